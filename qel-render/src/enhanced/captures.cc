@@ -45,20 +45,16 @@ bool TraceRenderer::copied_from(const VramRect& rect) const {
 Capture TraceRenderer::set_capture(Capture next) {
   next.serial = capture.serial + 1;
   Capture old = std::exchange(capture, std::move(next));
-  pass_group = bind_group(device, pipelines.layout(), pass_buffer, native_vram_texture, capture, std::nullopt);
+  pass_group = bind_group(device, pipelines.layout(), pass_buffer, native_vram_texture, capture,
+                          std::nullopt, blend_base);
   return old;
 }
 
 bool TraceRenderer::take_capture(qel_gfx::CommandEncoder& encoder, const VramRect& rect,
-                                 const qel_gpu::trace::SharedPixels& words,
-                                 std::optional<VramRect> source) {
+                                 const qel_gpu::trace::SharedPixels& words, bool from_presented) {
   std::erase_if(captures, [&](const Capture& c) { return !c.rect || meets(*c.rect, rect); });
   std::optional<Capture> taken;
-  // A copy of the other buffer of a pair is not the picture on screen: the presented picture
-  // shows another frame.
-  const bool shown =
-      !source || (presented && presented->area.x == source->x && presented->area.y == source->y);
-  if (presented && presented->scale == scale && shown) {
+  if (from_presented && presented && presented->scale == scale) {
     const qel_gfx::Extent size = presented->texture.size();
     const std::uint32_t side = presented->side;
     const std::uint32_t width = std::min((rect.w + 2 * side) * scale, size.width);
@@ -134,6 +130,7 @@ void TraceRenderer::invalidate_captures(const VramRect& hit, bool uploaded, std:
 bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::CommandEncoder& encoder) {
   bool changed = false;
   std::optional<PendingCopy> pending;
+  bool presented_drawn_over = false;
   for (std::size_t i = 0; i < ops.size(); i++) {
     const TraceOp& op = ops[i];
     const auto* write = std::get_if<Write>(&op);
@@ -153,6 +150,10 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
       touched = write->rect;
       if (write->upload) written = write->rect;
     }
+    // The presented picture shows what its area holds until a record here changes that.
+    const bool presented_holds = !presented_drawn_over;
+    if (presented_holds && presented && touched && meets(*touched, presented->area))
+      presented_drawn_over = true;
     if (capture.source && touched && meets(*capture.source, *touched)) capture.source.reset();
     if (written && pending && (meets(*written, pending->destination) || meets(*written, pending->source)))
       pending.reset();
@@ -185,7 +186,11 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
           if (i + 1 < ops.size())
             if (const auto* next = std::get_if<Write>(&ops[i + 1]); next && next->rect == destination)
               words = next->pixels;
-          const bool took = take_capture(encoder, destination, words, source);
+          // The presented picture is the copied screen only when it shows the source as it
+          // stands; else it is the other buffer of two, or a frame drawn on since.
+          const bool shown = presented && presented_holds && presented->area.x == source.x &&
+                             presented->area.y == source.y;
+          const bool took = take_capture(encoder, destination, words, shown);
           capture.source = source;
           if (took && further) capture.extra_areas.emplace_back(*further, is_screen(*further));
           changed = took || changed;

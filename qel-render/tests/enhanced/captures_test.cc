@@ -114,22 +114,37 @@ TEST_F(Captures, AScreenSizedCopyOfADisplayedAreaTakesThePresentedPicture) {
   }
 }
 
-// Of two buffers displayed in turn, a copy of the one not on screen is not the presented
-// picture: it takes none, and the copy's words stand alone.
-TEST_F(Captures, OnlyTheBufferOnScreenTakesThePresentedPicture) {
+// The presented picture is the copied screen only while it shows the copy's source as the
+// frame left it: a copy out of the other buffer, or out of a screen drawn over or uploaded
+// anew since it was presented, takes none (the draws that sample the copy then read VRAM).
+TEST_F(Captures, AScreenCopiedFromWhatIsNotPresentedTakesNoPicture) {
   struct Case {
     const char* name;
-    VramRect on_screen;
+    VramRect shown, from;
+    std::optional<VramRect> drawn;         // filled before the copy
+    std::optional<std::uint16_t> uploaded;  // the whole of VRAM uploaded before, in one word
     bool takes;
   };
-  const Case cases[] = {{"the_buffer_on_screen", kBack, true}, {"the_other_buffer", kShown, false}};
+  const Case cases[] = {
+      {"the_presented_screen", kShown, kShown, std::nullopt, std::nullopt, true},
+      {"the_other_buffer", kShown, kBack, std::nullopt, std::nullopt, false},
+      {"the_other_buffer_presented", kBack, kBack, std::nullopt, std::nullopt, true},
+      {"drawn_over_since", kShown, kShown, VramRect{32, 32, 16, 16}, std::nullopt, false},
+      {"drawn_elsewhere", kShown, kShown, VramRect{32, 288, 16, 16}, std::nullopt, true},
+      {"after_an_upload_of_what_vram_holds", kShown, kShown, std::nullopt, 0, true},
+      {"after_an_upload_of_other_words", kShown, kShown, std::nullopt, 0x0421, false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TraceRenderer& r = renderer();
-    r.presented = presented(256, 192, 1, 0, c.on_screen);
-    EXPECT_EQ(watch(copied(kBack, kSaved)), c.takes);
+    r.presented = presented(256, 192, 1, 0, c.shown);
+    TraceBuilder b;
+    if (c.uploaded) b.upload({0, 0, 1024, 512}, std::vector<std::uint16_t>(kVramWords, *c.uploaded));
+    if (c.drawn) b.fill(*c.drawn, 0);
+    b.copy({c.from.x, c.from.y, kSaved.x, kSaved.y, c.from.w, c.from.h}, words_of(kSaved, 0x1234));
+    EXPECT_EQ(watch(b.ops()), c.takes);
     EXPECT_EQ(r.capture.rect, c.takes ? std::optional(kSaved) : std::nullopt);
-    EXPECT_EQ(r.capture.uniform().rect[2], c.takes ? kSaved.w : 0u);
+    EXPECT_EQ(r.capture.picture->texture.size().width, c.takes ? 256u : 1u);
   }
 }
 

@@ -111,14 +111,15 @@ class TraceRenderer {
   void compact_flat_picture(qel_gfx::CommandEncoder& encoder);
 
   // Captures (captures.cc). A take copies the presented picture, when it is at the renderer's
-  // scale and shows the screen copied from `source` (when the screen came by a copy), for the
-  // screen the game put at `rect`, or recalls a remembered capture of the same words; true when
-  // it found one. Without one the current capture becomes a placeholder.
+  // scale and may be taken, for the screen the game put at `rect`, or recalls a remembered
+  // capture of the same words; true when it found one. Without one the current capture
+  // becomes a placeholder.
   bool take_capture(qel_gfx::CommandEncoder& encoder, const qel_gpu::trace::VramRect& rect,
-                    const qel_gpu::trace::SharedPixels& words,
-                    std::optional<qel_gpu::trace::VramRect> source = std::nullopt);
+                    const qel_gpu::trace::SharedPixels& words, bool from_presented = true);
   // Makes `capture` current, one serial on, and rebuilds the draw bind group; returns the old.
   Capture set_capture(Capture capture);
+  // A blend base at least the size given, the draw bind group rebuilt on a new one.
+  const qel_gfx::Texture& blend_base_for(qel_gfx::Extent size);
   // Follows the frame's records before they reach the native copy: screen-sized copies and
   // masked uploads take captures, other writes forget what they hit. True when they changed.
   bool watch_captures(std::span<const qel_gpu::trace::TraceOp> ops,
@@ -170,6 +171,9 @@ class TraceRenderer {
   std::vector<Capture> remembered;       // taken with contents, newest first, within budget
   std::optional<PresentedPicture> presented;
   qel_gfx::BindGroup pass_group;         // on the pass buffer, native VRAM and `capture`
+  // "blend base": what semi-transparent draws at 15-bit colour blend over, made for the first
+  // pass that needs one and grown to the largest of its targets; `pass_group` binds it too.
+  std::optional<qel_gfx::Texture> blend_base;
   Stream vertex_stream;                  // "trace vertices"
   Stream upload_stream;                  // "trace uploads"
   BuilderBuffers buffers;                // the builder's vectors, between passes
