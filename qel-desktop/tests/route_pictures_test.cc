@@ -1,32 +1,84 @@
 // The README's route as the desktop's enhanced view shows it, beside the console's picture of
 // the same frame: the boot logo through its hold, when the game draws nothing and the view
-// shows what video memory holds. The host in the suite's process plays the synthetic disc.
+// shows what video memory holds; and the whole route at the console's limits, every 100th
+// frame the console's picture. The host in the suite's process plays the synthetic disc with
+// the route (qel-headless/slice_route.json) held on its pad.
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <sstream>
 #include <string>
 
 #include "host_fixture.h"
+#include "qel_core/json/json.h"
 #include "qel_disc/known_discs.h"
 #include "view_pictures.h"
 
 namespace qel_desktop::testing {
 namespace {
 
+namespace graphics = qel_settings::graphics;
+namespace json = qel_core::json;
+
 const fs::path kDisc = fs::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.chd";
+constexpr std::uint64_t kRouteFrames = 9200;
+
+// The route's presses as the schedule of pad commands a session log holds.
+std::optional<json::Value> route() {
+  std::ifstream in(QEL_SLICE_ROUTE);
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto presses = json::parse_value(text.str());
+  if (!presses || !presses->is_array()) return std::nullopt;
+  const auto pad = [](std::uint64_t frame, json::Value buttons) {
+    return json::Value::array({frame, {{"cmd", "pad"}, {"buttons", std::move(buttons)}}});
+  };
+  json::Value commands = json::Value::array();
+  for (const json::Value& press : *presses) {
+    const auto start = json::integer_argument(press, "start");
+    const auto end = json::integer_argument(press, "end");
+    const json::Value* buttons = json::member(press, "buttons");
+    if (!start || !end || !buttons) return std::nullopt;
+    commands.push_back(pad(*start, *buttons));
+    commands.push_back(pad(*end, json::Value::array()));
+  }
+  return json::Value{{"commands", commands}};
+}
 
 class RoutePictures : public HostTest {
  protected:
-  ::testing::AssertionResult start() {
+  ::testing::AssertionResult use(graphics::Renderer renderer, graphics::GraphicsProfile profile) {
+    graphics::Graphics g;
+    g.renderer = renderer;
+    g.profile = profile;
+    const auto applied =
+        settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}});
+    if (!applied) return ::testing::AssertionFailure() << applied.error().message();
+    return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult start(bool on_the_route = false) {
     qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
     Options options;
     options.disc = kDisc;
-    return make_host(options);
+    if (auto made = make_host(options); !made) return made;
+    if (!on_the_route) return ::testing::AssertionSuccess();
+    const std::optional<json::Value> presses = route();
+    if (!presses) return ::testing::AssertionFailure() << "the route does not read";
+    if (auto scheduled = host_->game()->schedule(*presses); !scheduled)
+      return ::testing::AssertionFailure() << scheduled.error();
+    return ::testing::AssertionSuccess();
   }
 
   ::testing::AssertionResult run_to(std::uint64_t frame) {
-    while (frames() < frame)
+    while (frames() < frame) {
+      // The fixture's guard catches a host that spins within a turn; thousands of turns read
+      // the clock without a wait between them by design.
+      readings_ = 0;
       if (auto ran = frame_after_a_period(); !ran) return ran;
+    }
     return ::testing::AssertionSuccess();
   }
 };
@@ -63,6 +115,57 @@ TEST_F(RoutePictures, TheDefaultSettingsShowTheLogoThroughItsHold) {
     EXPECT_LE(off * 1000, std::size_t{shown.width} * shown.height);
   }
 }
+
+// The route under the profile that keeps every console limit (the Ps1 profile: scale 1, no
+// margins), the view's presented picture beside the console's at every 100th frame but those
+// of the opening movie and its hand-over (200 to 800), where the view shows the movie's picture
+// or the console's own: the console's picture by the rule of the console's limits, which allows
+// no scene surface a step (`the_consoles_at_the_limits`). Three stretches of the route run side
+// by side, each from the boot: up to 50 frames before its first compared frame under the
+// Original renderer, which keeps no trace, then at the console's limits from a whole copy of
+// video memory, as a player who switches renderers meets it.
+struct Stretch {
+  std::uint64_t first, last;
+};
+
+void PrintTo(const Stretch& s, std::ostream* out) {
+  *out << "frames " << s.first << " to " << s.last;
+}
+
+constexpr std::uint64_t kMovieFirst = 200, kMovieLast = 800;
+
+class RouteAtTheConsolesLimits : public RoutePictures,
+                                 public ::testing::WithParamInterface<Stretch> {};
+
+TEST_P(RouteAtTheConsolesLimits, EveryHundredthFrameIsTheConsolesPicture) {
+  const Stretch stretch = GetParam();
+  const std::uint64_t switched = stretch.first > 100 ? stretch.first - 50 : 0;
+  ASSERT_TRUE(use(switched > 0 ? graphics::Renderer::Original : graphics::Renderer::Ostravel,
+                  graphics::GraphicsProfile::Ps1));
+  ASSERT_TRUE(start(true));
+  ASSERT_TRUE(run_to(switched));
+  ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Ps1));
+  for (std::uint64_t frame = stretch.first; frame <= stretch.last; frame += 100) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    ASSERT_TRUE(run_to(frame));
+    const std::optional<qel_gpu::DisplayInfo> display = host_->game()->display_info();
+    auto& view = enhanced_view(*host_);
+    const bool game_picture =
+        display && qel_render::enhanced::view::GameView::shows(*display) && !view.shows_movie();
+    const bool movie = frame >= kMovieFirst && frame <= kMovieLast;
+    EXPECT_EQ(game_picture, !movie) << "the view shows the game's own picture";
+    if (game_picture)
+      EXPECT_TRUE(the_consoles_at_the_limits(console_picture(*host_), presented_picture(*host_)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Route, RouteAtTheConsolesLimits,
+                         ::testing::Values(Stretch{100, 3000}, Stretch{3100, 6100},
+                                           Stretch{6200, kRouteFrames}),
+                         [](const ::testing::TestParamInfo<Stretch>& info) {
+                           return "Frames" + std::to_string(info.param.first) + "To" +
+                                  std::to_string(info.param.last);
+                         });
 
 }  // namespace
 }  // namespace qel_desktop::testing
