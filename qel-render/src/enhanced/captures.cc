@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "qel_render/enhanced/encode.h"
 #include "qel_render/enhanced/queries.h"
 #include "qel_render/enhanced/renderer.h"
 
@@ -33,20 +34,76 @@ struct PendingCopy {
 }  // namespace
 
 bool TraceRenderer::is_screen(const VramRect& rect) const {
-  return std::any_of(displays.begin(), displays.end(), [&](const VramRect& d) {
-    return area(overlap(d, rect)) * 10 >= area(d) * 9;
-  });
+  return std::any_of(displays.begin(), displays.end(),
+                     [&](const VramRect& d) { return area(overlap(d, rect)) * 10 >= area(d) * 9; });
 }
 
 bool TraceRenderer::copied_from(const VramRect& rect) const {
-  return std::any_of(logs.begin(), logs.end(), [&](const FrameLog& l) { return copies(l.ops, rect); });
+  return std::any_of(logs.begin(), logs.end(),
+                     [&](const FrameLog& l) { return copies(l.ops, rect); });
 }
 
 Capture TraceRenderer::set_capture(Capture next) {
   next.serial = capture.serial + 1;
   Capture old = std::exchange(capture, std::move(next));
-  pass_group = bind_group(device, pipelines.layout(), pass_buffer, native_vram_texture, capture, std::nullopt);
+  pass_group = bind_group(device, pipelines.layout(), pass_buffer, native_vram_texture, capture,
+                          std::nullopt);
   return old;
+}
+
+// Whether the presented picture shows the screen copied from `source`: the buffer on screen,
+// or another that holds the very same words.
+bool TraceRenderer::presented_shows(const std::optional<VramRect>& source) const {
+  if (!presented) return false;
+  if (!source) return true;
+  const VramRect& on_screen = presented->area;
+  if (on_screen.x == source->x && on_screen.y == source->y) return true;
+  if (on_screen.w < source->w || on_screen.h < source->h) return false;
+  if (std::uint32_t{source->x} + source->w > 1024 || std::uint32_t{source->y} + source->h > 512 ||
+      std::uint32_t{on_screen.x} + source->w > 1024 || std::uint32_t{on_screen.y} + source->h > 512)
+    return false;
+  for (std::uint32_t row = 0; row < source->h; row++) {
+    const auto words = [&](const VramRect& r) {
+      return std::span<const std::uint16_t>(native_vram)
+          .subspan((std::size_t{r.y} + row) * 1024 + r.x, source->w);
+    };
+    if (!same_colours(words(*source), words(on_screen))) return false;
+  }
+  return true;
+}
+
+// A screen copied from a buffer not on screen (the frame the game drew last, before it showed
+// it): its picture drawn at the renderer's scale from the retained frames, or taken from the
+// VRAM picture. Nothing when neither holds it.
+std::optional<Capture> TraceRenderer::painted_capture(qel_gfx::CommandEncoder& encoder,
+                                                      const VramRect& source) {
+  const std::uint32_t width = std::uint32_t{source.w} * scale,
+                      height = std::uint32_t{source.h} * scale;
+  if (width == 0 || height == 0 || std::uint32_t{source.x} + source.w > 1024 ||
+      std::uint32_t{source.y} + source.h > 512)
+    return std::nullopt;
+  const auto target = [&](const char* label) {
+    return texture(device, label, width, height, qel_gfx::TextureFormat::Rgba8Unorm,
+                   qel_gfx::usage::kCopySrc | qel_gfx::usage::kRenderAttachment);
+  };
+  const qel_gfx::Texture colour = target("screen capture paint"),
+                         aux = target("screen capture paint aux");
+  const qel_gfx::Texture depth =
+      texture(device, "screen capture paint depth", width, height,
+              qel_gfx::TextureFormat::Depth32Float, qel_gfx::usage::kRenderAttachment);
+  const qel_gfx::Texture* from = nullptr;
+  qel_gfx::Origin at{0, 0, 0};
+  if (paint_display(encoder, source, colour, aux, depth)) {
+    from = &colour;
+  } else if (pictures) {
+    catch_up(encoder);
+    from = &pictures->colour;
+    at = {std::uint32_t{source.x} * scale, std::uint32_t{source.y} * scale, 0};
+  }
+  if (!from) return std::nullopt;
+  Capture c = Capture::create(device, width, height);
+  encoder.copy_texture_to_texture(*from, at, c.picture->texture, {}, {width, height, 1});
+  return c;
 }
 
 bool TraceRenderer::take_capture(qel_gfx::CommandEncoder& encoder, const VramRect& rect,
@@ -54,28 +111,29 @@ bool TraceRenderer::take_capture(qel_gfx::CommandEncoder& encoder, const VramRec
                                  std::optional<VramRect> source) {
   std::erase_if(captures, [&](const Capture& c) { return !c.rect || meets(*c.rect, rect); });
   std::optional<Capture> taken;
-  // A copy of the other buffer of a pair is not the picture on screen: the presented picture
-  // shows another frame.
-  const bool shown =
-      !source || (presented && presented->area.x == source->x && presented->area.y == source->y);
-  if (presented && presented->scale == scale && shown) {
+  if (presented && presented->scale == scale && presented_shows(source)) {
     const qel_gfx::Extent size = presented->texture.size();
     const std::uint32_t side = presented->side;
     const std::uint32_t width = std::min((rect.w + 2 * side) * scale, size.width);
     const std::uint32_t height = std::min(std::uint32_t{rect.h} * scale, size.height);
     if (width > 2 * side * scale && height > 0) {
       taken = Capture::create(device, width, height);
-      encoder.copy_texture_to_texture(presented->texture, {}, taken->picture->texture, {}, {width, height, 1});
-      taken->rect = rect;
-      taken->rect_is_display = is_screen(rect);
-      taken->scale = scale;
+      encoder.copy_texture_to_texture(presented->texture, {}, taken->picture->texture, {},
+                                      {width, height, 1});
       taken->side = side;
-      taken->taken_at = frame;
-      if (words) taken->contents.emplace(rect, words);
-      if (taken->contents && history_from) {
-        remembered.insert(remembered.begin(), *taken);
-        remember_within(remembered, kRememberedBytes);
-      }
+    }
+  } else if (source && scale > 1) {
+    taken = painted_capture(encoder, *source);
+  }
+  if (taken) {
+    taken->rect = rect;
+    taken->rect_is_display = is_screen(rect);
+    taken->scale = scale;
+    taken->taken_at = frame;
+    if (words) taken->contents.emplace(rect, words);
+    if (taken->contents && history_from) {
+      remembered.insert(remembered.begin(), *taken);
+      remember_within(remembered, kRememberedBytes);
     }
   }
   if (!taken && words) {
@@ -87,7 +145,9 @@ bool TraceRenderer::take_capture(qel_gfx::CommandEncoder& encoder, const VramRec
   }
   const bool took = taken.has_value();
   Capture replaced = set_capture(took ? std::move(*taken) : Capture::create(device, 1, 1));
-  if (replaced.rect && meets(*replaced.rect, rect)) {
+  // A screen captured elsewhere leaves the one before it where it lies: a menu copies the
+  // field it saved back under every frame while it takes other screens of its own.
+  if (replaced.rect) {
     captures.insert(captures.begin(), std::move(replaced));
     if (captures.size() > kPreviousCaptures) captures.resize(kPreviousCaptures);
   }
@@ -97,20 +157,23 @@ bool TraceRenderer::take_capture(qel_gfx::CommandEncoder& encoder, const VramRec
 bool TraceRenderer::resync_captures(const qel_gpu::trace::SharedPixels& words) {
   if (!words) return false;
   const std::span<const std::uint16_t> vram(*words);
-  if (!std::equal(vram.begin(), vram.end(), native_vram.begin(), native_vram.end())) presented.reset();
+  if (!std::equal(vram.begin(), vram.end(), native_vram.begin(), native_vram.end()))
+    presented.reset();
   std::optional<Capture> found;
   if (capture.held_in(vram, scale)) found = capture;
   for (std::size_t i = 0; !found && i < remembered.size(); i++)
     if (remembered[i].held_in(vram, scale)) found = remembered[i];
   std::vector<Capture> kept;
   for (const Capture& c : captures)
-    if (c.held_in(vram, scale) && !(found && c.picture == found->picture)) kept.push_back(c.again(frame));
+    if (c.held_in(vram, scale) && !(found && c.picture == found->picture))
+      kept.push_back(c.again(frame));
   captures = std::move(kept);
   set_capture(found ? found->again(frame) : Capture::create(device, 1, 1));
   return found.has_value();
 }
 
-void TraceRenderer::invalidate_captures(const VramRect& hit, bool uploaded, std::span<const TraceOp> before) {
+void TraceRenderer::invalidate_captures(const VramRect& hit, bool uploaded,
+                                        std::span<const TraceOp> before) {
   std::vector<Capture> kept;
   const auto forget = [&](Capture& c) {
     for (const auto& [r, d] : c.invalidate(hit, uploaded)) {
@@ -154,7 +217,8 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
       if (write->upload) written = write->rect;
     }
     if (capture.source && touched && meets(*capture.source, *touched)) capture.source.reset();
-    if (written && pending && (meets(*written, pending->destination) || meets(*written, pending->source)))
+    if (written && pending &&
+        (meets(*written, pending->destination) || meets(*written, pending->source)))
       pending.reset();
     const std::span<const TraceOp> before = ops.first(i);
     if (const auto* f = std::get_if<qel_gpu::trace::Fill>(&op)) {
@@ -167,7 +231,8 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
       if (screen_sized && is_screen(source)) {
         if (capture.source == source && capture.rect) {
           const std::vector<CaptureArea> known = capture.areas();
-          if (std::none_of(known.begin(), known.end(), [&](const CaptureArea& a) { return a.first == destination; }))
+          if (std::none_of(known.begin(), known.end(),
+                           [&](const CaptureArea& a) { return a.first == destination; }))
             capture.extra_areas.emplace_back(destination, is_screen(destination));
           changed = true;
         } else {
@@ -183,7 +248,8 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
           }
           qel_gpu::trace::SharedPixels words;
           if (i + 1 < ops.size())
-            if (const auto* next = std::get_if<Write>(&ops[i + 1]); next && next->rect == destination)
+            if (const auto* next = std::get_if<Write>(&ops[i + 1]);
+                next && next->rect == destination)
               words = next->pixels;
           const bool took = take_capture(encoder, destination, words, source);
           capture.source = source;
@@ -196,9 +262,12 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
       pending = screen_sized ? std::optional(PendingCopy{destination, source}) : std::nullopt;
     } else if (write && write->upload) {
       const VramRect& r = write->rect;
-      const std::span<const std::uint16_t> px = write->pixels ? std::span<const std::uint16_t>(*write->pixels)
-                                                              : std::span<const std::uint16_t>();
-      const bool masked = !px.empty() && std::all_of(px.begin(), px.end(), [](std::uint16_t w) { return (w & 0x8000) != 0; });
+      const std::span<const std::uint16_t> px = write->pixels
+                                                    ? std::span<const std::uint16_t>(*write->pixels)
+                                                    : std::span<const std::uint16_t>();
+      const bool masked = !px.empty() && std::all_of(px.begin(), px.end(), [](std::uint16_t w) {
+        return (w & 0x8000) != 0;
+      });
       const std::vector<CaptureArea> known = capture.areas();
       const bool inside = std::any_of(known.begin(), known.end(), [&](const CaptureArea& a) {
         return area(overlap(a.first, r)) == area(r);

@@ -112,11 +112,16 @@ class TraceRenderer {
 
   // Captures (captures.cc). A take copies the presented picture, when it is at the renderer's
   // scale and shows the screen copied from `source` (when the screen came by a copy), for the
-  // screen the game put at `rect`, or recalls a remembered capture of the same words; true when
-  // it found one. Without one the current capture becomes a placeholder.
+  // screen the game put at `rect`; a screen copied from another buffer is drawn at the scale
+  // from what VRAM holds there; else it recalls a remembered capture of the same words. True
+  // when it found one. Without one the current capture becomes a placeholder; the one it
+  // replaces stays among the previous captures while its rectangle holds it.
   bool take_capture(qel_gfx::CommandEncoder& encoder, const qel_gpu::trace::VramRect& rect,
                     const qel_gpu::trace::SharedPixels& words,
                     std::optional<qel_gpu::trace::VramRect> source = std::nullopt);
+  bool presented_shows(const std::optional<qel_gpu::trace::VramRect>& source) const;
+  std::optional<Capture> painted_capture(qel_gfx::CommandEncoder& encoder,
+                                         const qel_gpu::trace::VramRect& source);
   // Makes `capture` current, one serial on, and rebuilds the draw bind group; returns the old.
   Capture set_capture(Capture capture);
   // Follows the frame's records before they reach the native copy: screen-sized copies and
