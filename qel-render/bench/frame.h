@@ -1,7 +1,8 @@
 #pragma once
 
 // One frame of 1,500 traced primitives for the renderer's benchmarks: interface triangles drawn
-// as exact rows, projected world and model triangles, sprites and interface lines, over a fill.
+// as exact rows, projected world and model triangles, sprites and interface lines, over a fill;
+// and the same with semi-transparent drawing over it.
 
 #include <cmath>
 #include <random>
@@ -81,6 +82,45 @@ inline std::vector<TraceOp> frame() {
     const float x = std::floor(any(0, 300)), y = std::floor(any(0, 220));
     at(p, 0, x, y, 0xFFFFFF);
     at(p, 1, x + std::floor(any(-20, 20)), y + std::floor(any(-20, 20)), 0x00FF00);
+    ops.emplace_back(p);
+  }
+  return ops;
+}
+
+// The frame with semi-transparent drawing over it, each piece anywhere, so that many meet ones
+// before them: interface windows halving what they cover and additive scene triangles.
+constexpr int kSemiWindows = 100, kSemiTriangles = 200;
+
+inline std::vector<TraceOp> semi_frame() {
+  std::vector<TraceOp> ops = frame();
+  std::mt19937 random(159);
+  const auto any = [&](float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(random);
+  };
+  for (int i = 0; i < kSemiWindows; i++) {
+    Primitive p = base(1, Class::kFlat);
+    p.semi = true;
+    const float x = std::floor(any(0, 260)), y = std::floor(any(0, 200));
+    const float w = std::floor(any(8, 60)), h = std::floor(any(8, 40));
+    at(p, 0, x, y, 0x686868);
+    at(p, 1, x + w, y, 0x686868);
+    at(p, 2, x, y + h, 0x686868);
+    at(p, 3, x + w, y + h, 0x686868);
+    ops.emplace_back(p);
+  }
+  for (int i = 0; i < kSemiTriangles; i++) {
+    Primitive p = base(0, Class::kScene);
+    p.semi = true;
+    p.textured = true;
+    p.mode = 8 | 2 << 7 | 1 << 5;
+    p.projection = std::pair{160u | 120u << 16, std::uint16_t{256}};
+    const float x = any(20, 300), y = any(20, 220), z = any(200, 2000);
+    for (std::size_t k = 0; k < 3; k++) {
+      const float sx = x + any(-16, 16), sy = y + any(-16, 16);
+      at(p, k, sx, sy, 0x404040, static_cast<int>(k) * 20, static_cast<int>(k) * 10);
+      p.vertices[k].depth = z;
+      p.vertices[k].view = std::array<float, 3>{(sx - 160) * z / 256, (sy - 120) * z / 256, z};
+    }
     ops.emplace_back(p);
   }
   return ops;

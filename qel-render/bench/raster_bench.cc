@@ -1,6 +1,7 @@
 // The raster pass on the software Vulkan driver: one frame of 1,500 traced primitives drawn into
 // the VRAM picture at scales 1, 4 and 8, waited for each time, in frames a second beside the
-// console's 60; and a snapshot update of two changed bands while a raw frame holds the last.
+// console's 60, and with semi-transparent drawing over it; and a snapshot update of two
+// changed bands while a raw frame holds the last.
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +44,33 @@ void raster_frame(benchmark::State& state) {
 }
 
 BENCHMARK(raster_frame)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The frame with 300 semi-transparent pieces over it at scale 1, blended on the 8-bit target
+// (0) and, with 15-bit colour, in 5-bit units over snapshots of what lies under them (1).
+void raster_semi_frame(benchmark::State& state) {
+  auto gpu = qel_render::bench::software_gpu();
+  if (!gpu) return state.SkipWithError("no software GPU");
+  TraceRenderer renderer(gpu->device, gpu->queue, 1);
+  renderer.primed = true;
+  qel_gfx::CommandEncoder made = gpu->device.create_command_encoder();
+  renderer.materialize(made);
+  gpu->queue.submit(made.finish());
+  RawFrame frame;
+  frame.ops = qel_render::bench::semi_frame();
+  frame.before = frame.after = renderer.snapshot;
+  frame.capture = renderer.capture;
+  frame.options.culling.back_faces = true;
+  frame.options.fidelity.color_15bit = state.range(0) != 0;
+  for (auto _ : state) {
+    qel_gfx::CommandEncoder encoder = gpu->device.create_command_encoder();
+    renderer.raster(encoder, frame, nullptr);
+    gpu->queue.submit(encoder.finish());
+    if (!gpu->device.poll_wait()) return state.SkipWithError("the device was lost");
+  }
+  state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(raster_semi_frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void update_two_bands(benchmark::State& state) {
   std::vector<std::uint16_t> native(kVramWords);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <variant>
 
 namespace qel_render::enhanced {
@@ -167,6 +168,8 @@ void Builder::copy(const qel_gpu::trace::Copy& c) {
   }
   commands.emplace_back(out);
   start_pass();
+  // The copy changed the target outside the draws.
+  blend_base.reset();
 }
 
 void Builder::fill(const VramRect& rect, std::uint32_t colour) {
@@ -240,6 +243,14 @@ void Builder::rect_vertices(const VramRect& rect, std::uint32_t colour, std::uin
 void Builder::push_range(const PipelineKey& key, const std::optional<Scissor>& scissor,
                          std::uint32_t first, std::uint32_t end) {
   if (first >= end) return;
+  if (blend_base) {
+    if (over_base.size() < kMostOverBase) {
+      if (const Box box = drawn_box(first, end, scissor); !box.empty())
+        over_base.push_back({box, first, end});
+    } else {
+      blend_base.reset();
+    }
+  }
   if (key.program != Program::Rect && noted != std::pair{first, end}) {
     noted = {first, end};
     note_samples(first, end);
@@ -316,6 +327,140 @@ void Builder::note_samples(std::uint32_t first, std::uint32_t end) {
     }
     start = stop;
   }
+}
+
+// Blend bases. The console blends each semi-transparent pixel with what the target holds in
+// 5-bit units, which the GPU's blend on the 8-bit target cannot do: a blend-base snapshot keeps
+// the target under the semi-transparent triangles that follow it, which the shader blends with
+// exactly. It serves them while none of them shares a pixel with anything drawn after it.
+
+Builder::Box Builder::Box::cut(const Box& other) const {
+  return {std::max(x0, other.x0), std::max(y0, other.y0), std::min(x1, other.x1),
+          std::min(y1, other.y1)};
+}
+
+Builder::Box Builder::Box::joined(const Box& other) const {
+  if (empty()) return other;
+  if (other.empty()) return *this;
+  return {std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1),
+          std::max(y1, other.y1)};
+}
+
+std::array<float, 2> Builder::drawn_at(std::uint32_t k) const {
+  const Vertex& v = vertices[k];
+  if (!(v.mode[3] & FLAG_ORIGINAL) || (v.mode[3] & FLAG_LINE)) return v.position;
+  const float s = static_cast<float>(std::max<std::uint32_t>(blend_base_scale.value_or(1), 1));
+  const float shift = 0.5f - 0.5f / s;
+  return {v.position[0] - shift, v.position[1] - shift};
+}
+
+Builder::Box Builder::drawn_box(std::uint32_t first, std::uint32_t end,
+                                const std::optional<Scissor>& scissor) const {
+  end = std::min<std::uint32_t>(end, static_cast<std::uint32_t>(vertices.size()));
+  if (first >= end) return {};
+  constexpr float kFar = std::numeric_limits<float>::infinity();
+  Box box{kFar, kFar, -kFar, -kFar};
+  for (std::uint32_t k = first; k < end; k++) {
+    const auto [x, y] = drawn_at(k);
+    box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+  }
+  if (!scissor) return box;
+  // The scissor's target pixels have their centres within half a native pixel past it.
+  const float x = float(scissor->x), y = float(scissor->y);
+  return box.cut({x, y, x + float(scissor->width) + 0.5f, y + float(scissor->height) + 0.5f});
+}
+
+bool Builder::triangles_meet(std::uint32_t a, std::uint32_t b) const {
+  using Corners = std::array<std::array<double, 2>, 3>;
+  const auto corners = [this](std::uint32_t first) {
+    Corners c;
+    for (std::uint32_t k = 0; k < 3; k++) c[k] = {drawn_at(first + k)[0], drawn_at(first + k)[1]};
+    return c;
+  };
+  const Corners t[2] = {corners(a), corners(b)};
+  // Separated along the normal of some edge; touching along it covers no centre twice.
+  for (const auto& edges : t)
+    for (std::size_t e = 0; e < 3; e++) {
+      const auto& p = edges[e];
+      const auto& q = edges[(e + 1) % 3];
+      const double nx = q[1] - p[1], ny = p[0] - q[0];
+      const double length = std::abs(nx) + std::abs(ny);
+      if (!(length > 0)) continue;
+      constexpr double kFar = std::numeric_limits<double>::infinity();
+      double low[2] = {kFar, kFar}, high[2] = {-kFar, -kFar};
+      for (std::size_t k = 0; k < 2; k++)
+        for (const auto& v : t[k]) {
+          const double d = nx * v[0] + ny * v[1];
+          low[k] = std::min(low[k], d), high[k] = std::max(high[k], d);
+        }
+      const double slack = 1e-6 * length;
+      if (high[0] <= low[1] + slack || high[1] <= low[0] + slack) return false;
+    }
+  return true;
+}
+
+bool Builder::meets_drawn(std::uint32_t k, const Box& box, std::uint32_t from) const {
+  std::size_t tests = 0;
+  const auto meets_range = [&](const Box& range, std::uint32_t first, std::uint32_t end) {
+    if (!range.meets(box)) return false;
+    for (std::uint32_t j = first; j + 3 <= end; j += 3) {
+      if (++tests > kMostTriangleTests) return true;
+      if (drawn_box(j, j + 3, std::nullopt).meets(box) && triangles_meet(j, k)) return true;
+    }
+    return false;
+  };
+  return std::any_of(over_base.begin(), over_base.end(),
+                     [&](const Drawn& d) { return meets_range(d.box, d.first, d.end); }) ||
+         meets_range(drawn_box(from, k, std::nullopt), from, k);
+}
+
+void Builder::push_semi_ranges(std::span<const Scissor> scissors, DepthMode depth, bool textured,
+                               std::uint32_t blend, bool marked, std::uint32_t first,
+                               std::uint32_t end) {
+  for (const Scissor& scissor : scissors) {
+    if (textured) push_range({Program::OpaqueTexels, 0, depth, space}, scissor, first, end);
+    push_range({Program::SemiFifteen, blend, depth, space}, scissor, first, end);
+    if (marked) push_range({Program::Mark, 0, depth, space}, scissor, first, end);
+  }
+}
+
+void Builder::push_semi_over_bases(const Primitive& p, std::span<const Scissor> scissors,
+                                   DepthMode depth, bool marked, std::uint32_t first,
+                                   std::uint32_t end) {
+  const std::uint32_t blend = (p.mode >> 5) & 3;
+  Box reach;
+  for (const Scissor& s : scissors) {
+    const float x = float(s.x), y = float(s.y);
+    reach = reach.joined({x, y, x + float(s.width) + 0.5f, y + float(s.height) + 0.5f});
+  }
+  const auto whole = [](float low, float high) {
+    const float from = std::clamp(std::floor(low), -65536.0f, 65536.0f);
+    const float to = std::clamp(std::ceil(high), from, 65536.0f);
+    return std::pair{static_cast<std::int32_t>(from), static_cast<std::uint32_t>(to - from)};
+  };
+  std::uint32_t from = first;
+  for (std::uint32_t k = first; k + 3 <= end; k += 3) {
+    const Box box = drawn_box(k, k + 3, std::nullopt).cut(reach);
+    if (box.empty()) continue;
+    Box base;
+    if (!blend_base || meets_drawn(k, box, from)) {
+      push_semi_ranges(scissors, depth, p.textured, blend, marked, from, k);
+      commands.emplace_back(command::BlendBase{});
+      start_pass();
+      blend_base = commands.size() - 1;
+      over_base.clear();
+      from = k;
+      base = box;
+    } else {
+      const Scissor& area = std::get<command::BlendBase>(commands[*blend_base]).area;
+      base = box.joined({float(area.x), float(area.y), float(area.x) + float(area.width),
+                         float(area.y) + float(area.height)});
+    }
+    const auto [x, width] = whole(base.x0, base.x1);
+    const auto [y, height] = whole(base.y0, base.y1);
+    std::get<command::BlendBase>(commands[*blend_base]).area = {x, y, width, height};
+  }
+  push_semi_ranges(scissors, depth, p.textured, blend, marked, from, end);
 }
 
 }  // namespace qel_render::enhanced

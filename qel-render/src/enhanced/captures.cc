@@ -47,29 +47,57 @@ Capture TraceRenderer::set_capture(Capture next) {
   next.serial = capture.serial + 1;
   Capture old = std::exchange(capture, std::move(next));
   pass_group = bind_group(device, pipelines.layout(), pass_buffer, native_vram_texture, capture,
-                          std::nullopt);
+                          std::nullopt, blend_base);
   return old;
 }
 
-// Whether the presented picture shows the screen copied from `source`: the buffer on screen,
-// or another that holds the very same words.
-bool TraceRenderer::presented_shows(const std::optional<VramRect>& source) const {
-  if (!presented) return false;
-  if (!source) return true;
-  const VramRect& on_screen = presented->area;
-  if (on_screen.x == source->x && on_screen.y == source->y) return true;
-  if (on_screen.w < source->w || on_screen.h < source->h) return false;
-  if (std::uint32_t{source->x} + source->w > 1024 || std::uint32_t{source->y} + source->h > 512 ||
-      std::uint32_t{on_screen.x} + source->w > 1024 || std::uint32_t{on_screen.y} + source->h > 512)
-    return false;
-  for (std::uint32_t row = 0; row < source->h; row++) {
-    const auto words = [&](const VramRect& r) {
-      return std::span<const std::uint16_t>(native_vram)
-          .subspan((std::size_t{r.y} + row) * 1024 + r.x, source->w);
-    };
-    if (!same_colours(words(*source), words(on_screen))) return false;
+// The words of `rect` as the copy at the end of `before` finds them: the native copy with the
+// frame's writes before it laid over (the device's refreshes of what it drew, and uploads).
+// None when a drawing, fill or copy of the frame wrote into the rectangle first: the words are
+// not known yet.
+std::optional<std::vector<std::uint16_t>> TraceRenderer::words_before(
+    std::span<const TraceOp> before, const VramRect& rect) const {
+  if (std::uint32_t{rect.x} + rect.w > 1024 || std::uint32_t{rect.y} + rect.h > 512)
+    return std::nullopt;
+  std::vector<std::uint16_t> words(std::size_t{rect.w} * rect.h);
+  for (std::uint32_t row = 0; row < rect.h; row++)
+    std::copy_n(native_vram.begin() + (std::size_t{rect.y} + row) * 1024 + rect.x, rect.w,
+                words.begin() + std::size_t{row} * rect.w);
+  for (const TraceOp& op : before) {
+    std::optional<VramRect> drawn;
+    if (const auto* p = std::get_if<Primitive>(&op)) {
+      if (!p->revealed) drawn = area_of(*p);
+    } else if (const auto* f = std::get_if<qel_gpu::trace::Fill>(&op)) {
+      drawn = f->rect;
+    } else if (const auto* c = std::get_if<qel_gpu::trace::Copy>(&op)) {
+      drawn = VramRect{c->destination_x, c->destination_y, c->width, c->height};
+    }
+    if (drawn && meets(*drawn, rect)) return std::nullopt;
+    const auto* w = std::get_if<Write>(&op);
+    if (!w || !w->pixels || !meets(w->rect, rect)) continue;
+    const std::size_t width = std::max<std::size_t>(w->rect.w, 1);
+    for (std::size_t r = 0; (r + 1) * width <= w->pixels->size(); r++) {
+      const std::size_t y = w->rect.y + r;
+      if (y < rect.y || y >= std::size_t{rect.y} + rect.h) continue;
+      for (std::size_t x = std::max<std::size_t>(w->rect.x, rect.x);
+           x < std::min<std::size_t>(std::size_t{w->rect.x} + width, std::size_t{rect.x} + rect.w);
+           x++)
+        words[(y - rect.y) * rect.w + (x - rect.x)] = (*w->pixels)[r * width + (x - w->rect.x)];
+    }
   }
-  return true;
+  return words;
+}
+
+// Whether the presented picture's area, which nothing drew over since it was shown, holds the
+// very words: the other buffer of two, showing the same picture.
+bool TraceRenderer::presented_holds_words(std::span<const std::uint16_t> words,
+                                          const VramRect& rect) const {
+  if (!presented) return false;
+  const VramRect& on_screen = presented->area;
+  if (on_screen.w < rect.w || on_screen.h < rect.h || std::uint32_t{on_screen.x} + rect.w > 1024 ||
+      std::uint32_t{on_screen.y} + rect.h > 512)
+    return false;
+  return holds(native_vram, {on_screen.x, on_screen.y, rect.w, rect.h}, words);
 }
 
 // A screen copied from a buffer not on screen (the frame the game drew last, before it showed
@@ -107,11 +135,11 @@ std::optional<Capture> TraceRenderer::painted_capture(qel_gfx::CommandEncoder& e
 }
 
 bool TraceRenderer::take_capture(qel_gfx::CommandEncoder& encoder, const VramRect& rect,
-                                 const qel_gpu::trace::SharedPixels& words,
-                                 std::optional<VramRect> source) {
+                                 const qel_gpu::trace::SharedPixels& words, bool from_presented,
+                                 std::optional<VramRect> painted_from) {
   std::erase_if(captures, [&](const Capture& c) { return !c.rect || meets(*c.rect, rect); });
   std::optional<Capture> taken;
-  if (presented && presented->scale == scale && presented_shows(source)) {
+  if (from_presented && presented && presented->scale == scale) {
     const qel_gfx::Extent size = presented->texture.size();
     const std::uint32_t side = presented->side;
     const std::uint32_t width = std::min((rect.w + 2 * side) * scale, size.width);
@@ -122,8 +150,8 @@ bool TraceRenderer::take_capture(qel_gfx::CommandEncoder& encoder, const VramRec
                                       {width, height, 1});
       taken->side = side;
     }
-  } else if (source && scale > 1) {
-    taken = painted_capture(encoder, *source);
+  } else if (painted_from && scale > 1) {
+    taken = painted_capture(encoder, *painted_from);
   }
   if (taken) {
     taken->rect = rect;
@@ -197,6 +225,7 @@ void TraceRenderer::invalidate_captures(const VramRect& hit, bool uploaded,
 bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::CommandEncoder& encoder) {
   bool changed = false;
   std::optional<PendingCopy> pending;
+  bool presented_drawn_over = false;
   for (std::size_t i = 0; i < ops.size(); i++) {
     const TraceOp& op = ops[i];
     const auto* write = std::get_if<Write>(&op);
@@ -216,6 +245,10 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
       touched = write->rect;
       if (write->upload) written = write->rect;
     }
+    // The presented picture shows what its area holds until a record here changes that.
+    const bool presented_holds = !presented_drawn_over;
+    if (presented_holds && presented && touched && meets(*touched, presented->area))
+      presented_drawn_over = true;
     if (capture.source && touched && meets(*capture.source, *touched)) capture.source.reset();
     if (written && pending &&
         (meets(*written, pending->destination) || meets(*written, pending->source)))
@@ -251,7 +284,19 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
             if (const auto* next = std::get_if<Write>(&ops[i + 1]);
                 next && next->rect == destination)
               words = next->pixels;
-          const bool took = take_capture(encoder, destination, words, source);
+          // The presented picture is the copied screen only when it shows the source as it
+          // stands: the buffer on screen, or the other of two holding the same words. Else the
+          // source, unless the frame drew into it first, is drawn at the scale from what VRAM
+          // holds there.
+          const bool at_source =
+              presented && presented->area.x == source.x && presented->area.y == source.y;
+          std::optional<std::vector<std::uint16_t>> found;
+          if (!at_source || !presented_holds) found = words_before(before, source);
+          const bool shown = presented && presented_holds &&
+                             (at_source || (found && presented_holds_words(*found, source)));
+          const std::optional<VramRect> painted_from =
+              !shown && found ? std::optional(source) : std::nullopt;
+          const bool took = take_capture(encoder, destination, words, shown, painted_from);
           capture.source = source;
           if (took && further) capture.extra_areas.emplace_back(*further, is_screen(*further));
           changed = took || changed;

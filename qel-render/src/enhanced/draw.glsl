@@ -47,6 +47,7 @@ const uint TABLE = 1048576u;
 const uint CLIP = 2097152u;
 const uint BILLBOARD = 4194304u;
 const uint BACKDROP = 8388608u;
+const uint NUDGE_SHIFT = 24u;
 const uint AUX_MODEL = 3u;
 const uint AUX_SPRITE = 4u;
 
@@ -65,7 +66,7 @@ bool pass_has(uint option) { return (pass_.options & option) != 0u; }
 #define VERTEX_STAGE
 #endif
 #if defined(FS_OPAQUE_NEARER) || defined(FS_OPAQUE_TEXELS_NEARER) || defined(FS_SEMI_NEARER) || \
-    defined(FS_MARK_NEARER)
+    defined(FS_MARK_NEARER) || defined(FS_SEMI_FIFTEEN_NEARER)
 #define NEARER
 #endif
 #if defined(FS_OPAQUE) || defined(FS_OPAQUE_NEARER)
@@ -79,6 +80,9 @@ bool pass_has(uint option) { return (pass_.options & option) != 0u; }
 #endif
 #if defined(FS_MARK) || defined(FS_MARK_NEARER)
 #define MARK_ENTRY
+#endif
+#if defined(FS_SEMI_FIFTEEN) || defined(FS_SEMI_FIFTEEN_NEARER)
+#define SEMI_FIFTEEN_ENTRY
 #endif
 
 #ifdef VERTEX_STAGE
@@ -193,6 +197,7 @@ layout(set = 0, binding = 2) uniform texture2D capture;
 layout(set = 0, binding = 3) uniform sampler capture_sampler;
 layout(set = 0, binding = 4) uniform texture2D feedback;
 layout(set = 0, binding = 5) uniform texture2D feedback_aux;
+layout(set = 0, binding = 6) uniform texture2D blend_base;
 
 layout(location = 0) out vec4 out_colour;
 #ifndef FS_SHADOW
@@ -243,13 +248,15 @@ ivec2 clamped(ivec2 at, uvec4 mode, uint limits) {
 // The texel under uv, nudged up so that a whole coordinate interpolated a hair low keeps its
 // texel. A triangle of doubled area A falls short of a whole texel by at least 1/A, which the
 // console floors: where uv is taken at the native pixel's sample point (`exact`) the nudge is
-// kept below that for A up to 8192.
-ivec2 texel_at(vec2 uv, bool exact) {
-  return ivec2(floor(uv + (exact ? 1.0 / 8192.0 : 0.001)));
+// 1/8192, kept below half that at scale 1 for A up to 16384 by the halvings the primitive's
+// flags give. Above scale 1 that point is reached through derivatives, too coarse for less.
+ivec2 texel_at(vec2 uv, bool exact, uint flags) {
+  const uint halvings = pass_.scale == 1.0 ? (flags >> NUDGE_SHIFT) & 3u : 0u;
+  return ivec2(floor(uv + (exact ? 1.0 / float(8192u << halvings) : 0.001)));
 }
 
 Sample nearest(vec2 uv, uvec4 mode, uint limits) {
-  const uint t = texel(mode, clamped(texel_at(uv, false), mode, limits));
+  const uint t = texel(mode, clamped(texel_at(uv, false, mode.w), mode, limits));
   return Sample(channels(t), t == 0u ? 0.0 : 1.0, semi_bit(t));
 }
 
@@ -263,7 +270,7 @@ Sample texels(vec2 uv, uvec4 mode, uint limits, bool linear, bool exact) {
   const vec2 cell = floor(base);
   const vec2 f = base - cell;
   const ivec2 corner = ivec2(cell);
-  const ivec2 near = texel_at(uv, exact) - corner;
+  const ivec2 near = texel_at(uv, exact, mode.w) - corner;
   const int first = linear ? 0 : near.x + near.y * 2;
   const int last = linear ? 3 : first;
   vec3 sum = vec3(0.0);
@@ -301,7 +308,7 @@ Sample captured(vec2 uv, uvec4 mode, bool exact) {
   const ivec2 inside = clamp(ivec2(floor(point)), ivec2(0), ivec2(pass_.capture.zw) - 1);
   const uint word = vram_word(int(pass_.capture.x) + inside.x, int(pass_.capture.y) + inside.y);
   const vec2 size = vec2(textureSize(capture, 0));
-  const vec2 read = exact ? vec2(texel_at(point, true)) : point;
+  const vec2 read = exact ? vec2(texel_at(point, true, mode.w)) : point;
   const vec2 at = (read + vec2(0.5 + float(pass_.capture_side), 0.5)) * pass_.capture_scale / size;
   const vec3 colour = textureLod(sampler2D(capture, capture_sampler), at, 0.0).rgb * 31.0;
   return Sample(colour, 1.0, semi_bit(word));
@@ -453,6 +460,35 @@ void main() {
   } else {
     out_colour = vec4(s.colour, weight);
   }
+  out_aux = vec4(0.0);
+}
+#endif
+
+#ifdef SEMI_FIFTEEN_ENTRY
+// The console blends in 5-bit units. Blended on the 8-bit target, halves and sums of 15-bit
+// colours fall between its steps; here the target under the fragment, as the blend base
+// holds it from before the primitive's group, and the fragment's own colour, both 15-bit,
+// give the console's own result.
+void main() {
+  write_nearer_depth();
+  const Shaded s = shade();
+  if (!s.semi) discard;
+  const ivec3 back = ivec3(texelFetch(blend_base, ivec2(gl_FragCoord.xy), 0).rgb * 255.0 + 0.5) >> 3;
+  const ivec3 front = ivec3(s.colour * 255.0 + 0.5) >> 3;
+  const uint mode = blend_of(v_mode.w);
+  ivec3 c5;
+  if (mode == 0u) {
+    c5 = (back + front) >> 1;
+  } else if (mode == 1u) {
+    c5 = min(back + front, ivec3(31));
+  } else if (mode == 2u) {
+    c5 = max(back - front, ivec3(0));
+  } else {
+    c5 = min(back + (front >> 2), ivec3(31));
+  }
+  // Alpha 1 replaces the colour; the blend keeps the target's alpha (the mask bit) and, with
+  // the auxiliary output's alpha of 0, the auxiliary target.
+  out_colour = vec4(vec3(c5 * 8 + (c5 >> 2)) / 255.0, 1.0);
   out_aux = vec4(0.0);
 }
 #endif

@@ -101,6 +101,19 @@ void encode_feedback(qel_gfx::CommandEncoder& encoder, const FrameCopySources& s
                                   {size.width, size.height, 1});
 }
 
+// The colour target under the area into the blend base at the same place.
+void encode_blend_base(qel_gfx::CommandEncoder& encoder, const EncodeTargets& targets,
+                       const command::BlendBase& b) {
+  if (!targets.blend_base) return;
+  const qel_gfx::Extent target = targets.colour.size(), base = targets.blend_base->size();
+  const std::array<std::uint32_t, 4> r =
+      scissor_rect(b.area, targets.origin, targets.scale, std::min(target.width, base.width),
+                   std::min(target.height, base.height));
+  if (r[2] == 0 || r[3] == 0) return;
+  encoder.copy_texture_to_texture(targets.colour, {r[0], r[1], 0}, *targets.blend_base,
+                                  {r[0], r[1], 0}, {r[2], r[3], 1});
+}
+
 }  // namespace
 
 qel_gfx::Texture texture(qel_gfx::Device& device, const std::string& label, std::uint32_t width,
@@ -273,6 +286,7 @@ void encode(qel_gfx::Device& device, Pipelines& pipelines, qel_gfx::CommandEncod
                      if (const auto* frame = std::get_if<FrameCopySources>(&sources))
                        encode_feedback(encoder, *frame, targets);
                    },
+                   [&](const command::BlendBase& b) { encode_blend_base(encoder, targets, b); },
                },
                commands[i]);
     i++;

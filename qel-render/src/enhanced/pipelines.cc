@@ -20,6 +20,8 @@
 #include "draw_fs_opaque_texels_nearer.h"
 #include "draw_fs_rect.h"
 #include "draw_fs_semi.h"
+#include "draw_fs_semi_fifteen.h"
+#include "draw_fs_semi_fifteen_nearer.h"
 #include "draw_fs_semi_nearer.h"
 #include "draw_fs_shadow.h"
 #include "draw_fs_tint.h"
@@ -53,6 +55,8 @@ const EntryCode kEntries[] = {
     {"fs_opaque_texels_nearer", draw_fs_opaque_texels_nearer},
     {"fs_semi", draw_fs_semi},
     {"fs_semi_nearer", draw_fs_semi_nearer},
+    {"fs_semi_fifteen", draw_fs_semi_fifteen},
+    {"fs_semi_fifteen_nearer", draw_fs_semi_fifteen_nearer},
     {"fs_mark", draw_fs_mark},
     {"fs_mark_nearer", draw_fs_mark_nearer},
     {"fs_tint", draw_fs_tint},
@@ -72,6 +76,7 @@ qel_gfx::BindGroupLayout pass_layout(qel_gfx::Device& device) {
       {3, stage::kFragment, BindingKind::FilteringSampler, 0},
       {4, stage::kFragment, BindingKind::FloatTexture, 0},
       {5, stage::kFragment, BindingKind::FloatTexture, 0},
+      {6, stage::kFragment, BindingKind::FloatTexture, 0},
   };
   return device.create_bind_group_layout("trace pass", bindings);
 }
@@ -130,6 +135,8 @@ ProgramEntries entries(const PipelineKey& key) {
       return {drawn, nearer ? "fs_opaque_texels_nearer" : "fs_opaque_texels"};
     case Program::Semi:
       return {drawn, nearer ? "fs_semi_nearer" : "fs_semi"};
+    case Program::SemiFifteen:
+      return {drawn, nearer ? "fs_semi_fifteen_nearer" : "fs_semi_fifteen"};
     case Program::Mark:
       return {drawn, nearer ? "fs_mark_nearer" : "fs_mark"};
     case Program::Rect:
@@ -156,6 +163,9 @@ std::optional<BlendState> blend_state(const PipelineKey& key) {
     }
     case Program::Semi:
       return semi_blend(key.blend, key.space);
+    case Program::SemiFifteen:
+      // The shader blends; source alpha 1 replaces the colour and keeps the rest.
+      return BlendState{{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha}, kKeep};
     case Program::Mark: {
       const BlendComponent over{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
       return BlendState{over, over};
@@ -208,7 +218,11 @@ std::vector<PipelineKey> keys_drawn_in(Space space) {
       if (!semi)
         for (std::uint32_t blend = 0; blend < 4; blend++)
           keys.push_back({Program::Semi, blend, depth, space});
-      if (space == Space::Vram) keys.push_back({Program::Mark, 0, depth, space});
+      if (space == Space::Vram) {
+        keys.push_back({Program::Mark, 0, depth, space});
+        for (std::uint32_t blend = 0; blend < 4; blend++)
+          keys.push_back({Program::SemiFifteen, blend, depth, space});
+      }
     }
     if (semi)
       for (std::uint32_t blend = 0; blend < 4; blend++)
@@ -411,11 +425,12 @@ std::size_t Pipelines::ahead() const {
 }
 
 qel_gfx::BindGroup bind_group(
-    qel_gfx::Device& device, const qel_gfx::BindGroupLayout& layout,
-    const qel_gfx::Buffer& uniform, const qel_gfx::Texture& vram, const Capture& capture,
-    const std::optional<std::pair<qel_gfx::Texture, qel_gfx::Texture>>& feedback) {
-  qel_gfx::BindGroupEntry entries[6];
-  for (std::uint32_t i = 0; i < 6; i++) entries[i].binding = i;
+    qel_gfx::Device& device, const qel_gfx::BindGroupLayout& layout, const qel_gfx::Buffer& uniform,
+    const qel_gfx::Texture& vram, const Capture& capture,
+    const std::optional<std::pair<qel_gfx::Texture, qel_gfx::Texture>>& feedback,
+    const std::optional<qel_gfx::Texture>& blend_base) {
+  qel_gfx::BindGroupEntry entries[7];
+  for (std::uint32_t i = 0; i < 7; i++) entries[i].binding = i;
   entries[0].buffer = &uniform;
   entries[0].size = uniform.size();
   entries[1].view = vram.create_view();
@@ -424,6 +439,7 @@ qel_gfx::BindGroup bind_group(
   entries[3].sampler = picture.sampler;
   entries[4].view = feedback ? feedback->first.create_view() : picture.texture.create_view();
   entries[5].view = feedback ? feedback->second.create_view() : picture.texture.create_view();
+  entries[6].view = blend_base ? blend_base->create_view() : picture.texture.create_view();
   return device.create_bind_group("trace pass", layout, entries);
 }
 

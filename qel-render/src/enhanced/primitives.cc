@@ -79,6 +79,17 @@ bool fits(const std::array<const TraceVertex*, 3>& t) {
 
 Point point_of(const TraceVertex& v) { return {v.x, v.y}; }
 
+// The console floors a texel coordinate exactly: on a triangle of doubled area A one that is
+// not whole lies at least 1 / A below the next. The draw shader's nudge of 1 / 8192 at the
+// native sample point, halved up to twice as A grows, stays below half that while floats can
+// still tell it apart.
+std::uint32_t nudge_halvings(const Primitive& p) {
+  const auto& v = p.vertices;
+  std::int64_t most = std::abs(turn(v[0], v[1], v[2]));
+  if (p.shape == kQuad) most = std::max(most, std::abs(turn(v[1], v[3], v[2])));
+  return most <= 4096 ? 0 : most <= 8192 ? 1 : 2;
+}
+
 }  // namespace
 
 std::array<float, 2> trusted_position(const TraceVertex& v) {
@@ -208,6 +219,8 @@ Attributes Builder::attributes(const Primitive& p) const {
     a.limits = static_cast<std::uint32_t>(u0 | v0 << 8 | u1 << 16) | static_cast<std::uint32_t>(v1) << 24;
     flags |= FLAG_CLAMP;
   }
+  if (p.textured && (p.shape == kTriangle || p.shape == kQuad))
+    flags |= nudge_halvings(p) << NUDGE_SHIFT;
   if (p.textured) flags |= FLAG_TEXTURED;
   if (p.raw) flags |= FLAG_RAW;
   if (p.dither) flags |= FLAG_DITHER;
@@ -428,6 +441,8 @@ void Builder::push_commands(const Primitive& p, const Attributes& a, bool widene
       ((a.class_of == kModel && blend == 1 && additive_model_depth && p.textured && !p.backdrop) ||
        (a.class_of == kInterface && !covers_screen(p)));
   const auto end = static_cast<std::uint32_t>(vertices.size());
+  if (p.semi && blend_base_scale && options.fidelity.color_15bit && space == Space::Vram)
+    return push_semi_over_bases(p, std::span(scissors).first(count), depth, marked, first, end);
   for (std::size_t k = 0; k < count; k++) {
     const Scissor& scissor = scissors[k];
     if (p.semi) {

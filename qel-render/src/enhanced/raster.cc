@@ -66,11 +66,13 @@ PassInputs pass_inputs(TraceRenderer& r, const Builder& builder, const PassUnifo
       return buffer;
     };
     const qel_gfx::Buffer uniform = made("retained uniform", uniform_bytes, usage::kUniform);
-    return {made("retained vertices", bytes_of(builder.vertices), usage::kVertex),
-            builder.uploads.empty()
-                ? std::nullopt
-                : std::optional{made("retained uploads", bytes_of(builder.uploads), usage::kCopySrc)},
-            bind_group(r.device, r.pipelines.layout(), uniform, r.native_vram_texture, bound, std::nullopt)};
+    return {
+        made("retained vertices", bytes_of(builder.vertices), usage::kVertex),
+        builder.uploads.empty()
+            ? std::nullopt
+            : std::optional{made("retained uploads", bytes_of(builder.uploads), usage::kCopySrc)},
+        bind_group(r.device, r.pipelines.layout(), uniform, r.native_vram_texture, bound,
+                   std::nullopt, r.blend_base)};
   }
   r.queue.write_buffer(r.pass_buffer, 0, uniform_bytes);
   r.vertex_stream.write(r.device, r.queue, bytes_of(builder.vertices));
@@ -78,8 +80,8 @@ PassInputs pass_inputs(TraceRenderer& r, const Builder& builder, const PassUnifo
   return {r.vertex_stream.buffer(), r.upload_stream.buffer(),
           bound.serial == r.capture.serial
               ? r.pass_group
-              : bind_group(r.device, r.pipelines.layout(), r.pass_buffer, r.native_vram_texture, bound,
-                           std::nullopt)};
+              : bind_group(r.device, r.pipelines.layout(), r.pass_buffer, r.native_vram_texture,
+                           bound, std::nullopt, r.blend_base)};
 }
 
 }  // namespace
@@ -132,6 +134,7 @@ void TraceRenderer::raster(qel_gfx::CommandEncoder& encoder, const RawFrame& fra
   builder.seal = frame.seal;
   builder.console_rows = scale == 1 && every_limit(frame_options.fidelity);
   builder.additive_model_depth = frame.additive_model_depth;
+  builder.blend_base_scale = scale;
   if (target) {
     build_for_target(builder, frame, *target);
   } else {
@@ -157,13 +160,20 @@ void TraceRenderer::raster(qel_gfx::CommandEncoder& encoder, const RawFrame& fra
 
   const PassUniform pass = pass_for(target ? target->area : kWholeVram, scale, frame_options, sampled);
   if (std::any_of(builder.commands.begin(), builder.commands.end(), writes_depth)) depth_drawn = true;
+  const VramPictures* into = target ? nullptr : &*pictures;
+  const qel_gfx::Texture& drawn = target ? target->colour : into->colour;
+  std::optional<qel_gfx::Texture> base;
+  if (blends_over_base(builder.commands)) base = blend_base_for(drawn.size());
   // A capture record without a picture has nothing to bind; the current one stands in.
   const Capture& bound = sampled.picture ? sampled : capture;
   const PassInputs inputs = pass_inputs(*this, builder, pass, bound, target != nullptr || retain);
   if (!builder.commands.empty()) {
-    const VramPictures* into = target ? nullptr : &*pictures;
-    const EncodeTargets targets{target ? target->colour : into->colour, target ? target->aux : into->aux,
-                                (target ? target->depth : into->depth).create_view(), pass.origin, scale};
+    const EncodeTargets targets{drawn,
+                                target ? target->aux : into->aux,
+                                (target ? target->depth : into->depth).create_view(),
+                                pass.origin,
+                                scale,
+                                base};
     const PictureCopySources copies{into ? &into->scratch : nullptr, &frame.capture, frame.captures};
     encode(device, pipelines, encoder, inputs.group, inputs.vertices,
            inputs.uploads ? &*inputs.uploads : nullptr, native_vram_texture, copies, targets,

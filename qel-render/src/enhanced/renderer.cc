@@ -51,6 +51,19 @@ TraceRenderer::TraceRenderer(qel_gfx::Device device, qel_gfx::Queue queue, std::
       requested_scale(limited(scale, this->device)),
       scale(requested_scale) {}
 
+const qel_gfx::Texture& TraceRenderer::blend_base_for(qel_gfx::Extent size) {
+  if (blend_base && blend_base->size().width >= size.width &&
+      blend_base->size().height >= size.height)
+    return *blend_base;
+  const qel_gfx::Extent had = blend_base ? blend_base->size() : qel_gfx::Extent{1, 1, 1};
+  blend_base = texture(device, "blend base", std::max(had.width, size.width),
+                       std::max(had.height, size.height), qel_gfx::TextureFormat::Rgba8Unorm,
+                       usage::kCopyDst | usage::kTextureBinding);
+  pass_group = bind_group(device, pipelines.layout(), pass_buffer, native_vram_texture, capture,
+                          std::nullopt, blend_base);
+  return *blend_base;
+}
+
 std::uint32_t TraceRenderer::max_scale(const qel_gfx::Device& device) {
   return std::clamp(device.limits().max_texture_dimension_2d / 1024, 1u, kMostScale);
 }
@@ -62,6 +75,11 @@ void TraceRenderer::set_options(const RenderOptions& chosen, std::uint32_t reque
   if (effective == scale) return;
   scale = effective;
   pictures.reset();
+  if (blend_base) {
+    blend_base.reset();
+    pass_group = bind_group(device, pipelines.layout(), pass_buffer, native_vram_texture, capture,
+                            std::nullopt);
+  }
   raw_frames.clear();
   pending_regions.clear();
   tiles.clear();

@@ -119,28 +119,44 @@ TEST_F(Captures, AScreenSizedCopyOfADisplayedAreaTakesThePresentedPicture) {
   }
 }
 
-// Of two buffers displayed in turn, a copy of the one not on screen is not the presented
-// picture unless that buffer holds the very words on screen: otherwise, with nothing retained to
-// draw it from, it takes none, and the copy's words stand alone.
-TEST_F(Captures, OnlyTheBufferOnScreenTakesThePresentedPicture) {
+// The presented picture is the copied screen only while it shows the copy's source as the
+// frame left it: a copy out of the other buffer (unless it holds the very words on screen), or
+// out of a screen drawn over or uploaded anew since it was presented, takes none at scale 1,
+// with nothing retained to draw it from (the draws that sample the copy then read VRAM).
+TEST_F(Captures, AScreenCopiedFromWhatIsNotPresentedTakesNoPicture) {
   struct Case {
     const char* name;
-    VramRect on_screen;
-    std::uint16_t back_word;  // what the copied buffer holds; the one on screen holds 0
+    VramRect shown, from;
+    std::optional<VramRect> drawn;          // filled before the copy
+    std::optional<std::uint16_t> uploaded;  // the whole of VRAM uploaded before, in one word
     bool takes;
+    std::uint16_t back = 0;  // what the other buffer holds; the one on screen holds 0
   };
-  const Case cases[] = {{"the_buffer_on_screen", kBack, 0x0421, true},
-                        {"the_other_buffer", kShown, 0x0421, false},
-                        {"the_other_buffer_with_the_same_words", kShown, 0x8000, true}};
+  const Case cases[] = {
+      {"the_presented_screen", kShown, kShown, std::nullopt, std::nullopt, true},
+      {"the_other_buffer", kShown, kBack, std::nullopt, std::nullopt, false, 0x0421},
+      {"the_other_buffer_with_the_same_words", kShown, kBack, std::nullopt, std::nullopt, true,
+       0x8000},
+      {"the_other_buffer_presented", kBack, kBack, std::nullopt, std::nullopt, true},
+      {"drawn_over_since", kShown, kShown, VramRect{32, 32, 16, 16}, std::nullopt, false},
+      {"drawn_elsewhere", kShown, kShown, VramRect{32, 288, 16, 16}, std::nullopt, true},
+      {"after_an_upload_of_what_vram_holds", kShown, kShown, std::nullopt, 0, true},
+      {"after_an_upload_of_other_words", kShown, kShown, std::nullopt, 0x0421, false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TraceRenderer& r = renderer();
     for (std::uint32_t y = kBack.y; y < kBack.y + kBack.h; y++)
-      std::fill_n(r.native_vram.begin() + y * 1024 + kBack.x, kBack.w, c.back_word);
-    r.presented = presented(256, 192, 1, 0, c.on_screen);
-    EXPECT_EQ(watch(copied(kBack, kSaved)), c.takes);
+      std::fill_n(r.native_vram.begin() + y * 1024 + kBack.x, kBack.w, c.back);
+    r.presented = presented(256, 192, 1, 0, c.shown);
+    TraceBuilder b;
+    if (c.uploaded)
+      b.upload({0, 0, 1024, 512}, std::vector<std::uint16_t>(kVramWords, *c.uploaded));
+    if (c.drawn) b.fill(*c.drawn, 0);
+    b.copy({c.from.x, c.from.y, kSaved.x, kSaved.y, c.from.w, c.from.h}, words_of(kSaved, 0x1234));
+    EXPECT_EQ(watch(b.ops()), c.takes);
     EXPECT_EQ(r.capture.rect, c.takes ? std::optional(kSaved) : std::nullopt);
-    EXPECT_EQ(r.capture.uniform().rect[2], c.takes ? kSaved.w : 0u);
+    EXPECT_EQ(r.capture.picture->texture.size().width, c.takes ? 256u : 1u);
   }
 }
 

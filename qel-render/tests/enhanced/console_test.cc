@@ -101,6 +101,34 @@ struct Kinds {
   }
 };
 
+// Whether each channel is one of the 32 levels of a 15-bit colour, v << 3 | v >> 2.
+bool on_the_steps(const Pixel& p) {
+  return std::all_of(p.begin(), p.begin() + 3,
+                     [](std::uint8_t c) { return c == ((c & 0xF8) | c >> 5); });
+}
+
+// A frame of GP0 words traced by the core, with the core's VRAM after it.
+struct Drawn {
+  RawFrame frame;
+  std::vector<std::uint16_t> vram;
+};
+
+Drawn traced_words(const std::vector<std::uint32_t>& words) {
+  qel_gpu::Gpu gpu;
+  gpu.set_trace(true);
+  (void)gpu.take_render_trace();
+  Drawn d;
+  d.frame.before = snapshot_of(gpu.vram());
+  gpu.write_gp0_words(words);
+  for (TraceOp& op : gpu.take_render_trace().ops)
+    if (!std::holds_alternative<qel_gpu::trace::Identity>(op)) d.frame.ops.push_back(std::move(op));
+  const auto vram = gpu.vram();
+  d.vram.assign(vram.begin(), vram.end());
+  d.frame.after = snapshot_of(vram);
+  d.frame.options.fidelity = {true, true, true, true, true, true};
+  return d;
+}
+
 class AgainstTheCore : public qel_render_testkit::LavapipeTest {
  protected:
   void reads_back_as_the_core(std::uint32_t base);
@@ -129,7 +157,7 @@ void AgainstTheCore::reads_back_as_the_core(std::uint32_t base) {
   Kinds kinds;
   // Pixels that may round, those that did, those off by more than a step, and the native
   // pixels whose block at scale 4 is not one colour.
-  std::size_t may_round = 0, rounded = 0, beyond_a_step = 0, split = 0;
+  std::size_t may_round = 0, rounded = 0, beyond_a_step = 0, split = 0, off_the_steps = 0;
   for (std::size_t f = 0; f < frames.size(); f++) {
     SCOPED_TRACE("frame " + std::to_string(f));
     const Traced& t = frames[f];
@@ -144,13 +172,12 @@ void AgainstTheCore::reads_back_as_the_core(std::uint32_t base) {
         const Tolerance allowed = t.tolerance[y * 1024 + x];
         const Pixel want = shown(t.vram[y * 1024 + x]), got = pixel(picture, x, y);
         const int apart = steps_apart(got, want);
+        off_the_steps += !on_the_steps(got);
         expected.set(x, y, want);
         may_round += allowed.steps > 0;
         rounded += apart > 0;
         beyond_a_step += apart > 1;
-        if (allowed.steps == 0 ? got == want
-                               : apart <= allowed.steps && (allowed.mask_free || got[3] == want[3]))
-          continue;
+        if (follows(got, want, allowed)) continue;
         if (same) {
           ADD_FAILURE() << "pixel (" << x << ", " << y << ") may be " << int(allowed.steps)
                         << " steps off" << (allowed.mask_free ? ", its mask bit free" : "");
@@ -194,6 +221,8 @@ void AgainstTheCore::reads_back_as_the_core(std::uint32_t base) {
                       kinds.masked, kinds.fills, kinds.wrapped_fills, kinds.uploads, kinds.copies,
                       kinds.copies_down_over_themselves})
     EXPECT_GT(n, 2);
+  // Every colour the picture holds is one of the console's, blends included.
+  EXPECT_EQ(off_the_steps, 0u);
   // Most pixels that may round do not, few by more than a step, and blocks split rarely.
   EXPECT_GT(may_round, 100'000u);
   EXPECT_LT(rounded * 5, may_round);
@@ -236,6 +265,146 @@ TEST_F(AgainstTheCore, ColoursOnAStepStayOnItAtEveryScale) {
     }
   // The steps are there to be kept: green 0 to 31 along the first line.
   for (std::uint32_t x = 10; x <= 41; x++) EXPECT_EQ((vram[20 * 1024 + x] >> 5) & 31, x - 10);
+}
+
+// GP0 words that open the whole of VRAM to drawing, then the parts.
+std::vector<std::uint32_t> drawing(std::initializer_list<std::vector<std::uint32_t>> parts) {
+  std::vector<std::uint32_t> all = {0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0xE5000000,
+                                    0xE6000000};
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::vector<std::uint32_t> fill_words(std::uint32_t colour, int x, int y, int w, int h) {
+  return {0x02000000 | colour, qel_gpu::xy(x, y), static_cast<std::uint32_t>(w | h << 16)};
+}
+
+// A 15-bit texture at (512, 256), the page kPage: columns 192 to 255 distinct in red and blue,
+// rows in green; with `semi`, every other column carries bit 15.
+constexpr std::uint32_t kPage = 8 | 1 << 4 | 2 << 7;
+std::vector<std::uint32_t> texture_words(bool semi) {
+  std::vector<std::uint32_t> words = {0xA0000000, qel_gpu::xy(512 + 192, 256), 64 | 64 << 16};
+  for (int v = 0; v < 64; v++)
+    for (int u = 192; u < 256; u += 2) {
+      const auto texel = [&](int c) {
+        return static_cast<std::uint32_t>((c & 31) | (v & 31) << 5 | (8 + (c >> 3) % 24) << 10 |
+                                          (semi && c % 2 ? 0x8000 : 0));
+      };
+      words.push_back(texel(u) | texel(u + 1) << 16);
+    }
+  return words;
+}
+
+// The picture's pixels over the upper left 512 x 256 of VRAM whose colour is not the core's,
+// the first of them, and those whose colour is no 15-bit colour.
+struct Off {
+  std::size_t pixels = 0, off_the_steps = 0;
+  std::string first;
+};
+Off off_the_core(const Picture& picture, const std::vector<std::uint16_t>& vram) {
+  Off off;
+  for (std::uint32_t y = 0; y < 256; y++)
+    for (std::uint32_t x = 0; x < 512; x++) {
+      const Pixel want = shown(vram[y * 1024 + x]), got = pixel(picture, x, y);
+      off.off_the_steps += !on_the_steps(got);
+      if (std::equal(got.begin(), got.begin() + 3, want.begin()) || off.pixels++ > 0) continue;
+      const auto colour = [](const Pixel& p) {
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+      };
+      off.first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + colour(got) +
+                  ", the core's " + colour(want);
+    }
+  return off;
+}
+
+// Semi-transparent drawing at 15-bit colour blends in 5-bit units as the core does, over what
+// each pixel holds when it is drawn: halves that fall between two steps, sums and differences
+// whose 8-bit forms would not lie on a step, a chain of blends over one another, the two
+// triangles of a twisted quad over their shared pixels, opaque and semi-transparent texels of
+// one sprite. The picture is the core's colour for colour at scale 1 and in whole 4 x 4 blocks
+// at scale 4.
+TEST_F(AgainstTheCore, SemiTransparencyBlendsInFiveBitsAsTheCoreDoes) {
+  using qel_gpu::xy;
+  const auto mode = [](std::uint32_t blend) { return 0xE1000000u | blend << 5; };
+  // A flat semi-transparent rectangle of the colour.
+  const auto rect = [](std::uint32_t colour, int x, int y, int w, int h) {
+    return std::vector<std::uint32_t>{0x62000000 | colour, xy(x, y),
+                                      static_cast<std::uint32_t>(w | h << 16)};
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> words;
+  };
+  const Case cases[] = {
+      // 13 over 0 halves to 6 (49), where the 8-bit blend of 107 and 0 gives 54.
+      {"a_window_halves_over_black",
+       drawing({fill_words(0, 0, 0, 64, 32), {mode(0)}, rect(0x686868, 4, 4, 40, 20)})},
+      {"halves_upon_halves", drawing({fill_words(0xA85028, 0, 0, 64, 32),
+                                      {mode(0)},
+                                      rect(0x686868, 4, 4, 40, 20),
+                                      rect(0x183058, 20, 10, 40, 20),
+                                      rect(0xF8F8F8, 12, 2, 20, 28)})},
+      // 3 and 3 make 6 (49), where 24 and 24 make 48.
+      {"sums_saturate", drawing({fill_words(0x181818, 0, 0, 64, 32),
+                                 {mode(1)},
+                                 rect(0x181818, 4, 4, 40, 20),
+                                 rect(0x787858, 20, 10, 40, 20),
+                                 rect(0x90A0B0, 12, 2, 20, 28)})},
+      {"differences_stop_at_black", drawing({fill_words(0xB89848, 0, 0, 64, 32),
+                                             {mode(2)},
+                                             rect(0x282828, 4, 4, 40, 20),
+                                             rect(0x503818, 20, 10, 40, 20)})},
+      // A quarter of 3 steps adds nothing; of 7, one.
+      {"quarters_add_whole_steps", drawing({fill_words(0x507090, 0, 0, 64, 32),
+                                            {mode(3)},
+                                            rect(0x181818, 4, 4, 40, 20),
+                                            rect(0x383838, 20, 10, 40, 20)})},
+      // Its two triangles cross: their shared pixels take the sum twice.
+      {"a_twisted_quad_blends_twice_where_it_crosses",
+       drawing({fill_words(0x202020, 0, 0, 64, 64),
+                {mode(1), 0x2A304850, xy(40, 60), xy(20, 2), xy(44, 60), xy(2, 17)}})},
+      // Opaque and semi-transparent texels of one sprite over a fill, twice over itself.
+      {"a_sprite_of_opaque_and_semi_texels",
+       drawing({texture_words(true),
+                fill_words(0x6090C0, 0, 0, 64, 32),
+                {0xE1000000 | kPage},
+                {0x66808080, xy(4, 4), 0xC0 | 0 << 8, 40 | 20 << 16},
+                {0x66808080, xy(10, 8), 0xC8 | 4 << 8, 40 | 20 << 16}})},
+  };
+  TraceRenderer native(device(), queue(), 1), scaled(device(), queue(), 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Drawn d = traced_words(c.words);
+    const Picture picture = drawn(native, d.frame), blocks = drawn(scaled, d.frame);
+    const Off off = off_the_core(picture, d.vram);
+    EXPECT_EQ(off.pixels, 0u) << off.first;
+    EXPECT_EQ(off.off_the_steps, 0u);
+    std::size_t split = 0;
+    for (std::uint32_t y = 0; y < 256; y++)
+      for (std::uint32_t x = 0; x < 512; x++)
+        for (std::uint32_t k = 0; k < 16; k++) {
+          const Pixel at = pixel(blocks, 4 * x + k % 4, 4 * y + k / 4),
+                      native_pixel = pixel(picture, x, y);
+          split += !std::equal(at.begin(), at.begin() + 3, native_pixel.begin());
+        }
+    EXPECT_EQ(split, 0u);
+  }
+}
+
+// The core floors a texel coordinate exactly; on a large triangle one can fall short of whole
+// by less than the nudge that keeps whole coordinates interpolated a hair low on their texel.
+// At scale 1 the picture keeps the core's texel there.
+TEST_F(AgainstTheCore, ALargeTriangleKeepsATexelAHairShortOfWhole) {
+  using qel_gpu::xy;
+  // Doubled area 14,687: at (191, 211) u is 200 - 1/14687, texel 199 on the core.
+  const Drawn d = traced_words(
+      drawing({texture_words(false),
+               {0xE1000000 | kPage, 0x25808080, xy(216, 217), 192 | 0 << 8, xy(42, 224),
+                kPage << 16 | 255 | 0 << 8, xy(181, 134), 192 | 63 << 8}}));
+  EXPECT_NE(d.vram[211 * 1024 + 191], d.vram[211 * 1024 + 190]) << "texel 199 beside texel 198";
+  TraceRenderer native(device(), queue(), 1);
+  const Off off = off_the_core(drawn(native, d.frame), d.vram);
+  EXPECT_EQ(off.pixels, 0u) << off.first;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <variant>
@@ -335,6 +336,94 @@ TEST_F(Conversion, DrawCommandsByTransparencyTextureAndMark) {
     std::vector<PipelineKey> expected = c.keys;
     for (PipelineKey& k : expected) k.space = c.space;
     EXPECT_EQ(keys(b), expected);
+  }
+}
+
+// At 15-bit colour, semi-transparent draws blend over a snapshot of the target taken before
+// them, which serves the ones after it until one of them shares pixels with something drawn
+// since: side by side they share one, over each other or over what was drawn since they do
+// not, and a copy into the target ends it. Without 15-bit colour or a pass that binds a blend
+// base they blend on the target.
+TEST_F(Conversion, SemiTransparentDrawsShareABlendBaseUntilOneMeetsWhatWasDrawn) {
+  Look semi;
+  semi.semi = true;
+  const auto window = [&](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                          bool transparent) {
+    TraceOp op =
+        flat(Shape::Quad, {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}, transparent ? semi : Look{});
+    return op;
+  };
+  const TraceOp copy = qel_gpu::trace::Copy{200, 200, 300, 200, 16, 16};
+  struct Case {
+    const char* name;
+    std::vector<TraceOp> ops;
+    bool fifteen_bits, bound;
+    std::size_t bases;
+  };
+  const Case cases[] = {
+      {"side_by_side", {window(10, 10, 40, 30, true), window(40, 10, 70, 30, true)}, true, true, 1},
+      {"one_over_the_other",
+       {window(10, 10, 40, 30, true), window(30, 20, 60, 40, true)},
+       true,
+       true,
+       2},
+      {"drawn_over_since",
+       {window(10, 10, 40, 30, true), window(50, 10, 60, 20, false), window(45, 5, 70, 30, true)},
+       true,
+       true,
+       2},
+      {"drawn_beside_since",
+       {window(10, 10, 40, 30, true), window(100, 10, 120, 20, false), window(45, 5, 70, 30, true)},
+       true,
+       true,
+       1},
+      {"a_copy_between",
+       {window(10, 10, 40, 30, true), copy, window(45, 5, 70, 30, true)},
+       true,
+       true,
+       2},
+      {"without_fifteen_bits",
+       {window(10, 10, 40, 30, true), window(30, 20, 60, 40, true)},
+       false,
+       true,
+       0},
+      {"without_a_blend_base",
+       {window(10, 10, 40, 30, true), window(30, 20, 60, 40, true)},
+       true,
+       false,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options.fidelity.color_15bit = c.fifteen_bits;
+    Builder b = make();
+    if (c.bound) b.blend_base_scale = 1;
+    for (const TraceOp& op : c.ops) b.op(op);
+    std::vector<Scissor> bases;
+    std::size_t blended = 0, on_the_target = 0;
+    for (const Command& command : b.commands) {
+      if (const auto* base = std::get_if<command::BlendBase>(&command)) bases.push_back(base->area);
+      if (const auto* d = std::get_if<command::Draw>(&command)) {
+        blended += d->key.program == Program::SemiFifteen;
+        on_the_target += d->key.program == Program::Semi;
+      }
+    }
+    EXPECT_EQ(bases.size(), c.bases);
+    EXPECT_EQ(blended > 0, c.bases > 0);
+    EXPECT_EQ(on_the_target > 0, c.bases == 0);
+    // Every semi-transparent window's pixels lie under a blend base.
+    for (const TraceOp& op : c.ops) {
+      const auto* p = std::get_if<Primitive>(&op);
+      if (!p || !p->semi || c.bases == 0) continue;
+      const VramRect r = raw_bounds(*p);
+      EXPECT_TRUE(std::any_of(bases.begin(), bases.end(),
+                              [&](const Scissor& s) {
+                                return s.x <= r.x && s.y <= r.y &&
+                                       r.x + r.w <= s.x + std::int32_t(s.width) &&
+                                       r.y + r.h <= s.y + std::int32_t(s.height);
+                              }))
+          << r.x << ", " << r.y;
+    }
   }
 }
 

@@ -252,9 +252,10 @@ inline int seeded_commands(int f) { return f == 0 ? 90 : f % 4 == 1 ? 60 : 8; }
 
 // How closely a pixel of the picture must follow the core's word: the 5-bit steps a channel
 // may be off, and whether its mask bit may differ. Each rounding the GPU does otherwise than
-// the core allows a step: interpolating a colour or a texel coordinate, and every blend, whose
-// result the picture keeps in eight bits where the core cuts it to five. A blend keeps the
-// mask bit the picture held, where the core writes the primitive's.
+// the core allows a step: interpolating a colour or a texel coordinate; a blend, taken in
+// 5-bit units as the core takes it, adds none of its own but carries what its two colours
+// may be off. A blend keeps the mask bit the picture held, where the core writes the
+// primitive's.
 struct Tolerance {
   std::uint8_t steps = 0;
   bool mask_free = false;
@@ -299,7 +300,7 @@ inline std::vector<Tolerance> tolerances(const std::vector<TraceOp>& ops, std::v
           if (n == 0) continue;
           Tolerance& t = tolerance[(b.y + y) * 1024 + b.x + x];
           if (p->semi) {
-            t = {static_cast<std::uint8_t>(std::min(t.steps + n * (1 + interpolated), 255)), true};
+            t = {static_cast<std::uint8_t>(std::min(t.steps + n * interpolated, 255)), true};
           } else if (p->textured) {
             // Transparent texels leave the pixel as it was.
             t.steps = std::max<std::uint8_t>(t.steps, static_cast<std::uint8_t>(interpolated));
@@ -341,6 +342,14 @@ inline int steps_apart(const Pixel& a, const Pixel& b) {
   int most = 0;
   for (int c = 0; c < 3; c++) most = std::max(most, std::abs((a[c] >> 3) - (b[c] >> 3)));
   return most;
+}
+
+// Whether the picture's pixel follows the core's as the tolerance allows: its colour exactly
+// or within the steps, its mask bit unless free.
+inline bool follows(const Pixel& got, const Pixel& want, const Tolerance& allowed) {
+  const bool colour = allowed.steps == 0 ? std::equal(got.begin(), got.begin() + 3, want.begin())
+                                         : steps_apart(got, want) <= allowed.steps;
+  return colour && (allowed.mask_free || got[3] == want[3]);
 }
 
 }  // namespace qel_render::enhanced::core_frames

@@ -126,9 +126,7 @@ class IngestAgainstTheCore : public qel_render_testkit::LavapipeTest {
         for (std::uint32_t k = 0; k < scale * scale; k++) {
           const Pixel at = pixel(got, x * scale + k % scale, y * scale + k / scale);
           expected.set(x * scale + k % scale, y * scale + k / scale, want);
-          const int apart = steps_apart(at, want);
-          const bool near = allowed.steps == 0 ? at == want
-                                               : apart <= allowed.steps && (allowed.mask_free || at[3] == want[3]);
+          const bool near = follows(at, want, allowed);
           const bool uniform = at == corner || (allowed.steps > 0 && steps_apart(at, corner) <= 1);
           if (near && uniform) continue;
           if (same)

@@ -120,7 +120,8 @@ TEST(RecordLayout, PassUniformOffsetsAreTheShadersInEveryModule) {
 // Each fragment stage reads its resources as the "trace pass" layout binds them.
 TEST(RecordLayout, FragmentResourcesMatchTheBindGroupLayout) {
   const std::map<std::uint32_t, std::string> kinds = {
-      {0, "uniform"}, {1, "utexture"}, {2, "texture"}, {3, "sampler"}, {4, "texture"}, {5, "texture"}};
+      {0, "uniform"}, {1, "utexture"}, {2, "texture"}, {3, "sampler"},
+      {4, "texture"}, {5, "texture"},  {6, "texture"}};
   for (const Named& stage : kFragmentStages) {
     SCOPED_TRACE(stage.name);
     const spirv::Module module = spirv::read(stage.words);

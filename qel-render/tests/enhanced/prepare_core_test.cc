@@ -42,10 +42,7 @@ class PreparedAgainstTheCore : public qel_render_testkit::LavapipeTest {
         const Tolerance allowed = tolerance[y * 1024 + x];
         const Pixel want = shown(vram[y * 1024 + x]);
         const Pixel at = pixel(got, x, y);
-        const bool near = allowed.steps == 0 ? at == want
-                                             : steps_apart(at, want) <= allowed.steps &&
-                                                   (allowed.mask_free || at[3] == want[3]);
-        off += !near;
+        off += !follows(at, want, allowed);
       }
     return off;
   }

@@ -83,9 +83,7 @@ void GameViewAgainstTheCore::presents_the_cores_display(std::uint32_t base) {
         const Tolerance allowed = tolerance[at];
         const Pixel want = shown(vram[at]);
         const Pixel is = pixel(got, px, py);
-        off += allowed.steps == 0 ? is != want
-                                  : steps_apart(is, want) > allowed.steps ||
-                                        (!allowed.mask_free && is[3] != want[3]);
+        off += !follows(is, want, allowed);
       }
     EXPECT_EQ(off, 0u);
     if (f == 9) core.save_into(saved);

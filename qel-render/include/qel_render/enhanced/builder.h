@@ -195,8 +195,53 @@ class Builder {
   bool feedback_started = false;
   Reveal reveal = Reveal::Slivers;
   Space space = Space::Vram;
+  // With 15-bit colour, semi-transparent primitives in VRAM space blend in 5-bit units, as the
+  // console does, over blend-base snapshots of what lies under them: the targets' scale of a
+  // pass whose owner binds a blend base; none where they blend on the 8-bit target.
+  std::optional<std::uint32_t> blend_base_scale;
+  // Draws kept apart over the open blend base, past which it is opened afresh; and triangles
+  // looked at for one, past which it counts as meeting what was drawn.
+  static constexpr std::size_t kMostOverBase = 256;
+  static constexpr std::size_t kMostTriangleTests = 4096;
 
  private:
+  // A half-open VRAM box holding the centres of the target pixels a draw may cover.
+  struct Box {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return !(x0 < x1 && y0 < y1); }
+    bool meets(const Box& other) const {
+      return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
+    }
+    Box cut(const Box& other) const;
+    Box joined(const Box& other) const;
+  };
+  // Vertices first..end drawn since the blend base opened, and their box.
+  struct Drawn {
+    Box box;
+    std::uint32_t first = 0, end = 0;
+  };
+  // Where vertex k lies as the draw shader puts it (interface polygons moved to cover whole
+  // native pixels), and the box of vertices first..end within the scissor.
+  std::array<float, 2> drawn_at(std::uint32_t k) const;
+  Box drawn_box(std::uint32_t first, std::uint32_t end,
+                const std::optional<Scissor>& scissor) const;
+  // Whether the triangle from vertex k, whose box is given, shares a pixel with anything drawn
+  // over the blend base or with the triangles from vertex `from` up to it.
+  bool meets_drawn(std::uint32_t k, const Box& box, std::uint32_t from) const;
+  // Whether the triangles from vertices a and b share the inside of some area.
+  bool triangles_meet(std::uint32_t a, std::uint32_t b) const;
+  // A semi-transparent primitive's draws at 15-bit colour: triangle by triangle, a triangle
+  // that meets what was drawn over the blend base opens a new one after what came before it.
+  void push_semi_over_bases(const qel_gpu::trace::Primitive& primitive,
+                            std::span<const Scissor> scissors, DepthMode depth, bool marked,
+                            std::uint32_t first, std::uint32_t end);
+  void push_semi_ranges(std::span<const Scissor> scissors, DepthMode depth, bool textured,
+                        std::uint32_t blend, bool marked, std::uint32_t first, std::uint32_t end);
+
+  // The open blend-base command and what was drawn since it was opened.
+  std::optional<std::size_t> blend_base;
+  std::vector<Drawn> over_base;
+
   Builder(const RenderOptions& options, std::span<const qel_gpu::trace::TraceOp> ops,
           std::optional<ScreenOffset> scene_offset);
 

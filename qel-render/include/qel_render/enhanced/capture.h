@@ -73,7 +73,7 @@ struct Capture {
 };
 
 // What was last presented on screen: its picture, its pixels per VRAM pixel, the VRAM pixels
-// of extra picture on each side of the screen, and the VRAM area the screen shows.
+// of extra picture on each side of the screen, and the displayed VRAM area it shows.
 struct PresentedPicture {
   qel_gfx::Texture texture;
   std::uint32_t scale = 1;

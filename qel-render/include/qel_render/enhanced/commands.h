@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -54,13 +55,24 @@ struct Feedback {
   bool operator==(const Feedback&) const = default;
 };
 
+// The target's colour under a VRAM rectangle copied into the blend base, which the
+// `SemiFifteen` draws after it read where they blend.
+struct BlendBase {
+  Scissor area;
+  bool operator==(const BlendBase&) const = default;
+};
+
 }  // namespace command
 
-using Command = std::variant<command::Draw, command::Upload, command::Copy, command::Feedback>;
+using Command = std::variant<command::Draw, command::Upload, command::Copy, command::Feedback,
+                             command::BlendBase>;
 
 // The encoder's kind: 0 draw over the whole target, 1 draw within a scissor, 2 upload,
-// 3 copy, 4 feedback snapshot.
+// 3 copy, 4 feedback snapshot, 5 blend-base snapshot.
 std::uint32_t command_kind(const Command& command);
+
+// Whether some semi-transparent draw of the commands blends over a blend base.
+bool blends_over_base(std::span<const Command> commands);
 
 // The builder's three vectors, kept by their owner between passes.
 struct BuilderBuffers {

@@ -76,13 +76,15 @@ std::array<std::uint32_t, 4> scissor_rect(const Scissor& scissor, std::array<flo
                                           std::uint32_t target_height);
 
 // What encode draws into: the colour and auxiliary targets with their depth, the VRAM position
-// of their top-left pixel and their pixels per VRAM pixel.
+// of their top-left pixel and their pixels per VRAM pixel; and the blend base, at least the
+// colour target's size, that blend-base snapshots copy into (the one the bind group holds).
 struct EncodeTargets {
   qel_gfx::Texture colour;
   qel_gfx::Texture aux;
   qel_gfx::TextureView depth;
   std::array<float, 2> origin{};
   std::uint32_t scale = 1;
+  std::optional<qel_gfx::Texture> blend_base;
 };
 
 // Copies while a frame is drawn into the scaled VRAM picture: through its scratch (none for a
@@ -117,7 +119,8 @@ bool copy_capture(qel_gfx::CommandEncoder& encoder, const EncodeTargets& target,
 
 // Records the commands in order: each run of draws as one render pass "trace draw" that loads
 // and stores the targets, uploads (when an upload buffer is given) into the native VRAM
-// texture, copies and feedback snapshots as the copy sources say. Nothing for no commands.
+// texture, copies and feedback snapshots as the copy sources say, and blend-base snapshots into
+// the targets' blend base. Nothing for no commands.
 void encode(qel_gfx::Device& device, Pipelines& pipelines, qel_gfx::CommandEncoder& encoder,
             const qel_gfx::BindGroup& group, const qel_gfx::Buffer& vertices,
             const qel_gfx::Buffer* uploads, const qel_gfx::Texture& native_vram,

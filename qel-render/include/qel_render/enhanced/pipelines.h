@@ -32,6 +32,9 @@ enum class Program : std::uint8_t {
   Shadow = 4,
   Mark = 5,
   Tint = 6,
+  // Semi-transparent fragments at 15-bit colour, blended in 5-bit units over the blend-base
+  // snapshot of the target, as the console blends.
+  SemiFifteen = 7,
 };
 
 enum class DepthMode : std::uint8_t {
@@ -135,12 +138,14 @@ class Pipelines {
 };
 
 // Binds, in group 0 labelled "trace pass": the whole uniform buffer (a `PassUniform`), the
-// native VRAM copy (R16Uint, 1024 x 512), the capture's view and sampler, and the feedback
-// colour and auxiliary textures, or the capture's texture at both when there is no feedback.
-// The capture must have its picture (`Capture::create` makes one).
+// native VRAM copy (R16Uint, 1024 x 512), the capture's view and sampler, the feedback colour
+// and auxiliary textures, and the blend base that `SemiFifteen` reads (the target's pixels at
+// the same positions); the capture's texture stands in for what is not given. The capture
+// must have its picture (`Capture::create` makes one).
 qel_gfx::BindGroup bind_group(
-    qel_gfx::Device& device, const qel_gfx::BindGroupLayout& layout,
-    const qel_gfx::Buffer& uniform, const qel_gfx::Texture& vram, const Capture& capture,
-    const std::optional<std::pair<qel_gfx::Texture, qel_gfx::Texture>>& feedback);
+    qel_gfx::Device& device, const qel_gfx::BindGroupLayout& layout, const qel_gfx::Buffer& uniform,
+    const qel_gfx::Texture& vram, const Capture& capture,
+    const std::optional<std::pair<qel_gfx::Texture, qel_gfx::Texture>>& feedback,
+    const std::optional<qel_gfx::Texture>& blend_base = std::nullopt);
 
 }  // namespace qel_render::enhanced

@@ -50,6 +50,10 @@ inline constexpr std::uint32_t FLAG_TABLE = 1048576;
 inline constexpr std::uint32_t FLAG_CLIP = 2097152;
 inline constexpr std::uint32_t FLAG_BILLBOARD = 4194304;
 inline constexpr std::uint32_t FLAG_BACKDROP = 8388608;
+// Halvings (0-2, bits 24-25) at scale 1 of the nudge that keeps a texel coordinate
+// interpolated a hair low on its texel at the native sample point: below half the least a
+// coordinate of the primitive's larger triangle falls short of a whole texel.
+inline constexpr std::uint32_t NUDGE_SHIFT = 24;
 
 // Auxiliary classes: a trace class plus one, or the backdrop.
 inline constexpr std::uint32_t AUX_BACKGROUND = 0;

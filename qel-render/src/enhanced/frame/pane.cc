@@ -90,14 +90,24 @@ void FrameRenderer::draw_overlay(qel_gfx::Device& device, qel_gfx::Queue& queue,
   builder.widen = margin;
   if (capture->scale == scale) builder.capture = screen;
   builder.capture_areas = capture_areas;
+  builder.blend_base_scale = scale;
   for (const qel_gpu::trace::TraceOp& op : overlay) builder.op(op);
   overlay_vertices.write(device, queue, bytes_of(builder.vertices));
   overlay_staging.write(device, queue, bytes_of(builder.uploads));
+  const qel_gfx::Texture& into = target ? *target : color;
+  const bool based = blends_over_base(builder.commands);
+  if (based && grow_blend_base(device, into.size())) {
+    drop_groups();
+    make_groups(device, renderer, *capture);
+  }
   if (!builder.commands.empty()) {
-    const EncodeTargets targets{target ? *target : color, aux, depth.create_view(),
-                                {static_cast<float>(std::int64_t{area->x} - margin),
-                                 static_cast<float>(area->y)},
-                                scale};
+    const EncodeTargets targets{
+        into,
+        aux,
+        depth.create_view(),
+        {static_cast<float>(std::int64_t{area->x} - margin), static_cast<float>(area->y)},
+        scale,
+        based ? blend_base : std::nullopt};
     renderer.catch_up(encoder);  // copies read the pictures
     encode(device, renderer.pipelines, encoder, clear_group->second, overlay_vertices.buffer(),
            &overlay_staging.buffer(), replay_vram.texture, frame_copies(*this, renderer), targets,

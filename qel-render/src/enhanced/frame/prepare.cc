@@ -101,6 +101,32 @@ void FrameRenderer::drop_groups() {
   clear_group.reset();
 }
 
+void FrameRenderer::make_groups(qel_gfx::Device& device, const TraceRenderer& renderer,
+                                const Capture& sampled) {
+  // A capture record without a picture has nothing to bind; the current one stands in.
+  const Capture& bound = sampled.picture ? sampled : renderer.capture;
+  for (KeyedGroup* group : {&replay_group, &clear_group}) {
+    if (*group && (*group)->first != sampled.serial) group->reset();
+    if (*group) continue;
+    const qel_gfx::Buffer& uniform = group == &replay_group ? replay_uniform : clear_uniform;
+    *group = std::pair{sampled.serial,
+                       bind_group(device, renderer.pipelines.layout(), uniform, replay_vram.texture,
+                                  bound, std::pair{feedback, feedback_aux}, blend_base)};
+    group_version++;
+  }
+}
+
+bool FrameRenderer::grow_blend_base(qel_gfx::Device& device, qel_gfx::Extent size) {
+  if (blend_base && blend_base->size().width >= size.width &&
+      blend_base->size().height >= size.height)
+    return false;
+  const qel_gfx::Extent had = blend_base ? blend_base->size() : qel_gfx::Extent{1, 1, 1};
+  blend_base = texture(device, "frame blend base", std::max(had.width, size.width),
+                       std::max(had.height, size.height), TextureFormat::Rgba8Unorm,
+                       usage::kCopyDst | usage::kTextureBinding);
+  return true;
+}
+
 void FrameRenderer::resize(qel_gfx::Device& device, std::uint32_t w, std::uint32_t h) {
   if (size == std::array{w, h}) return;
   if (pane_state) pane_state->bind_group.reset();
@@ -271,6 +297,7 @@ Builder FrameRenderer::build(const TraceRenderer& renderer, std::span<const Trac
   builder.capture = screen;
   builder.capture_areas = capture_areas;
   builder.feedback = p.effect_rect;
+  builder.blend_base_scale = p.scale;
   if (snapshot) builder.vram = snapshot;
   if (framing.pull_back > 0 || p.look) {
     builder.reveal = Reveal::All;
@@ -326,24 +353,19 @@ void FrameRenderer::submit(qel_gfx::Device& device, qel_gfx::Queue& queue,
     pass.end();
   }
 
-  // A capture record without a picture has nothing to bind; the current one stands in.
-  const Capture& bound = sampled.picture ? sampled : renderer.capture;
-  for (KeyedGroup* group : {&replay_group, &clear_group}) {
-    if (*group && (*group)->first != sampled.serial) group->reset();
-    if (*group) continue;
-    const qel_gfx::Buffer& uniform = group == &replay_group ? replay_uniform : clear_uniform;
-    *group = std::pair{sampled.serial,
-                       bind_group(device, renderer.pipelines.layout(), uniform, replay_vram.texture,
-                                  bound, std::pair{feedback, feedback_aux})};
-    group_version++;
-  }
+  const bool based = blends_over_base(builder.commands);
+  if (based && grow_blend_base(device, into_colour.size())) drop_groups();
+  make_groups(device, renderer, sampled);
   capture = sampled;
 
   if (!builder.commands.empty()) {
-    const EncodeTargets targets{into_colour, into_aux, into_depth.create_view(),
-                                {static_cast<float>(std::int64_t{p.shown.x} - p.margin),
-                                 static_cast<float>(p.shown.y)},
-                                p.scale};
+    const EncodeTargets targets{
+        into_colour,
+        into_aux,
+        into_depth.create_view(),
+        {static_cast<float>(std::int64_t{p.shown.x} - p.margin), static_cast<float>(p.shown.y)},
+        p.scale,
+        based ? blend_base : std::nullopt};
     renderer.catch_up(encoder);  // copies read the pictures
     encode(device, renderer.pipelines, encoder, replay_group->second, replay_vertices.buffer(),
            &replay_staging.buffer(), replay_vram.texture, frame_copies(*this, renderer), targets,

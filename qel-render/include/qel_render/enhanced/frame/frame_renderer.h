@@ -103,6 +103,9 @@ class FrameRenderer {
   std::array<std::uint32_t, 2> size{1, 1};
   std::optional<std::array<qel_gfx::Texture, 3>> hidden_rows;  // frames taller than the area
   std::optional<qel_gfx::Texture> copy_scratch;
+  // "frame blend base": what semi-transparent draws at 15-bit colour blend over, once a replay
+  // or overlay has them, at least the size of the targets they drew into.
+  std::optional<qel_gfx::Texture> blend_base;
   BuilderBuffers replay_buffers;
   BuilderBuffers overlay_buffers;
 
@@ -162,6 +165,11 @@ class FrameRenderer {
   void submit(qel_gfx::Device& device, qel_gfx::Queue& queue, qel_gfx::CommandEncoder& encoder,
               TraceRenderer& renderer, Builder& builder, const Plan& plan, const Capture& sampled);
   void drop_groups();
+  // The replay and clear groups for the sampled capture, each rebuilt when missing or made
+  // for another capture.
+  void make_groups(qel_gfx::Device& device, const TraceRenderer& renderer, const Capture& sampled);
+  // Whether the blend base had to be made anew to be at least `size`.
+  bool grow_blend_base(qel_gfx::Device& device, qel_gfx::Extent size);
   void forget();
 };
 
