@@ -172,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Route, RouteAtTheConsolesLimits,
 // and at the scale a 1280 x 800 window asks for (4; Auto would not take it on the suite's
 // software device), every 100th frame but the opening movie's beside the console's picture:
 // - where the view keeps the console's picture (a frame that draws no scene, only the
-//   interface over a screen the game put back or a picture of its own), the view's picture on
-//   the console's grid holds no block of large difference;
+//   interface over a picture of the game's own, or at scale 1 over a screen the game put back),
+//   the view's picture on the console's grid holds no block of large difference;
 // - at scale 1 those frames hold no pixel that differs from the console's on a colour no 15-bit
 //   level gives: menus, dimming and fades are blended on the console's levels;
 // - above scale 1, a frame that shows the field is drawn at the scale, never the native picture
@@ -274,8 +274,12 @@ TEST_P(RouteOnTheDefaultSettings, EveryHundredthFrameHoldsToTheConsolesPicture) 
     ASSERT_EQ(r.scale, scale);
     ASSERT_EQ(drawn.width, console.width * scale);
     ASSERT_EQ(drawn.height, console.height * scale);
-    // The world map's terrain, which the game projects itself, is a scene all the same.
-    if (draws_only_the_interface(r.ops) && !view.scene().starts_with("worldmap")) {
+    // The world map's terrain, which the game projects itself, is a scene all the same; above
+    // scale 1 a screen the game put back is the view's own picture at the scale.
+    const auto& trace = view.renderer();
+    const bool put_back = trace.capture.rect || !trace.captures.empty();
+    if (draws_only_the_interface(r.ops) && !view.scene().starts_with("worldmap") &&
+        (scale == 1 || !put_back)) {
       const LargeDifferences d = large_differences(console, on_the_consoles_grid(drawn, scale));
       EXPECT_EQ(d.pixels, 0u) << "pixels in blocks of large difference, first at " << d.first;
       if (scale == 1)
