@@ -17,6 +17,30 @@
 
 namespace qel_desktop::testing {
 
+// The guard against a host that spins: it counts the host's readings of the clock since time
+// last passed, by a wait of the host's or by the suite moving the clock between frames. Only the
+// readings at one instant count, so a run of any length passes while a loop that reads the same
+// instant for ever is caught.
+class SpinGuard {
+ public:
+  static constexpr std::uint64_t kMostReadings = 100'000;
+
+  // Whether this reading is the one too many at its instant.
+  bool tripped_by(Instant now) {
+    if (now != instant_) {
+      instant_ = now;
+      readings_ = 0;
+    }
+    return ++readings_ == kMostReadings;
+  }
+  // A wait with a time-out, or for the next event, lets the world go on.
+  void waited() { readings_ = 0; }
+
+ private:
+  Instant instant_{0};
+  std::uint64_t readings_ = 0;
+};
+
 class HostTest : public DesktopTest {
  protected:
   void SetUp() override {
@@ -39,8 +63,8 @@ class HostTest : public DesktopTest {
   ::testing::AssertionResult make_host(const Options& options) {
     HostClock clock;
     clock.now = [this] {
-      if (++readings_ == kMostReadings) {
-        ADD_FAILURE() << "the host read the clock " << kMostReadings
+      if (spin_guard_.tripped_by(time_)) {
+        ADD_FAILURE() << "the host read the clock " << SpinGuard::kMostReadings
                       << " times without letting time pass";
         quit();
       }
@@ -48,7 +72,7 @@ class HostTest : public DesktopTest {
     };
     clock.wait = [this](std::optional<std::int32_t> time_out_ms) {
       waits_.push_back(time_out_ms);
-      if (time_out_ms != 0) readings_ = 0;
+      if (time_out_ms != 0) spin_guard_.waited();
       if (time_out_ms) {
         time_ += std::chrono::milliseconds(*time_out_ms);
       } else {
@@ -109,8 +133,7 @@ class HostTest : public DesktopTest {
   };
   // The GPU's wait for the picture's drawing, when a test gives one; the real one else.
   std::function<std::expected<bool, std::string>(qel_gfx::Device&, std::uint64_t, Instant)> drawn_;
-  static constexpr std::uint64_t kMostReadings = 100'000;
-  std::uint64_t readings_ = 0;
+  SpinGuard spin_guard_;
   // A run that never ends though time passes (an exit that never comes) ends as a failure.
   static constexpr std::chrono::minutes kMostTime{10};
   bool overran_ = false;

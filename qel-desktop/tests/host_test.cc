@@ -6,14 +6,52 @@
 
 #include "desktop_fixture.h"
 #include "host_fixture.h"
-#include "qel_ui/bridge/frame_rate_bridge.h"
 #include "qel_toolkit_testkit/golden.h"
+#include "qel_ui/bridge/frame_rate_bridge.h"
 
 namespace qel_desktop::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using qel_host::game::kFramePeriod;
+
+// The fixture's guard against a spinning host, on scripted readings: a run as long as the
+// README's route, the clock moved between frames and read many times in each, never trips it;
+// readings at one instant trip it at the limit, after a long run as at the start; waits reset it.
+TEST(SpinGuard, CatchesOnlyReadingsAtOneInstant) {
+  struct Case {
+    const char* name;
+    std::uint64_t frames;  // moved by a frame's period each, read `per_frame` times
+    std::uint64_t per_frame;
+    std::uint64_t stuck;                    // readings at the last instant after them
+    std::uint64_t wait_every;               // a wait after so many of those readings, 0 for none
+    std::optional<std::uint64_t> trips_at;  // the stuck reading that trips it
+  };
+  constexpr std::uint64_t kMost = SpinGuard::kMostReadings;
+  const Case cases[] = {
+      {"the whole route moved by the suite", 9200, 50, 0, 0, std::nullopt},
+      {"a spin from the start", 0, 0, kMost + 10, 0, kMost},
+      {"a spin after the whole route", 9200, 50, kMost + 10, 0, kMost - 50},
+      {"a loop that waits", 0, 0, 3 * kMost, kMost - 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpinGuard guard;
+    Instant now{0};
+    std::uint64_t early_trips = 0;
+    for (std::uint64_t f = 0; f < c.frames; f++) {
+      now += kFramePeriod;
+      for (std::uint64_t r = 0; r < c.per_frame; r++) early_trips += guard.tripped_by(now);
+    }
+    EXPECT_EQ(early_trips, 0u);
+    std::optional<std::uint64_t> tripped;
+    for (std::uint64_t r = 1; r <= c.stuck && !tripped; r++) {
+      if (guard.tripped_by(now)) tripped = r;
+      if (c.wait_every != 0 && r % c.wait_every == 0) guard.waited();
+    }
+    EXPECT_EQ(tripped, c.trips_at);
+  }
+}
 
 TEST_F(HostTest, TheScreenshotIsTheWindowsPicture) {
   write_disc(data_ / "discs" / "game.bin");
@@ -50,8 +88,8 @@ TEST_F(HostTest, TheScreenshotIsTheWindowsPicture) {
 TEST_F(HostTest, TheEnhancedPictureIsTheConsolesAtScaleOne) {
   write_disc(data_ / "discs" / "game.bin");
   std::array<std::optional<Png>, 2> shots;
-  for (const auto renderer : {qel_settings::graphics::Renderer::Original,
-                              qel_settings::graphics::Renderer::Ostravel}) {
+  for (const auto renderer :
+       {qel_settings::graphics::Renderer::Original, qel_settings::graphics::Renderer::Ostravel}) {
     ASSERT_TRUE(use_console_limits(renderer));
     Options options;
     options.disc = data_ / "discs" / "game.bin";
@@ -73,8 +111,8 @@ TEST_F(HostTest, TheEnhancedPictureIsTheConsolesAtScaleOne) {
   for (std::size_t i = 0; i < shots[0]->rgba.size(); i += 4) {
     for (std::size_t c = 0; c < 3; ++c)
       off += std::abs(int{shots[0]->rgba[i + c]} - int{shots[1]->rgba[i + c]}) > 8;
-    white += shots[1]->rgba[i] == 255 && shots[1]->rgba[i + 1] == 255 &&
-             shots[1]->rgba[i + 2] == 255;
+    white +=
+        shots[1]->rgba[i] == 255 && shots[1]->rgba[i + 1] == 255 && shots[1]->rgba[i + 2] == 255;
   }
   EXPECT_EQ(off, 0u);
   EXPECT_GT(white, 2000u);
@@ -199,7 +237,6 @@ TEST_F(HostTest, FramesThatFallDueWhileAPictureIsDrawnRunBeforeItsPresent) {
       const Instant step = std::min(most, left);
       time_ += step;
       left -= step;
-      if (step.count() > 0) readings_ = 0;
       return left.count() == 0 && device.finished(submission, 10s).value_or(true);
     };
     ASSERT_TRUE(make_host(options));
@@ -314,9 +351,12 @@ TEST_F(HostTest, AGameThatStopsShowsItsTextInTheOpenedPanelAndTheLoopGoesOn) {
   EXPECT_FALSE(host_->view().panel_visible());
   // The fifth frame calls the routine that is not built.
   ASSERT_TRUE(frame_after_a_period());
-  EXPECT_TRUE(panel().properties().error.starts_with("Game stopped: ")) << panel().properties().error;
-  EXPECT_TRUE(panel().properties().error.ends_with(". Load a state to recover.")) << panel().properties().error;
-  EXPECT_NE(panel().properties().error.find("stub #81"), std::string::npos) << panel().properties().error;
+  EXPECT_TRUE(panel().properties().error.starts_with("Game stopped: "))
+      << panel().properties().error;
+  EXPECT_TRUE(panel().properties().error.ends_with(". Load a state to recover."))
+      << panel().properties().error;
+  EXPECT_NE(panel().properties().error.find("stub #81"), std::string::npos)
+      << panel().properties().error;
   EXPECT_TRUE(host_->view().panel_visible());
   const std::string shown = panel().properties().error;
   const std::uint64_t stopped_at = frames();
@@ -428,8 +468,8 @@ TEST(StatsLine, NamesEveryPhaseOncePerSecondAndNeverGoesBackInTime) {
   const Stats::Marks marks{t0, t0 - 5ms, t0 + 2ms, t0 + 3ms, t0 + 4ms, t0 + 10ms, t0 + 30ms};
   EXPECT_FALSE(stats.record(marks, 2, t0 + 30ms));
   const auto later = t0 + 1s;
-  const Stats::Marks second{later, later + 1ms, later + 1ms, later + 2ms, later + 2ms,
-                            later + 3ms, later + 4ms};
+  const Stats::Marks second{later,       later + 1ms, later + 1ms, later + 2ms,
+                            later + 2ms, later + 3ms, later + 4ms};
   const auto line = stats.record(second, 1, later + 5ms);
   ASSERT_TRUE(line);
   EXPECT_EQ(*line,
@@ -502,12 +542,12 @@ TEST_F(HostTest, SdlsEventWaitEndsAtAQueuedEventAndLeavesItQueued) {
   }
 }
 
-
 // The frame counter's chip at the view's corner, 8 pixels in at scale 1, blended over what lies
 // under it (the letterbox beside the game picture), against the window's golden.
 TEST_F(HostTest, TheFrameCounterShowsAtTheCornerOverThePicture) {
   write_disc(data_ / "discs" / "game.bin");
-  ASSERT_TRUE(settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::ShowFps{true}}));
+  ASSERT_TRUE(
+      settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::ShowFps{true}}));
   Options options;
   options.disc = data_ / "discs" / "game.bin";
   ASSERT_TRUE(make_host(options));
@@ -556,7 +596,6 @@ TEST_F(HostTest, TheFrameCounterShowsAtTheCornerOverThePicture) {
   EXPECT_TRUE(matched) << matched.error().message;
 }
 
-
 // The SaveState shortcut's result on the overlay: the "State saved" card on the screen for 4 s
 // of the suite's clock, then gone.
 TEST_F(HostTest, TheSaveStateShortcutShowsStateSavedForFourSeconds) {
@@ -592,8 +631,10 @@ TEST_F(HostTest, TheSaveStateShortcutShowsStateSavedForFourSeconds) {
   EXPECT_NE(during, before) << "the card covers the corner";
   // The chip's fill over what lay there.
   for (int i = 0; i < 3; ++i)
-    EXPECT_NEAR(during[i], std::lround(((0x14171C >> (16 - 8 * i)) & 0xFF) * (0xF0 / 255.0) +
-                                       before[i] * (1 - 0xF0 / 255.0)), 2);
+    EXPECT_NEAR(during[i],
+                std::lround(((0x14171C >> (16 - 8 * i)) & 0xFF) * (0xF0 / 255.0) +
+                            before[i] * (1 - 0xF0 / 255.0)),
+                2);
   time_ = shown + 3900ms - qel_host::game::kFramePeriod;
   ASSERT_TRUE(frame_after_a_period());
   EXPECT_EQ(overlay.ui().notice(), "State saved");

@@ -1,15 +1,19 @@
 // The README's route as the desktop's enhanced view shows it, beside the console's picture of
 // the same frame: the boot logo through its hold, when the game draws nothing and the view
-// shows what video memory holds; and the whole route at the console's limits, every 100th
-// frame the console's picture. The host in the suite's process plays the synthetic disc with
-// the route (qel-headless/slice_route.json) held on its pad.
+// shows what video memory holds; the whole route at the console's limits, every 100th frame
+// the console's picture; and the whole route on the default settings, held to the console's
+// picture where the view keeps it and drawn at the scale elsewhere. The host in the suite's process
+// plays the synthetic disc with the route (qel-headless/slice_route.json) held on its pad.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "host_fixture.h"
 #include "qel_core/json/json.h"
@@ -74,9 +78,6 @@ class RoutePictures : public HostTest {
 
   ::testing::AssertionResult run_to(std::uint64_t frame) {
     while (frames() < frame) {
-      // The fixture's guard catches a host that spins within a turn; thousands of turns read
-      // the clock without a wait between them by design.
-      readings_ = 0;
       if (auto ran = frame_after_a_period(); !ran) return ran;
     }
     return ::testing::AssertionSuccess();
@@ -205,6 +206,144 @@ INSTANTIATE_TEST_SUITE_P(Route, RouteAtTheConsolesLimits,
                            return "Frames" + std::to_string(info.param.first) + "To" +
                                   std::to_string(info.param.last);
                          });
+
+// The route on the default settings (the enhanced renderer, its default profile), at scale 1
+// and at the scale a 1280 x 800 window asks for (4; Auto would not take it on the suite's
+// software device), every 100th frame but the opening movie's beside the console's picture:
+// - where the view keeps the console's picture (a frame that draws no scene, only the
+//   interface over a picture of the game's own, or at scale 1 over a screen the game put back),
+//   the view's picture on the console's grid holds no block of large difference;
+// - at scale 1 those frames hold no pixel that differs from the console's on a colour no 15-bit
+//   level gives: menus, dimming and fades are blended on the console's levels;
+// - above scale 1, a frame that shows the field is drawn at the scale, never the native picture
+//   blown up: its blocks of a native pixel hold two colours at least a third as often as in the
+//   field frames before it, behind menus and dimmed fields as on the open field.
+// The stretches run side by side, each switched from the Original renderer 50 frames before its
+// first compared frame: at scale 1 the three of the console's limits, at scale 4 six of half
+// their length, whose drawing takes four times as long.
+struct DefaultStretch {
+  Stretch frames;
+  std::uint32_t scale;
+};
+
+void PrintTo(const DefaultStretch& s, std::ostream* out) {
+  PrintTo(s.frames, out);
+  *out << " at scale " << s.scale;
+}
+
+// Whether the frame the view shows draws the interface alone (over a copied screen or a picture
+// of the game's own) and no scene. A frame that draws nothing shows what VRAM holds, drawn at
+// the scale.
+bool draws_only_the_interface(const std::vector<qel_gpu::trace::TraceOp>& ops) {
+  bool drawn = false;
+  for (const qel_gpu::trace::TraceOp& op : ops)
+    if (const auto* p = std::get_if<qel_gpu::trace::Primitive>(&op)) {
+      if (p->class_of != qel_gpu::trace::Class::kFlat) return false;
+      drawn = true;
+    }
+  return drawn;
+}
+
+bool on_a_15_bit_level(std::uint8_t v) {
+  const int c = (v * 31 + 127) / 255;
+  return (c * 255 + 15) / 31 == v;
+}
+
+// The view's pixels whose colour differs from the console's and lies off the 15-bit levels.
+std::size_t off_the_levels(const Picture& console, const Picture& view) {
+  std::size_t off = 0;
+  for (std::uint32_t y = 0; y < console.height; y++)
+    for (std::uint32_t x = 0; x < console.width; x++) {
+      const std::uint8_t *c = console.at(x, y), *v = view.at(x, y);
+      if (std::equal(c, c + 3, v)) continue;
+      off += !(on_a_15_bit_level(v[0]) && on_a_15_bit_level(v[1]) && on_a_15_bit_level(v[2]));
+    }
+  return off;
+}
+
+// A console picture of the field holds its floor's many shades; a screen of the game's own
+// (results, a fade of them) holds few.
+bool shows_the_field(const std::string& scene, const Picture& console) {
+  if (!scene.starts_with("field")) return false;
+  std::vector<bool> seen(1 << 15);
+  std::size_t colours = 0;
+  for (std::size_t i = 0; i + 3 < console.rgba.size(); i += 4) {
+    const std::size_t key =
+        (console.rgba[i] >> 3) | (console.rgba[i + 1] >> 3) << 5 | (console.rgba[i + 2] >> 3) << 10;
+    colours += !seen[key];
+    seen[key] = true;
+  }
+  return colours >= 64;
+}
+
+class RouteOnTheDefaultSettings : public RoutePictures,
+                                  public ::testing::WithParamInterface<DefaultStretch> {
+ protected:
+  ::testing::AssertionResult use_default(graphics::Renderer renderer, std::uint32_t scale) {
+    graphics::Graphics g;
+    g.renderer = renderer;
+    g.internal_scale = static_cast<std::uint8_t>(scale);
+    const auto applied =
+        settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}});
+    if (!applied) return ::testing::AssertionFailure() << applied.error().message();
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST_P(RouteOnTheDefaultSettings, EveryHundredthFrameHoldsToTheConsolesPicture) {
+  const auto [stretch, scale] = GetParam();
+  const std::uint64_t switched = stretch.first > 100 ? stretch.first - 50 : 0;
+  ASSERT_TRUE(use_default(
+      switched > 0 ? graphics::Renderer::Original : graphics::Renderer::Ostravel, scale));
+  ASSERT_TRUE(start(true));
+  ASSERT_TRUE(run_to(switched));
+  ASSERT_TRUE(use_default(graphics::Renderer::Ostravel, scale));
+  double field_share = 0;  // of mixed blocks, the most a field frame of the stretch held
+  for (std::uint64_t frame = stretch.first; frame <= stretch.last; frame += 100) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    ASSERT_TRUE(run_to(frame));
+    const std::optional<qel_gpu::DisplayInfo> display = host_->game()->display_info();
+    auto& view = enhanced_view(*host_);
+    const bool game_picture =
+        display && qel_render::enhanced::view::GameView::shows(*display) && !view.shows_movie();
+    EXPECT_EQ(game_picture, frame < kMovieFirst || frame > kMovieLast);
+    if (!game_picture) continue;
+    const Picture console = console_picture(*host_), drawn = presented_picture(*host_);
+    const auto& r = view.frame().renderer;
+    ASSERT_EQ(r.scale, scale);
+    ASSERT_EQ(drawn.width, console.width * scale);
+    ASSERT_EQ(drawn.height, console.height * scale);
+    // The world map's terrain, which the game projects itself, is a scene all the same; above
+    // scale 1 a screen the game put back is the view's own picture at the scale.
+    const auto& trace = view.renderer();
+    const bool put_back = trace.capture.rect || !trace.captures.empty();
+    if (draws_only_the_interface(r.ops) && !view.scene().starts_with("worldmap") &&
+        (scale == 1 || !put_back)) {
+      const LargeDifferences d = large_differences(console, on_the_consoles_grid(drawn, scale));
+      EXPECT_EQ(d.pixels, 0u) << "pixels in blocks of large difference, first at " << d.first;
+      if (scale == 1)
+        EXPECT_EQ(off_the_levels(console, drawn), 0u) << "pixels off the 15-bit levels";
+    }
+    if (scale > 1 && shows_the_field(view.scene(), console)) {
+      const double share = mixed_blocks(drawn, scale).share();
+      field_share = std::max(field_share, share);
+      EXPECT_GE(share * 3, field_share) << "blocks of two colours, against the field before";
+      EXPECT_GE(share * 25, 1.0) << "blocks of two colours: the native picture blown up";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Route, RouteOnTheDefaultSettings,
+    ::testing::Values(DefaultStretch{{100, 3000}, 1}, DefaultStretch{{3100, 6100}, 1},
+                      DefaultStretch{{6200, kRouteFrames}, 1}, DefaultStretch{{100, 1500}, 4},
+                      DefaultStretch{{1600, 3000}, 4}, DefaultStretch{{3100, 4500}, 4},
+                      DefaultStretch{{4600, 6100}, 4}, DefaultStretch{{6200, 7700}, 4},
+                      DefaultStretch{{7800, kRouteFrames}, 4}),
+    [](const ::testing::TestParamInfo<DefaultStretch>& info) {
+      return "Frames" + std::to_string(info.param.frames.first) + "To" +
+             std::to_string(info.param.frames.last) + "AtScale" + std::to_string(info.param.scale);
+    });
 
 }  // namespace
 }  // namespace qel_desktop::testing

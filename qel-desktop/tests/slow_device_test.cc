@@ -51,7 +51,6 @@ class SlowDevice : public HostTest {
       const Instant step = std::min(most, left);
       time_ += step;
       left -= step;
-      if (step.count() > 0) readings_ = 0;
       watch();
       return left.count() == 0 && device.finished(submission, 10s).value_or(true);
     };
@@ -281,7 +280,6 @@ TEST_F(SlowDevice, ALostDeviceEndsTheWait) {
       return std::unexpected(std::string("vkWaitForFences failed with Vulkan result -4"));
     }
     time_ = std::min(lost_at, time_ + most);
-    readings_ = 0;
     return false;
   };
   ASSERT_TRUE(make_host(options_));

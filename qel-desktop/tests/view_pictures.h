@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,78 @@ inline ::testing::AssertionResult the_consoles_at_the_limits(const Picture& cons
   return ::testing::AssertionFailure()
          << d.pixels << " pixels differ, " << d.strangers
          << " with a colour no console neighbour has; first at " << d.first;
+}
+
+// The view's picture at scale s, without margins, brought to the console's grid: each console
+// pixel the mean of the s x s block it covers.
+inline Picture on_the_consoles_grid(const Picture& view, std::uint32_t s) {
+  if (s <= 1) return view;
+  Picture p{view.width / s, view.height / s, {}};
+  p.rgba.resize(std::size_t{p.width} * p.height * 4);
+  for (std::uint32_t y = 0; y < p.height; y++)
+    for (std::uint32_t x = 0; x < p.width; x++)
+      for (int k = 0; k < 4; k++) {
+        std::uint32_t sum = 0;
+        for (std::uint32_t j = 0; j < s; j++)
+          for (std::uint32_t i = 0; i < s; i++) sum += view.at(x * s + i, y * s + j)[k];
+        p.rgba[(std::size_t{y} * p.width + x) * 4 + k] =
+            static_cast<std::uint8_t>((sum + s * s / 2) / (s * s));
+      }
+  return p;
+}
+
+// Of the view's s x s blocks, one a console pixel, how many hold more than one colour: a
+// native picture blown up holds none, a picture drawn at scale s holds them along every edge
+// and across every shaded or textured surface.
+struct Blocks {
+  std::size_t mixed = 0, all = 0;
+  double share() const { return all ? static_cast<double>(mixed) / static_cast<double>(all) : 0; }
+};
+
+inline Blocks mixed_blocks(const Picture& view, std::uint32_t s) {
+  Blocks b;
+  for (std::uint32_t y = 0; y + s <= view.height; y += s)
+    for (std::uint32_t x = 0; x + s <= view.width; x += s) {
+      b.all++;
+      const std::uint8_t* first = view.at(x, y);
+      bool mixed = false;
+      for (std::uint32_t j = 0; j < s && !mixed; j++)
+        for (std::uint32_t i = 0; i < s && !mixed; i++)
+          mixed = !std::equal(first, first + 3, view.at(x + i, y + j));
+      b.mixed += mixed;
+    }
+  return b;
+}
+
+// Where the view's picture, on the console's grid, is far from the console's: the console pixels
+// whose 5 x 5 neighbourhood's mean colour differs from the view's by more than 40 in a channel.
+// An edge a pixel away, texels sampled between the console's or a blend a few steps off stay
+// under it; another picture, other texels, another letter or a missing window do not.
+struct LargeDifferences {
+  std::size_t pixels = 0;
+  std::string first;
+};
+
+inline LargeDifferences large_differences(const Picture& console, const Picture& view) {
+  LargeDifferences d;
+  const std::uint32_t w = std::min(console.width, view.width),
+                      h = std::min(console.height, view.height);
+  for (std::uint32_t y = 2; y + 2 < h; y++)
+    for (std::uint32_t x = 2; x + 2 < w; x++) {
+      int worst = 0;
+      for (int k = 0; k < 3; k++) {
+        int sum = 0;
+        for (std::uint32_t j = y - 2; j <= y + 2; j++)
+          for (std::uint32_t i = x - 2; i <= x + 2; i++)
+            sum += console.at(i, j)[k] - view.at(i, j)[k];
+        worst = std::max(worst, std::abs(sum));
+      }
+      if (worst <= 40 * 25) continue;
+      if (d.pixels++ == 0)
+        d.first = "(" + std::to_string(x) + ", " + std::to_string(y) + "), off by " +
+                  std::to_string(worst / 25) + " on average";
+    }
+  return d;
 }
 
 }  // namespace qel_desktop::testing

@@ -22,12 +22,15 @@ namespace usage = qel_gfx::usage;
 using qel_gpu::trace::Copy;
 using qel_gpu::trace::TraceOp;
 using qel_gpu::trace::VramRect;
+using qel_render_testkit::Look;
 using qel_render_testkit::Picture;
+using qel_render_testkit::Shape;
 using qel_render_testkit::TraceBuilder;
+using qel_render_testkit::ViewCorner;
 
-constexpr VramRect kShown{0, 0, 256, 192};     // the displayed screen
-constexpr VramRect kBack{0, 256, 256, 192};    // the other buffer, displayed in turn
-constexpr VramRect kSaved{320, 0, 256, 192};   // never displayed
+constexpr VramRect kShown{0, 0, 256, 192};    // the displayed screen
+constexpr VramRect kBack{0, 256, 256, 192};   // the other buffer, displayed in turn
+constexpr VramRect kSaved{320, 0, 256, 192};  // never displayed
 
 std::vector<std::uint16_t> words_of(const VramRect& r, std::uint16_t word) {
   return std::vector<std::uint16_t>(std::size_t{r.w} * r.h, word);
@@ -51,12 +54,14 @@ class Captures : public qel_render_testkit::LavapipeTest {
   // A picture of width x height whose pixel (x, y) is (x, y, 7, 255), showing the area.
   PresentedPicture presented(std::uint32_t width, std::uint32_t height, std::uint32_t scale,
                              std::uint32_t side, VramRect area = kShown) {
-    qel_gfx::Texture t = texture(device(), "presented", width, height, qel_gfx::TextureFormat::Rgba8Unorm,
-                                 usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding);
+    qel_gfx::Texture t =
+        texture(device(), "presented", width, height, qel_gfx::TextureFormat::Rgba8Unorm,
+                usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding);
     std::vector<std::uint8_t> bytes;
     for (std::uint32_t y = 0; y < height; y++)
       for (std::uint32_t x = 0; x < width; x++)
-        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7, 255});
+        bytes.insert(bytes.end(),
+                     {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7, 255});
     queue().write_texture(t, 0, bytes, width * 4, {width, height, 1});
     return {t, scale, side, area};
   }
@@ -115,19 +120,23 @@ TEST_F(Captures, AScreenSizedCopyOfADisplayedAreaTakesThePresentedPicture) {
 }
 
 // The presented picture is the copied screen only while it shows the copy's source as the
-// frame left it: a copy out of the other buffer, or out of a screen drawn over or uploaded
-// anew since it was presented, takes none (the draws that sample the copy then read VRAM).
+// frame left it: a copy out of the other buffer (unless it holds the very words on screen), or
+// out of a screen drawn over or uploaded anew since it was presented, takes none at scale 1,
+// with nothing retained to draw it from (the draws that sample the copy then read VRAM).
 TEST_F(Captures, AScreenCopiedFromWhatIsNotPresentedTakesNoPicture) {
   struct Case {
     const char* name;
     VramRect shown, from;
-    std::optional<VramRect> drawn;         // filled before the copy
+    std::optional<VramRect> drawn;          // filled before the copy
     std::optional<std::uint16_t> uploaded;  // the whole of VRAM uploaded before, in one word
     bool takes;
+    std::uint16_t back = 0;  // what the other buffer holds; the one on screen holds 0
   };
   const Case cases[] = {
       {"the_presented_screen", kShown, kShown, std::nullopt, std::nullopt, true},
-      {"the_other_buffer", kShown, kBack, std::nullopt, std::nullopt, false},
+      {"the_other_buffer", kShown, kBack, std::nullopt, std::nullopt, false, 0x0421},
+      {"the_other_buffer_with_the_same_words", kShown, kBack, std::nullopt, std::nullopt, true,
+       0x8000},
       {"the_other_buffer_presented", kBack, kBack, std::nullopt, std::nullopt, true},
       {"drawn_over_since", kShown, kShown, VramRect{32, 32, 16, 16}, std::nullopt, false},
       {"drawn_elsewhere", kShown, kShown, VramRect{32, 288, 16, 16}, std::nullopt, true},
@@ -137,15 +146,86 @@ TEST_F(Captures, AScreenCopiedFromWhatIsNotPresentedTakesNoPicture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TraceRenderer& r = renderer();
+    for (std::uint32_t y = kBack.y; y < kBack.y + kBack.h; y++)
+      std::fill_n(r.native_vram.begin() + y * 1024 + kBack.x, kBack.w, c.back);
     r.presented = presented(256, 192, 1, 0, c.shown);
     TraceBuilder b;
-    if (c.uploaded) b.upload({0, 0, 1024, 512}, std::vector<std::uint16_t>(kVramWords, *c.uploaded));
+    if (c.uploaded)
+      b.upload({0, 0, 1024, 512}, std::vector<std::uint16_t>(kVramWords, *c.uploaded));
     if (c.drawn) b.fill(*c.drawn, 0);
     b.copy({c.from.x, c.from.y, kSaved.x, kSaved.y, c.from.w, c.from.h}, words_of(kSaved, 0x1234));
     EXPECT_EQ(watch(b.ops()), c.takes);
     EXPECT_EQ(r.capture.rect, c.takes ? std::optional(kSaved) : std::nullopt);
     EXPECT_EQ(r.capture.picture->texture.size().width, c.takes ? 256u : 1u);
   }
+}
+
+// A copy of the buffer the game drew last but has not shown yet (a menu saving the field's
+// newest frame) is drawn at the renderer's scale from the retained frames: the picture holds
+// what that buffer holds, with the edges finer than a native pixel, never the picture on screen
+// nor its native words blown up.
+TEST_F(Captures, AScreenCopiedFromTheBufferNotOnScreenIsDrawnAtTheScale) {
+  TraceRenderer& r = renderer(2);
+  qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+  TraceBuilder prime;
+  prime.upload({0, 0, 1024, 512}, std::vector<std::uint16_t>(std::size_t{1024} * 512, 0));
+  r.ingest(encoder, prime.ops(), true);
+  TraceBuilder drawn;
+  drawn.fill(kBack, 0x0000F8);  // red
+  // A scene triangle over the buffer's top-left half, its diagonal free of the native grid.
+  const ViewCorner corners[] = {{{-160, -120, 256}, 0xF8F8F8},
+                                {{95.5f, -120, 256}, 0xF8F8F8},
+                                {{-160, 71.5f, 256}, 0xF8F8F8}};
+  Look look;
+  look.offset_y = 256;
+  drawn.primitive(
+      scene_primitive(Shape::Triangle, corners, {}, qel_gpu::trace::Class::kModel, look));
+  r.ingest(encoder, drawn.ops(), true);
+  queue().submit(encoder.finish());
+  // What the console's buffer holds now, unlike the one on screen.
+  for (std::uint32_t y = kBack.y; y < kBack.y + kBack.h; y++)
+    std::fill_n(r.native_vram.begin() + y * 1024 + kBack.x, kBack.w, std::uint16_t{0x001F});
+  r.presented = presented(512, 384, 2, 0, kShown);
+
+  ASSERT_TRUE(watch(copied(kBack, kSaved)));
+  EXPECT_EQ(r.capture.rect, std::optional(kSaved));
+  EXPECT_EQ(r.capture.scale, 2u);
+  EXPECT_EQ(r.capture.side, 0u);
+  const Picture p = read(r.capture.picture->texture);
+  ASSERT_EQ(p.width, 512u);
+  ASSERT_EQ(p.height, 384u);
+  EXPECT_EQ(p.at(4, 4)[1], 248);  // the triangle's white, not the ramp on screen
+  EXPECT_EQ(p.at(4, 4)[2], 248);
+  EXPECT_EQ(p.at(500, 370)[0], 255);  // the red fill below the diagonal
+  EXPECT_EQ(p.at(500, 370)[2], 0);
+  std::size_t mixed = 0;  // 2 x 2 blocks, a native pixel each, holding both colours
+  for (std::uint32_t y = 0; y + 2 <= p.height; y += 2)
+    for (std::uint32_t x = 0; x + 2 <= p.width; x += 2)
+      mixed += p.at(x, y) != p.at(x + 1, y) || p.at(x, y) != p.at(x, y + 1) ||
+               p.at(x, y) != p.at(x + 1, y + 1);
+  EXPECT_GT(mixed, 100u) << "the diagonal drawn at the scale";
+}
+
+// A screen captured elsewhere leaves the one before it among the previous captures while its
+// rectangle holds it: a menu takes screens of its own while it copies the saved field back under
+// each of its frames.
+TEST_F(Captures, AnotherScreenTakenLeavesTheSavedOneWhereItLies) {
+  TraceRenderer& r = renderer();
+  r.presented = presented(256, 192, 1, 0, kShown);
+  ASSERT_TRUE(watch(copied(kShown, kSaved)));
+  const auto saved = r.capture.picture;
+  constexpr VramRect kElsewhere{704, 256, 256, 192};
+  r.presented = presented(256, 192, 1, 0, kBack);
+  ASSERT_TRUE(watch(copied(kBack, kElsewhere)));
+  EXPECT_EQ(r.capture.rect, std::optional(kElsewhere));
+  ASSERT_EQ(r.captures.size(), 1u);
+  EXPECT_EQ(r.captures[0].picture, saved);
+  EXPECT_EQ(r.captures[0].rect, std::optional(kSaved));
+  // Overwritten, it goes.
+  TraceBuilder over;
+  over.fill(kSaved, 0);
+  watch(over.ops());
+  EXPECT_TRUE(r.captures.empty());
 }
 
 TEST_F(Captures, CopyingTheCapturedScreenAgainAddsItsPlaceOnce) {
@@ -234,7 +314,9 @@ TEST_F(Captures, OverwrittenAreasThatWereCopiedFromAreKept) {
     const char* name;
     bool copied_before, copied_by_a_log;
   };
-  const Case cases[] = {{"not_copied", false, false}, {"copied_before", true, false}, {"copied_by_a_log", false, true}};
+  const Case cases[] = {{"not_copied", false, false},
+                        {"copied_before", true, false},
+                        {"copied_by_a_log", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TraceRenderer& r = renderer();
@@ -279,7 +361,8 @@ TEST_F(Captures, AWholeVramUploadFindsTheCapturesItHolds) {
   EXPECT_TRUE(r.presented.has_value());
   EXPECT_EQ(r.capture.rect, std::nullopt);
   for (std::uint32_t y = 0; y < kSaved.h; y++)
-    for (std::uint32_t x = 0; x < kSaved.w; x++) vram[(kSaved.y + y) * 1024 + kSaved.x + x] = 0x8042;  // mask bits aside
+    for (std::uint32_t x = 0; x < kSaved.w; x++)
+      vram[(kSaved.y + y) * 1024 + kSaved.x + x] = 0x8042;  // mask bits aside
   TraceBuilder other;
   other.upload({0, 0, 1024, 512}, vram);
   EXPECT_TRUE(watch(other.ops()));
@@ -304,7 +387,8 @@ TEST_F(Captures, RememberingKeepsCapturesNeverUsedLongest) {
     c.in_use = in_use;
     return c;
   };
-  std::vector<Capture> list = {made(std::nullopt), made(std::pair{0u, 5u}), made(std::pair{0u, 3u}), made(std::nullopt)};
+  std::vector<Capture> list = {made(std::nullopt), made(std::pair{0u, 5u}), made(std::pair{0u, 3u}),
+                               made(std::nullopt)};
   const std::vector<Capture> all = list;
   remember_within(list, 64);
   EXPECT_EQ(list.size(), 4u);
@@ -334,7 +418,8 @@ TEST_F(Captures, TakenPicturesHoldThePresentedRegionAndCopyToTheirDestination) {
   ASSERT_EQ(taken.height, 16u);
   for (std::uint32_t y = 0; y < 16; y++)
     for (std::uint32_t x = 0; x < 40; x++)
-      ASSERT_EQ(taken.at(x, y), (qel_render_testkit::Pixel{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7, 255}));
+      ASSERT_EQ(taken.at(x, y), (qel_render_testkit::Pixel{static_cast<std::uint8_t>(x),
+                                                           static_cast<std::uint8_t>(y), 7, 255}));
 
   struct Case {
     const char* name;
@@ -350,11 +435,14 @@ TEST_F(Captures, TakenPicturesHoldThePresentedRegionAndCopyToTheirDestination) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::uint32_t drawn = usage::kCopySrc | usage::kCopyDst | usage::kRenderAttachment;
-    EncodeTargets target{texture(device(), "target", 64, 64, qel_gfx::TextureFormat::Rgba8Unorm, drawn),
-                         texture(device(), "target aux", 64, 64, qel_gfx::TextureFormat::Rgba8Unorm, drawn),
-                         texture(device(), "target depth", 64, 64, qel_gfx::TextureFormat::Depth32Float,
-                                 usage::kRenderAttachment).create_view(),
-                         {0, 0}, 2};
+    EncodeTargets target{
+        texture(device(), "target", 64, 64, qel_gfx::TextureFormat::Rgba8Unorm, drawn),
+        texture(device(), "target aux", 64, 64, qel_gfx::TextureFormat::Rgba8Unorm, drawn),
+        texture(device(), "target depth", 64, 64, qel_gfx::TextureFormat::Depth32Float,
+                usage::kRenderAttachment)
+            .create_view(),
+        {0, 0},
+        2};
     qel_gfx::CommandEncoder e = device().create_command_encoder();
     e.clear(target.colour, {0, 0, 0, 0});
     EXPECT_TRUE(copy_capture(e, target, r.capture, {rect.x, rect.y}, c.dst, {16, 8}, c.with_sides));
@@ -363,8 +451,11 @@ TEST_F(Captures, TakenPicturesHoldThePresentedRegionAndCopyToTheirDestination) {
     Picture expected{64, 64, std::vector<std::uint8_t>(64 * 64 * 4, 0)};
     for (std::uint32_t y = 0; y < 16; y++)
       for (std::uint32_t x = 0; x < c.width; x++)
-        expected.set(c.x + x, c.y + y, {static_cast<std::uint8_t>(c.from_x + x), static_cast<std::uint8_t>(y), 7, 255});
-    EXPECT_TRUE(qel_render_testkit::same_picture(std::string("capture_copy_") + c.name, read(target.colour), expected));
+        expected.set(
+            c.x + x, c.y + y,
+            {static_cast<std::uint8_t>(c.from_x + x), static_cast<std::uint8_t>(y), 7, 255});
+    EXPECT_TRUE(qel_render_testkit::same_picture(std::string("capture_copy_") + c.name,
+                                                 read(target.colour), expected));
   }
 }
 

@@ -111,11 +111,20 @@ class TraceRenderer {
   void compact_flat_picture(qel_gfx::CommandEncoder& encoder);
 
   // Captures (captures.cc). A take copies the presented picture, when it is at the renderer's
-  // scale and may be taken, for the screen the game put at `rect`, or recalls a remembered
-  // capture of the same words; true when it found one. Without one the current capture
-  // becomes a placeholder.
+  // scale and may be taken, for the screen the game put at `rect`; a screen copied from a
+  // buffer the presented picture does not show (`painted_from`) is drawn at the scale from what
+  // VRAM holds there; else it recalls a remembered capture of the same words. True when it
+  // found one. Without one the current capture becomes a placeholder; the one it replaces stays
+  // among the previous captures while its rectangle holds it.
   bool take_capture(qel_gfx::CommandEncoder& encoder, const qel_gpu::trace::VramRect& rect,
-                    const qel_gpu::trace::SharedPixels& words, bool from_presented = true);
+                    const qel_gpu::trace::SharedPixels& words, bool from_presented = true,
+                    std::optional<qel_gpu::trace::VramRect> painted_from = std::nullopt);
+  std::optional<std::vector<std::uint16_t>> words_before(
+      std::span<const qel_gpu::trace::TraceOp> before, const qel_gpu::trace::VramRect& rect) const;
+  bool presented_holds_words(std::span<const std::uint16_t> words,
+                             const qel_gpu::trace::VramRect& rect) const;
+  std::optional<Capture> painted_capture(qel_gfx::CommandEncoder& encoder,
+                                         const qel_gpu::trace::VramRect& source);
   // Makes `capture` current, one serial on, and rebuilds the draw bind group; returns the old.
   Capture set_capture(Capture capture);
   // A blend base at least the size given, the draw bind group rebuilt on a new one.
@@ -170,13 +179,13 @@ class TraceRenderer {
   std::vector<Capture> captures;         // previous captures, newest first
   std::vector<Capture> remembered;       // taken with contents, newest first, within budget
   std::optional<PresentedPicture> presented;
-  qel_gfx::BindGroup pass_group;         // on the pass buffer, native VRAM and `capture`
+  qel_gfx::BindGroup pass_group;  // on the pass buffer, native VRAM and `capture`
   // "blend base": what semi-transparent draws at 15-bit colour blend over, made for the first
   // pass that needs one and grown to the largest of its targets; `pass_group` binds it too.
   std::optional<qel_gfx::Texture> blend_base;
-  Stream vertex_stream;                  // "trace vertices"
-  Stream upload_stream;                  // "trace uploads"
-  BuilderBuffers buffers;                // the builder's vectors, between passes
+  Stream vertex_stream;    // "trace vertices"
+  Stream upload_stream;    // "trace uploads"
+  BuilderBuffers buffers;  // the builder's vectors, between passes
 
   std::vector<std::uint16_t> native_vram;  // 1024 x 512 words
   std::shared_ptr<VramSnapshot> snapshot;
@@ -191,12 +200,12 @@ class TraceRenderer {
   std::vector<qel_gpu::trace::VramRect> pending_regions;
   std::vector<PaintTile> tiles;
   std::optional<qel_gfx::Texture> tile_depth;  // "raw tile depth", while some tile exists
-  std::optional<std::uint64_t> last_trace;      // the last trace's identity, when it had one
+  std::optional<std::uint64_t> last_trace;     // the last trace's identity, when it had one
 
   std::uint64_t frame = 0;  // advanced once per ingested frame
   std::optional<std::pair<std::uint16_t, std::uint16_t>> displayed_size;
   std::vector<qel_gpu::trace::VramRect> displays;  // distinct, most recent last
-  std::uint64_t written_bands = 0;  // bands the game wrote since the last movie sync
+  std::uint64_t written_bands = 0;                 // bands the game wrote since the last movie sync
 
   std::vector<FrameLog> logs;  // oldest first
   std::uint64_t identity_counter = 0;
@@ -204,7 +213,8 @@ class TraceRenderer {
   std::optional<std::pair<qel_gpu::trace::Camera, std::uint32_t>> camera;
   std::vector<qel_gpu::trace::Placement> placements;  // the group being collected
   bool placing = false;
-  SharedPlacements frame_placements = std::make_shared<const std::vector<qel_gpu::trace::Placement>>();
+  SharedPlacements frame_placements =
+      std::make_shared<const std::vector<qel_gpu::trace::Placement>>();
   std::optional<std::uint64_t> history_from;  // the oldest frame rewinding can return to
   std::optional<std::uint64_t> last_noted;
   // The first-person lifts of the frame its frame renderers draw, shared by their targets.
@@ -217,9 +227,9 @@ class TraceRenderer {
   bool additive_model_depth = false;
   float sky = 0;
 
-  bool primed = false;    // a trace began with a whole-VRAM upload since the last scale change
-  bool resolved = false;  // the pictures were made only to resolve a copy
-  bool retain = false;    // frames are kept and drawn later rather than at once
+  bool primed = false;       // a trace began with a whole-VRAM upload since the last scale change
+  bool resolved = false;     // the pictures were made only to resolve a copy
+  bool retain = false;       // frames are kept and drawn later rather than at once
   bool depth_drawn = false;  // a draw wrote depth since the pictures were made
   // The last retained replay's build: primitives, triangles emitted, too large, culled,
   // revealed, and its render passes.
