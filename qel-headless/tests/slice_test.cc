@@ -2255,6 +2255,25 @@ TEST_F(SliceDamagedChd, AHunkTheRouteReadsLaterStopsTheGameThereAndStatusSaysWhe
   EXPECT_EQ(qel_core::json::write_compact(status["stopped"]),
             qel_core::json::write_compact(qel_core::json::Value(*stop)));
   EXPECT_FALSE(session.frame().ok()) << "the game stays stopped";
+
+  // The headless program's run says so after its report and fails.
+  char* out_text = nullptr;
+  char* err_text = nullptr;
+  std::size_t out_size = 0, err_size = 0;
+  std::FILE* out = ::open_memstream(&out_text, &out_size);
+  std::FILE* err = ::open_memstream(&err_text, &err_size);
+  const std::vector<std::string> arguments = {"--disc", path.string(), "--inputs",
+                                              QEL_SLICE_ROUTE, "--frames",
+                                              std::to_string(kTraced)};
+  const int code = qel_headless::main(arguments, {out, err});
+  std::fclose(out);
+  std::fclose(err);
+  const std::string printed(out_text, out_size), told(err_text, err_size);
+  std::free(out_text);
+  std::free(err_text);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(told.find("error: " + *stop + "\n"), std::string::npos) << told;
+  EXPECT_NE(printed.find(": " + *stop + "\n"), std::string::npos) << printed;
 }
 
 // enter_field goes through the kernel menu, which this disc's program does not carry: refused
