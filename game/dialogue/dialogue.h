@@ -162,7 +162,7 @@ struct Window {
   u8 ending;
   u8 mark;
   u8 highlight;  // displayed row drawn colour-modulated
-  u8 nested;     // insertions made since the message started
+  u8 nested;     // insertions made inside inserted texts since the message started
   s32 values[4];  // what the number codes print
   s16 selection;  // what the item code names: kind in the high byte, entry in the low
   s16 queued;

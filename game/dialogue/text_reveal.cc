@@ -97,9 +97,11 @@ void begin_line(Window& w) {
   l.clut = at<u16>((slot & 1) != 0 ? text::kPlane1Clut : text::kPlane0Clut);
 }
 
-// Every insertion of a message counts, wherever it is made: texts that insert themselves or
-// each other come back round through the one place to go back to, so their nesting alone never
-// ends them. No genuine message inserts this many; one that does ends here and waits.
+// Insertions made while an inserted text is read count, for the whole message: texts that
+// insert themselves or each other come back round through the one place to go back to, so
+// their nesting alone never ends them. A message's own insertions (names, numbers) are not
+// counted, so a long genuine one reads whole; no genuine inserted text inserts this many, and
+// a message whose inserted texts do ends here and waits.
 constexpr u8 kMaxInsertions = 32;
 
 void end_message(Window& w) {
@@ -111,14 +113,15 @@ void end_message(Window& w) {
 // The insertion codes stay on their last byte; the inserted text's end comes back after it.
 void insert(Step& s, u32 last_byte, u32 text) {
   Window& w = s.w;
-  if (w.nested >= kMaxInsertions) {
+  const bool inside_inserted = (w.flags & kInserted) != 0;
+  if (inside_inserted && w.nested >= kMaxInsertions) {
     w.flags = static_cast<u16>(w.flags & ~kInserted);
     w.text = last_byte + 1;
     end_message(w);
     s.count = 0;
     return;
   }
-  w.nested = static_cast<u8>(w.nested + 1);
+  if (inside_inserted) w.nested = static_cast<u8>(w.nested + 1);
   w.text = last_byte;
   window_insert_text(s.window, text);
 }

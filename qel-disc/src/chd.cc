@@ -399,7 +399,14 @@ source::Result ChdSource::read_sector(std::uint32_t lba,
       ++hunks_decoded_;
       hunk_buffer_.swap(*ready);
     } else if (auto d = decode_hunk(hunk, hunk_buffer_); !d) {
-      return std::unexpected(d.error());
+      // Bytes not fetched yet may come; a hunk that fails is damage, named by the sector the
+      // reader asked for.
+      if (d.error().kind == Error::Kind::kNotReady) return std::unexpected(d.error());
+      const std::string image = file_->name();
+      return std::unexpected(
+          Error::format((image.empty() ? "" : image + ": ") +
+                        text::format("the disc image is damaged at sector %u (", lba) +
+                        d.error().message() + ")"));
     }
     if (cache_->insert(hunk, hunk_buffer_)) {
       bytes = *cache_->get(hunk);

@@ -28,9 +28,11 @@ IoError open_error(const std::filesystem::path& path, int error_number) {
 
 }  // namespace
 
+// Opened without waiting, so that a FIFO or a device named as an image cannot hold the caller;
+// only a regular file has a length to serve sectors from.
 std::expected<std::unique_ptr<FileReadAt>, IoError> FileReadAt::open(
     const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     return std::unexpected(open_error(path, errno));
   }
@@ -44,7 +46,13 @@ std::expected<std::unique_ptr<FileReadAt>, IoError> FileReadAt::open(
     ::close(fd);
     return std::unexpected(open_error(path, EISDIR));
   }
-  return std::unique_ptr<FileReadAt>(new FileReadAt(fd, static_cast<std::uint64_t>(info.st_size)));
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::unexpected(IoError{IoKind::kOther, path.string() + ": not a regular file"});
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return std::unique_ptr<FileReadAt>(
+      new FileReadAt(fd, static_cast<std::uint64_t>(info.st_size), path));
 }
 
 FileReadAt::~FileReadAt() { ::close(fd_); }

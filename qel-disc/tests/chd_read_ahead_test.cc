@@ -106,7 +106,8 @@ TEST_F(ChdReadAhead, ADamagedHunkIsRefusedWithItsMessage) {
     if (lba >= 40 && lba < 48) {
       ASSERT_FALSE(read) << lba;
       EXPECT_EQ(read.error().kind, Error::Kind::kFormat);
-      EXPECT_EQ(read.error().message(), "chd: hunk 5 fails its CRC");
+      EXPECT_EQ(read.error().message(), "the disc image is damaged at sector " +
+                                            std::to_string(lba) + " (chd: hunk 5 fails its CRC)");
     } else {
       ASSERT_TRUE(read) << lba << ": " << read.error().message();
       EXPECT_TRUE(std::equal(sector.begin(), sector.end(), track.begin() + lba * 2352)) << lba;

@@ -242,7 +242,8 @@ TEST_F(ChdmanTest, CorruptHunkFailsWithFormatInsteadOfServingBadSectors) {
     auto read = (*source)->read_sector(lba, sector);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().kind, Error::Kind::kFormat);
-    EXPECT_EQ(read.error().message(), "chd: hunk 5 fails its CRC");
+    EXPECT_EQ(read.error().message(), "the disc image is damaged at sector " + std::to_string(lba) +
+                                          " (chd: hunk 5 fails its CRC)");
   }
   ASSERT_TRUE((*source)->read_sector(48, sector));
   EXPECT_TRUE(std::equal(sector.begin(), sector.end(), track.begin() + 48 * 2352));

@@ -1,9 +1,11 @@
 #include "qel_disc/source.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "fixture.h"
 #include "qel_disc/cue.h"
+#include "qel_testkit/time_limit.h"
 
 namespace qel_disc::testing {
 namespace {
@@ -45,6 +47,38 @@ TEST(OpenPath, TellsImagesByContentAndName) {
             (dir / "missing.bin").string() + ": No such file or directory");
   EXPECT_EQ(failure_of(dir.path()), dir.path().string() + ": Is a directory");
   EXPECT_EQ(source::open_path(dir / "missing.bin").error().kind, Error::Kind::kIo);
+}
+
+// A FIFO would hold a blocking open until a writer came, and a device has no length to serve
+// sectors from: whatever path names one (the image, a cue sheet, a cue's track file), it is
+// refused at once.
+TEST(OpenPath, RefusesAtOnceWhatIsNotARegularFile) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "pipe.cue").c_str(), 0600), 0);
+  kit::write_text(dir / "pipe track.cue", kit::cue_sheet({{"pipe.bin", {{.number = 1}}}}));
+  kit::write_text(dir / "zero track.cue", kit::cue_sheet({{"/dev/zero", {{.number = 1}}}}));
+  const struct {
+    const char* name;
+    fs::path path;
+    std::string message;
+  } cases[] = {
+      {"a FIFO", dir / "pipe.bin", (dir / "pipe.bin").string() + ": not a regular file"},
+      {"a cue sheet that is a FIFO", dir / "pipe.cue",
+       (dir / "pipe.cue").string() + ": not a regular file"},
+      {"a cue whose track file is a FIFO", dir / "pipe track.cue",
+       (dir / "pipe.bin").string() + ": not a regular file"},
+      {"a device", "/dev/zero", "/dev/zero: not a regular file"},
+      {"a cue whose track file is a device", dir / "zero track.cue",
+       "/dev/zero: not a regular file"},
+      {"a folder", dir.path(), dir.path().string() + ": Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(qel_testkit::ends_within([&] { (void)source::open_path(c.path); }));
+    EXPECT_EQ(failure_of(c.path), c.message);
+    EXPECT_EQ(source::open_path(c.path).error().kind, Error::Kind::kIo);
+  }
 }
 
 TEST(OpenPath, RefusesIsosOfUserDataOnly) {

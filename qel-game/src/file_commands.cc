@@ -82,7 +82,7 @@ std::expected<FileArguments, std::string> file_arguments(FileCommand named,
 std::expected<json::Value, std::string> save_state(std::span<const std::uint8_t> state,
                                                    const std::filesystem::path& path) {
   if (auto written = qel_storage::replace(path, state); !written) {
-    return std::unexpected(error_text(written.error()));
+    return std::unexpected(error_text(path, written.error()));
   }
   return json::Value{{"bytes", state.size()}, {"saved", true}};
 }
@@ -90,7 +90,7 @@ std::expected<json::Value, std::string> save_state(std::span<const std::uint8_t>
 std::expected<std::vector<std::uint8_t>, std::string> read_state(
     const std::filesystem::path& path) {
   auto bytes = qel_storage::read(path, kMostStateBytes);
-  if (!bytes) return std::unexpected(error_text(bytes.error()));
+  if (!bytes) return std::unexpected(error_text(path, bytes.error()));
   return std::move(*bytes);
 }
 
@@ -98,7 +98,7 @@ std::expected<json::Value, std::string> export_card(const card::Card* card, std:
                                                     const std::filesystem::path& path) {
   if (!card || !card->image(slot)) return std::unexpected(std::string("no card in slot"));
   if (auto written = qel_storage::replace(path, *card->image(slot)); !written) {
-    return std::unexpected(error_text(written.error()));
+    return std::unexpected(error_text(path, written.error()));
   }
   return json::Value{{"ok", true}, {"slot", slot}};
 }

@@ -197,8 +197,8 @@ TEST_F(FileCommands, ALoadThatFailsLeavesTheGameAsItWas) {
   damaged[damaged.size() / 2] ^= 0x40;
   put(temp / "damaged.state", damaged);
   const std::vector<std::pair<fs::path, std::string>> cases = {
-      {large, "file exceeds size limit"},
-      {temp / "missing.state", "No such file or directory"},
+      {large, large.string() + ": file exceeds size limit"},
+      {temp / "missing.state", (temp / "missing.state").string() + ": No such file or directory"},
       {temp / "damaged.state", "bad snapshot: checksum"},
   };
   for (const auto& [path, message] : cases) {
@@ -208,7 +208,7 @@ TEST_F(FileCommands, ALoadThatFailsLeavesTheGameAsItWas) {
   }
   // At the limit the file is read and judged as a state.
   put_sparse(large, kMostStateBytes);
-  EXPECT_NE(error(with_path("state_load", large)), "file exceeds size limit");
+  EXPECT_NE(error(with_path("state_load", large)), large.string() + ": file exceeds size limit");
   EXPECT_EQ(error(with_path("state_load", file)), "no error");
   EXPECT_EQ(session.runtime().frames, 5u);
 }
@@ -218,7 +218,8 @@ TEST_F(FileCommands, ASaveThatCannotBeMadeOrWrittenSaysWhy) {
   const fs::path unwritable = temp / "plain" / "x.state";
   const auto refused = qel_storage::replace(unwritable, std::vector<std::uint8_t>{1});
   ASSERT_FALSE(refused);
-  EXPECT_EQ(error(with_path("state_save", unwritable)), refused.error().text);
+  EXPECT_EQ(error(with_path("state_save", unwritable)),
+            unwritable.string() + ": " + refused.error().text);
   session.debug.steps.push_back(qel_core::debug::WaitPadRead{});
   EXPECT_EQ(error(with_path("state_save", temp / "y.state")),
             "Wait for the debug operation to finish before saving a state.");
@@ -249,6 +250,13 @@ TEST_F(FileCommands, CardExportWritesTheSlotsImage) {
   EXPECT_EQ(error(with_path("card_export", temp / "x.mcd", R"(, "slot": 2)")),
             "card slot is 0 or 1");
   EXPECT_FALSE(fs::exists(temp / "x.mcd"));
+  // A write that fails names the file it could not write.
+  put(temp / "plain", std::vector<std::uint8_t>{1});
+  const fs::path unwritable = temp / "plain" / "x.mcd";
+  const auto refused = qel_storage::replace(unwritable, std::vector<std::uint8_t>{1});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(error(with_path("card_export", unwritable)),
+            unwritable.string() + ": " + refused.error().text);
 }
 
 TEST_F(WithoutCards, CardExportOfAnEmptySlot) {

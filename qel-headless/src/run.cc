@@ -252,6 +252,9 @@ Done run_frames(Booted& booted, const Options& options, const InputRoute& route,
     return printed;
   }
   print_standing(booted, ran_frames, stop, streams.out);
+  // A damaged image is the player's to mend: the run fails with where it is damaged.
+  const auto& cd = runtime.services().devices.cd;
+  if (stop && cd && cd->image_damaged()) return fail(*stop);
   return {};
 }
 

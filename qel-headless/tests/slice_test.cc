@@ -32,7 +32,9 @@
 #include "qel_core/readers/context.h"
 #include "qel_core/readers/field/field.h"
 #include "qel_core/session/device_kinds.h"
+#include "qel_disc/chd.h"
 #include "qel_disc/known_discs.h"
+#include "qel_disc/read_at.h"
 #include "qel_gpu/raster.h"
 #include "qel_headless/control.h"
 #include "qel_headless/run.h"
@@ -2140,6 +2142,168 @@ TEST_F(SliceBattleFiles, EachPlaysTheBattleOrStopsNamingTheOverlayItLacks) {
     EXPECT_EQ(mode(), kFieldMode);
     EXPECT_EQ(word(kFieldMapId), 2u);
   }
+}
+
+// The slice's CHD with one byte changed in one hunk. The header's digest still names the disc,
+// so it boots unless the boot reads that hunk; the game stops at its first read of it, saying
+// which image and which sector, and `status` keeps saying so.
+class SliceDamagedChd : public SliceRoute {
+ protected:
+  struct Image {
+    std::vector<std::uint8_t> bytes;
+    qel_disc::chd::Header header;
+    std::vector<qel_disc::chd::MapEntry> map;
+    std::uint32_t frames_per_hunk = 0;
+  };
+  static Image image() {
+    Image image{qel_testkit::read_file(kDiscs / "tessalune.chd"), {}, {}, 0};
+    auto file = qel_disc::read_at::FileReadAt::open(kDiscs / "tessalune.chd");
+    EXPECT_TRUE(file);
+    if (!file) return image;
+    qel_disc::chd::Cursor cursor(**file, std::make_shared<std::atomic<bool>>(false));
+    const auto header = qel_disc::chd::read_header(cursor);
+    EXPECT_TRUE(header) << header.error();
+    if (!header) return image;
+    const auto map = qel_disc::chd::read_map(cursor, *header);
+    EXPECT_TRUE(map) << map.error();
+    if (!map) return image;
+    image.header = *header;
+    image.map = *map;
+    image.frames_per_hunk = image.header.hunk_bytes / qel_disc::chd::kFrameSize;
+    return image;
+  }
+  static bool stored(const qel_disc::chd::MapEntry& entry) {
+    return entry.type <= qel_disc::chd::MapEntry::kNone && entry.length > 0;
+  }
+  // The image with a byte in the middle of hunk `hunk`'s stored bytes changed.
+  fs::path damaged(Image image, std::uint32_t hunk) {
+    const qel_disc::chd::MapEntry& entry = image.map[hunk];
+    image.bytes[entry.offset + entry.length / 2] ^= 0x5A;
+    const fs::path path = folder.path() / "damaged.chd";
+    EXPECT_TRUE(qel_testkit::write_file(path, image.bytes));
+    return path;
+  }
+  qel_testkit::TempDir folder;
+};
+
+TEST_F(SliceDamagedChd, AHunkTheBootReadsStopsTheBootNamingTheImageAndTheSector) {
+  const Image chd = image();
+  ASSERT_GT(chd.frames_per_hunk, 0u);
+  constexpr std::uint32_t kDescriptor = 16;  // the first sector the boot reads
+  const std::uint32_t hunk = kDescriptor / chd.frames_per_hunk;
+  ASSERT_TRUE(stored(chd.map[hunk]));
+  const fs::path path = damaged(chd, hunk);
+  const auto again = qel_game::boot::boot(path, {.sound_output = true});
+  ASSERT_FALSE(again) << "booted a damaged image";
+  const std::string said =
+      path.string() + ": the disc image is damaged at sector 16 (chd: hunk " + std::to_string(hunk);
+  EXPECT_NE(again.error().find(said), std::string::npos) << again.error();
+}
+
+TEST_F(SliceDamagedChd, AHunkTheRouteReadsLaterStopsTheGameThereAndStatusSaysWhere) {
+  constexpr std::uint64_t kTraced = 2500;
+  const Image chd = image();
+  ASSERT_GT(chd.frames_per_hunk, 0u);
+  // Where the route reads on the whole image: the last run of data sectors in a hunk of its
+  // own, which nothing read before.
+  runtime().services().devices.cd->start_trace();
+  Played played;
+  play(kTraced, played);
+  if (HasFatalFailure()) return;
+  const auto trace = runtime().services().devices.cd->take_trace();
+  ASSERT_TRUE(trace && !trace->empty());
+  std::optional<std::uint32_t> hunk;
+  for (std::size_t k = trace->size(); k-- > 0 && !hunk;) {
+    const std::uint32_t h = (*trace)[k].sector / chd.frames_per_hunk;
+    const bool read_before =
+        std::any_of(trace->begin(), trace->begin() + static_cast<std::ptrdiff_t>(k),
+                    [&](const auto& r) { return r.sector / chd.frames_per_hunk == h; });
+    if (!read_before && stored(chd.map[h]) &&
+        (*trace)[k].at > 100 * qel_core::clock::kFrameCycles) {
+      hunk = h;
+    }
+  }
+  ASSERT_TRUE(hunk) << "no hunk read first late in the route";
+
+  const fs::path path = damaged(chd, *hunk);
+  booted.reset();
+  auto again = qel_game::boot::boot(path, {.sound_output = true});
+  ASSERT_TRUE(again) << again.error();
+  booted.emplace(std::move(*again));
+  auto& session = *booted->game.session;
+  std::optional<std::string> stop;
+  std::uint64_t at = 0;
+  for (; at < kTraced + 100 && !stop; ++at) {
+    session.set_pad(0, buttons_at(route, at));
+    const auto ran = session.frame();
+    if (!ran.ok()) stop = ran.display();
+  }
+  ASSERT_TRUE(stop) << "played on over the damaged hunk";
+  const std::string said =
+      "host stopped the game: " + path.string() + ": the disc image is damaged at sector ";
+  ASSERT_TRUE(stop->starts_with(said)) << *stop;
+  std::size_t digits = 0;
+  const std::uint32_t sector =
+      static_cast<std::uint32_t>(std::stoul(stop->substr(said.size()), &digits));
+  EXPECT_EQ(sector / chd.frames_per_hunk, *hunk) << *stop;
+  EXPECT_TRUE(
+      stop->substr(said.size() + digits).starts_with(" (chd: hunk " + std::to_string(*hunk)))
+      << *stop;
+  EXPECT_GT(at, 100u) << "stopped in the boot's reads, not the route's";
+  EXPECT_TRUE(runtime().services().devices.cd->image_damaged());
+  const qel_core::json::Value status = session.execute({{"cmd", "status"}});
+  EXPECT_EQ(qel_core::json::write_compact(status["stopped"]),
+            qel_core::json::write_compact(qel_core::json::Value(*stop)));
+  EXPECT_FALSE(session.frame().ok()) << "the game stays stopped";
+
+  // The headless program's run says so after its report and fails.
+  char* out_text = nullptr;
+  char* err_text = nullptr;
+  std::size_t out_size = 0, err_size = 0;
+  std::FILE* out = ::open_memstream(&out_text, &out_size);
+  std::FILE* err = ::open_memstream(&err_text, &err_size);
+  const std::vector<std::string> arguments = {"--disc", path.string(), "--inputs",
+                                              QEL_SLICE_ROUTE, "--frames",
+                                              std::to_string(kTraced)};
+  const int code = qel_headless::main(arguments, {out, err});
+  std::fclose(out);
+  std::fclose(err);
+  const std::string printed(out_text, out_size), told(err_text, err_size);
+  std::free(out_text);
+  std::free(err_text);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(told.find("error: " + *stop + "\n"), std::string::npos) << told;
+  EXPECT_NE(printed.find(": " + *stop + "\n"), std::string::npos) << printed;
+}
+
+// enter_field goes through the kernel menu, which this disc's program does not carry: refused
+// naming it before anything changes, from the boot and from the field, and the game plays on.
+TEST_F(SliceRoute, EnterFieldIsRefusedNamingTheModeTheDiscLacks) {
+  auto& session = *booted->game.session;
+  const std::string refusal = "This disc's program has no kernel menu (mode 0).";
+  for (const std::uint64_t until : {std::uint64_t{0}, std::uint64_t{2500}}) {
+    SCOPED_TRACE(until);
+    Played played;
+    play(until, played);
+    if (HasFatalFailure()) return;
+    for (const std::uint32_t map :
+         {qel_testkit::slice::kFirstMap, qel_testkit::slice::kSecondMap}) {
+      const auto hash = session.memory_hash();
+      ASSERT_TRUE(hash);
+      const std::uint64_t at = session.runtime().frames;
+      const auto reply =
+          answer_line(session, R"({"cmd":"enter_field","map":)" + std::to_string(map) + "}");
+      ASSERT_TRUE(reply);
+      const auto* error = qel_core::json::member(*reply, "error");
+      ASSERT_NE(error, nullptr) << qel_core::json::write_compact(*reply);
+      EXPECT_EQ(qel_core::json::write_compact(*error),
+                qel_core::json::write_compact(qel_core::json::Value(refusal)));
+      EXPECT_EQ(session.memory_hash(), hash) << "memory changed";
+      EXPECT_EQ(session.runtime().frames, at) << "frames ran";
+    }
+    EXPECT_EQ(session.stopped(), std::nullopt);
+  }
+  frame();
 }
 
 // The README's whole run drawn by each span path of the rasteriser this machine has (the plain

@@ -21,6 +21,12 @@ constexpr std::uint32_t kMagic = 0x55505351;  // "QSPU"
 #define QEL_SPU_CHECK(condition, field) \
   if (!(condition)) return std::unexpected(invalid_field(field))
 
+// The noise generator's timer runs down from at most its longest period and is topped up as
+// soon as it falls below zero.
+constexpr std::int32_t kLongestNoisePeriod = 0x20000;
+
+bool is_sample(std::int32_t v) { return v >= -32768 && v <= 32767; }
+
 void write_voice(Writer& w, Voice voice) {
   // Deferred blocks are decoded on this copy so that the record holds the history and window.
   voice.decode_pending();
@@ -63,6 +69,8 @@ std::expected<void, SnapshotError> read_voice(Reader& r, Voice& voice) {
   QEL_SPU_READ(flags, r.u8());
   QEL_SPU_READ(s1, r.i32());
   QEL_SPU_READ(s2, r.i32());
+  // The decoder's history is always a clamped sample; a wider one overflows its prediction.
+  QEL_SPU_CHECK(is_sample(s1) && is_sample(s2), "voice history");
   voice.current_address = address;
   voice.pitch_counter = pitch_counter;
   voice.fetched = fetched;
@@ -171,6 +179,7 @@ std::expected<void, SnapshotError> Spu::load(std::span<const std::uint8_t> blob)
 
   QEL_SPU_READ(flags, r.u32());
   QEL_SPU_READ(timer, r.i32());
+  QEL_SPU_CHECK(timer >= 0 && timer <= kLongestNoisePeriod, "noise timer");
   QEL_SPU_READ(noise, r.u16());
   next.end_flags = flags;
   next.noise_timer = timer;

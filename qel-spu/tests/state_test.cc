@@ -159,6 +159,13 @@ TEST(CoreState, LoadRefusesBadBlobsInFieldOrderAndChangesNothing) {
       {"address", word_at(kVoicesAt + 13, 0x80000), field + "voice address"},
       {"pitch", word_at(kVoicesAt + 17, 0x1C000), field + "voice pitch counter"},
       {"fetched", byte_at(kVoicesAt + 21, 2), field + "bool"},
+      {"history above a sample", word_at(kVoicesAt + 5 * kVoiceRecord + 23, 32768),
+       field + "voice history"},
+      {"older history below a sample", word_at(kVoicesAt + 27, 0xFFFF7FFF),
+       field + "voice history"},
+      {"noise timer above the longest period", word_at(kGlobalsAt + 4, 0x20001),
+       field + "noise timer"},
+      {"noise timer below zero", word_at(kGlobalsAt + 4, 0xFFFFFFFF), field + "noise timer"},
       {"reverb address", word_at(kGlobalsAt + 18, 0x80000), field + "reverb address"},
       {"ring", byte_at(kGlobalsAt + 22, 64), field + "reverb ring position"},
       {"channel", byte_at(kGlobalsAt + 23, 2), field + "bool"},
@@ -200,6 +207,19 @@ TEST(CoreState, LoadRefusesBadBlobsInFieldOrderAndChangesNothing) {
   auto short_ram = good;
   short_ram.resize(100);
   EXPECT_EQ(target.load(short_ram).error().needed, 524296u);
+}
+
+// The edges of the history and the noise timer are a decoder's own values.
+TEST(CoreState, HistoryAndNoiseTimerAtTheirEdgesLoad) {
+  Spu spu;
+  spu.voices[2].s1 = 32767;
+  spu.voices[2].s2 = -32768;
+  spu.noise_timer = 0x20000;
+  Spu loaded;
+  ASSERT_TRUE(loaded.load(blob_of(spu)));
+  EXPECT_EQ(loaded.voices[2].s1, 32767);
+  EXPECT_EQ(loaded.voices[2].s2, -32768);
+  EXPECT_EQ(loaded.noise_timer, 0x20000);
 }
 
 TEST(CoreState, FullCdQueueLoads) {

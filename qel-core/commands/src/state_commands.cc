@@ -18,6 +18,27 @@ constexpr std::uint64_t kMostSeconds = std::numeric_limits<std::uint32_t>::max()
 // A console address is the low 32 bits of the argument.
 std::uint32_t console_address(std::uint64_t argument) { return static_cast<std::uint32_t>(argument); }
 
+// The console's own memory, which the raw memory commands reach: the rest of the module memory
+// holds the runtime's and the host's data.
+struct ConsoleRegion {
+  std::uint32_t base;
+  std::uint32_t size;
+};
+constexpr ConsoleRegion kConsoleRegions[] = {
+    {memory::kRamBase, memory::kRamSize},
+    {memory::kScratchpadBase, memory::kScratchpadSize},
+};
+
+// A range that lies whole inside one of the console's regions, else the bounds text.
+std::expected<void, std::string> console_range(std::uint32_t address, std::uint64_t length) {
+  for (const ConsoleRegion& region : kConsoleRegions) {
+    if (address < region.base) continue;
+    const std::uint32_t offset = address - region.base;
+    if (offset < region.size && length <= region.size - offset) return {};
+  }
+  return std::unexpected(memory::OutOfBounds{address, length}.message());
+}
+
 }  // namespace
 
 std::expected<InspectArguments, std::string> inspect_arguments(const json::Value& command) {
@@ -67,6 +88,9 @@ std::expected<json::Value, std::string> read_memory(memory::GameMemory& memory,
   if (!address) return std::unexpected(std::string("read_memory needs address"));
   const std::uint64_t length =
       std::min(json::integer_argument(command, "length").value_or(16), kMostMemoryRead);
+  if (auto inside = console_range(console_address(*address), length); !inside) {
+    return std::unexpected(inside.error());
+  }
   std::string text;
   const auto read = memory.with_bytes(console_address(*address), length,
                                       [&](memory::GameMemory::Bytes bytes) { text = hex(bytes); });
@@ -82,6 +106,9 @@ std::expected<json::Value, std::string> write_memory(memory::GameMemory& memory,
   if (!text) return std::unexpected(std::string("write_memory needs hex"));
   const auto bytes = unhex(*text);
   if (!bytes) return std::unexpected(bytes.error());
+  if (auto inside = console_range(console_address(*address), bytes->size()); !inside) {
+    return std::unexpected(inside.error());
+  }
   if (auto written = memory.write(console_address(*address), *bytes); !written) {
     return std::unexpected(written.error().message());
   }
@@ -293,6 +320,10 @@ Reply scenario_command(SessionDoor& session, const json::Value& command) {
 Reply enter_field_command(SessionDoor& session, const json::Value& command) {
   const auto args = enter_field_arguments(command);
   if (!args) return std::unexpected(args.error());
+  // The field is entered through the kernel menu: a program without either would stop the game
+  // once there, so the command is refused before anything changes.
+  constexpr std::uint32_t kThrough[] = {movie::kKernelMenuMode, movie::kFieldMode};
+  if (auto lacking = session.missing_mode(kThrough)) return std::unexpected(*lacking);
   const auto left = leave_field_loop(session);
   if (!left) return std::unexpected(left.error());
   if (!*left) {

@@ -87,6 +87,48 @@ TEST(MemoryCommands, Refusals) {
   EXPECT_EQ(*c.game().memory().read_u16(0x801FFFFE), 0) << "a refused write writes nothing";
 }
 
+// The raw memory commands reach the console's main RAM and scratchpad, not the rest of the
+// module memory around them: a range that leaves a region is refused whole.
+TEST(MemoryCommands, OnlyTheConsolesRegionsAreReached) {
+  Commands c;
+  const std::uint32_t last = memory::kScratchpadBase + memory::kScratchpadSize - 1;
+  const std::string at_last = std::to_string(last);
+  const std::string past = std::to_string(last + 1);
+  const auto after = [&] { return *c.game().memory().bytes(last + 1, 70'000); };
+  const std::vector<std::uint8_t> before(after().begin(), after().end());
+  const Refusals cases = {
+      {R"({"cmd": "write_memory", "address": )" + at_last + R"(, "hex": ")" +
+           std::string(2 * 70'000, '5') + R"("})",
+       "game memory access 0x1f8003ff+0x11170 is out of bounds"},
+      {R"({"cmd": "write_memory", "address": )" + past + R"(, "hex": "01"})",
+       "game memory access 0x1f800400+0x1 is out of bounds"},
+      {R"({"cmd": "write_memory", "address": 536870912, "hex": "01"})",
+       "game memory access 0x20000000+0x1 is out of bounds"},
+      {R"({"cmd": "write_memory", "address": 268435456, "hex": "01"})",
+       "game memory access 0x10000000+0x1 is out of bounds"},
+      {R"({"cmd": "write_memory", "address": 2147483647, "hex": "0102"})",
+       "game memory access 0x7fffffff+0x2 is out of bounds"},
+      {R"({"cmd": "read_memory", "address": )" + at_last + R"(, "length": 70000})",
+       "game memory access 0x1f8003ff+0x10000 is out of bounds"},
+      {R"({"cmd": "read_memory", "address": 536870912})",
+       "game memory access 0x20000000+0x10 is out of bounds"},
+      {R"({"cmd": "read_memory", "address": 0, "length": 1})",
+       "game memory access 0x00000000+0x1 is out of bounds"},
+  };
+  expect_refusals(c, cases);
+  EXPECT_EQ(*c.game().memory().read_u8(last), 0) << "a refused write writes nothing";
+  EXPECT_TRUE(std::ranges::equal(after(), before)) << "nor past the scratchpad";
+  // Each region whole, to its last byte.
+  EXPECT_EQ(c.run(R"({"cmd": "write_memory", "address": )" + at_last + R"(, "hex": "7e"})"),
+            R"({"written":1})");
+  EXPECT_EQ(c.run(R"({"cmd": "read_memory", "address": )" + at_last + R"(, "length": 1})"),
+            R"("7e")");
+  EXPECT_EQ(c.run(R"({"cmd": "read_memory", "address": 528482304, "length": 1024})").size(),
+            2u + 2 * 1024);
+  EXPECT_EQ(c.run(R"({"cmd": "read_memory", "address": 2149580799, "length": 1})"), R"("00")")
+      << "main RAM's last byte";
+}
+
 TEST(MemoryCommands, WriteMemoryWritesTheBytesOfItsHex) {
   Commands c;
   EXPECT_EQ(c.run(R"({"cmd": "write_memory", "address": 2147483648, "hex": ""})"),

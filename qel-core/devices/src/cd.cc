@@ -86,8 +86,11 @@ std::expected<std::uint32_t, ImportFailed> Cd::import(qel_imports::Import number
     case Import::cd_flush:
       responses.clear();
       return 0;
-    case Import::cd_poll_now:
-      return import_poll_now(context);
+    case Import::cd_poll_now: {
+      const std::uint32_t ran = import_poll_now(context);
+      if (report_damage(context)) return std::unexpected(ImportFailed{});
+      return ran;
+    }
     case Import::cd_wanted:
       wanted_disc(args, context.cycle);
       return 0;
@@ -230,8 +233,20 @@ std::optional<Scheduled> Cd::take_next_event() {
   return taken;
 }
 
+void Cd::run_events(DeviceContext& context) {
+  run_due(context.cycle, context.pending);
+  report_damage(context);
+}
+
+bool Cd::report_damage(DeviceContext& context) {
+  if (!damage) return false;
+  context.error = std::move(*damage);
+  damage.reset();
+  return true;
+}
+
 void Cd::run_due(std::uint64_t now, std::vector<Interrupt>& pending) {
-  while (!read_stalled) {
+  while (!read_stalled && !damage) {
     const auto due = next_event();
     if (!due || *due > now) return;
     auto next = take_next_event();

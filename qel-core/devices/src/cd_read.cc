@@ -70,6 +70,13 @@ void Cd::read_sector(std::uint64_t time, std::uint64_t seq, std::vector<Interrup
   }
   if (!read) {
     drive = {};
+    // A sector whose stored bytes fail their check (a damaged CHD hunk) is never played on as
+    // if the image were whole: the game stops, saying where. Other failures the drive answers.
+    if (read.error().kind == Error::Kind::kFormat) {
+      damage = read.error().message();
+      damaged = true;
+      return;
+    }
     queue(Response::of(Irq::Error, {static_cast<std::uint8_t>(status(time) | 0x01), 0x04}),
           pending);
     return;

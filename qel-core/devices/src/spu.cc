@@ -531,8 +531,9 @@ std::expected<void, std::string> Spu::load(std::span<const std::uint8_t> blob) {
   const auto core_blob = r.bytes(*length);
   if (!core_blob) return bad("truncated");
   qel_spu::Spu core;
+  // The save-state layer puts "snapshot device state: " before a device's message.
   if (auto loaded = core.load(*core_blob); !loaded) {
-    return std::unexpected("snapshot device state: " + loaded.error().message());
+    return std::unexpected(loaded.error().message());
   }
   const auto count = r.u32();
   if (!count) return bad("truncated");

@@ -292,6 +292,52 @@ TEST_F(CdReading, AFailedReadEndsTheReadWithAnError) {
   EXPECT_FALSE(h.cd.stalled());
 }
 
+// The image over a whole one whose sector's stored bytes fail their check, as a damaged CHD
+// hunk's do.
+class DamagedAt final : public SectorSource {
+ public:
+  DamagedAt(DiscImage whole, std::uint32_t lba) : whole_(std::move(whole)), lba_(lba) {}
+  std::uint32_t sector_count() const override { return whole_->sector_count(); }
+  qel_disc::source::Result read_sector(
+      std::uint32_t lba, std::span<std::uint8_t, qel_disc::source::kSectorSize> out) override {
+    if (lba == lba_) return std::unexpected(qel_disc::source::Error::format(said(lba)));
+    return whole_->read_sector(lba, out);
+  }
+  static std::string said(std::uint32_t lba) {
+    return "disc.chd: the disc image is damaged at sector " + std::to_string(lba) +
+           " (chd: hunk 9 fails its CRC)";
+  }
+
+ private:
+  DiscImage whole_;
+  std::uint32_t lba_;
+};
+
+// The game is never handed on as if the image were whole: the read stops there, no event runs
+// after it, and the events' run leaves the image's words for the game's stop, once.
+TEST_F(CdReading, ASectorThatFailsItsCheckStopsTheGameWithWhereItIs) {
+  h.cd.insert_disc(1, std::make_unique<DamagedAt>(image_of(game_disc().build(), control), 101));
+  h.cd.trace.emplace();
+  const std::uint64_t first = read_from(100);
+  ASSERT_FALSE(h.cd.damage) << "sector 100 is whole";
+  auto context = h.context(first + 10 * kPeriod);
+  h.cd.run_events(context);
+  EXPECT_EQ(h.error, DamagedAt::said(101));
+  EXPECT_TRUE(h.cd.image_damaged());
+  EXPECT_FALSE(h.cd.damage) << "told once";
+  EXPECT_EQ(*h.cd.trace, (std::vector<DeliveredSector>{{first, 100}})) << "nothing after it";
+  EXPECT_EQ(h.count_events(kReadEvent), 0u);
+  EXPECT_EQ(h.cd.drive.state, DriveState::Idle);
+  EXPECT_EQ(h.cd.responses.size(), 1u) << "no error answer for the game to retry";
+  // The game's own poll meets it the same way, and its import fails.
+  h.error.reset();
+  h.cd.setloc = 101;
+  h.cd.command(0x06, Bytes{}, first);
+  std::erase_if(h.cd.events, [](const Scheduled& e) { return e.event.index() == kRespondEvent; });
+  EXPECT_FALSE(h.import("poll_now", {}, first));
+  EXPECT_EQ(h.error, DamagedAt::said(101));
+}
+
 TEST_F(CdReading, FastDiscBringsTheNextRawSectorOnceTheGameCopiedTheLast) {
   insert(game_disc());
   h.cd.fast_disc = true;

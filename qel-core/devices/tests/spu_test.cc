@@ -642,13 +642,12 @@ TEST(DeviceBlob, LoadRefusesBadBlobsAndChangesNothing) {
        "bad snapshot: SPU device version 3, expected 4"},
       {"no length", with([](auto& b) { b.resize(6); }), "bad snapshot: truncated"},
       {"short core", with([](auto& b) { b.resize(5000); }), "bad snapshot: truncated"},
-      {"core refused", with([&](auto& b) { b[8] = 'X'; }),
-       "snapshot device state: not an SPU snapshot"},
+      {"core refused", with([&](auto& b) { b[8] = 'X'; }), "not an SPU snapshot"},
       {"core trailing", with([&](auto& b) {
          put32(b, 4, static_cast<std::uint32_t>(core_size + 1));
          b.insert(b.begin() + 8 + static_cast<std::ptrdiff_t>(core_size), 0);
        }),
-       "snapshot device state: trailing data after SPU snapshot"},
+       "trailing data after SPU snapshot"},
       {"no count", with([&](auto& b) { b.resize(8 + core_size + 2); }), "bad snapshot: truncated"},
       {"count", with([&](auto& b) { put32(b, 8 + core_size, 7); }),
        "bad snapshot: record count exceeds limit"},

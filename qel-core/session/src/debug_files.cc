@@ -78,8 +78,13 @@ bool has_movie(const debug::Movie& movie, const Index& index) {
 
 std::optional<std::string> missing_mode(const debug::Request& request, const Program& program,
                                         const EntryAddress& entry_address) {
+  return missing_mode(debug::modes_entered(request), program, entry_address);
+}
+
+std::optional<std::string> missing_mode(std::span<const std::uint32_t> modes,
+                                        const Program& program, const EntryAddress& entry_address) {
   if (program.text.empty()) return std::nullopt;
-  for (const std::uint32_t mode : debug::modes_entered(request)) {
+  for (const std::uint32_t mode : modes) {
     const auto address = entry_address(mode);
     if (!address) return address.error();
     // The table lies in the program's data; where the text does not reach it, RAM decides.

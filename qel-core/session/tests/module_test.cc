@@ -2,6 +2,7 @@
 // card devices: a state loaded twice replays the same frames byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -230,9 +231,29 @@ TEST(SessionModule, RefusedStatesLeaveMemoryAndEveryDeviceAsTheyWere) {
   trailing.push_back(0);
   auto identity = content;
   identity[16 + 11] ^= 0x01;  // a letter of the module's id
+  // The sound core's blob, found by its magic and version, and one of its fields changed.
+  const std::uint8_t core_start[] = {'Q', 'S', 'P', 'U', 1, 0, 0, 0};
+  const auto core =
+      std::search(content.begin(), content.end(), std::begin(core_start), std::end(core_start));
+  ASSERT_NE(core, content.end());
+  const std::size_t core_at = static_cast<std::size_t>(core - content.begin());
+  const auto sound = [&](std::size_t field, std::uint32_t v) {
+    auto changed = content;
+    for (int i = 0; i < 4; i++)
+      changed[core_at + field + i] = static_cast<std::uint8_t>(v >> 8 * i);
+    return changed;
+  };
+  constexpr std::size_t kVoices = 526'344, kVoice = 95, kGlobals = 528'624;
   std::vector<Case> cases = {
       {"trailing", trailing, "bad snapshot: trailing bytes"},
       {"identity", identity, "incompatible state: ..."},
+      {"sound core", sound(0, 0), "snapshot device state: not an SPU snapshot"},
+      {"voice history", sound(kVoices + 7 * kVoice + 23, 32768),
+       "snapshot device state: invalid SPU snapshot field: voice history"},
+      {"older voice history", sound(kVoices + 27, 0xFFFF7FFF),
+       "snapshot device state: invalid SPU snapshot field: voice history"},
+      {"noise timer", sound(kGlobals + 4, 0x20001),
+       "snapshot device state: invalid SPU snapshot field: noise timer"},
   };
   for (const Case& c : cases) {
     const auto memory = p.run(0).memory;
@@ -244,7 +265,7 @@ TEST(SessionModule, RefusedStatesLeaveMemoryAndEveryDeviceAsTheyWere) {
     if (expected.ends_with("...")) {
       EXPECT_TRUE(refused->starts_with(expected.substr(0, expected.size() - 3))) << *refused;
     } else {
-      EXPECT_EQ(*refused, expected);
+      EXPECT_EQ(*refused, expected) << c.name;
     }
     EXPECT_EQ(p.run(0).memory, memory) << c.name;
     EXPECT_EQ(p.device_bytes(), devices) << c.name;

@@ -33,6 +33,8 @@ class ReadAt {
   // Fills the whole buffer from the byte offset, or fails.
   virtual std::expected<void, IoError> read_at(std::uint64_t offset,
                                                std::span<std::uint8_t> buffer) = 0;
+  // The file's name, for messages that must say which image failed; none for bytes in memory.
+  virtual std::string name() const { return {}; }
 };
 
 // ReadAt over an open file; its length is taken once, when it is opened.
@@ -47,11 +49,14 @@ class FileReadAt final : public ReadAt {
   std::uint64_t length() const override { return length_; }
   std::expected<void, IoError> read_at(std::uint64_t offset,
                                        std::span<std::uint8_t> buffer) override;
+  std::string name() const override { return path_.string(); }
 
  private:
-  FileReadAt(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
+  FileReadAt(int fd, std::uint64_t length, std::filesystem::path path)
+      : fd_(fd), length_(length), path_(std::move(path)) {}
   int fd_;
   std::uint64_t length_;
+  std::filesystem::path path_;
 };
 
 // The system's error for an errno value.

@@ -256,12 +256,14 @@ TEST_F(Reveal, ATextThatInsertsItselfRevealsWhatItCanAndEnds) {
       {"an entry that is its own insertion", "{42}{res 24 1}{43}", 1, 1},
       {"two entries that insert each other", "{42}{res 24 2}{43}", 1, 1},
       {"an entry that draws and inserts itself", "{res 24 3}{43}", 1, 32},
+      // Its first insertion ends before the second, which is then made as if from the message.
+      {"an entry that inserts an empty one, then itself", "{42}{res 25 1}{43}", 1, 1},
   };
   std::map<u32, Bytes> tables;
   tables[24] = text_kit::resource_table(24, {markup("{78}"), markup("{res 24 1}"),
                                              markup("{res 25 3}"), markup("{78}{res 24 3}")});
-  tables[25] = text_kit::resource_table(25, {markup("{78}"), markup("{78}"), markup("{78}"),
-                                             markup("{res 24 2}")});
+  tables[25] = text_kit::resource_table(
+      25, {markup("{78}"), markup("{res 25 2}{res 25 1}"), Bytes{0}, markup("{res 24 2}")});
   install_system_text(tables);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,6 +305,36 @@ TEST_F(Reveal, AMessageWhoseInsertionsComeBackRoundEndsAtTheirBound) {
     EXPECT_EQ(r.ending, 1);
     EXPECT_EQ(r.flags & kInserted, 0);
     EXPECT_EQ(r.nested, 32);
+  }
+}
+
+// A genuine message inserts as often as it likes: forty names, numbers or table entries, each
+// with a character after it, read whole to the message's end.
+TEST_F(Reveal, AMessageOfFortyInsertionsReadsWhole) {
+  put(kGameData + 20 * 3, locale::game_text("M"));
+  edit(w_, [](Win& r) { r.values[1] = 7; });
+  const struct {
+    const char* name;
+    Bytes code;
+  } cases[] = {
+      {"names", {15, 5, 3}},
+      {"numbers", {15, 9, 1}},
+      {"table entries", {15, 3, 24, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes message;
+    for (u32 i = 0; i < 40; i++) {
+      message.insert(message.end(), c.code.begin(), c.code.end());
+      message.push_back('Z');
+    }
+    message.push_back(0);
+    const u32 t = begin(message, 200);
+    for (u32 steps = 0; (window(w_).flags & kWaiting) == 0 && steps < 1000; steps++) step();
+    const Win r = window(w_);
+    EXPECT_EQ(r.wait_kind, 1) << "the message ends";
+    EXPECT_EQ(r.text - t, message.size() - 1) << "on its own end";
+    EXPECT_EQ(r.nested, 0);
   }
 }
 

@@ -133,6 +133,9 @@ class SessionDoor {
   // Debug operations.
   virtual bool debug_built_in() const = 0;
   virtual std::optional<std::string> request_debug(const debug::Request& request) = 0;
+  // The first of the modes that the disc's program gives no main routine, named; none when
+  // each is there or the program does not tell.
+  virtual std::optional<std::string> missing_mode(std::span<const std::uint32_t> modes) = 0;
   virtual json::Value debug_status() const = 0;
   virtual std::optional<std::string> tick_debug() = 0;
 

@@ -107,7 +107,7 @@ class Cd final : public runtime::CdPort {
                                                     DeviceContext& context) override;
   std::string_view prefix() const override { return "cd"; }
   std::optional<std::uint64_t> next_event() const override;
-  void run_events(DeviceContext& context) override { run_due(context.cycle, context.pending); }
+  void run_events(DeviceContext& context) override;
   void sync(DeviceContext& context) override { pull_in_sectors(context.cycle); }
   void save_into(std::vector<std::uint8_t>& out) const override;
   std::expected<void, std::string> load(std::span<const std::uint8_t> blob) override;
@@ -115,6 +115,7 @@ class Cd final : public runtime::CdPort {
   // The runtime's port.
   bool stalled() const override { return read_stalled; }
   void clear_stall() override { read_stalled = false; }
+  bool image_damaged() const override { return damaged; }
   bool sector_at_hand(std::uint64_t now) const override;
   void pull_in_sectors(std::uint64_t now) override;
   std::vector<std::int16_t> take_audio(std::size_t max_pairs) override;
@@ -201,8 +202,14 @@ class Cd final : public runtime::CdPort {
   std::optional<std::uint8_t> wanted;
   bool fast_disc = false;
   bool read_stalled = false;
+  // A sector whose stored bytes failed their check: no event runs after it, and the game stops
+  // with it.
+  std::optional<std::string> damage;
+  bool damaged = false;
 
  private:
+  // Leaves the damage met, if any, in the context's error slot.
+  bool report_damage(DeviceContext& context);
   // The imports, one each.
   std::expected<std::uint32_t, ImportFailed> import_command(std::span<const std::uint32_t> args,
                                                             DeviceContext& context);

@@ -21,6 +21,7 @@ struct Movie {
 };
 
 inline constexpr std::uint32_t kMovieMode = 6;
+inline constexpr std::uint32_t kKernelMenuMode = 0;
 inline constexpr std::uint32_t kFieldMode = 1;
 
 // The movie of the current mode (none when no mode is known yet): the movie mode's player or a

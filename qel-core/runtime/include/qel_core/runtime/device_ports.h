@@ -144,6 +144,8 @@ class CdPort : public devices::Device {
   // A sector read met image bytes not fetched yet; events stop until the stall is cleared.
   virtual bool stalled() const = 0;
   virtual void clear_stall() = 0;
+  // A sector read met an image that could not serve it, and the game was stopped for it.
+  virtual bool image_damaged() const { return false; }
   // Fast disc: a whole-sector read is about to deliver within 1,024 cycles of now.
   virtual bool sector_at_hand(std::uint64_t now) const = 0;
   // Fast disc: once the game took the last sector, bring the next one to now + 1,024.

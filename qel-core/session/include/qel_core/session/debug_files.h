@@ -33,6 +33,9 @@ using EntryAddress = std::function<std::expected<std::uint32_t, std::string>(std
 // program's text does not hold the table, or without a program.
 std::optional<std::string> missing_mode(const debug::Request& request, const Program& program,
                                         const EntryAddress& entry_address);
+// The same for the modes named, in their order.
+std::optional<std::string> missing_mode(std::span<const std::uint32_t> modes,
+                                        const Program& program, const EntryAddress& entry_address);
 
 // Why the disc lacks the request's map or movie; none when it has it or the request names
 // neither. "The disc is still being read; try again." while the bytes are not fetched.

@@ -24,10 +24,11 @@
 #include "qel_core/commands/input_log.h"
 #include "qel_core/commands/log_commands.h"
 #include "qel_core/debug/debug.h"
-#include "qel_core/schema/schema.h"
 #include "qel_core/json/json.h"
 #include "qel_core/readers/assist.h"
 #include "qel_core/runtime/runtime.h"
+#include "qel_core/schema/schema.h"
+#include "qel_core/session/debug_files.h"
 #include "qel_core/session/rewind.h"
 #include "qel_core/session/state.h"
 
@@ -133,6 +134,7 @@ class Session final : public SessionDoor {
   // Debug operations: a request resets the game and sends its first dispatch to the test's
   // mode, then the frames carry out the steps. Refusals change nothing.
   std::optional<std::string> request_debug(const debug::Request& request) override;
+  std::optional<std::string> missing_mode(std::span<const std::uint32_t> modes) override;
   json::Value debug_status() const override;
   // Runs up to four frames of the operation; a frame's failure ends it.
   std::optional<std::string> tick_debug() override;
@@ -239,6 +241,8 @@ class Session final : public SessionDoor {
   class DebugDoor;
 
   std::uint64_t vblanks() { return runtime_.services().clock.vblanks; }
+  // The disc's boot program as the runtime loaded it; empty before a boot.
+  debug_files::Program boot_program() const;
   // The rewind capture of a checkpoint step: whether one was taken and kept.
   bool capture_due();
   // The running presenter's configuration as its JSON object; null without one.

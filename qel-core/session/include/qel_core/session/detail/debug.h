@@ -19,21 +19,9 @@ std::optional<std::string> Session<M>::request_debug(const debug::Request& reque
   if (!next_mode) return next_mode.error().message();
   // A mode the disc's program lacks, or a map or movie the disc lacks, would stop the game once
   // reached: refused before the reset, by what the game itself reads after it.
-  debug_files::Program program;
-  if (const auto& executable = runtime_.boot_executable) {
-    program = {executable->load_address, executable->bytes};
-  }
-  const auto entry_address =
-      [this](std::uint32_t mode) -> std::expected<std::uint32_t, std::string> {
-    const std::string path =
-        std::string(game_globals::kModeTable) + "[" + std::to_string(mode) + "].entry";
-    const auto at = schema_->locate(path, runtime_.memory());
-    if (!at) return std::unexpected(at.error().message());
-    return at->address;
-  };
-  if (auto lacking = debug_files::missing_mode(request, program, entry_address)) return lacking;
-  if (auto lacking =
-          debug_files::missing_from_drive(request, runtime_.services().devices.cd.get(), program)) {
+  if (auto lacking = missing_mode(debug::modes_entered(request))) return lacking;
+  if (auto lacking = debug_files::missing_from_drive(request, runtime_.services().devices.cd.get(),
+                                                     boot_program())) {
     return lacking;
   }
   std::uint16_t last_frame = 0;
@@ -59,6 +47,27 @@ std::optional<std::string> Session<M>::request_debug(const debug::Request& reque
   runtime_.dispatch_write = {true, next_mode->address, debug::boot_mode(request)};
   debug = std::move(launched);
   return std::nullopt;
+}
+
+template <module::GameModule M>
+debug_files::Program Session<M>::boot_program() const {
+  const auto& executable = runtime_.boot_executable;
+  if (!executable) return {};
+  return {executable->load_address, executable->bytes};
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::missing_mode(std::span<const std::uint32_t> modes) {
+  if (!schema_) return std::nullopt;
+  const auto entry_address =
+      [this](std::uint32_t mode) -> std::expected<std::uint32_t, std::string> {
+    const std::string path =
+        std::string(game_globals::kModeTable) + "[" + std::to_string(mode) + "].entry";
+    const auto at = schema_->locate(path, runtime_.memory());
+    if (!at) return std::unexpected(at.error().message());
+    return at->address;
+  };
+  return debug_files::missing_mode(modes, boot_program(), entry_address);
 }
 
 template <module::GameModule M>
