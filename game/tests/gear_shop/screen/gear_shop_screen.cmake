@@ -42,4 +42,6 @@ target_include_directories(game_gear_shop_screen_tests PRIVATE ${QEL_SCHEMA_GENE
 qel_add_benchmark(bench_gear_shop_screen
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/gear_shop/screen/gear_shop_screen_bench.cc
   LIBS qel_testkit qel_game_native qel_test_module_gear_shop_screen qel::devices qel::core)
-target_include_directories(bench_gear_shop_screen PRIVATE ${QEL_SCHEMA_GENERATED}/include)
+if(TARGET bench_gear_shop_screen)
+  target_include_directories(bench_gear_shop_screen PRIVATE ${QEL_SCHEMA_GENERATED}/include)
+endif()

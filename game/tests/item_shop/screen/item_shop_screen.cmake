@@ -30,4 +30,6 @@ target_compile_definitions(game_item_shop_screen_tests PRIVATE
 qel_add_benchmark(bench_item_shop_screen
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/item_shop/screen/item_shop_screen_bench.cc
   LIBS qel_testkit qel_game_native qel_test_module_item_shop_screen qel::devices qel::core)
-target_include_directories(bench_item_shop_screen PRIVATE ${QEL_SCHEMA_GENERATED}/include)
+if(TARGET bench_item_shop_screen)
+  target_include_directories(bench_item_shop_screen PRIVATE ${QEL_SCHEMA_GENERATED}/include)
+endif()
