@@ -151,8 +151,14 @@ function(qel_add_game_module name)
   target_link_libraries(${name} PUBLIC qel_wasm_rt PRIVATE qel_import_table)
   # Line tables only, in builds with debug information: backtraces keep their places, while full
   # debug information of the translated code made every program linking a module some 130 MB.
-  set_source_files_properties(${c_parts} PROPERTIES COMPILE_OPTIONS
-    "-w;$<$<CONFIG:Release,RelWithDebInfo>:-O${arg_OPTIMIZE}>;$<$<CONFIG:Debug,RelWithDebInfo>:-g1>")
+  set(c_options -w $<$<CONFIG:Release,RelWithDebInfo>:-O${arg_OPTIMIZE}>
+    $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  # The sanitizers see the module's whole memory as one allocation, checked on every access by the
+  # translated code itself, so they would find nothing there and double its compile time.
+  if(QEL_SANITIZE)
+    list(APPEND c_options -fno-sanitize=all)
+  endif()
+  set_source_files_properties(${c_parts} PROPERTIES COMPILE_OPTIONS "${c_options}")
   set_target_properties(${name} PROPERTIES QEL_MODULE_WASM ${module})
 endfunction()
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "qel_gpu/gpu.h"
@@ -20,8 +21,10 @@ void draw_something(Gpu& gpu) {
   feed(gpu, {0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0x600000FF, xy(10, 10), 4 | 4 << 16});
 }
 
-const trace::Identity* identity_of(const trace::Trace& t) {
-  return t.ops.empty() ? nullptr : std::get_if<trace::Identity>(&t.ops.back());
+// A copy, so that a trace taken in the same expression may go.
+std::optional<trace::Identity> identity_of(const trace::Trace& t) {
+  const auto* id = t.ops.empty() ? nullptr : std::get_if<trace::Identity>(&t.ops.back());
+  return id ? std::optional(*id) : std::nullopt;
 }
 
 bool holds_identity(const trace::Trace& t) {
@@ -42,8 +45,8 @@ TEST(HandOff, FirstRenderedTraceIsTheWholeMemoryThenItsIdentity) {
   EXPECT_TRUE(write->upload);
   EXPECT_EQ((*write->pixels)[5], 0x1234);
   EXPECT_EQ((*write->pixels)[11 * 1024 + 11], 0x001F) << "drawn before the hand-off";
-  const trace::Identity* id = identity_of(t);
-  ASSERT_NE(id, nullptr);
+  const std::optional<trace::Identity> id = identity_of(t);
+  ASSERT_TRUE(id.has_value());
   EXPECT_FALSE(id->continues.has_value());
   EXPECT_EQ(gpu.trace->identity, id->id);
   EXPECT_TRUE(gpu.trace->cells);
@@ -87,7 +90,7 @@ TEST(HandOff, OffAndOnAgainWithoutChangeContinuesTheOldNumber) {
     gpu.set_trace(true);
     const trace::Trace t = gpu.take_render_trace();
     ASSERT_EQ(t.ops.size(), 2u);
-    const trace::Identity* next = identity_of(t);
+    const std::optional<trace::Identity> next = identity_of(t);
     EXPECT_EQ(next->continues, changed ? std::nullopt : std::optional(id));
     EXPECT_GT(next->id, id);
   }
@@ -103,7 +106,7 @@ TEST(HandOff, TurningOnAgainKeepsTheIdentityOfATraceThatDrewNothing) {
     }
     gpu.set_trace(true);
     EXPECT_EQ(gpu.trace->identity, drew ? std::nullopt : std::optional(id));
-    const trace::Identity* next = identity_of(gpu.take_render_trace());
+    const std::optional<trace::Identity> next = identity_of(gpu.take_render_trace());
     EXPECT_EQ(next->continues, drew ? std::nullopt : std::optional(id));
   }
 }
@@ -143,7 +146,7 @@ TEST(HandOff, SwitchingToCellsCarriesTheDrawnListOver) {
   EXPECT_TRUE(gpu.trace->drawn.empty());
   EXPECT_EQ(gpu.trace->grid.rows[0], 1u);
   EXPECT_EQ(gpu.trace->grid.dirty[0][0], (std::array<std::uint8_t, 4>{10, 10, 15, 15}));
-  ASSERT_NE(identity_of(t), nullptr);
+  ASSERT_TRUE(identity_of(t).has_value());
 }
 
 TEST(HandOff, AnUntakenTraceRestartsAndStartsWholeAgain) {

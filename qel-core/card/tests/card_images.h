@@ -57,7 +57,8 @@ inline Bytes header(std::size_t size, std::string_view magic, std::size_t name_a
                     std::string_view name = {}) {
   Bytes bytes(size, 0);
   std::memcpy(bytes.data(), magic.data(), magic.size());
-  std::memcpy(bytes.data() + name_at, name.data(), name.size());
+  // An empty name may hold no pointer, which memcpy must not be given even for no bytes.
+  if (!name.empty()) std::memcpy(bytes.data() + name_at, name.data(), name.size());
   return bytes;
 }
 

@@ -251,7 +251,8 @@ Bytes ps_x_exe(std::span<const std::uint8_t> text, std::uint32_t text_address,
   le32(&exe[0x30], 0x801FFFF0);
   const char marker[] = "Sony Computer Entertainment Inc. for North America area";
   std::memcpy(&exe[0x4C], marker, sizeof marker - 1);
-  std::memcpy(&exe[2048], text.data(), text.size());
+  // An empty text may hold no pointer, which memcpy must not be given even for no bytes.
+  if (!text.empty()) std::memcpy(&exe[2048], text.data(), text.size());
   return exe;
 }
 

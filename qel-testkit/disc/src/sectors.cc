@@ -90,12 +90,22 @@ void write_ecc(RawSector& sector, bool zero_header) {
   std::memcpy(sector.data() + 12, header, 4);
 }
 
+namespace {
+
+// Copies up to `most` bytes of `data`; an empty span may hold no pointer, which memcpy must not
+// be given even for no bytes.
+void put_data(std::uint8_t* to, std::span<const std::uint8_t> data, std::size_t most) {
+  if (!data.empty()) std::memcpy(to, data.data(), std::min(data.size(), most));
+}
+
+}  // namespace
+
 RawSector form1_sector(std::uint32_t lba, Subheader subheader, std::span<const std::uint8_t> data) {
   RawSector s;
   sync_and_header(s, lba, 2);
   subheader.submode &= static_cast<std::uint8_t>(~submode::kForm2);
   put_subheader(s, subheader);
-  std::memcpy(s.data() + 24, data.data(), std::min(data.size(), kForm1Data));
+  put_data(s.data() + 24, data, kForm1Data);
   put_le32(s.data() + 2072, edc(std::span(s).subspan(16, 2056)));
   write_ecc(s, true);
   return s;
@@ -106,7 +116,7 @@ RawSector form2_sector(std::uint32_t lba, Subheader subheader, std::span<const s
   sync_and_header(s, lba, 2);
   subheader.submode |= submode::kForm2;
   put_subheader(s, subheader);
-  std::memcpy(s.data() + 24, data.data(), std::min(data.size(), kForm2Data));
+  put_data(s.data() + 24, data, kForm2Data);
   put_le32(s.data() + 2348, edc(std::span(s).subspan(16, 2332)));
   return s;
 }
@@ -114,7 +124,7 @@ RawSector form2_sector(std::uint32_t lba, Subheader subheader, std::span<const s
 RawSector mode1_sector(std::uint32_t lba, std::span<const std::uint8_t> data) {
   RawSector s;
   sync_and_header(s, lba, 1);
-  std::memcpy(s.data() + 16, data.data(), std::min(data.size(), kForm1Data));
+  put_data(s.data() + 16, data, kForm1Data);
   put_le32(s.data() + 2064, edc(std::span(s).first(2064)));
   write_ecc(s, false);
   return s;

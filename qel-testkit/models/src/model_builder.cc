@@ -97,7 +97,9 @@ void place_aux(Bytes& b, const Model& m, ModelOffsets& o) {
     for (const Primitive& p : g.primitives) {
       for (const u32 word : p.commands) put32(b, grow(b, 4), word);
       const u32 at = grow(b, size);
-      std::memcpy(b.data() + at, p.aux.data(), std::min<std::size_t>(size, p.aux.size()));
+      // An empty aux may hold no pointer, which memcpy must not be given even for no bytes.
+      if (!p.aux.empty())
+        std::memcpy(b.data() + at, p.aux.data(), std::min<std::size_t>(size, p.aux.size()));
     }
   }
 }

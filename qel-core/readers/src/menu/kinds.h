@@ -20,6 +20,9 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17, the fuzzers').
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // A float's place in the total order (-NaN, -inf, ..., -0, +0, ..., inf, NaN) as an integer
 // that compares the same way.

@@ -390,8 +390,10 @@ TEST(FunnelDeathTest, ARestartAtTheApexsOwnPortalIsRefused) {
   const V3 start{-2e38f, 0, 0.5f}, end{kFar, 0, 2};
   ASSERT_TRUE(std::isinf(kFar - start.x)) << "the far corners' differences overflow";
   const auto refused = [&] {
+#if !defined(__SANITIZE_ADDRESS__)  // its shadow memory alone is larger than the limit
     const rlimit memory{1u << 28, 1u << 28};
     ::setrlimit(RLIMIT_AS, &memory);
+#endif
     ::alarm(10);
     return !funnel(layer, corridor, start, end, 4).has_value();
   };
