@@ -4,7 +4,7 @@ A global's address comes from the constants generated from the globals tables; t
 under one alias (`constexpr u32 kWork = game_globals::field_work;`), declared once, in the header
 of the lowest layer that reads it, and every other source names that alias. A second alias, in
 another header, a source's own namespace or as an alias of the alias (`constexpr u32 kMembers =
-mode::kPartyMembers;`), is the same address under another name that a reader cannot tell apart.
+mode::kPartyMembers;`) or under a term that adds nothing (`= game_globals::x + 0`), is the same address under another name that a reader cannot tell apart.
 A record's member that names an alias binds a template's role to it (`struct ItemShop { static
 constexpr u32 kPortraitXTable = kShopPortraitXTable; }`) and is no new name. The suites under
 tests/ lay their hosts out themselves and are left alone.
@@ -21,9 +21,12 @@ import sys
 # declaration with its declarators.
 TOKEN = re.compile(r"namespace\s+(\w+(?:::\w+)*)?\s*\{|extern\s*\{|\{|\}|"
                    r"using\s+namespace\s+((?:::)?\w+(?:::\w+)*)\s*;|"
-                   r"\bconstexpr\s+[\w:]+\s+([^;{}()]*);")
+                   r"\bconstexpr\s+[\w:]+\s+([^;{}]*);")
 RECORD = re.compile(r"\b(?:struct|class|union)\s+\w+\s*(?::[^{};]*)?$")
-DECLARATOR = re.compile(r"^\s*(\w+)\s*=\s*((?:::)?[A-Za-z_]\w*(?:::\w+)*)\s*$")
+DECLARATOR = re.compile(r"^\s*(\w+)\s*=\s*(.*?)\s*$", re.S)
+NAME = re.compile(r"(?:::)?[A-Za-z_]\w*(?:::\w+)*")
+CAST = re.compile(r"\bstatic_cast\s*<\s*[\w:]+\s*>")
+ARITHMETIC = re.compile(r"[\s()0-9a-fA-FxX+\-*/%|&^~<>]*")
 GLOBALS = "game_globals"
 
 
@@ -31,6 +34,38 @@ def code_only(text):
     """The source with its comments, string and character literals blanked, lines kept."""
     return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])+\'',
                   lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
+
+
+def same_value(expression):
+    """The one name an expression stands for, written alone or with terms that add nothing
+    (`game_globals::x + 0`, `(x)`, `static_cast<u32>(x) | 0`), or None: the expression is the
+    name's value itself for every value of the name."""
+    expression = re.sub(r"\b(\d\w*)[uUlL]+\b", r"\1", CAST.sub("", expression))
+    names = [name for name in NAME.findall(expression) if not re.fullmatch(r"[xX]\w*", name) or
+             not re.search(r"0" + re.escape(name), expression)]
+    if len(set(names)) != 1:
+        return None
+    rest = expression.replace(names[0], "(v)")
+    # Integer arithmetic only, bounded: no powers, no shift past a word.
+    if (not ARITHMETIC.fullmatch(rest.replace("(v)", "")) or "**" in rest or
+            any(int(n, 0) > 63 for n in re.findall(r"(?:<<|>>)\s*(\w+)", rest))):
+        return None
+    try:
+        return names[0] if all(eval(rest, {"__builtins__": {}}, {"v": v}) == v
+                               for v in (0, 1, 0x80010000, 0x801FFFFC)) else None
+    except (SyntaxError, ArithmeticError, TypeError):
+        return None
+
+
+def top_level(declarators):
+    """The declarators of a declaration, split at the commas outside parentheses."""
+    parts, depth, start = [], 0, 0
+    for at, char in enumerate(declarators):
+        depth += {"(": 1, ")": -1}.get(char, 0)
+        if char == "," and depth == 0:
+            parts.append(declarators[start:at])
+            start = at + 1
+    return parts + [declarators[start:]]
 
 
 def declarations(relative, text):
@@ -56,10 +91,11 @@ def declarations(relative, text):
             used.append(tuple(match.group(2).lstrip(":").split("::")))
         else:
             scope = tuple(part for parts in stack for part in parts)
-            for declarator in match.group(3).split(","):
+            for declarator in top_level(match.group(3)):
                 named = DECLARATOR.match(declarator)
-                if named:
-                    found.append((scope, named.group(1), named.group(2).lstrip(":"), line))
+                value = named and same_value(named.group(2))
+                if value:
+                    found.append((scope, named.group(1), value.lstrip(":"), line))
     return found, used
 
 

@@ -1,10 +1,14 @@
-"""Fails when a host test writes a game global's console address instead of its name.
+"""Fails when host code writes a game global's console address instead of its name.
 
-The host side of a test takes a global's address from the constants generated from the globals
-tables (`constexpr u32 kWork = game_globals::field_work;`), never from a copy that can drift. A
-literal of main RAM names a global, and fails, when a table row is at its address and
+Host code takes a global's address from the constants generated from the globals tables: a test
+from its folder's header (`constexpr u32 kWork = game_globals::field_work;`), qel-core and the
+test kit from "qel_core/game_globals.h", never from a copy that can drift. In qel-core's shipped
+sources and the test kit's headers, every literal of main RAM equal to a table row's address
+fails. Elsewhere (the suites, qel-core's and the test kit's tests and sources) a literal names a
+global, and fails, when a table row is at its address and
 - the row is typed and resident for the suite: of the main executable, or, for a suite under
   game/tests/<folder>/, of that folder's own table; outside game/, of any table. Any use counts.
+- or the row is typed and the literal is the value a constant is given, whatever its folder.
 - or the literal is used as a variable's address, whatever the row's folder or image: it is the
   address a memory access (`set`, `word`, `write_u32`, ...) reads or writes, or the value of a
   constant named after the row (every word of `kHeapEnd` is a word of `heap_boot_end` or of a
@@ -28,7 +32,7 @@ import pathlib
 import re
 import sys
 
-ROOTS = ("game/tests", "qel-core/session/tests", "qel-game/tests", "qel-headless/tests")
+ROOTS = ("game/tests", "qel-core", "qel-game/tests", "qel-headless/tests", "qel-testkit")
 EXECUTABLE = "slus_273.01"
 STAGING = range(0x80010000, 0x80010010)
 EXEMPT = {
@@ -40,19 +44,35 @@ EXEMPT = {
 KNOWN = {
     # The word a null owner's field reads, which the sprite code's record holder also is.
     ("game/tests/system/gamelib/gamelib_task_test.cc", 0x80000010),
+    # Routines of the battle's overlays, at the addresses of other overlays' globals.
+    ("game/tests/battle/event_script/battle_event_script_test.cc", 0x801E9B2C),
+    ("game/tests/battle/frame/battle_records_test.cc", 0x801E8998),
+    # Ends of areas the kit lays out, where another overlay's global happens to lie.
+    ("qel-testkit/menu/include/qel_testkit/menu/menu_set.h", 0x801EA900),
+    ("qel-testkit/arena/src/scene_scripts.cc", 0x800910F0),
+    ("qel-testkit/movie/include/qel_testkit/movie/movie.h", 0x801E8910),
+    ("qel-testkit/worldmap/src/spawn_lists.cc", 0x800914D0),
+    # The error bank's samples, staged at the start of the high overlay area.
+    ("qel-testkit/sound/include/qel_testkit/sound/effect_bank.h", 0x801E0000),
 }
 LITERAL = re.compile(r"\b0[xX]([0-9A-Fa-f]{1,8})\b")
 RAM_START, RAM_END = 0x80000000, 0x80200000
 MODULE_SIDE = re.compile(r"_(world|entries|doubles)\.(cc|h)$")
 # The literal is the first argument of a memory access, or the value a constant is given.
 ACCESSED = re.compile(r"\b(?:set|read|write|word|half|byte|bytes|w32)(?:_?\w+)?\(\s*$")
-CONSTANT = re.compile(r"\b(k[A-Z]\w*)\s*(?:=|\{)\s*(?:static_cast<\w+>\(\s*)?$")
-ALIAS = re.compile(r"\b(\w+)\s*=\s*game_globals::(\w+)\b")
+# Also behind parentheses and terms that add nothing (`= (0 + 0x800B2078)`).
+CONSTANT = re.compile(r"\b(k[A-Z]\w*)\s*(?:=|\{)\s*(?:static_cast<\w+>\(\s*)?(?:\(\s*)*"
+                      r"(?:0+[xX]?0*[uU]?\s*[+|]\s*(?:\(\s*)*)*$")
+# An alias is the name alone (a place within the global, `+ 4`, is no second name of it).
+ALIAS = re.compile(r"\b(\w+)\s*=\s*game_globals::(\w+)\s*(?:[,;]|\+\s*0+\s*[,;])")
+# Shipped host code and the test kit's headers hold no address a table writes.
+STRICT = re.compile(r"^qel-core/(?:.*/)?(?:src|include)/|^qel-testkit/(?:.*/)?include/")
+LEFT_OUT = {"tests", "bench", "fuzz"}
 
 
 def code_only(text):
-    """The source with its comments and string literals blanked, lines kept."""
-    return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"',
+    """The source with its comments and string literals (raw ones too) blanked, lines kept."""
+    return re.sub(r'//[^\n]*|/\*.*?\*/|\bR"([^(\s]{0,16})\(.*?\)\1"|"(?:\\.|[^"\\\n])*"',
                   lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
 
 
@@ -81,19 +101,29 @@ def table_rows(project):
     return rows
 
 
+def ranked_rows(rows, folder):
+    """The rows at an address, the suite's own and the executable's first."""
+    return sorted(rows, key=lambda row: row[1] != EXECUTABLE and row[2] != folder)
+
+
 def global_at(rows, value, folder, before):
     """The (name, folder) of the global a literal in a test of `folder` (None outside game/)
     stands for, `before` the code that leads up to it."""
     accessed = ACCESSED.search(before)
     constant = CONSTANT.search(before)
     # The suite's own rows and the executable's first: they are the ones in its memory.
-    ranked = sorted(rows.get(value, []), key=lambda row: row[1] != EXECUTABLE and row[2] != folder)
+    ranked = ranked_rows(rows.get(value, []), folder)
     for name, image, own, named in ranked:
-        if image == EXECUTABLE or (image != "-" and (folder is None or own == folder)):
+        if image == EXECUTABLE or (image != "-" and (folder is None or own == folder or constant)):
             return name, own
         if accessed or (constant and any(words(constant.group(1)) <= w for w in named)):
             return name, own
     return None
+
+
+def strict(relative):
+    """Whether every literal equal to a row's address fails in the file."""
+    return bool(STRICT.search(relative)) and not LEFT_OUT & set(relative.split("/"))
 
 
 def raw_addresses(project):
@@ -104,7 +134,8 @@ def raw_addresses(project):
         for path in sorted((project / root).rglob("*")):
             relative = path.relative_to(project)
             if (path.suffix not in (".h", ".cc") or relative.as_posix() in EXEMPT or
-                    MODULE_SIDE.search(path.name) or "module" in relative.parts):
+                    MODULE_SIDE.search(path.name) or
+                    {"module", "modules"} & set(relative.parts)):
                 continue
             folder = relative.parts[2] if relative.parts[0] == "game" else None
             code = code_only(path.read_text())
@@ -116,6 +147,10 @@ def raw_addresses(project):
                         (relative.as_posix(), value) in KNOWN or
                         "static_assert" in lines[number - 1]):
                     continue
+                if strict(relative.as_posix()) and value in rows:
+                    name, _, own, _ = ranked_rows(rows[value], folder)[0]
+                    found.append((relative.as_posix(), number, value, name, own))
+                    continue
                 named = global_at(rows, value, folder, code[max(0, match.start() - 200):
                                                             match.start()])
                 if named:
@@ -126,8 +161,10 @@ def raw_addresses(project):
 def main():
     found = raw_addresses(pathlib.Path(sys.argv[1]))
     for path, number, value, name, folder in found:
+        header = ("qel_core/game_globals.h" if path.startswith(("qel-core/", "qel-testkit/"))
+                  else f"{folder}/global_addresses.h")
         print(f"{path}:{number}: 0x{value:08X} is game_globals::{name} (include "
-              f"\"{folder}/global_addresses.h\" and write the name)", file=sys.stderr)
+              f"\"{header}\" and write the name)", file=sys.stderr)
     sys.exit(1 if found else 0)
 
 

@@ -1,7 +1,8 @@
 """The check that each game global has one alias in the game program: it passes a tree whose
 sources name one alias each (a template's traits binding their roles to aliases), and fails on
 a second alias planted in another header, a source's own namespace, a function, a record, or as
-an alias of the alias (qualified, enclosing, or through a `using namespace`).
+an alias of the alias (qualified, enclosing, or through a `using namespace`), or written as an
+expression that adds nothing to the name.
 
 usage: check_global_aliases_test.py (run by ctest)
 """
@@ -25,6 +26,7 @@ CRATE = """#pragma once
 namespace crate {
 constexpr u32 kLid = game_globals::crate_lid;
 inline u32 work() { return box::kWork + 4; }
+constexpr u32 kLidEnd = game_globals::crate_lid + 4;  // a place within, no second name
 // A template's traits bind its roles to the aliases.
 struct Traits {
   static constexpr u32 kTable = box::kWork;
@@ -63,7 +65,12 @@ class Check(unittest.TestCase):
                 ("game/crate/open.cc", "using namespace box;\nnamespace {\nconstexpr u32 kAt = "
                  "kWork;\n}\n", "kAt"),
                 ("game/crate/open.cc", "struct Own {\n  static constexpr u32 kAt = "
-                 "game_globals::box_work;\n};\n", "kAt")):
+                 "game_globals::box_work;\n};\n", "kAt"),
+                # Written as an expression that adds nothing, it is the same address.
+                ("game/crate/open.cc", "namespace {\nconstexpr u32 kAt = game_globals::box_work + "
+                 "0;\n}\n", "kAt"),
+                ("game/crate/open.cc", "namespace {\nconstexpr u32 kOne = 1, kAt = "
+                 "static_cast<u32>(0x0 | (box::kWork));\n}\n", "kAt")):
             with self.subTest(path=path, second=second):
                 status, errors = run({**CLEAN, path: text})
                 self.assertEqual(status, 1)

@@ -1,8 +1,9 @@
-"""The check that host tests name the game's globals: it passes a tree whose tests use the names,
+"""The check that host code names the game's globals: it passes a tree whose tests use the names,
 stage records at the executable's start, keep places of their own, write bit patterns and
-routines that share a row's address, and whose module sides and exempt files hold addresses; it
-fails on a global's address planted in a host test, typed or not, of the suite's folder or
-another's, used anyhow or as a variable's address.
+routines that share a row's address, and whose module sides, raw strings and exempt files hold
+addresses; it fails on a global's address planted in a host test, typed or not, of the suite's
+folder or another's, used anyhow, as a variable's address or given to a constant named anyhow,
+and on any row's address written in qel-core's shipped sources or a test kit header.
 
 usage: check_test_global_addresses_test.py (run by ctest)
 """
@@ -20,7 +21,8 @@ TABLES = {
                               "box_area 0x80100000 - -\n",
     "game/crate/globals.table": "crate_slot 0x800C0000 crate u32\n"
                                 "crate_end 0x800C1000 - -\n",
-    "game/box/box.h": "constexpr u32 kSpanStart = game_globals::box_area;\n",
+    "game/box/box.h": "constexpr u32 kSpanStart = game_globals::box_area;\n"
+                      "constexpr u32 kLidEnd = game_globals::crate_end + 0;\n",
 }
 CLEAN = """#pragma once
 #include "box/global_addresses.h"
@@ -33,12 +35,11 @@ constexpr u32 kMask = 0x80008000;
 constexpr u32 kSpinUpdate = 0x80100000;  // the routine at the area's start
 constexpr u32 kCrateLimit = 0x800C1000;
 inline void stage() { set(kWork, 0x80008000); }
-constexpr u32 kOtherMode = 0x800C0000;  // the crate's overlay is not loaded in the box's tests
 static_assert(kWork == 0x800B2078);
 const char* kText = "0x8004F000";
+const char* kRaw = R"("{..} @0x8004F000")";
 """
-# Outside game/, a typed row of any table is a global: there is no suite's mode to tell.
-OUTSIDE = CLEAN.replace("constexpr u32 kOtherMode = 0x800C0000;", "")
+OUTSIDE = CLEAN
 WORLD = "constexpr u32 kCount = 0x8004F000;\n"
 
 
@@ -55,6 +56,13 @@ class Check(unittest.TestCase):
             "game/tests/shared/module/records.h": WORLD,
             "game/tests/runtime/schema/schema_document_test.cc": WORLD,
             "qel-core/session/tests/status_test.cc": OUTSIDE,
+            "qel-testkit/field/tests/layout_test.cc": OUTSIDE,
+            "qel-testkit/field/src/layout.cc": OUTSIDE,
+            "qel-testkit/modules/probe/probe.cc": WORLD,
+            # Bit patterns and places of their own beside the names in shipped code.
+            "qel-core/readers/src/menu/game_memory.h": "constexpr u32 kWork = "
+                                                      "game_globals::box_work;\n"
+                                                      "constexpr u32 kOwn = 0x80120000;\n",
         }), (0, ""))
 
     def test_a_planted_global_fails_with_its_place_and_name(self):
@@ -74,13 +82,33 @@ class Check(unittest.TestCase):
                 ("game/tests/box/suite/box_suite_fixture.h", "constexpr u32 kEnd = 0x800C1000;\n",
                  "crate_end"),
                 ("game/tests/box/suite/box_suite_host.h",
-                 "inline constexpr u32 kSpanStart{0x80100000};\n", "box_area")):
+                 "inline constexpr u32 kSpanStart{0x80100000};\n", "box_area"),
+                # Another folder's typed global, given to a constant named anyhow.
+                ("game/tests/box/suite/box_suite_fixture.h",
+                 "constexpr u32 kOtherMode = 0x800C0000;\n", "crate_slot"),
+                # The name of an alias written as an expression.
+                ("game/tests/box/suite/box_suite_fixture.h", "constexpr u32 kLidEnd = 0x800C1000;\n",
+                 "crate_end"),
+                ("game/tests/box/suite/box_suite_fixture.h",
+                 "constexpr u32 kOne = 1, kOther = (0 + 0x800C0000);\n", "crate_slot"),
+                # In shipped code and the test kit's headers, any row's address.
+                ("qel-core/readers/src/menu/game_memory.h", "constexpr u32 kMask = 0x80008000;\n",
+                 "box_bits"),
+                ("qel-core/readers/include/qel_core/readers/menu.h", "  f(0x800C1000);\n",
+                 "crate_end"),
+                ("qel-testkit/field/include/qel_testkit/field/layout.h",
+                 "constexpr u32 kSpinUpdate = 0x80100000;\n", "box_area"),
+                ("qel-testkit/field/src/layout.cc", "  set(0x800C1000, 1);\n", "crate_end"),
+                ("qel-testkit/field/tests/layout_test.cc", "constexpr u32 kCount = 0x8004F000;\n",
+                 "box_count")):
             with self.subTest(path=path):
-                clean = OUTSIDE if path.startswith("qel-core") else CLEAN
+                clean = OUTSIDE if path.startswith("qel-") else CLEAN
                 status, errors = run({path: clean + line})
                 self.assertEqual(status, 1)
                 self.assertIn(f"{path}:{clean.count(chr(10)) + 1}: 0x80", errors)
                 self.assertIn(f"game_globals::{name}", errors)
+                if path.startswith("qel-"):
+                    self.assertIn('include "qel_core/game_globals.h"', errors)
 
 
 if __name__ == "__main__":

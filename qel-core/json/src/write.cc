@@ -3,13 +3,20 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "qel_core/json/json.h"
+#include "qel_core/memory/utf8.h"
 
 namespace qel_core::json {
 
 namespace {
+
+template <class T>
+void integer(std::string& out, T value) {
+  char buffer[24];
+  const auto made = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, made.ptr);
+}
 
 // Text written as is: printable ASCII without a quote or backslash, which is nearly all of it.
 bool plain(std::string_view text) {
@@ -17,38 +24,108 @@ bool plain(std::string_view text) {
                      [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
 }
 
+// A quote, a backslash and the control characters escaped, the short forms where JSON has them;
+// every other character as its UTF-8, and each byte that starts no whole sequence as U+FFFD, as
+// the readers of outside text mend it.
 void quote(std::string& out, std::string_view text) {
+  out += '"';
   if (plain(text)) {
-    out += '"';
     out += text;
     out += '"';
     return;
   }
-  // Escapes and bad UTF-8 (written as U+FFFD) are the library's.
-  try {
-    out += nlohmann::json(std::string(text))
-               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  } catch (const nlohmann::json::exception&) {
-    // Replacing bad text leaves the library nothing to refuse; kept so that nothing escapes.
-    out += "\"\"";
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (std::size_t at = 0; at < text.size();) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x80) {
+      const Utf8Sequence sequence = utf8_sequence(text, at);
+      out += sequence.whole ? text.substr(at, sequence.length) : "\xEF\xBF\xBD";
+      at += sequence.whole ? sequence.length : 1;
+      continue;
+    }
+    ++at;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
   }
+  out += '"';
 }
 
+// The shortest digits that read back as the value (std::to_chars), laid out with a point from
+// 1e-4 up to below 1e15 ("0.001", "28.648", "1.0"), otherwise with an exponent of at least two
+// digits ("1e+15", "1.5e-05").
 void number(std::string& out, double value) {
   if (!std::isfinite(value)) {
     out += "null";
     return;
   }
-  char buffer[64];
-  char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, end);
-}
-
-template <class T>
-void integer(std::string& out, T value) {
-  char buffer[24];
-  const auto made = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, made.ptr);
+  char buffer[32];
+  const auto made =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const std::string_view text(buffer, static_cast<std::size_t>(made.ptr - buffer));
+  // d[.ddd]e±x: the digits, and where the point falls among them.
+  const std::size_t e = text.find('e');
+  const bool minus = text[0] == '-';
+  std::string digits(text.substr(minus, e - minus));
+  if (digits.size() > 1) digits.erase(1, 1);
+  int exponent = 0;
+  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
+  const int length = static_cast<int>(digits.size());
+  const int point = exponent + 1;  // the digits before the point
+  if (minus) out += '-';
+  if (value == 0) {
+    out += "0.0";
+  } else if (length <= point && point <= 15) {
+    out += digits;
+    out.append(static_cast<std::size_t>(point - length), '0');
+    out += ".0";
+  } else if (0 < point && point <= 15) {
+    out.append(digits, 0, static_cast<std::size_t>(point));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(point));
+  } else if (-4 < point && point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (length > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += exponent < 0 ? "e-" : "e+";
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) out += '0';
+    integer(out, magnitude);
+  }
 }
 
 // The library's layout: `indent` spaces a level, or one line when it is negative.

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "jq.h"
 #include "qel_core/json/json.h"
+#include "qel_core/memory/utf8.h"
 
 namespace qel_core::json {
 namespace {
@@ -87,6 +93,118 @@ TEST(Writers, AFloatIsTheDoubleItsShortestTextReadsAs) {
               std::bit_cast<std::uint64_t>(read))
         << std::string_view(text, made.ptr);
   }
+}
+
+// The shortest digits that read back, in the library's layout: a point from 1e-4 up to below
+// 1e15, an exponent of at least two digits otherwise.
+TEST(Writers, ADoubleIsWrittenInItsShortestDigits) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {1.0, "1.0"},
+      {-2.5, "-2.5"},
+      {0.1, "0.1"},
+      {28.648, "28.648"},
+      {100.0, "100.0"},
+      {123456789012345.0, "123456789012345.0"},
+      {999999999999999.9, "999999999999999.9"},
+      {1e15, "1e+15"},
+      {1.5e16, "1.5e+16"},
+      {0.0001, "0.0001"},
+      {0.00012, "0.00012"},
+      {1e-5, "1e-05"},
+      {-1.25e-7, "-1.25e-07"},
+      {1e100, "1e+100"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      // Where a 17-digit text also reads back, 16 digits are written.
+      {44894639494472384.0, "4.489463949447238e+16"},
+      // Of two equally short texts, the one nearer the value.
+      {1006285874.8007812, "1006285874.8007812"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {-std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(write_compact(Value(c.value)), c.text) << c.text;
+}
+
+class DoubleSeeds : public ::testing::TestWithParam<std::uint64_t> {};
+
+// The significant digits of a written number: its mantissa's digits but leading and trailing
+// zeros.
+std::size_t significant_digits(std::string_view text) {
+  std::string digits;
+  for (const char c : text.substr(0, text.find('e'))) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  const std::size_t first = digits.find_first_not_of('0');
+  return first == std::string::npos ? 0 : digits.find_last_not_of('0') - first + 1;
+}
+
+// Any finite double, read back, is the same double, and with one digit fewer (the nearest such
+// text, from printf) it would not be.
+TEST_P(DoubleSeeds, ADoubleReadsBackAndNoShorterTextWould) {
+  std::mt19937_64 random(GetParam());
+  for (int k = 0; k < 20000; ++k) {
+    const double value =
+        k % 2 ? std::bit_cast<double>(random())
+              : static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(random())));
+    if (!std::isfinite(value)) continue;
+    const std::string text = write_compact(Value(value));
+    const auto read = parse_value(text);
+    ASSERT_TRUE(read && read->is_number_float()) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*read->get_ptr<const double*>()),
+              std::bit_cast<std::uint64_t>(value))
+        << text;
+    const std::size_t digits = significant_digits(text);
+    if (digits <= 1) continue;
+    char shorter[40];
+    std::snprintf(shorter, sizeof shorter, "%.*e", static_cast<int>(digits - 2), value);
+    ASSERT_NE(std::bit_cast<std::uint64_t>(std::strtod(shorter, nullptr)),
+              std::bit_cast<std::uint64_t>(value))
+        << text << " and " << shorter;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixed, DoubleSeeds, ::testing::Values(1, 2, 3, 5, 8));
+
+// Escapes: a quote, a backslash and the control characters, the short forms where JSON has them;
+// every whole UTF-8 sequence as it is, those beyond the first plane too; each byte that starts no
+// whole sequence as one U+FFFD.
+TEST(Writers, StringsEscapeControlsAndMendBrokenUtf8ByteByByte) {
+  const std::string kMend = "\xEF\xBF\xBD";
+  struct Case {
+    std::string text, written;
+  };
+  const std::vector<Case> cases = {
+      {"a\"b\\c/d", R"("a\"b\\c/d")"},
+      {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+      {std::string("\0\x01\x1F", 3), R"("\u0000\u0001\u001f")"},
+      {"\x7F", "\"\x7F\""},
+      {"\xC3\xA9\xE2\x82\xAC", "\"\xC3\xA9\xE2\x82\xAC\""},
+      {"\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", "\"\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF\""},
+      {"\xFF", "\"" + kMend + "\""},
+      {"\xE2\x82"
+       "A",
+       "\"" + kMend + kMend + "A\""},                                     // a sequence cut short
+      {"\xF0\x9F\x98", "\"" + kMend + kMend + kMend + "\""},              // cut short by the end
+      {"\xC0\xAF", "\"" + kMend + kMend + "\""},                          // an overlong form
+      {"\xED\xA0\x80", "\"" + kMend + kMend + kMend + "\""},              // a surrogate
+      {"\xF4\x90\x80\x80", "\"" + kMend + kMend + kMend + kMend + "\""},  // above U+10FFFF
+      {"\x80\n", "\"" + kMend + "\\n\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(write_compact(Value(c.text)), c.written) << c.written;
+    // What is written reads back as the text, mended.
+    const auto read = parse_value(c.written);
+    ASSERT_TRUE(read && read->is_string()) << c.written;
+    EXPECT_EQ(*read->get_ptr<const std::string*>(), replace_invalid_utf8(c.text)) << c.written;
+  }
+  // A character beyond the first plane given as its two escapes is written as its UTF-8.
+  EXPECT_EQ(write_compact(*parse_value(R"("\ud83d\ude00")")), "\"\xF0\x9F\x98\x80\"");
 }
 
 TEST(Equality, AnIntegerNeverEqualsAFloat) {

@@ -2,27 +2,33 @@
 // press would end it.
 #include "qel_core/readers/movie.h"
 
+#include <cstddef>
+
+#include "field/field.h"
+#include "qel_core/game_globals.h"
+
 namespace qel_core::movie {
 
 namespace {
 
 // The game's globals, by their inspection names.
-constexpr std::uint32_t kMoviePlayerState = 0x801E8964;         // s8
-constexpr std::uint32_t kMovieFrameCallback = 0x801E8990;       // code address
-constexpr std::uint32_t kMovieShownFrame = 0x801E8988;          // s32
-constexpr std::uint32_t kMovieModeUnskippable = 0x80077028;     // s32
-constexpr std::uint32_t kMovieModeStopTimer = 0x80077014;       // s32
-constexpr std::uint32_t kFieldMovieRequested = 0x800ADB70;      // s32
-constexpr std::uint32_t kFieldMovieStopped = 0x800ADB6C;        // s32
-constexpr std::uint32_t kFieldMovieAwaitingFrame = 0x800B00E4;  // s32
-constexpr std::uint32_t kFieldMovieMode = 0x800ADB74;           // s32
-constexpr std::uint32_t kFieldMonitorAbsent = 0x800C268C;       // s32
-constexpr std::uint32_t kFieldMovieFadeBits = 0x800ADB80;       // s32
-constexpr std::uint32_t kFieldStaffRollDrawing = 0x800AFE74;    // s32
-constexpr std::uint32_t kPadQueueCount = 0x8005937C;            // u32, compared as signed
-constexpr std::uint32_t kFieldInputMask = 0x800B2078 + 258;     // field_work.input_mask, u16
-constexpr std::uint32_t kFieldPadPort0Repeated = 0x800C3900;    // u16
-constexpr std::uint32_t kFieldMovieFrame = 0x800B06A0;          // s32
+constexpr std::uint32_t kMoviePlayerState = game_globals::movie_player_state;      // s8
+constexpr std::uint32_t kMovieFrameCallback = game_globals::movie_frame_callback;  // code address
+constexpr std::uint32_t kMovieShownFrame = game_globals::movie_shown_frame;        // s32
+constexpr std::uint32_t kMovieModeUnskippable = game_globals::movie_mode_unskippable;         // s32
+constexpr std::uint32_t kMovieModeStopTimer = game_globals::movie_mode_stop_timer;            // s32
+constexpr std::uint32_t kFieldMovieRequested = game_globals::field_movie_requested;           // s32
+constexpr std::uint32_t kFieldMovieStopped = game_globals::field_movie_stopped;               // s32
+constexpr std::uint32_t kFieldMovieAwaitingFrame = game_globals::field_movie_awaiting_frame;  // s32
+constexpr std::uint32_t kFieldMovieMode = game_globals::field_movie_mode;                     // s32
+constexpr std::uint32_t kFieldMonitorAbsent = game_globals::field_monitor_absent;             // s32
+constexpr std::uint32_t kFieldMovieFadeBits = game_globals::field_movie_fade_bits;            // s32
+constexpr std::uint32_t kFieldStaffRollDrawing = game_globals::field_staff_roll_drawing;      // s32
+constexpr std::uint32_t kPadQueueCount = game_globals::pad_queue_count;  // u32, compared as signed
+constexpr std::uint32_t kFieldInputMask =
+    game_globals::field_work + offsetof(FieldWork, input_mask);                           // u16
+constexpr std::uint32_t kFieldPadPort0Repeated = game_globals::field_pad_port0_repeated;  // u16
+constexpr std::uint32_t kFieldMovieFrame = game_globals::field_movie_frame;               // s32
 
 constexpr std::uint32_t kModePlayerRoutine = 0x800768D8;
 constexpr std::uint32_t kFieldPlayerRoutine = 0x800A7120;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "qel_core/game_globals.h"
 #include "qel_core/runtime/runtime.h"
 #include "qel_testkit/game_memory/records.h"
 
@@ -247,14 +248,14 @@ TEST(FrameLoop, AFrameOfMoreInterruptsThanAnyGameTakesStopsTheGame) {
 
 TEST(FrameLoop, RestartOfKindOneWritesTheArmedDispatchWord) {
   Harness h;
-  h.runtime.dispatch_write = {true, 0x80018088, 7};
+  h.runtime.dispatch_write = {true, game_globals::mode_next_mode, 7};
   h.module.then(0, [](Guest& g) { g.call("restart", {0, 5}); });
   h.module.then(0, [](Guest& g) {
-    EXPECT_EQ(g.module.memory().read_u32(0x80018088).value(), 0u);
+    EXPECT_EQ(g.module.memory().read_u32(game_globals::mode_next_mode).value(), 0u);
     g.call("restart", {1, 9});
   });
   h.module.then(0, [](Guest& g) {
-    EXPECT_EQ(g.module.memory().read_u32(0x80018088).value(), 7u);
+    EXPECT_EQ(g.module.memory().read_u32(game_globals::mode_next_mode).value(), 7u);
     g.yield(1);
   });
   const FrameReport report = h.frame();
@@ -705,13 +706,13 @@ TEST(Runtime, GamePausedReadsTheDriverAndArenaFlags) {
   Harness h;
   auto& memory = h.runtime.memory();
   EXPECT_FALSE(h.runtime.game_paused());
-  ASSERT_TRUE(memory.write_u8(0x80092758, 1));
+  ASSERT_TRUE(memory.write_u8(game_globals::arena_menu_paused, 1));
   EXPECT_FALSE(h.runtime.game_paused());
   h.runtime.services().mode_announced = 1;
   h.runtime.services().mode = 4;
   EXPECT_TRUE(h.runtime.game_paused());
-  ASSERT_TRUE(memory.write_u8(0x80092758, 0));
-  ASSERT_TRUE(memory.write_u8(0x8005957C, 0x40));
+  ASSERT_TRUE(memory.write_u8(game_globals::arena_menu_paused, 0));
+  ASSERT_TRUE(memory.write_u8(game_globals::sound_driver_flags, 0x40));
   EXPECT_TRUE(h.runtime.game_paused());
 }
 

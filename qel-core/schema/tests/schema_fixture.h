@@ -3,6 +3,7 @@
 // A small schema in the shape of the built-in one: the game_data record, a two-level array,
 // a record pointer, an enumeration, bit fields and the edge types of decoding.
 
+#include "qel_core/game_globals.h"
 #include "qel_core/schema/schema.h"
 
 namespace qel_core::inspect::testing {
@@ -40,9 +41,9 @@ enum : std::uint64_t {
   kLoop,          // a typedef naming itself
 };
 
-inline constexpr std::uint32_t kGameDataAt = 0x8006D634;
-inline constexpr std::uint32_t kRowsAt = 0x801E1DA0;
-inline constexpr std::uint32_t kActorPointerAt = 0x800B0078;
+inline constexpr std::uint32_t kGameDataAt = game_globals::game_data;
+inline constexpr std::uint32_t kRowsAt = game_globals::battle_scene_select_values;
+inline constexpr std::uint32_t kActorPointerAt = game_globals::field_current_event_actor;
 inline constexpr std::uint32_t kNextModeAt = 0x80050000;
 inline constexpr std::uint32_t kMiscAt = 0x80100000;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/text/locale/language.h"
 
 namespace qel_core::control {
@@ -12,11 +13,11 @@ namespace qel_core::control {
 namespace {
 
 // The game's CD file table and the directory record of the disc it describes.
-constexpr std::uint32_t kFileTableBase = 0x8004FDF0;
-constexpr std::uint32_t kFileDirectory = 0x8004FDF4;
+constexpr std::uint32_t kFileTableBase = game_globals::cd_file_index;
+constexpr std::uint32_t kFileDirectory = game_globals::cd_directory_table;
 // Two words that are both 0 while the game reads no file through the table.
-constexpr std::uint32_t kFileReadQueued = 0x8004FDF8;
-constexpr std::uint32_t kFileReadActive = 0x8004FDFC;
+constexpr std::uint32_t kFileReadQueued = game_globals::cd_read_bytes_left;
+constexpr std::uint32_t kFileReadActive = game_globals::cd_pending_read_count;
 constexpr std::uint32_t kDirectoryDisc = 120;  // the disc number's byte in the directory
 constexpr std::uint32_t kEntryBytes = 7;
 constexpr std::uint32_t kSectorMask = 0xFFFFFF;

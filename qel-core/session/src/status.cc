@@ -1,7 +1,11 @@
 // The status reply of a running session, and the scene text the renderer lights by.
 #include "qel_core/session/status.h"
 
+#include <cstddef>
+
+#include "mode/mode.h"
 #include "qel_core/commands/vocabulary.h"
+#include "qel_core/game_globals.h"
 #include "qel_core/readers/movie.h"
 #include "qel_core/runtime/runtime.h"
 #include "qel_core/text/bios/kanji.h"
@@ -12,11 +16,14 @@ namespace qel_core::control {
 namespace {
 
 // Globals the scene reads, by their inspection names.
-constexpr std::uint32_t kModeFieldMapId = 0x8004F34C;              // s32
-constexpr std::uint32_t kFieldBattleNotRequested = 0x800ADBDC;     // s32
-constexpr std::uint32_t kFieldMapChangeNotRequested = 0x800ADBEC;  // s32
-constexpr std::uint32_t kGameDataVars = 0x8006EF64;                // u16[512]
-constexpr std::uint32_t kFormationBattle = 0x8006F9DC;             // formation_active.battle, u8
+constexpr std::uint32_t kModeFieldMapId = game_globals::mode_field_map_id;                    // s32
+constexpr std::uint32_t kFieldBattleNotRequested = game_globals::field_battle_not_requested;  // s32
+constexpr std::uint32_t kFieldMapChangeNotRequested =
+    game_globals::field_map_change_not_requested;  // s32
+constexpr std::uint32_t kGameDataVars =
+    game_globals::game_data + offsetof(GameData, vars);  // u16[512]
+constexpr std::uint32_t kFormationBattle =
+    game_globals::formation_active;  // formation_active.battle, u8
 
 constexpr std::uint32_t kFieldMode = 1;
 constexpr std::uint32_t kBattleMode = 2;

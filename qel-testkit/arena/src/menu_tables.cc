@@ -1,5 +1,7 @@
 #include "qel_testkit/arena/menu_tables.h"
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::arena::menus {
 namespace {
 using u8 = std::uint8_t;
@@ -68,11 +70,15 @@ std::array<Page, 8> pages() {
   constexpr u8 kEvery = 1, kWidest = 2, kSkip = 4;
   constexpr u32 kFirstPick = 0x800802A4, kSecondPick = 0x8008040C;
   std::array<Page, 8> p;
-  p[0] = {0, 0, 0, 0x800914A8, {{0, 1, "RESUME", kResume, 0}, {0, 2, "GIVE UP", kShowPage, 2}}};
+  p[0] = {0,
+          0,
+          0,
+          game_globals::arena_menu_pause_items,
+          {{0, 1, "RESUME", kResume, 0}, {0, 2, "GIVE UP", kShowPage, 2}}};
   p[1] = {60,
           3,
           kBonusValues,
-          0x8009141C,
+          game_globals::arena_menu_bonus_battling_items,
           {{0, 3, "START", kSelectEnter, 1},  // the select screen, a player against the computer
            {0, 4, "RECORDS", 0, 0},
            {0, 5, "RANKING", 0, 0},
@@ -80,11 +86,15 @@ std::array<Page, 8> pages() {
            {kEvery, 7, "MATCHES", kStepMatchCount, 0},
            {kEvery, 8, "LEVEL", kStepLevel, 0},
            {kEvery, 9, "RUBBER BAND", kToggleRubberBand, 0}}};
-  p[2] = {0, 0, 0, 0x80091534, {{0, 10, "YES", kGiveUp, 0}, {0, 11, "NO", kShowPage, 255}}};
+  p[2] = {0,
+          0,
+          0,
+          game_globals::arena_menu_give_up_items,
+          {{0, 10, "YES", kGiveUp, 0}, {0, 11, "NO", kShowPage, 255}}};
   p[3] = {0,
           3,
           0,
-          0x800913B8,
+          game_globals::arena_menu_title_items,
           {{0, 12, "BONUS BATTLING", kShowPage, 1},
            {0, 13, "VERSUS", kShowPage, 4},
            {0, 14, "TUTORIAL", kTutorial, 0},
@@ -93,7 +103,7 @@ std::array<Page, 8> pages() {
   p[4] = {60,
           3,
           kSettingsValues,
-          0x800914D0,
+          game_globals::arena_menu_settings_items,
           {{kEvery, 16, "LEVEL", kStepLevel, 0},
            {kEvery, 17, "SPEED", kStepMotionSpeed, 0},
            {kEvery, 18, "FRAME RATE", kStepFrameRate, 0},
@@ -102,17 +112,17 @@ std::array<Page, 8> pages() {
   p[5] = {0,
           4,
           0,
-          0x80091368,
+          game_globals::arena_menu_port1_items,
           {{kEvery, 0, "FIGHTER", kFirstPick, 0}, {kEvery, 0, "VIBRATION", kTogglePort1, 0}}};
   p[6] = {0,
           5,
           0,
-          0x80091390,
+          game_globals::arena_menu_port2_items,
           {{kEvery, 0, "FIGHTER", kSecondPick, 0}, {kEvery, 0, "VIBRATION", kTogglePort2, 0}}};
   p[7] = {60,
           7,
           kPracticeValues,
-          0x8009155C,
+          game_globals::arena_menu_practice_items,
           {{0, 1, "RESUME", kResume, 0},
            {kEvery, 35, "COMMAND", kStepCommand, 0},
            {kEvery, 18, "FRAME RATE", kStepFrameRate, 0},

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <nlohmann/json.hpp>
 
+#include "qel_core/json/json.h"
 #include "qel_testkit/battle/ai_script.h"
 #include "qel_testkit/battle/loads.h"
 #include "qel_testkit/disc/sectors.h"
@@ -13,7 +13,7 @@
 namespace qel_testkit::battle {
 namespace {
 
-using Json = nlohmann::json;
+using Json = qel_core::json::Value;
 
 constexpr std::size_t kMaxScriptBytes = 4096;
 constexpr std::size_t kMaxSetBytes = 64 * 1024;
@@ -31,14 +31,15 @@ struct Failure {
 template <class T>
 T number(const Json& j, const char* name, T fallback) {
   if (!j.is_object() || !j.contains(name)) return fallback;
-  const Json& v = j.at(name);
+  const Json& v = j[name];
   if (!v.is_number_integer()) throw Failure{std::string("\"") + name + "\" is not a whole number"};
-  const auto n = v.get<std::int64_t>();
-  if (n < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-      n > static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
+  const auto* negative = v.get_ptr<const std::int64_t*>();
+  const auto* positive = v.get_ptr<const std::uint64_t*>();
+  if ((negative && *negative < static_cast<std::int64_t>(std::numeric_limits<T>::min())) ||
+      (positive && *positive > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))) {
     throw Failure{std::string("\"") + name + "\" is out of range"};
   }
-  return static_cast<T>(n);
+  return negative ? static_cast<T>(*negative) : static_cast<T>(*positive);
 }
 template <class T>
 T bounded(const Json& j, const char* name, T fallback, T last) {
@@ -48,21 +49,21 @@ T bounded(const Json& j, const char* name, T fallback, T last) {
 }
 bool flag(const Json& j, const char* name) {
   if (!j.is_object() || !j.contains(name)) return false;
-  if (!j.at(name).is_boolean()) throw Failure{std::string("\"") + name + "\" is not true or false"};
-  return j.at(name).get<bool>();
+  if (!j[name].is_boolean()) throw Failure{std::string("\"") + name + "\" is not true or false"};
+  return j[name].get_ref<const bool&>();
 }
 const Json& list(const Json& j, const char* name, std::size_t limit) {
   static const Json empty = Json::array();
   if (!j.is_object() || !j.contains(name)) return empty;
-  const Json& v = j.at(name);
+  const Json& v = j[name];
   if (!v.is_array()) throw Failure{std::string("\"") + name + "\" is not a list"};
   if (v.size() > limit) throw Failure{std::string("\"") + name + "\" has too many entries"};
   return v;
 }
 // A hex string of at most `limit` bytes; absent or null gives nothing.
 std::optional<Bytes> hex(const Json& j, const char* name, std::size_t limit) {
-  if (!j.is_object() || !j.contains(name) || j.at(name).is_null()) return std::nullopt;
-  const Json& v = j.at(name);
+  if (!j.is_object() || !j.contains(name) || j[name].is_null()) return std::nullopt;
+  const Json& v = j[name];
   if (!v.is_string()) throw Failure{std::string("\"") + name + "\" is not a hex string"};
   const auto& s = v.get_ref<const std::string&>();
   if (s.size() % 2 != 0 || s.size() / 2 > limit) {
@@ -83,7 +84,7 @@ std::optional<Bytes> hex(const Json& j, const char* name, std::size_t limit) {
 }
 // A script as a hex string or as a list of assembler lines (`assemble_ai_script`).
 std::optional<Bytes> script(const Json& j, const char* name) {
-  if (!j.is_object() || !j.contains(name) || !j.at(name).is_array()) {
+  if (!j.is_object() || !j.contains(name) || !j[name].is_array()) {
     return hex(j, name, kMaxScriptBytes);
   }
   const Json& lines = list(j, name, kMaxScriptBytes);
@@ -207,8 +208,9 @@ void read_party(const Json& j, SetupBattle& b) {
 void read_enemies(const Json& j, SetupBattle& b) {
   for (const Json& e : list(j, "enemies", kEnemyNumbers)) {
     Enemy enemy;
-    enemy.name = e.contains("name") && e.at("name").is_string() ? e.at("name").get<std::string>()
-                                                                : std::string();
+    enemy.name = e.contains("name") && e["name"].is_string()
+                     ? e["name"].get_ref<const std::string&>()
+                     : std::string();
     if (enemy.name.size() > 32) throw Failure{"an enemy's \"name\" is longer than 32"};
     enemy.record.pilot.maxHp = enemy.record.pilot.hp = number<u16>(e, "max_hp", 100);
     enemy.record.pilot.speed = number<u8>(e, "speed", 4);
@@ -255,7 +257,7 @@ void read_enemies(const Json& j, SetupBattle& b) {
 
 void read_stage(const Json& j, Scene& scene) {
   if (!j.is_object() || !j.contains("stage")) return;
-  const Json& s = j.at("stage");
+  const Json& s = j["stage"];
   for (const Json& p : list(s, "places", 64)) {
     const bool party = flag(p, "party"), gear = flag(p, "gear");
     const u8 g = bounded<u8>(p, "group", 0, 7);
@@ -360,9 +362,9 @@ GameData standard_game_data() {
 }
 
 std::expected<SetupBattle, std::string> read_battle_description(const std::string& text) {
-  const Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object())
-    return std::unexpected("the description is no JSON object");
+  const auto parsed = qel_core::json::parse_value(text);
+  if (!parsed || !parsed->is_object()) return std::unexpected("the description is no JSON object");
+  const Json& j = *parsed;
   try {
     SetupBattle b;
     b.archive = standard_archive();

@@ -1,11 +1,13 @@
 #include "qel_testkit/battle/driver_banks.h"
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::battle {
 namespace {
 
 using u32 = std::uint32_t;
 
-constexpr u32 kFirstBlock = 0x80059320, kTagShift = 21, kTagMask = 0xF;
+constexpr u32 kFirstBlock = game_globals::heap_first_block, kTagShift = 21, kTagMask = 0xF;
 constexpr u32 kFreeTag = 0, kEndTag = 1, kMostBlocks = 100000, kHeaderBytes = 8;
 
 // Whether the address lies in the heap but is not the start of a block in use.

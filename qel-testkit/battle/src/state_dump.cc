@@ -1,9 +1,11 @@
 #include "qel_testkit/battle/state_dump.h"
 
+#include <algorithm>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <span>
+#include <string_view>
 
+#include "qel_core/json/json.h"
 #include "qel_disc/identify.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/setup.h"
@@ -11,7 +13,7 @@
 namespace qel_testkit::battle {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = qel_core::json::OrderedValue;
 
 constexpr u32 kGraphicsBytes = 41652, kUiBytes = 268;
 // The status panel's regions of the graphics block: name, offset, size.
@@ -197,34 +199,51 @@ Json dump(qel_core::memory::GameMemory& memory) {
   return out;
 }
 
-void flatten(const nlohmann::json& j, const std::string& path,
+void flatten(const qel_core::json::Value& j, const std::string& path,
              std::map<std::string, std::string>& out) {
   if (j.is_object()) {
     for (const auto& [key, value] : j.items()) flatten(value, path + "/" + key, out);
   } else if (j.is_array()) {
     for (std::size_t k = 0; k < j.size(); ++k) flatten(j[k], path + "/" + std::to_string(k), out);
   } else {
-    out[path.empty() ? "/" : path] = j.dump();
+    out[path.empty() ? "/" : path] = qel_core::json::write_compact(j);
   }
+}
+
+// The kept dumps' layout: one space a level where the writer puts two. A line's leading spaces
+// are all indent, since a written string holds no line break.
+std::string one_space_a_level(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line(text.data() + at, end - at);
+    const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+    out.append(indent / 2, ' ');
+    out += line.substr(indent);
+    if (end < text.size()) out += '\n';
+    at = end + 1;
+  }
+  return out;
 }
 
 }  // namespace
 
 std::expected<std::string, std::string> dump_set_up_state(qel_core::memory::GameMemory& memory) {
   try {
-    return dump(memory).dump(1) + "\n";
+    return one_space_a_level(qel_core::json::write_pretty(dump(memory))) + "\n";
   } catch (const Failure& f) {
     return std::unexpected(f.message);
   }
 }
 
 std::vector<std::string> differing_fields(const std::string& a, const std::string& b) {
-  const auto ja = nlohmann::json::parse(a, nullptr, false);
-  const auto jb = nlohmann::json::parse(b, nullptr, false);
-  if (ja.is_discarded() || jb.is_discarded()) return {"(document)"};
+  const auto ja = qel_core::json::parse_value(a);
+  const auto jb = qel_core::json::parse_value(b);
+  if (!ja || !jb) return {"(document)"};
   std::map<std::string, std::string> fa, fb;
-  flatten(ja, "", fa);
-  flatten(jb, "", fb);
+  flatten(*ja, "", fa);
+  flatten(*jb, "", fb);
   std::vector<std::string> out;
   for (const auto& [path, value] : fa) {
     const auto other = fb.find(path);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/game_memory/module_memory.h"
 
 namespace qel_testkit::battle {
@@ -46,8 +47,8 @@ TEST(BattleRecords, WritersPutEachRecordAtItsSlotsAddress) {
   e.codes[5] = 4;
   e.type = 9;
   ASSERT_TRUE(put_event(m.memory(), 31, e));
-  EXPECT_EQ(at<std::uint8_t>(m, 0x800C3EB0 + 312 + 72 * 31 + 24 + 5), 4);
-  EXPECT_EQ(at<std::uint8_t>(m, 0x800C3EB0 + 312 + 72 * 31 + 71), 9);
+  EXPECT_EQ(at<std::uint8_t>(m, game_globals::battle_area + 312 + 72 * 31 + 24 + 5), 4);
+  EXPECT_EQ(at<std::uint8_t>(m, game_globals::battle_area + 312 + 72 * 31 + 71), 9);
   EXPECT_EQ(enemy_command_address(198) + 40, 0x800CCCE8u + 21744);
 }
 

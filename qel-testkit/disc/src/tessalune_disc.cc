@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/disc/disc_builder.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/lzss.h"
@@ -18,10 +19,10 @@ constexpr std::uint32_t kSectorData = 2048;
 // The CD library's per-command tables the executable carries: which commands check the status,
 // how many parameter bytes each takes, which give a second response and which clear the ready
 // state; 32 words each.
-constexpr std::uint32_t kHasSecondResponse = 0x80056570;
-constexpr std::uint32_t kClearsReady = 0x800565F0;
-constexpr std::uint32_t kChecksStatus = 0x80056670;
-constexpr std::uint32_t kParameterCount = 0x800566F0;
+constexpr std::uint32_t kHasSecondResponse = game_globals::cd_has_second_response;
+constexpr std::uint32_t kClearsReady = game_globals::cd_clears_ready;
+constexpr std::uint32_t kChecksStatus = game_globals::cd_checks_status;
+constexpr std::uint32_t kParameterCount = game_globals::cd_parameter_count;
 constexpr std::uint32_t kCommands = 32;
 
 void put_le(Bytes& bytes, std::size_t at, std::uint32_t value, int width) {
@@ -49,11 +50,11 @@ std::map<std::uint32_t, std::uint32_t> cd_library_tables() {
 // The graphics library's data: the largest drawing area per graphics processor type (five of
 // each), the head and command of the packet that moves an image, and the empty packet that ends
 // every ordering table. Without the limits every image would be clipped to nothing.
-constexpr std::uint32_t kWidthLimits = 0x80056950;
-constexpr std::uint32_t kHeightLimits = 0x80056964;
+constexpr std::uint32_t kWidthLimits = game_globals::gpu_width_limits;
+constexpr std::uint32_t kHeightLimits = game_globals::gpu_height_limits;
 constexpr std::uint32_t kGpuTypes = 5;
-constexpr std::uint32_t kMovePacket = 0x80056978;
-constexpr std::uint32_t kOtEnd = 0x8005698C;
+constexpr std::uint32_t kMovePacket = game_globals::gpu_move_packet;
+constexpr std::uint32_t kOtEnd = game_globals::gpu_ot_end;
 
 std::map<std::uint32_t, std::uint32_t> graphics_library_data() {
   std::map<std::uint32_t, std::uint32_t> words;

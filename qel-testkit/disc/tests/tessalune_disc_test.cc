@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::disc {
 namespace {
 
@@ -98,8 +100,10 @@ TEST(TessaluneDisc, TheExecutableCarriesTheTablesAndTheDiscToo) {
     EXPECT_EQ(le(at(0x80056B14) + 2 * 64, 2), 4096u);
     EXPECT_EQ(le(at(0x80057030) + 2 * 1024, 2), 512u);
     // The sound driver's wave routines by modulator shape: 2 sawtooth, 3 triangle.
-    EXPECT_EQ(le(text + (0x800508A4 - 0x80010000) + 4 * 2, 4), 0x8003F240u);
-    EXPECT_EQ(le(text + (0x800508A4 - 0x80010000) + 4 * 3, 4), 0x8003F2A0u);
+    EXPECT_EQ(le(text + (game_globals::sound_modulator_waves - 0x80010000) + 4 * 2, 4),
+              0x8003F240u);
+    EXPECT_EQ(le(text + (game_globals::sound_modulator_waves - 0x80010000) + 4 * 3, 4),
+              0x8003F2A0u);
 
     const Bytes image = disc.build();
     for (std::size_t k = 0; k < index.size(); ++k) {

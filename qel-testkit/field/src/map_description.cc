@@ -1,18 +1,17 @@
 #include "qel_testkit/field/map_description.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <limits>
 
+#include "qel_core/json/json.h"
 #include "qel_testkit/field/event_package.h"
 
 namespace qel_testkit::field {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = qel_core::json::Value;
 
 constexpr std::size_t kMaxBytes = 1 << 20;  // any one byte string
 constexpr std::size_t kMaxImageWords = 1024 * 512;
@@ -34,21 +33,22 @@ struct Failure {
 template <class T>
 T number(const Json& j, const char* name, T fallback = 0) {
   if (!j.contains(name)) return fallback;
-  const Json& v = j.at(name);
+  const Json& v = j[name];
   if (!v.is_number_integer()) throw Failure{std::string("\"") + name + "\" is not a whole number"};
-  const auto n = v.get<std::int64_t>();
-  if (n < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-      n > static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
+  const auto* negative = v.get_ptr<const std::int64_t*>();
+  const auto* positive = v.get_ptr<const std::uint64_t*>();
+  if ((negative && *negative < static_cast<std::int64_t>(std::numeric_limits<T>::min())) ||
+      (positive && *positive > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))) {
     throw Failure{std::string("\"") + name + "\" is out of range"};
   }
-  return static_cast<T>(n);
+  return negative ? static_cast<T>(*negative) : static_cast<T>(*positive);
 }
 
 template <class T, std::size_t N>
 std::array<T, N> triple(const Json& j, const char* name) {
   std::array<T, N> out{};
   if (!j.contains(name)) return out;
-  const Json& v = j.at(name);
+  const Json& v = j[name];
   if (!v.is_array() || v.size() != N) throw Failure{std::string("\"") + name + "\" needs " + std::to_string(N) + " numbers"};
   for (std::size_t k = 0; k < N; ++k) {
     Json one = Json::object();
@@ -61,7 +61,7 @@ std::array<T, N> triple(const Json& j, const char* name) {
 const Json& list(const Json& j, const char* name, std::size_t limit) {
   static const Json empty = Json::array();
   if (!j.contains(name)) return empty;
-  const Json& v = j.at(name);
+  const Json& v = j[name];
   if (!v.is_array()) throw Failure{std::string("\"") + name + "\" is not a list"};
   if (v.size() > limit) throw Failure{std::string("\"") + name + "\" has too many entries"};
   return v;
@@ -92,7 +92,7 @@ Bytes bytes_of(const Json& v, const char* name) {
 }
 
 Bytes bytes(const Json& j, const char* name) {
-  return j.contains(name) ? bytes_of(j.at(name), name) : Bytes{};
+  return j.contains(name) ? bytes_of(j[name], name) : Bytes{};
 }
 
 std::vector<std::uint16_t> words(const Json& j, const char* list_name, const char* fill_name,
@@ -122,7 +122,7 @@ TimImage image(const Json& j) {
   t.height = number<std::uint16_t>(j, "height");
   t.pixels = words(j, "pixels", "pixel", std::size_t{t.width} * t.height);
   if (j.contains("palette")) {
-    const Json& p = j.at("palette");
+    const Json& p = j["palette"];
     TimImage::Palette palette;
     palette.x = number<std::uint16_t>(p, "x");
     palette.y = number<std::uint16_t>(p, "y");
@@ -204,10 +204,10 @@ Bytes streamed_rects(const Json& j) {
 Bytes messages(const Json& j) {
   std::vector<Message> m;
   for (const Json& e : list(j, "messages", kMaxParts)) {
-    if (!e.is_object() || !e.contains("text") || !e.at("text").is_string()) {
+    if (!e.is_object() || !e.contains("text") || !e["text"].is_string()) {
       throw Failure{"a message needs a \"text\""};
     }
-    const auto& text = e.at("text").get_ref<const std::string&>();
+    const auto& text = e["text"].get_ref<const std::string&>();
     if (text.size() > kMaxMessageBytes) throw Failure{"a message's text is too long"};
     m.push_back({number<std::uint8_t>(e, "width"), number<std::uint8_t>(e, "lines"),
                  Bytes(text.begin(), text.end())});
@@ -240,8 +240,8 @@ MapDescription read(const Json& j) {
   for (const Json& g : list(j, "geometry_groups", kMaxParts)) m.geometry_groups.push_back(model_group(g));
   for (const Json& s : list(j, "sprite_sets", kMaxParts)) m.sprite_sets.push_back(bytes_of(s, "sprite_sets"));
   if (m.sprite_sets.empty()) m.sprite_sets.push_back(Bytes(8, 0));
-  if (j.contains("walk_mesh")) m.walk_mesh = walk_mesh(j.at("walk_mesh"));
-  m.event_package = events(j.contains("events") ? j.at("events") : Json::object());
+  if (j.contains("walk_mesh")) m.walk_mesh = walk_mesh(j["walk_mesh"]);
+  m.event_package = events(j.contains("events") ? j["events"] : Json::object());
   m.encounter_set = bytes(j, "encounter_set");
   if (m.encounter_set.size() > kEncounterSetBytes) throw Failure{"an encounter set holds at most 512 bytes"};
   m.message_table = bytes(j, "message_table");
@@ -273,14 +273,12 @@ MapDescription read(const Json& j) {
 }  // namespace
 
 std::expected<MapDescription, std::string> read_map_description(std::string_view json) {
-  const Json j = Json::parse(json, nullptr, false);
-  if (j.is_discarded()) return std::unexpected("the map description is not JSON");
+  const auto j = qel_core::json::parse_value(json);
+  if (!j) return std::unexpected("the map description is not JSON");
   try {
-    return read(j);
+    return read(*j);
   } catch (const Failure& f) {
     return std::unexpected(f.message);
-  } catch (const Json::exception& e) {
-    return std::unexpected(std::string("the map description does not read: ") + e.what());
   }
 }
 

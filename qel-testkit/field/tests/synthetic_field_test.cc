@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/window_memory.h"
 
@@ -70,12 +71,12 @@ TEST(SyntheticField, DrawablesCameraAndWorkLandAtTheGameAddresses) {
   EXPECT_EQ(u16(m, 0x800AFA64), 4096);  // scaled_world's first rotation element
   EXPECT_EQ(u32(m, 0x800AF9F8), 300u);
   EXPECT_EQ(u16(m, 0x800AF98C), static_cast<std::uint16_t>(-9));
-  EXPECT_EQ(u32(m, 0x800B2078 + 500), 1u);
-  EXPECT_EQ(u16(m, 0x800B2078 + 252), 2);
-  EXPECT_EQ(m.read_u8(0x800B2078 + 340).value(), 3);
-  EXPECT_EQ(u16(m, 0x800B2078 + 732), 4);
-  EXPECT_EQ(u32(m, 0x800B2078 + 548), 5u);
-  EXPECT_EQ(u32(m, 0x8004F34C), 0x1234u);
+  EXPECT_EQ(u32(m, game_globals::field_work + 500), 1u);
+  EXPECT_EQ(u16(m, game_globals::field_work + 252), 2);
+  EXPECT_EQ(m.read_u8(game_globals::field_work + 340).value(), 3);
+  EXPECT_EQ(u16(m, game_globals::field_work + 732), 4);
+  EXPECT_EQ(u32(m, game_globals::field_work + 548), 5u);
+  EXPECT_EQ(u32(m, game_globals::mode_field_map_id), 0x1234u);
 }
 
 }  // namespace

@@ -13,14 +13,19 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 
 namespace qel_testkit::geometry_tables {
 
-inline constexpr std::uint32_t kSinCos = 0x800523F0;  // 4096 words: sine low, cosine high
-inline constexpr std::uint32_t kRoots = 0x80056980;   // s16 by mantissa 64..255 (from 0x80056A00)
-inline constexpr std::uint32_t kInverseRoots = 0x80056B14;  // likewise, from 0x80056B94
-inline constexpr std::uint32_t kArctangent = 0x80057030;  // 1025 halfwords
+inline constexpr std::uint32_t kSinCos =
+    game_globals::system_cossin_tbl;  // 4096 words: sine low, cosine high
+inline constexpr std::uint32_t kRoots =
+    game_globals::system_root_table;  // s16 by mantissa 64..255 (from 0x80056A00)
+inline constexpr std::uint32_t kInverseRoots =
+    game_globals::system_inverse_root_table;  // likewise, from 0x80056B94
+inline constexpr std::uint32_t kArctangent =
+    game_globals::system_arctangent_table;  // 1025 halfwords
 inline constexpr double kPi = 3.14159265358979323846;
 
 inline std::int16_t sine(unsigned i) {

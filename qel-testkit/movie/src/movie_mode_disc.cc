@@ -4,30 +4,31 @@
 #include <cstring>
 #include <thread>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/movie/movie.h"
 
 namespace qel_testkit::movie {
 namespace {
 
-constexpr std::uint32_t kModeTable = 0x8001808C;
+constexpr std::uint32_t kModeTable = game_globals::mode_table;
 constexpr std::uint32_t kModeEntryBytes = 16;
-constexpr std::uint32_t kOverlayFiles = 0x8004EAA0;
+constexpr std::uint32_t kOverlayFiles = game_globals::mode_overlay_files;
 constexpr std::uint32_t kMovieMode = 6;
 constexpr std::uint32_t kSetfilterParameterCount = 0x800566F0 + 4 * 13;
 
 constexpr OverlayText kTexts[] = {
-    {0x80076E00, "\n"},
-    {0x80076E10, "\n"},
-    {0x80076E20, "\n PUSH CIRCLE TO MENU.\n"},
-    {0x80076E50, "\n PUSH START TO MENU.\n"},
-    {0x80076E80, "Size%9d\n"},
-    {0x80076EA0, "D %8x %8x %8x %8x\n"},
-    {0x80076EE0, "CANCEL %3d\n"},
-    {0x80076F00, "CLASS %2d %5d"},
-    {0x80076F20, " <NOW"},
-    {0x80076F30, " <BEFORE"},
-    {0x80076F40, "TOTAL %6d TIME %2d:%02d:%02d\n"},
+    {game_globals::movie_mode_newline_text, "\n"},
+    {game_globals::movie_mode_monitor_newline_text, "\n"},
+    {game_globals::movie_mode_push_circle_text, "\n PUSH CIRCLE TO MENU.\n"},
+    {game_globals::movie_mode_push_start_text, "\n PUSH START TO MENU.\n"},
+    {game_globals::movie_mode_fat_size_format, "Size%9d\n"},
+    {game_globals::movie_mode_cd_check_file_data_format, "D %8x %8x %8x %8x\n"},
+    {game_globals::movie_mode_cd_check_cancel_format, "CANCEL %3d\n"},
+    {game_globals::movie_mode_cd_check_class_format, "CLASS %2d %5d"},
+    {game_globals::movie_mode_cd_check_now_label, " <NOW"},
+    {game_globals::movie_mode_cd_check_before_label, " <BEFORE"},
+    {game_globals::movie_mode_cd_check_total_format, "TOTAL %6d TIME %2d:%02d:%02d\n"},
 };
 
 Bytes words(std::initializer_list<std::uint32_t> values) {

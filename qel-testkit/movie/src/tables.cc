@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codes.h"
+#include "qel_core/game_globals.h"
 #include "qel_testkit/movie/movie.h"
 
 namespace qel_testkit::movie {
@@ -127,7 +128,8 @@ Bytes player_image(std::span<const disc::CodeRow> rows) {
     std::memcpy(image.data() + (address - kImageBase), bytes.data(), bytes.size());
   };
   // The player's initialised globals and the decoder's state start cleared.
-  place(0x801D68B4, Bytes(0x801D68D0 - 0x801D68B4, 0));
+  place(game_globals::movie_split_display,
+        Bytes(0x801D68D0 - game_globals::movie_split_display, 0));
   place(0x801D4C94, Bytes(4, 0));
   place(0x801D5008, Bytes(0x801D502C - 0x801D5008, 0));
   place(kDecoderTables, decoder_tables());

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/disc/disc_builder.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/movie/movie.h"
@@ -78,9 +79,9 @@ TEST(MovieModeDisc, ModeSixLoadsThePackedOverlayWithItsTextsAndCode) {
   const TessaluneDisc disc = movie_set_disc(1, set);
   const Bytes exe = disc.executable();
   const std::uint8_t* text = exe.data() + 2048 - TessaluneDisc::kTextAddress;
-  EXPECT_EQ(le(text + 0x8001808C + 16 * 6, 4), kMovieModeEntry);
-  EXPECT_EQ(le(text + 0x8001808C + 16 * 6 + 12, 4), 1u) << "loaded";
-  EXPECT_EQ(le(text + 0x8004EAA0 + 4 * 6, 4), kOverlayFile);
+  EXPECT_EQ(le(text + game_globals::mode_table + 16 * 6, 4), kMovieModeEntry);
+  EXPECT_EQ(le(text + game_globals::mode_table + 16 * 6 + 12, 4), 1u) << "loaded";
+  EXPECT_EQ(le(text + game_globals::mode_overlay_files + 4 * 6, 4), kOverlayFile);
   const Bytes overlay = movie_mode_overlay(set.overlay_rows);
   EXPECT_EQ(entry(disc, 1, kOverlayFile).second,
             static_cast<std::int32_t>(lzss::pack(overlay).size()));

@@ -1,16 +1,17 @@
 #include "field_overlay.h"
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/field/music.h"
 #include "qel_testkit/field/party_sprites.h"
 
 namespace qel_testkit::slice {
 namespace {
 
-constexpr std::uint32_t kTextImagePlaces = 0x800ADC44;  // s16[8][6]
+constexpr std::uint32_t kTextImagePlaces = game_globals::field_text_image_places;  // s16[8][6]
 constexpr std::uint32_t kTextImagesX = 384;             // image i at x 384 + 16i, y 256
-constexpr std::uint32_t kDirectionTables = 0x800AEA34;  // s16[3][8]
-constexpr std::uint32_t kDpadHeadings = 0x800ADF68;     // s16[16]
-constexpr std::uint32_t kDpadAltHeadings = 0x800ADF88;  // s16[16]
+constexpr std::uint32_t kDirectionTables = game_globals::field_direction_table;    // s16[3][8]
+constexpr std::uint32_t kDpadHeadings = game_globals::field_dpad_headings;         // s16[16]
+constexpr std::uint32_t kDpadAltHeadings = game_globals::field_dpad_alt_headings;  // s16[16]
 constexpr std::uint32_t kMenuVramBlocks = 0x800ADCB0;     // s16[6][2]
 constexpr std::uint32_t kMenuVramSavePlaces = 0x800ADCC8;  // s16[6][2]
 constexpr std::int32_t kMenuSaveColumn = 896, kMenuSaveTop = 64;

@@ -8,13 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/field/overlay.h"
 
 namespace qel_testkit::slice {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr std::uint32_t kOverlayArea = 0x8006FAF0;
+inline constexpr std::uint32_t kOverlayArea = game_globals::mode_overlay_area;
 inline constexpr std::uint32_t kOverlayImageEnd = 0x800AF000;  // past the tables it carries
 inline constexpr std::uint32_t kFieldEntry = 0x80077E88;
 inline constexpr std::uint32_t kFieldAreaEnd = 0x800C5000;     // past the field's last global

@@ -4,14 +4,15 @@
 #include <optional>
 #include <utility>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/map_bundle.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/party_sprites.h"
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/lzss.h"
-#include "qel_testkit/slice/slice_disc.h"
 #include "qel_testkit/slice/scenery.h"
+#include "qel_testkit/slice/slice_disc.h"
 
 namespace qel_testkit::slice {
 namespace {
@@ -564,11 +565,11 @@ std::expected<kit::MapContents, std::string> called_battle_map(const kit::FieldO
 }
 
 std::vector<std::pair<std::uint32_t, Bytes>> dialogue_tables() {
-  constexpr std::uint32_t kTextureWindows = 0x800ADE9C;
-  constexpr std::uint32_t kTextVramPlaces = 0x800ADF54;
-  constexpr std::uint32_t kPortraitFiles = 0x800AE1E0;
-  constexpr std::uint32_t kPortraitPlaces = 0x800AEAE4;
-  constexpr std::uint32_t kPortraitUvOrigins = 0x800ADF34;
+  constexpr std::uint32_t kTextureWindows = game_globals::field_dialogue_texture_windows;
+  constexpr std::uint32_t kTextVramPlaces = game_globals::field_dialogue_text_vram_places;
+  constexpr std::uint32_t kPortraitFiles = game_globals::field_dialogue_portrait_files;
+  constexpr std::uint32_t kPortraitPlaces = game_globals::field_dialogue_portrait_places;
+  constexpr std::uint32_t kPortraitUvOrigins = game_globals::field_dialogue_portrait_uv_origins;
   std::vector<std::pair<std::uint32_t, Bytes>> data;
   Bytes windows;
   // The sheet's border pieces, cursor frames and marker frames; the last entry is not used.

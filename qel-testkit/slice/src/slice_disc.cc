@@ -9,6 +9,7 @@
 #include "battle.h"
 #include "field_overlay.h"
 #include "maps.h"
+#include "qel_core/game_globals.h"
 #include "qel_testkit/arena/arena_disc.h"
 #include "qel_testkit/battle/battle_description.h"
 #include "qel_testkit/field/map_description.h"
@@ -36,8 +37,9 @@ namespace kit = qel_testkit::field;
 namespace sound = qel_testkit::sound;
 namespace models = qel_testkit::models;
 
-constexpr std::uint32_t kModeTable = 0x8001808C;  // ModeEntry[7]: entry, bss start, end, loaded
-constexpr std::uint32_t kOverlayFiles = 0x8004EAA0;
+constexpr std::uint32_t kModeTable =
+    game_globals::mode_table;  // ModeEntry[7]: entry, bss start, end, loaded
+constexpr std::uint32_t kOverlayFiles = game_globals::mode_overlay_files;
 constexpr std::uint32_t kMusicDirectory = 28;
 constexpr std::uint32_t kGameDataMap = 8986;
 constexpr std::uint16_t kBankKey = 0x5A;
@@ -45,8 +47,8 @@ constexpr std::uint32_t kFontFile = 6, kSystemTextFile = 7;  // resident, direct
 // A resident file takes two sectors on the standard disc; the system text keeps them, so that no
 // file after it moves.
 constexpr std::size_t kResidentFileBytes = 4096;
-constexpr std::uint32_t kTextPalettes = 0x80050190;  // u16[2][16]
-constexpr std::uint32_t kNameBytes = 20;             // GameData's names
+constexpr std::uint32_t kTextPalettes = game_globals::text_palette;  // u16[2][16]
+constexpr std::uint32_t kNameBytes = 20;  // GameData's names
 constexpr std::uint8_t kNameEnd = 15;
 // The gear shop from the field: the field reads the gear model program for it as this file of
 // the menu directory.
@@ -76,20 +78,20 @@ Bytes words(std::initializer_list<std::uint32_t> values) {
 // ahead, no music track loaded), the button assignment's bits of the second button byte and
 // the disc mode (its pointer's word -1: no debug stop or text, as a disc runs).
 void add_executable_tables(disc::TessaluneDisc& disc) {
-  disc.text(0x8005917C, words({0x8004FB40}));
+  disc.text(game_globals::mode_disc_mode_pointer, words({0x8004FB40}));
   disc.text(0x8004FB40, words({0xFFFFFFFF}));
   disc.text(0x80050594, words({0x800370DC}));
   disc.text(0x8005698C, words({0x00FFFFFF}));
   disc.text(0x80056978, words({0x04FFFFFF, 0x80000000}));
-  disc.text(0x80056950, words({1024, 1024, 1024, 1024, 1024}));
-  disc.text(0x80056964, words({512, 512, 512, 512, 512}));
-  disc.text(0x8004F32C, words({0xFFFFFFFF}));
-  disc.text(0x8004F334, words({0xFFFFFFFF}));
-  disc.text(0x8004F338, words({255}));
+  disc.text(game_globals::gpu_width_limits, words({1024, 1024, 1024, 1024, 1024}));
+  disc.text(game_globals::gpu_height_limits, words({512, 512, 512, 512, 512}));
+  disc.text(game_globals::mode_effect_bank_not_preloaded, words({0xFFFFFFFF}));
+  disc.text(game_globals::mode_read_ahead_slot, words({0xFFFFFFFF}));
+  disc.text(game_globals::mode_music_loaded_track, words({255}));
   // The remappable buttons' masks in the game's word, in the order the assignment is indexed:
   // circle, cross, triangle, square, L1, L2, R1, R2. With the game's assignment the cross
   // confirms and the circle cancels, as the host's Confirm and Cancel press them.
-  disc.text(0x800501E8, words({0x00400020, 0x00800010, 0x00010004, 0x00020008}));
+  disc.text(game_globals::pad_button_bits, words({0x00400020, 0x00800010, 0x00010004, 0x00020008}));
   // The message text's palettes.
   disc.text(kTextPalettes, text_palettes());
   // The model primitive types and the sprite script machine's command lengths of the kits.

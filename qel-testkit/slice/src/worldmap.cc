@@ -5,6 +5,7 @@
 
 #include "dispatch_map_reader.h"
 #include "field_overlay.h"
+#include "qel_core/game_globals.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/lzss.h"
@@ -25,8 +26,9 @@ namespace {
 namespace wk = qel_testkit::worldmap;
 
 constexpr std::uint32_t kMainMemory = 0x80000000, kMainMemoryBytes = 0x200000;
-constexpr std::uint32_t kHandlers = 0x8009A058;    // WorldmapMode[19]: enter, start, leave
-constexpr std::uint32_t kThresholds = 0x8009B564;  // u16[10]
+constexpr std::uint32_t kHandlers =
+    game_globals::worldmap_mode_handlers;  // WorldmapMode[19]: enter, start, leave
+constexpr std::uint32_t kThresholds = game_globals::worldmap_area_thresholds;  // u16[10]
 constexpr std::uint32_t kOpenStart = 0x80072238, kOpenLeave = 0x8007299C;
 constexpr std::uint32_t kReadPartyModels = 0x80071CDC;
 // Slots 4 to 6 the ground vehicles, 7 and 8 the flying vehicle and its rotors.

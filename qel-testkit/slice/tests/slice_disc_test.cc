@@ -16,6 +16,7 @@
 #include "../src/field_overlay.h"
 #include "../src/maps.h"
 #include "../src/worldmap.h"
+#include "qel_core/game_globals.h"
 #include "qel_testkit/arena/arena_disc.h"
 #include "qel_testkit/battle/battle_description.h"
 #include "qel_testkit/battle/battle_disc.h"
@@ -64,10 +65,10 @@ TEST(SliceDisc, TheExecutableNamesTheFieldOverlayAndTheDirectoriesHoldTheMaps) {
   const std::uint8_t* text = exe.data() + 2048;  // from 0x80010000
   const auto at = [&](std::uint32_t address) { return le(text + (address - 0x80010000)); };
   EXPECT_EQ(at(0x80010000), 0xFFFFFFFFu) << "the tables in the executable, no monitor";
-  EXPECT_EQ(at(0x8001808C + 16 * kFieldMode), kFieldEntry);
-  EXPECT_EQ(at(0x8001808C + 16 * kFieldMode + 8), kFieldAreaEnd);
-  EXPECT_EQ(at(0x8001808C + 16 * kFieldMode + 12), 1u) << "loaded from its file";
-  EXPECT_EQ(at(0x8004EAA0 + 4 * kFieldMode), kFieldOverlayFile);
+  EXPECT_EQ(at(game_globals::mode_table + 16 * kFieldMode), kFieldEntry);
+  EXPECT_EQ(at(game_globals::mode_table + 16 * kFieldMode + 8), kFieldAreaEnd);
+  EXPECT_EQ(at(game_globals::mode_table + 16 * kFieldMode + 12), 1u) << "loaded from its file";
+  EXPECT_EQ(at(game_globals::mode_overlay_files + 4 * kFieldMode), kFieldOverlayFile);
   EXPECT_NE(made->sector_of(1, kFieldOverlayFile), 0u);
   for (const std::uint32_t map : {kFirstMap, kSecondMap}) {
     EXPECT_NE(made->sector_of(field::kFieldDirectory, field::bundle_file(map)), 0u) << map;
@@ -102,7 +103,8 @@ TEST(SliceDisc, TheOverlayImageHoldsItsTablesAndTheCodeOfEveryRowItReaches) {
 // marker with the one on line 246: each window must fall on texels of the sheet that file 167's
 // last image puts there, hold some drawn texels, and find a colour for each in its palette.
 TEST(SliceDisc, EveryMessageWindowPieceSamplesTheSheetAndItsPalette) {
-  constexpr std::uint32_t kTextImagePlaces = 0x800ADC44, kTextureWindows = 0x800ADE9C;
+  constexpr std::uint32_t kTextImagePlaces = game_globals::field_text_image_places,
+                          kTextureWindows = game_globals::field_dialogue_texture_windows;
   constexpr std::int32_t kPageX = 640, kPageY = 256, kBorderLine = 244, kPointerLine = 246;
   auto image = field_overlay_image(overlay(), dialogue_tables());
   ASSERT_TRUE(image) << image.error();
@@ -184,10 +186,10 @@ TEST(SliceDisc, TheExecutableNamesTheWorldMapOverlayAndItsImageHoldsEveryRowsCod
   const auto at = [&](std::uint32_t address) {
     return le(exe.data() + 2048 + (address - 0x80010000));
   };
-  EXPECT_EQ(at(0x8001808C + 16 * kWorldmapMode), kWorldmapEntry);
-  EXPECT_EQ(at(0x8001808C + 16 * kWorldmapMode + 4), kWorldmapImageEnd - 4);
-  EXPECT_EQ(at(0x8001808C + 16 * kWorldmapMode + 12), 1u) << "loaded from its file";
-  EXPECT_EQ(at(0x8004EAA0 + 4 * kWorldmapMode), kWorldmapOverlayFile);
+  EXPECT_EQ(at(game_globals::mode_table + 16 * kWorldmapMode), kWorldmapEntry);
+  EXPECT_EQ(at(game_globals::mode_table + 16 * kWorldmapMode + 4), kWorldmapImageEnd - 4);
+  EXPECT_EQ(at(game_globals::mode_table + 16 * kWorldmapMode + 12), 1u) << "loaded from its file";
+  EXPECT_EQ(at(game_globals::mode_overlay_files + 4 * kWorldmapMode), kWorldmapOverlayFile);
   EXPECT_NE(made->sector_of(1, kWorldmapOverlayFile), 0u);
   // The geometry's sine table: a quarter turn is one.
   EXPECT_EQ(at(qel_testkit::geometry_tables::kSinCos + 4 * 1024) & 0xFFFF, 4096u);
@@ -201,9 +203,9 @@ TEST(SliceDisc, TheExecutableNamesTheWorldMapOverlayAndItsImageHoldsEveryRowsCod
     return le(image->data() + (address - kOverlayArea));
   };
   // Mode 1: the party's models, then the open map's start and leave.
-  EXPECT_EQ(word(0x8009A058 + 12), 0x80071CDCu);
-  EXPECT_EQ(word(0x8009A058 + 16), 0x80072238u);
-  EXPECT_EQ(word(0x8009A058 + 20), 0x8007299Cu);
+  EXPECT_EQ(word(game_globals::worldmap_mode_handlers + 12), 0x80071CDCu);
+  EXPECT_EQ(word(game_globals::worldmap_mode_handlers + 16), 0x80072238u);
+  EXPECT_EQ(word(game_globals::worldmap_mode_handlers + 20), 0x8007299Cu);
   // Every world-map row holds the kit's code, but the row the field's code shares, which holds
   // the field's bytes (one group, one digest), and a row whose group the battle mode's code
   // checks, which holds the battle's.
@@ -301,14 +303,14 @@ TEST(SliceDisc, TheExecutableNamesTheBattleAndTheDirectoriesHoldItsFiles) {
   const auto at = [&](std::uint32_t address) {
     return le(exe.data() + 2048 + (address - 0x80010000));
   };
-  EXPECT_EQ(at(0x8001808C + 16 * 2), battle::kBattleModeEntry);
-  EXPECT_EQ(at(0x8001808C + 16 * 2 + 4), battle::kBattleImageEnd - 4);
-  EXPECT_EQ(at(0x8001808C + 16 * 2 + 8), battle::kBattleAreaEnd);
-  EXPECT_EQ(at(0x8001808C + 16 * 2 + 12), 1u) << "loaded from its file";
-  EXPECT_EQ(at(0x8004EAA0 + 4 * 2), kBattleOverlayFile);
+  EXPECT_EQ(at(game_globals::mode_table + 16 * 2), battle::kBattleModeEntry);
+  EXPECT_EQ(at(game_globals::mode_table + 16 * 2 + 4), battle::kBattleImageEnd - 4);
+  EXPECT_EQ(at(game_globals::mode_table + 16 * 2 + 8), battle::kBattleAreaEnd);
+  EXPECT_EQ(at(game_globals::mode_table + 16 * 2 + 12), 1u) << "loaded from its file";
+  EXPECT_EQ(at(game_globals::mode_overlay_files + 4 * 2), kBattleOverlayFile);
   // The modes before it keep theirs.
-  EXPECT_EQ(at(0x8004EAA0 + 4 * kFieldMode), kFieldOverlayFile);
-  EXPECT_EQ(at(0x8004EAA0 + 4 * kWorldmapMode), kWorldmapOverlayFile);
+  EXPECT_EQ(at(game_globals::mode_overlay_files + 4 * kFieldMode), kFieldOverlayFile);
+  EXPECT_EQ(at(game_globals::mode_overlay_files + 4 * kWorldmapMode), kWorldmapOverlayFile);
   ASSERT_NE(made->sector_of(1, kBattleOverlayFile), 0u);
 
   auto fight = slice_battle();
@@ -351,11 +353,12 @@ TEST(SliceDisc, TheExecutableNamesTheArenaWhoseFilesComeAfterEveryOtherMode) {
   };
   const auto image = arena::arena_overlay();
   ASSERT_TRUE(image) << image.error();
-  EXPECT_EQ(at(0x8001808C + 16 * kArenaMode), image->mode_entry);
-  EXPECT_EQ(at(0x8001808C + 16 * kArenaMode + 8), arena::kArenaAreaEnd);
-  EXPECT_EQ(at(0x8001808C + 16 * kArenaMode + 12), 1u) << "loaded from its file";
-  EXPECT_EQ(at(0x8004EAA0 + 4 * kArenaMode), kArenaOverlayFile);
-  EXPECT_EQ(at(0x8004EAA0 + 4 * kBattleMode), kBattleOverlayFile) << "the battle keeps its file";
+  EXPECT_EQ(at(game_globals::mode_table + 16 * kArenaMode), image->mode_entry);
+  EXPECT_EQ(at(game_globals::mode_table + 16 * kArenaMode + 8), arena::kArenaAreaEnd);
+  EXPECT_EQ(at(game_globals::mode_table + 16 * kArenaMode + 12), 1u) << "loaded from its file";
+  EXPECT_EQ(at(game_globals::mode_overlay_files + 4 * kArenaMode), kArenaOverlayFile);
+  EXPECT_EQ(at(game_globals::mode_overlay_files + 4 * kBattleMode), kBattleOverlayFile)
+      << "the battle keeps its file";
   EXPECT_EQ(made->sector_of(1, kArenaOverlayFile),
             made->sector_of(arena::kArenaDirectory, arena::kPackedOverlayFile));
   // The arena's files lie after every other mode's, which keep their sectors.

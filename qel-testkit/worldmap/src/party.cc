@@ -2,11 +2,13 @@
 
 #include <initializer_list>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::worldmap {
 
 namespace {
 
-constexpr std::uint32_t kGameData = 0x8006D634;
+constexpr std::uint32_t kGameData = game_globals::game_data;
 constexpr std::uint32_t kParty = kGameData + 0x1D34;
 constexpr std::uint32_t kInGear = kGameData + 0x22B1;
 constexpr std::uint32_t kCharacterGears = kGameData + 0x26C + 160;  // + 164 per character

@@ -1,18 +1,17 @@
 #include "qel_testkit/worldmap/world.h"
 
-#include "qel_testkit/worldmap/area_files.h"
-
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <limits>
 #include <map>
+
+#include "qel_core/json/json.h"
+#include "qel_testkit/worldmap/area_files.h"
 
 namespace qel_testkit::worldmap {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = qel_core::json::Value;
 
 constexpr std::size_t kMaxRegions = 4096;
 constexpr std::size_t kMaxCycle = 65536;
@@ -27,8 +26,12 @@ std::string quoted(const char* name) { return std::string("\"") + name + "\""; }
 
 std::int64_t whole(const Json& v, const char* name, std::int64_t low, std::int64_t high) {
   if (!v.is_number_integer()) throw Failure{quoted(name) + " is not a whole number"};
-  const auto n = v.get<std::int64_t>();
-  if (n < low || n > high) {
+  const auto* negative = v.get_ptr<const std::int64_t*>();
+  const auto* positive = v.get_ptr<const std::uint64_t*>();
+  const std::int64_t n = negative ? *negative : static_cast<std::int64_t>(*positive);
+  if ((positive &&
+       *positive > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) ||
+      n < low || n > high) {
     throw Failure{quoted(name) + " is " + std::to_string(low) + " to " + std::to_string(high)};
   }
   return n;
@@ -36,14 +39,14 @@ std::int64_t whole(const Json& v, const char* name, std::int64_t low, std::int64
 
 std::int64_t number(const Json& j, const char* name, std::int64_t low, std::int64_t high,
                     std::int64_t fallback = 0) {
-  return j.contains(name) ? whole(j.at(name), name, low, high) : fallback;
+  return j.contains(name) ? whole(j[name], name, low, high) : fallback;
 }
 
 // A number, or a list of them that cycles; empty when the member is absent.
 std::vector<std::int64_t> cycle(const Json& j, const char* name, std::int64_t low,
                                 std::int64_t high) {
   if (!j.contains(name)) return {};
-  const Json& v = j.at(name);
+  const Json& v = j[name];
   if (!v.is_array()) return {whole(v, name, low, high)};
   if (v.empty() || v.size() > kMaxCycle) throw Failure{quoted(name) + " lists 1 to 65536 values"};
   std::vector<std::int64_t> out;
@@ -106,7 +109,7 @@ void apply_heights(Terrain& t, const Json& j, const Region& r) {
   const auto set = cycle(j, "height", -128, 127);
   std::int64_t step_x = 0, step_z = 0;
   if (j.contains("height_step")) {
-    const Json& s = j.at("height_step");
+    const Json& s = j["height_step"];
     if (!s.is_array() || s.size() != 2) throw Failure{"\"height_step\" is [per x, per z]"};
     step_x = whole(s[0], "height_step", -255, 255);
     step_z = whole(s[1], "height_step", -255, 255);
@@ -114,7 +117,7 @@ void apply_heights(Terrain& t, const Json& j, const Region& r) {
   std::uint64_t seed = 0;
   std::int64_t amplitude = 0;
   if (j.contains("height_noise")) {
-    const Json& n = j.at("height_noise");
+    const Json& n = j["height_noise"];
     if (!n.is_object()) throw Failure{"\"height_noise\" is {\"seed\", \"amplitude\"}"};
     seed = static_cast<std::uint64_t>(number(n, "seed", 0, std::numeric_limits<std::int32_t>::max()));
     amplitude = number(n, "amplitude", 0, kMaxAmplitude);
@@ -150,11 +153,11 @@ Terrain terrain(const Json& j, std::uint32_t blocks_x, std::uint32_t blocks_z) {
   }
   for (const char* defaults : {"cell", "attribute"}) {
     if (!j.contains(defaults)) continue;
-    if (!j.at(defaults).is_object()) throw Failure{quoted(defaults) + " is a JSON object"};
-    apply_fields(t, j.at(defaults), whole_area);
+    if (!j[defaults].is_object()) throw Failure{quoted(defaults) + " is a JSON object"};
+    apply_fields(t, j[defaults], whole_area);
   }
   if (!j.contains("regions")) return t;
-  const Json& regions = j.at("regions");
+  const Json& regions = j["regions"];
   if (!regions.is_array() || regions.size() > kMaxRegions) {
     throw Failure{"\"regions\" is a list of at most 4096 regions"};
   }
@@ -175,7 +178,7 @@ Area area(const Json& j) {
          .terrain = *Terrain::make(1, 1)};
   const auto bx = static_cast<std::uint32_t>(number(j, "blocks_x", 1, kMaxBlocks, 1));
   const auto bz = static_cast<std::uint32_t>(number(j, "blocks_z", 1, kMaxBlocks, 1));
-  a.terrain = terrain(j.contains("terrain") ? j.at("terrain") : Json::object(), bx, bz);
+  a.terrain = terrain(j.contains("terrain") ? j["terrain"] : Json::object(), bx, bz);
   a.seed = static_cast<std::uint32_t>(number(j, "seed", 0, 0xFFFFFFFF, a.file));
   if (j.contains("texture_animations")) {
     const auto counts = cycle(j, "texture_animations", 0, kTextureAnimationSlots[1]);
@@ -188,10 +191,10 @@ Area area(const Json& j) {
 }
 
 World read(const Json& j) {
-  if (!j.is_object() || !j.contains("areas") || !j.at("areas").is_array()) {
+  if (!j.is_object() || !j.contains("areas") || !j["areas"].is_array()) {
     throw Failure{"a world description is a JSON object with a list of \"areas\""};
   }
-  const Json& areas = j.at("areas");
+  const Json& areas = j["areas"];
   if (areas.empty() || areas.size() > kMaxAreas) throw Failure{"a world has 1 to 20 areas"};
   World w;
   if (j.contains("background_color")) {
@@ -214,14 +217,12 @@ World read(const Json& j) {
 }  // namespace
 
 std::expected<World, std::string> read_world(std::string_view json) {
-  const Json j = Json::parse(json, nullptr, false);
-  if (j.is_discarded()) return std::unexpected("the world description is not JSON");
+  const auto j = qel_core::json::parse_value(json);
+  if (!j) return std::unexpected("the world description is not JSON");
   try {
-    return read(j);
+    return read(*j);
   } catch (const Failure& f) {
     return std::unexpected(f.message);
-  } catch (const Json::exception& e) {
-    return std::unexpected(std::string("the world description does not read: ") + e.what());
   }
 }
 

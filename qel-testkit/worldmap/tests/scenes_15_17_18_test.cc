@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <set>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::worldmap {
 namespace {
 
@@ -20,7 +22,8 @@ TEST(Scenes151718, NoTableRunsIntoAnother) {
     EXPECT_LE(runs[k].first + runs[k].second.size(), runs[k + 1].first)
         << std::hex << runs[k].first << " runs into " << runs[k + 1].first;
   }
-  constexpr std::uint32_t kDrawModes = 0x8009AD2C;  // the objects' draw-mode table
+  constexpr std::uint32_t kDrawModes =
+      game_globals::worldmap_object_draw_modes;  // the objects' draw-mode table
   EXPECT_LE(runs.back().first + runs.back().second.size(), kDrawModes);
 }
 

@@ -3,65 +3,76 @@
 // Where the field snapshot's records lie in game memory (console addresses and record offsets),
 // beside the globals the context readers share, and the little-endian fields read out of them.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 #include "context/game_memory.h"
+#include "field/field.h"
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/little_endian.h"
 
 namespace qel_core::field::layout {
 
 // field_view.
-inline constexpr std::uint32_t kScaledWorld = 0x800AFA64;  // MATRIX: s16[3][3], s32[3] at 20
-inline constexpr std::uint32_t kScaledWorldSize = 32;
-inline constexpr std::uint32_t kMatrixTranslation = 20;
-inline constexpr std::uint32_t kProjection = 0x800AF9F8;  // s32, 0 or less while unset
-inline constexpr std::uint32_t kViewAngle = 0x800AF98C;   // s16
+inline constexpr std::uint32_t kScaledWorld =
+    game_globals::field_view + offsetof(FieldView, scaled_world);  // MATRIX
+inline constexpr std::uint32_t kScaledWorldSize = sizeof(MATRIX);
+inline constexpr std::uint32_t kMatrixTranslation = offsetof(MATRIX, t);
+inline constexpr std::uint32_t kProjection =
+    game_globals::field_view + offsetof(FieldView, projection);  // s32, 0 or less while unset
+inline constexpr std::uint32_t kViewAngle =
+    game_globals::field_view + offsetof(FieldView, angle);                          // s16
 inline constexpr std::uint32_t kComponents = context::game::kFieldDescriptorCount;  // its start
 
 // FieldComponents.
-inline constexpr std::uint32_t kDescriptorCount = 0;   // s32
-inline constexpr std::uint32_t kDescriptors = 4;       // FieldDescriptor*
-inline constexpr std::uint32_t kAttributes = 20;       // u32*
-inline constexpr std::uint32_t kTriangles = 24;        // CollisionTriangle*[4]
-inline constexpr std::uint32_t kVertices = 40;         // SVECTOR*[4]
-inline constexpr std::uint32_t kTriangleCounts = 56;   // s32[4]
-inline constexpr std::uint32_t kLayerCount = 72;       // s16
-inline constexpr std::uint32_t kMeshKey = kTriangles;  // the walk-mesh members, through
-inline constexpr std::uint32_t kMeshKeySize = 50;      // the layer count
+inline constexpr std::uint32_t kDescriptorCount = offsetof(FieldComponents, descriptor_count);
+inline constexpr std::uint32_t kDescriptors = offsetof(FieldComponents, descriptors);
+inline constexpr std::uint32_t kAttributes = offsetof(FieldComponents, collision_attributes);
+inline constexpr std::uint32_t kTriangles = offsetof(FieldComponents, collision_triangles);
+inline constexpr std::uint32_t kVertices = offsetof(FieldComponents, collision_vertices);
+inline constexpr std::uint32_t kTriangleCounts = offsetof(FieldComponents, triangle_counts);
+inline constexpr std::uint32_t kLayerCount = offsetof(FieldComponents, layer_count);  // s16
+// The walk-mesh members, from the triangles through the layer count.
+inline constexpr std::uint32_t kMeshKey = kTriangles;
+inline constexpr std::uint32_t kMeshKeySize = kLayerCount + sizeof(s16) - kMeshKey;
 
 // FieldDescriptor.
 using context::game::kDescriptorActor;  // FieldActor*
 using context::game::kDescriptorSize;
-inline constexpr std::uint32_t kDescriptorTranslation = 32;  // s32[3] of its matrix
+inline constexpr std::uint32_t kDescriptorTranslation = offsetof(FieldDescriptor, matrix.t);
 
 // FieldActor.
-inline constexpr std::uint32_t kActorSize = 312;
-inline constexpr std::uint32_t kActorFlags = 0;          // u32
-inline constexpr std::uint32_t kActorLayerFlags = 4;     // u32
-inline constexpr std::uint32_t kActorTriangles = 8;      // s16[4]
-inline constexpr std::uint32_t kActorLayer = 16;         // s16
-inline constexpr std::uint32_t kActorHeight = 26;        // s16
-inline constexpr std::uint32_t kActorRadius = 30;        // s16
-inline constexpr std::uint32_t kActorHeading = 260;      // s16
-inline constexpr std::uint32_t kActorHeadingGoal = 262;  // s16
+inline constexpr std::uint32_t kActorSize = sizeof(FieldActor);
+inline constexpr std::uint32_t kActorFlags = offsetof(FieldActor, flags);
+inline constexpr std::uint32_t kActorLayerFlags = offsetof(FieldActor, layer_flags);
+inline constexpr std::uint32_t kActorTriangles = offsetof(FieldActor, triangle);  // s16[4]
+inline constexpr std::uint32_t kActorLayer = offsetof(FieldActor, layer);
+inline constexpr std::uint32_t kActorHeight = offsetof(FieldActor, height);
+inline constexpr std::uint32_t kActorRadius = offsetof(FieldActor, contact_radius);
+inline constexpr std::uint32_t kActorHeading = offsetof(FieldActor, heading);
+inline constexpr std::uint32_t kActorHeadingGoal = offsetof(FieldActor, heading_goal);
 
 // CollisionTriangle and the collision vertex (SVECTOR).
-inline constexpr std::uint32_t kTriangleSize = 14;
-inline constexpr std::uint32_t kTriangleLinks = 6;       // s16[3]
-inline constexpr std::uint32_t kTriangleAttribute = 12;  // u8
-inline constexpr std::uint32_t kTriangleThickness = 13;  // s8, a quarter of the thickness
-inline constexpr std::uint32_t kVertexSize = 8;
+inline constexpr std::uint32_t kTriangleSize = sizeof(CollisionTriangle);
+inline constexpr std::uint32_t kTriangleLinks = offsetof(CollisionTriangle, neighbour);  // s16[3]
+inline constexpr std::uint32_t kTriangleAttribute = offsetof(CollisionTriangle, attribute);
+// s8, a quarter of the thickness.
+inline constexpr std::uint32_t kTriangleThickness = offsetof(CollisionTriangle, clearance);
+inline constexpr std::uint32_t kVertexSize = sizeof(SVECTOR);
 
 // field_work.
-inline constexpr std::uint32_t kFieldWork = 0x800B2078;
-inline constexpr std::uint32_t kOpenWindows = 252;          // u16
-inline constexpr std::uint32_t kPartyProcessingMode = 340;  // u8
-inline constexpr std::uint32_t kControlled = 500;           // s32
-inline constexpr std::uint32_t kRandomDraw = 540;  // s32 window, period, count; u16 steps[32]
-inline constexpr std::uint32_t kRandomDrawSize = 76;
-inline constexpr std::uint32_t kRandomSteps = 12;  // within the random draw
-inline constexpr std::uint32_t kMaxRandomSteps = 32;
+inline constexpr std::uint32_t kFieldWork = game_globals::field_work;
+inline constexpr std::uint32_t kOpenWindows = offsetof(FieldWork, open_windows);  // u16
+inline constexpr std::uint32_t kPartyProcessingMode = offsetof(FieldWork, party_processing_mode);
+inline constexpr std::uint32_t kControlled = offsetof(FieldWork, controlled);  // s32
+// s32 window, period, count; u16 steps[32].
+inline constexpr std::uint32_t kRandomDraw = offsetof(FieldWork, encounter_window);
+inline constexpr std::uint32_t kRandomSteps =
+    offsetof(FieldWork, encounter_steps) - kRandomDraw;  // within the random draw
+inline constexpr std::uint32_t kMaxRandomSteps = std::size(FieldWork{}.encounter_steps);
+inline constexpr std::uint32_t kRandomDrawSize = kRandomSteps + sizeof(u16) * kMaxRandomSteps;
 inline constexpr std::uint32_t kWorkFlag = 732;  // u16
 
 using context::game::kModeFieldMapId;  // s32

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "field_fixture.h"
+#include "qel_core/game_globals.h"
 #include "qel_testkit/game_memory/fenced_memory.h"
 
 namespace qel_core::field {
@@ -226,7 +227,7 @@ TEST(FieldRead, ARefusedReadGivesNoneButAnActorRecordOnlyEmptiesItsSlot) {
       {"vertex array", placed.mesh.vertices[0], 1},
       {"attribute words", placed.mesh.attributes + 4, 1},
       {"descriptors", placed.descriptors + 2 * 92, 1},
-      {"field work", 0x800B2078 + 735, 1},
+      {"field work", game_globals::field_work + 735, 1},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.what);

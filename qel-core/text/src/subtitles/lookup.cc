@@ -1,6 +1,7 @@
 // The subtitle line of the movie frame on screen, and a line's text in a language.
 #include <algorithm>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/readers/movie.h"
 #include "qel_core/text/subtitles/subtitles.h"
 
@@ -9,9 +10,9 @@ namespace qel_core::subtitles {
 namespace {
 
 // The movie player's globals: the file it plays and the CD directory it chose it from.
-constexpr std::uint32_t kMovieFile = 0x801E8974;             // u16
-constexpr std::uint32_t kMovieSavedDirectory = 0x801E899C;   // s32
-constexpr std::uint32_t kMovieSavedIndex = 0x801E89A0;       // s32
+constexpr std::uint32_t kMovieFile = game_globals::movie_file;                       // u16
+constexpr std::uint32_t kMovieSavedDirectory = game_globals::movie_saved_directory;  // s32
+constexpr std::uint32_t kMovieSavedIndex = game_globals::movie_saved_index;          // s32
 constexpr std::uint32_t kMovieDirectory = 24;
 constexpr std::uint32_t kMovieDirectoryIndex = 1;
 

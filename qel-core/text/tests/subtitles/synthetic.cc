@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/text/locale/package.h"
 
 namespace qel_core::subtitles::testing {
@@ -40,16 +41,16 @@ Files SyntheticSet::files() const {
 
 namespace {
 
-constexpr std::uint32_t kMoviePlayerState = 0x801E8964;
-constexpr std::uint32_t kMovieFrameCallback = 0x801E8990;
-constexpr std::uint32_t kMovieShownFrame = 0x801E8988;
-constexpr std::uint32_t kMovieFile = 0x801E8974;
-constexpr std::uint32_t kMovieSavedDirectory = 0x801E899C;
-constexpr std::uint32_t kMovieSavedIndex = 0x801E89A0;
+constexpr std::uint32_t kMoviePlayerState = game_globals::movie_player_state;
+constexpr std::uint32_t kMovieFrameCallback = game_globals::movie_frame_callback;
+constexpr std::uint32_t kMovieShownFrame = game_globals::movie_shown_frame;
+constexpr std::uint32_t kMovieFile = game_globals::movie_file;
+constexpr std::uint32_t kMovieSavedDirectory = game_globals::movie_saved_directory;
+constexpr std::uint32_t kMovieSavedIndex = game_globals::movie_saved_index;
 constexpr std::uint32_t kModePlayerRoutine = 0x800768D8;
 constexpr std::uint32_t kFieldPlayerRoutine = 0x800A7120;
-constexpr std::uint32_t kFieldMovieRequested = 0x800ADB70;
-constexpr std::uint32_t kFieldMovieFrame = 0x800B06A0;
+constexpr std::uint32_t kFieldMovieRequested = game_globals::field_movie_requested;
+constexpr std::uint32_t kFieldMovieFrame = game_globals::field_movie_frame;
 
 void put_directory(GameMemory& memory, std::uint16_t file, std::int32_t group,
                    std::int32_t index) {

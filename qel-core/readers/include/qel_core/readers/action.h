@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/json/json.h"
 #include "qel_core/memory/memory.h"
 
@@ -48,7 +49,7 @@ inline constexpr std::array<std::string_view, 19> kActionNames{
 
 // The game global that holds the assignment: a role 0 to 7 for each button position (right,
 // bottom, top and left face buttons, L1, L2, R1, R2).
-inline constexpr std::uint32_t kPadButtonAssignment = 0x80050238;
+inline constexpr std::uint32_t kPadButtonAssignment = game_globals::pad_button_assignment;
 
 // Byte p is the role of the button at position p.
 struct Assignment {

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/json/json.h"
 #include "qel_core/memory/memory.h"
 #include "qel_core/readers/action.h"
@@ -52,7 +53,7 @@ enum class Outcome : std::uint8_t {
 };
 
 // The map word the assist watches, and the value kept when it cannot be read.
-inline constexpr std::uint32_t kModeFieldMapId = 0x8004F34C;
+inline constexpr std::uint32_t kModeFieldMapId = game_globals::mode_field_map_id;
 inline constexpr std::uint16_t kNoMap = 0xFFFF;
 
 // What one frame holds and, when the assist ends, why.

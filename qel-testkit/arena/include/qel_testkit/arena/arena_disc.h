@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/arena/stage_files.h"
 #include "qel_testkit/disc/tessalune_disc.h"
 
@@ -29,63 +30,77 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr std::uint32_t kArenaMode = 4;
 // The overlay image from the overlay area up to past its last table; the arena's zeroed globals
 // up to the area's end, the heap above.
-inline constexpr std::uint32_t kOverlayArea = 0x8006FAF0;
-inline constexpr std::uint32_t kArenaImageEnd = 0x800925F0;
+inline constexpr std::uint32_t kOverlayArea = game_globals::mode_overlay_area;
+inline constexpr std::uint32_t kArenaImageEnd = game_globals::arena_scene_marker_shown;
 inline constexpr std::uint32_t kArenaAreaEnd = 0x8009B000;
 
 // The overlay's tables the kit fills: the task table (its one entry the task routine's code
 // address), the file list (six 8-byte requests, the sixth ending it), the own-music flag and the
 // identity matrix.
-inline constexpr std::uint32_t kModeTasks = 0x80088BFC;
-inline constexpr std::uint32_t kModeFiles = 0x800917C0;
-inline constexpr std::uint32_t kOwnSeq = 0x800917F0;
-inline constexpr std::uint32_t kIdentityMatrix = 0x80091C0C;
+inline constexpr std::uint32_t kModeTasks = game_globals::arena_mode_tasks;
+inline constexpr std::uint32_t kModeFiles = game_globals::arena_mode_files;
+inline constexpr std::uint32_t kOwnSeq = game_globals::arena_mode_own_seq;
+inline constexpr std::uint32_t kIdentityMatrix = game_globals::arena_identity_matrix;
 inline constexpr std::uint32_t kFileRequests = 6, kFileRequestBytes = 8, kReadRequests = 5;
 // The mode task's: the gear list (12-byte entries, id first), the sparkle kinds' frame tables
 // (effect_tables.h), the HUD gauge frame's eight points and its 16-entry palette, the wheel's
 // neighbours.
-inline constexpr std::uint32_t kSelectGearList = 0x80091964;
-inline constexpr std::uint32_t kSparkle1FrameU = 0x80092540, kSparkle1FrameV = 0x80092550,
-                               kSparkle2FrameU = 0x80092560, kSparkle2FrameV = 0x80092570,
-                               kSparkle4FrameV = 0x8009257C;
-inline constexpr std::uint32_t kGaugeLayout = 0x800917F4, kGaugePalette = 0x80091814;
+inline constexpr std::uint32_t kSelectGearList = game_globals::arena_select_gears;
+inline constexpr std::uint32_t kSparkle1FrameU = game_globals::arena_effect_sparkle1_frame_u,
+                               kSparkle1FrameV = game_globals::arena_effect_sparkle1_frame_v,
+                               kSparkle2FrameU = game_globals::arena_effect_sparkle2_frame_u,
+                               kSparkle2FrameV = game_globals::arena_effect_sparkle2_frame_v,
+                               kSparkle4FrameV = game_globals::arena_effect_sparkle4_frame_v;
+inline constexpr std::uint32_t kGaugeLayout = game_globals::arena_hud_gauge_frame_layout,
+                               kGaugePalette = game_globals::arena_hud_gauge_palette;
 // Two rows of four s16 (while a side's neighbour slide is negative, then otherwise): the pick
 // offsets of the portrait sliding out, the left and the right neighbour, and the x added to the
 // one sliding out.
-inline constexpr std::uint32_t kWheelNeighbors = 0x800912E0;
+inline constexpr std::uint32_t kWheelNeighbors = game_globals::arena_select_wheel_neighbors;
 // The spark emitters' routines (effect_tables.h): the five shapes' set-up, reset and draw with
 // their sizes, the six placement rules and the one update callback.
-inline constexpr std::uint32_t kSparkShapes = 0x80091C74, kSparkPlacementRules = 0x80091CC4,
-                               kSparkUpdateCallbacks = 0x80091CDC;
+inline constexpr std::uint32_t kSparkShapes = game_globals::arena_spark_shapes,
+                               kSparkPlacementRules = game_globals::arena_spark_placement_rules,
+                               kSparkUpdateCallbacks = game_globals::arena_spark_update_callbacks;
 // The fighters' move tables (fighter_moves.h): the shot kinds, the special's name, the
 // animation rules, the combo transitions and names, and the names' texts.
-inline constexpr std::uint32_t kShotKinds = 0x800910F4, kEtherAttackName = 0x8009112C,
-                               kAnimRules = 0x80091130, kComboTransitions = 0x80091178,
-                               kComboNames = 0x80091198, kMoveNames = 0x800924C0;
+inline constexpr std::uint32_t kShotKinds = game_globals::arena_actor_shot_kinds,
+                               kEtherAttackName = game_globals::arena_actor_ether_attack_name,
+                               kAnimRules = game_globals::arena_actor_anim_rules,
+                               kComboTransitions = game_globals::arena_actor_combo_transitions,
+                               kComboNames = game_globals::arena_actor_combo_names,
+                               kMoveNames = 0x800924C0;
 // The stage's tables (stage_files.h): the colours of the three stages, the round footprint's row
 // limits and the ground's draw table.
-inline constexpr std::uint32_t kStageColours = 0x8009178C, kRowLeftLimits = 0x80091834,
-                               kRowRightLimits = 0x800918B4, kGroundDrawTable = 0x80091934;
+inline constexpr std::uint32_t kStageColours = game_globals::arena_stage_color_table,
+                               kRowLeftLimits = game_globals::arena_stage_row_left_limits,
+                               kRowRightLimits = game_globals::arena_stage_row_right_limits,
+                               kGroundDrawTable = game_globals::arena_stage_ground_draw_table;
 inline constexpr std::uint32_t kStages = 3, kStageRadius = 40;
 // The stage floor of the height file: flat, of kind 0; each cell's look one of the two by two
 // tiles of one of the four ground images (blocks of four cells), turned by its place.
 inline constexpr std::uint32_t kGroundTileRow = 8;  // the images' rows in their pages, from 128
 StageFloor disc_stage_floor();
 // The menu pages (menu_tables.h's, each item array at its own address) and their texts.
-inline constexpr std::uint32_t kMenuPages = 0x800915AC, kMenuPageBytes = 60;
+inline constexpr std::uint32_t kMenuPages = game_globals::arena_menu_pages, kMenuPageBytes = 60;
 inline constexpr std::uint32_t kMenuStrings = 0x80092300;
 // The glyph text's tables (menu_tables.h): the 43 glyphs, the width scale (256: as drawn), the
 // level names, frame rates, motion speeds and practice command names, the names' texts.
-inline constexpr std::uint32_t kTextGlyphs = 0x80091230, kTextWidthScale = 0x800912DC,
-                               kLevelNames = 0x800912F4, kFrameRates = 0x80091300,
-                               kMotionSpeeds = 0x8009130C, kCommandNames = 0x8009132C,
+inline constexpr std::uint32_t kTextGlyphs = game_globals::arena_text_glyphs,
+                               kTextWidthScale = game_globals::arena_text_width_scale,
+                               kLevelNames = game_globals::arena_menu_level_names,
+                               kFrameRates = game_globals::arena_menu_frame_rates,
+                               kMotionSpeeds = game_globals::arena_menu_motion_speeds,
+                               kCommandNames = game_globals::arena_menu_ai_command_names,
                                kMenuNames = 0x80092000;
 // The gear list's names ("G" and the model id), drawn under the select wheels.
 inline constexpr std::uint32_t kGearNames = 0x80092400;
 std::string gear_name(std::uint32_t model_id);
 // The victory banner of the second computer's win (overlay text), and the debug switch (a word,
 // 0 in the image: the victory scene ends).
-inline constexpr std::uint32_t kSecondComputerBanner = 0x8006FDD8, kDebugEnabled = 0x800911D4;
+inline constexpr std::uint32_t kSecondComputerBanner =
+                                   game_globals::arena_victory_second_computer_banner,
+                               kDebugEnabled = game_globals::arena_debug_enabled;
 std::string second_computer_banner();
 
 // Directory (48, 0): the five files of the list as files 1 to 5 (music, effect bank, select data,
@@ -125,7 +140,9 @@ inline constexpr std::uint8_t kMusicOctave = 7, kMusicVoice = 8;
 inline constexpr std::uint8_t kMusicSemitones[] = {0, 4, 7, 11};
 // The fighters' command sounds (effect_tables.h): the 64 effect pairs and the table of the kit's
 // models.
-inline constexpr std::uint32_t kCommandEffectPairs = 0x80091EE0, kDefaultCommandSounds = 0x80091F90;
+inline constexpr std::uint32_t kCommandEffectPairs = game_globals::arena_sound_command_effect_pairs,
+                               kDefaultCommandSounds =
+                                   game_globals::arena_sound_default_command_sounds;
 
 struct ArenaOverlay {
   std::uint32_t mode_entry = 0;  // arena_mode_main's code address
@@ -177,10 +194,12 @@ Bytes texture_bank();  // unpacked
 // it was, when an arena directory already has entries or directory 1 already holds that file.
 // Called after every file of a lower directory is on the disc, since directory 1's entry points
 // at the sector where (48, 0) keeps the image, which such a file would move.
-inline constexpr std::uint32_t kModeTable = 0x8001808C, kModeOverlayFiles = 0x8004EAA0;
+inline constexpr std::uint32_t kModeTable = game_globals::mode_table,
+                               kModeOverlayFiles = game_globals::mode_overlay_files;
 // The executable's direction-pad stick tables (x, y by the four direction bits: 0, 128 centred
 // or 255), which only the arena's pad reader reads; add_arena writes them.
-inline constexpr std::uint32_t kPadStickX = 0x8005020C, kPadStickY = 0x8005021C;
+inline constexpr std::uint32_t kPadStickX = game_globals::pad_dpad_stick_x_table,
+                               kPadStickY = game_globals::pad_dpad_stick_y_table;
 Bytes pad_stick_table(bool y);
 std::expected<void, std::string> add_arena(disc::TessaluneDisc& disc, const ArenaOverlay& overlay,
                                            std::uint32_t overlay_file);

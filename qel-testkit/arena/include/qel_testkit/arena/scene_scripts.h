@@ -10,14 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::arena {
 
 using SceneBytes = std::vector<std::uint8_t>;
 
-inline constexpr std::uint32_t kTutorialOpening = 0x80090F38;
-inline constexpr std::uint32_t kSceneScriptTable = 0x8009105C;  // u32[10]
-inline constexpr std::uint32_t kFloorSteps = 0x80091084;        // eight (x, z) s32 pairs
-inline constexpr std::uint32_t kStoryEnding = 0x800910C4;
+inline constexpr std::uint32_t kTutorialOpening = game_globals::arena_scene_tutorial_opening;
+inline constexpr std::uint32_t kSceneScriptTable = game_globals::arena_scene_scripts;  // u32[10]
+inline constexpr std::uint32_t kFloorSteps =
+    game_globals::arena_scene_floor_steps;  // eight (x, z) s32 pairs
+inline constexpr std::uint32_t kStoryEnding = game_globals::arena_scene_story_ending_script;
 inline constexpr std::uint32_t kSceneCount = 10;
 
 // The opcodes as a script's author writes them.

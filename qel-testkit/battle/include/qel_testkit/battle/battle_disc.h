@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/battle/loads.h"
 #include "qel_testkit/battle/setup.h"
 #include "qel_testkit/battle/transitions.h"
@@ -24,8 +25,9 @@ Bytes growth_file(const std::vector<GrowthRecord>& records);
 // The set-up overlay's data its file carries: the transitions' template triangles, each
 // character's sprite file (its number in (44, 1) and the word put at its sequencer), the
 // members' image widths and the first image's x.
-inline constexpr u32 kMemberSpriteFiles = 0x801E8A68, kMemberImageWidths = 0x801E8AD8,
-                     kMemberImageX = 0x801E8AE4;
+inline constexpr u32 kMemberSpriteFiles = game_globals::battle_setup_member_sprite_files,
+                     kMemberImageWidths = game_globals::battle_setup_member_image_widths,
+                     kMemberImageX = game_globals::battle_setup_member_image_x;
 inline constexpr u32 kMemberFileCharacters = 14, kMemberWidths = 12;
 struct MemberFileEntry {
   s32 file = 0;
@@ -40,7 +42,7 @@ struct SetupOverlayData {
 
 // The battle mode's overlay window: unpacked at the overlay area, zero-initialised words to the
 // area's end, the heap above.
-inline constexpr u32 kBattleOverlayArea = 0x8006FAF0;
+inline constexpr u32 kBattleOverlayArea = game_globals::mode_overlay_area;
 inline constexpr u32 kBattleImageEnd = 0x800D4000;
 inline constexpr u32 kBattleAreaEnd = 0x800D8000;
 inline constexpr u32 kBattleModeEntry = 0x8001B6C4;  // mode_run_battle's code address
@@ -50,7 +52,7 @@ inline constexpr u32 kBattleModeEntry = 0x8001B6C4;  // mode_run_battle's code a
 // sets and without which every view matrix is empty; and the
 // disc's next-step table, in place of the kit's made-up one: a strike of p points after any
 // step is command p (the party's attack commands 1 to 3).
-inline constexpr u32 kCameraUpVector = 0x800C3730;  // SVECTOR
+inline constexpr u32 kCameraUpVector = game_globals::battle_camera_up_vector;  // SVECTOR
 inline constexpr s16 kCameraUp[3] = {0, 4096, 0};
 inline constexpr u32 kComboSteps = 8, kPaidWays = 3;
 constexpr u8 disc_next_step(u32 step, u32 paid) {
@@ -83,7 +85,8 @@ std::expected<void, std::string> give_enemies_the_kit_sprite(SetupBattle& battle
 // The executable's rows of a booted battle: the mode table's entry 2, the mode's overlay file
 // (`overlay_file`, the resident file that holds `mode_overlay`) and the sprite machine's command
 // lengths (the kit's table with the battle's opcodes), which the kit's scripts need.
-inline constexpr u32 kModeTable = 0x8001808C, kModeOverlayFiles = 0x8004EAA0, kBattleMode = 2;
+inline constexpr u32 kModeTable = game_globals::mode_table,
+                     kModeOverlayFiles = game_globals::mode_overlay_files, kBattleMode = 2;
 std::vector<std::pair<u32, Bytes>> executable_rows(const BattleDisc& disc, u32 overlay_file);
 
 // Puts a booted battle on `disc` beside the modes already on it: the battle's directories, its

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 
 namespace qel_testkit::battle {
@@ -21,8 +22,10 @@ using u16 = std::uint16_t;
 using s16 = std::int16_t;
 using u32 = std::uint32_t;
 
-inline constexpr u32 kPanelPages = 0x800C3000, kPanelPageCount = 26;      // GlyphPage*[26]
-inline constexpr u32 kPanelGlyphSets = 0x800C2F4C, kPanelGlyphSetCount = 19;  // GlyphEntry*[19]
+inline constexpr u32 kPanelPages = game_globals::battle_command_panel_pages,
+                     kPanelPageCount = 26;  // GlyphPage*[26]
+inline constexpr u32 kPanelGlyphSets = game_globals::battle_command_panel_glyph_sets,
+                     kPanelGlyphSetCount = 19;  // GlyphEntry*[19]
 // The kit's records go between the set-up's layouts and the glyph set pointers.
 inline constexpr u32 kPanelData = 0x800C2400, kPanelDataEnd = kPanelGlyphSets;
 inline constexpr u8 kNoPanelList = 255;

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 
 namespace qel_testkit::battle {
 
-inline constexpr std::uint32_t kEffectBankList = 0x80059440;  // the first listed bank
+inline constexpr std::uint32_t kEffectBankList =
+    game_globals::sound_effect_bank_list;                     // the first listed bank
 inline constexpr std::uint32_t kBankNext = 28, kBankId = 20;  // in a bank's header
 inline constexpr std::uint32_t kMostListedBanks = 64;
 

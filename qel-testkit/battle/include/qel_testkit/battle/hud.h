@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/setup.h"
@@ -47,7 +48,7 @@ std::optional<HudImage> hud_image_of(const GlyphCells& cells, u32 cell);
 inline constexpr u32 kUiBytes = 268, kGraphicsBytes = 41'652;
 inline constexpr u32 kHudImages = 41'524;               // HudImage[5] in BattleGraphics
 inline constexpr u32 kEdgeCells[4] = {75, 80, 77, 78};  // HUD images 1 to 4
-inline constexpr u32 kMessageEntries = 0x800D36C8;      // BattleMessage[8]
+inline constexpr u32 kMessageEntries = game_globals::battle_message_entries;  // BattleMessage[8]
 inline constexpr u32 kMessageEntryBytes = 96;
 inline constexpr u32 kMessagePairs = 4;
 inline constexpr u32 kTextImageBytes = (57 + 3) * 26;  // 60 units by 13 rows, 4-bit

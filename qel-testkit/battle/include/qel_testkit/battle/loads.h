@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/disc/tessalune_disc.h"
@@ -100,8 +101,8 @@ struct GearDirectory {
   std::array<u8, 40> file_table{};    // gear g: base b at 2g, variant count at 2g + 1
   std::array<s16, 6> image_places{};  // x, y of places 0, 1, 2
 };
-inline constexpr u32 kGearFileTable = 0x800C36A0;
-inline constexpr u32 kGearImagePlaces = 0x800C3668;
+inline constexpr u32 kGearFileTable = game_globals::battle_gear_file_table;
+inline constexpr u32 kGearImagePlaces = game_globals::battle_gear_image_places;
 // Gear g is gears[g] (an empty GearFiles for a gear of no files: base 0, no variants); each gear's
 // files follow the previous gear's. Three image places of the kit's own.
 GearDirectory gear_directory(const std::vector<GearFiles>& gears);

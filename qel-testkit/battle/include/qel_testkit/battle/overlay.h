@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 
 namespace qel_dispatch_test {
@@ -48,12 +49,12 @@ class BattleOverlay {
   const std::vector<Digest>& digests() const { return digests_; }
 
   // The battle formula table: entry k holds the address of the map's row of formula k.
-  static constexpr std::uint32_t kFormulaTable = 0x800C348C;
+  static constexpr std::uint32_t kFormulaTable = game_globals::battle_formula_table;
   static constexpr unsigned kFormulas = 8;
   const std::vector<std::uint32_t>& formula_table() const { return formula_table_; }
   // The gear formula table: entry k the map's row of gear formula k, entry 9 (no gear formula)
   // 0.
-  static constexpr std::uint32_t kGearFormulaTable = 0x800C34DC;
+  static constexpr std::uint32_t kGearFormulaTable = game_globals::battle_gear_formula_table;
   static constexpr unsigned kGearFormulas = 11, kMissingGearFormula = 9;
   const std::vector<std::uint32_t>& gear_formula_table() const { return gear_formula_table_; }
 
@@ -64,17 +65,18 @@ class BattleOverlay {
   // i - 13 for the hints) for every character; seal bit k for command k; next-step entry i = i;
   // gear step i = i.
   static constexpr std::uint32_t kComboPatternArrays = 0x800C3100;
-  static constexpr std::uint32_t kComboPatterns = 0x800C3160;
+  static constexpr std::uint32_t kComboPatterns = game_globals::battle_combo_patterns;
   static constexpr std::uint32_t kDeathblowList = 0x800C3194;
-  static constexpr std::uint32_t kDeathblowsByCharacter = 0x800C31AC;
-  static constexpr std::uint32_t kCommandSealBits = 0x800C3234;
-  static constexpr std::uint32_t kComboNextStepTable = 0x800C34B4;
-  static constexpr std::uint32_t kGearComboStepTable = 0x800C34CC;
+  static constexpr std::uint32_t kDeathblowsByCharacter =
+      game_globals::battle_combo_deathblows_by_character;
+  static constexpr std::uint32_t kCommandSealBits = game_globals::battle_command_seal_bits;
+  static constexpr std::uint32_t kComboNextStepTable = game_globals::battle_combo_next_step_table;
+  static constexpr std::uint32_t kGearComboStepTable = game_globals::battle_gear_combo_step_table;
   static constexpr unsigned kPatternSearchOrder = 13, kPatternBytes = 8;
   static const std::vector<std::vector<std::uint8_t>>& combo_patterns();
   // The AP timer table: a row of eight bytes for each of 3 to 7 action points a turn, by the
   // points left; the kit's entry is 10 + max + 8 x left.
-  static constexpr std::uint32_t kApTimerTable = 0x800C31EC;
+  static constexpr std::uint32_t kApTimerTable = game_globals::battle_ap_timer_reload_table;
   static constexpr unsigned kApTimerFirstMax = 3, kApTimerRows = 5, kApTimerColumns = 8;
   static constexpr std::uint8_t ap_timer(unsigned max, unsigned left) {
     return static_cast<std::uint8_t>(10 + max + 8 * left);
@@ -82,7 +84,7 @@ class BattleOverlay {
   // The AP gauge's separator rows: a row of six bytes for each of 3 to 7 action points a turn
   // (the row of 2 is the timer table's last six bytes); the kit's separator i of n is
   // 30 x (i + 1) / n.
-  static constexpr std::uint32_t kSeparatorRows = 0x800C3214;
+  static constexpr std::uint32_t kSeparatorRows = game_globals::battle_separator_rows_by_list_size;
   static constexpr unsigned kSeparatorRowBytes = 6;
   static constexpr std::uint8_t separator(unsigned n, unsigned i) {
     return static_cast<std::uint8_t>(30 * (i + 1) / n);
@@ -90,7 +92,7 @@ class BattleOverlay {
 
   // The animation each shown condition 0 to 8 poses a sprite in at a turn's end: a knocked-out
   // slot (condition 1) stays fallen (animation 21), every other condition animation 0.
-  static constexpr std::uint32_t kConditionAnimations = 0x800C37D4;
+  static constexpr std::uint32_t kConditionAnimations = game_globals::battle_condition_animations;
   static constexpr unsigned kConditions = 9, kKnockedOutCondition = 1;
   static constexpr std::uint16_t kFallenAnimation = 21;
 
@@ -101,7 +103,7 @@ class BattleOverlay {
   // its checked rows (an overlay of the map whose name starts "module_") and zero between them,
   // and the digests of its rows' groups. No other kind's rows hold code in it, so boot, which
   // finds each kind's file by its code, tells the kit's modules apart whatever their numbers.
-  static constexpr std::uint32_t kModuleArea = 0x801FC000;
+  static constexpr std::uint32_t kModuleArea = game_globals::battle_module_area;
   struct Module {
     std::vector<std::uint8_t> bytes;
     std::vector<Digest> digests;
@@ -128,9 +130,9 @@ class BattleOverlay {
   };
   static constexpr std::uint32_t kModuleBytes = 0x800;
   static constexpr Placed kPlaced[] = {
-      {"battlehigh", 12, 4, 0x801E0000, 0x6000},
-      {"battlesetup", 12, 5, 0x801E6000, 0x3000},
-      {"battlescript", 12, 6, 0x801E9000, 0x1000},
+      {"battlehigh", 12, 4, game_globals::battle_high_overlay4, 0x6000},
+      {"battlesetup", 12, 5, game_globals::battle_high_overlay5, 0x3000},
+      {"battlescript", 12, 6, game_globals::battle_high_overlay6, 0x1000},
       {"module_spin", 14, 3, kModuleArea, kModuleBytes},
       {"module_tiles", 14, 4, kModuleArea, kModuleBytes},
       {"module_burst", 14, 5, kModuleArea, kModuleBytes},
@@ -140,7 +142,8 @@ class BattleOverlay {
   };
   // The results' own flag that the fanfare was started, in the high overlay's data up to the
   // set-up overlay's base: clear in its file, so that each battle's load clears it.
-  static constexpr std::uint32_t kResultsFanfarePlayed = 0x801E44C0;
+  static constexpr std::uint32_t kResultsFanfarePlayed =
+      game_globals::battle_results_fanfare_played;
   // The file of a placed overlay: a filler of its own, the map's code at each of its checked
   // rows, and the digests of its rows' groups; the high overlay's results flag clear.
   static std::expected<Module, std::string> placed(std::string_view overlay);

@@ -13,6 +13,7 @@
 #include <string>
 #include <type_traits>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 #include "qel_testkit/menu/menu_set.h"
 
@@ -268,84 +269,86 @@ static_assert(sizeof(BattleArea) == 60928 && sizeof(BattleCamera) == 76);
 static_assert(offsetof(BattleArea, current) == 35920 && offsetof(BattleArea, work) == 36408);
 
 // Console addresses of the battle's globals (battle overlay data unless noted).
-inline constexpr u32 kArea = 0x800C3EB0;
+inline constexpr u32 kArea = game_globals::battle_area;
 inline constexpr u32 kWork = kArea + offsetof(BattleArea, work);
-inline constexpr u32 kCamera = 0x800D309C;
-inline constexpr u32 kSlotBits = 0x800C3448;  // u16[16]
-inline constexpr u32 kFlagBits = 0x800C3468;  // u16[16]
-inline constexpr u32 kFrameNesting = 0x800C37D0;
-inline constexpr u32 kFrameMode = 0x800C3E4C;
-inline constexpr u32 kAreaEventIndex = 0x800C360C;
-inline constexpr u32 kCurrentMenu = 0x800C3610;
-inline constexpr u32 kStageDrawingOff = 0x800C372C;
-inline constexpr u32 kObjectDrawingOn = 0x800C3B74;
-inline constexpr u32 kCameraChannelsActive = 0x800C3DF8;
-inline constexpr u32 kCameraViewEye = 0x800D3354;
-inline constexpr u32 kCameraViewTarget = 0x800D335C;
-inline constexpr u32 kQuakeViewOffset = 0x800C354C;
-inline constexpr u32 kObjects = 0x800D3368;  // BattleObject*[32]
-inline constexpr u32 kEffectSpritePool = 0x800C3D04;
-inline constexpr u32 kSurfaceWindStrength = 0x800D39E8;
+inline constexpr u32 kCamera = game_globals::battle_camera;
+inline constexpr u32 kSlotBits = game_globals::battle_slot_bits;  // u16[16]
+inline constexpr u32 kFlagBits = game_globals::battle_flag_bits;  // u16[16]
+inline constexpr u32 kFrameNesting = game_globals::battle_frame_nesting;
+inline constexpr u32 kFrameMode = game_globals::battle_frame_mode;
+inline constexpr u32 kAreaEventIndex = game_globals::battle_area_event_index;
+inline constexpr u32 kCurrentMenu = game_globals::battle_current_menu;
+inline constexpr u32 kStageDrawingOff = game_globals::battle_stage_drawing_off;
+inline constexpr u32 kObjectDrawingOn = game_globals::battle_object_drawing_on;
+inline constexpr u32 kCameraChannelsActive = game_globals::battle_camera_channels_active;
+inline constexpr u32 kCameraViewEye = game_globals::battle_camera_view_eye;
+inline constexpr u32 kCameraViewTarget = game_globals::battle_camera_view_target;
+inline constexpr u32 kQuakeViewOffset = game_globals::battle_quake_view_offset;
+inline constexpr u32 kObjects = game_globals::battle_objects;  // BattleObject*[32]
+inline constexpr u32 kEffectSpritePool = game_globals::battle_effect_sprite_pool;
+inline constexpr u32 kSurfaceWindStrength = game_globals::battle_surface_wind_strength;
 // The loads while the battle runs (the sprite system's module globals among them).
-inline constexpr u32 kCommandFile = 0x800C3618;
-inline constexpr u32 kCommandFileSlot = 0x800C361C;
-inline constexpr u32 kWaveBank5Loaded = 0x800C3620;
-inline constexpr u32 kImageUploadRequested = 0x800C3621;
-inline constexpr u32 kWaveBank7Loaded = 0x800C3622;
-inline constexpr u32 kCommandFileStarted = 0x800D3350;
-inline constexpr u32 kCommandMenuModuleBlock = 0x800D367C;
-inline constexpr u32 kCommandMenuFile3Block = 0x800C3DE8;
-inline constexpr u32 kSlotFlags = 0x800D32A0;  // 8 bytes a slot
-inline constexpr u32 kCameraFramingAngles = 0x800C3740;
-inline constexpr u32 kTransferredWaveBank = 0x800C3A6C;
-inline constexpr u32 kCommandMenuSoundsEnabled = 0x800D366C;
-inline constexpr u32 kGearObjectLoadCount = 0x800C35D8;
-inline constexpr u32 kGearObjectsLoaded = 0x800C369A;
-inline constexpr u32 kGearFileReadCount = 0x800C369E;
-inline constexpr u32 kObjectFileList = 0x800C3B78;
-inline constexpr u32 kGearImagePlacesTaken = 0x800C369C;
-inline constexpr u32 kPartyCharacterIds = 0x800D2D24;
-inline constexpr u32 kUsesFixedParty = 0x800D3294;
-inline constexpr u32 kGlyphTable = 0x800D2F5C;
-inline constexpr u32 kUi = 0x800D2D28;
-inline constexpr u32 kSoundBankOfEventScript = 0x800C4924;
-inline constexpr u32 kRequestedBattleModule = 0x800591B3;
-inline constexpr u32 kLoadedBattleModule = 0x800591B2;
-inline constexpr u32 kBattleModuleLoaded = 0x800591B0;
-inline constexpr u32 kScriptSoundBank = 0x8005919C;
-inline constexpr u32 kEffectSource = 0x8005A474;
+inline constexpr u32 kCommandFile = game_globals::battle_command_file;
+inline constexpr u32 kCommandFileSlot = game_globals::battle_command_file_slot;
+inline constexpr u32 kWaveBank5Loaded = game_globals::battle_wave_bank_5_loaded;
+inline constexpr u32 kImageUploadRequested = game_globals::battle_image_upload_requested;
+inline constexpr u32 kWaveBank7Loaded = game_globals::battle_wave_bank_7_loaded;
+inline constexpr u32 kCommandFileStarted = game_globals::battle_command_file_started;
+inline constexpr u32 kCommandMenuModuleBlock = game_globals::battle_command_menu_module_block;
+inline constexpr u32 kCommandMenuFile3Block = game_globals::battle_command_menu_file3_block;
+inline constexpr u32 kSlotFlags = game_globals::battle_slot_flags;  // 8 bytes a slot
+inline constexpr u32 kCameraFramingAngles = game_globals::battle_camera_framing_angles;
+inline constexpr u32 kTransferredWaveBank = game_globals::battle_transferred_wave_bank;
+inline constexpr u32 kCommandMenuSoundsEnabled = game_globals::battle_command_menu_sounds_enabled;
+inline constexpr u32 kGearObjectLoadCount = game_globals::battle_gear_object_load_count;
+inline constexpr u32 kGearObjectsLoaded = game_globals::battle_gear_objects_loaded;
+inline constexpr u32 kGearFileReadCount = game_globals::battle_gear_file_read_count;
+inline constexpr u32 kObjectFileList = game_globals::battle_object_file_list;
+inline constexpr u32 kGearImagePlacesTaken = game_globals::battle_gear_image_places_taken;
+inline constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids;
+inline constexpr u32 kUsesFixedParty = game_globals::battle_uses_fixed_party;
+inline constexpr u32 kGlyphTable = game_globals::battle_glyph_table;
+inline constexpr u32 kUi = game_globals::battle_ui;
+inline constexpr u32 kSoundBankOfEventScript = game_globals::battle_sound_bank_of_event_script;
+inline constexpr u32 kRequestedBattleModule = game_globals::sprite_requested_battle_module;
+inline constexpr u32 kLoadedBattleModule = game_globals::sprite_loaded_battle_module;
+inline constexpr u32 kBattleModuleLoaded = game_globals::sprite_battle_module_loaded;
+inline constexpr u32 kScriptSoundBank = game_globals::sprite_script_sound_bank;
+inline constexpr u32 kEffectSource = game_globals::sprite_effect_source;
 // The turn timers, the tick and the pad input (the pad layer's words among them).
-inline constexpr u32 kWorkPointer = 0x800C34B0;
-inline constexpr u32 kPaused = 0x800C3444;
-inline constexpr u32 kGraphics = 0x800C3EA4;   // BattleGraphics*
-inline constexpr u32 kTurnState = 0x800C3EAC;  // TurnState*
-inline constexpr u32 kTurnQueue = 0x800D2DCC;
-inline constexpr u32 kAliveMask = 0x800D39DC;
+inline constexpr u32 kWorkPointer = game_globals::battle_work_ptr;
+inline constexpr u32 kPaused = game_globals::battle_paused;
+inline constexpr u32 kGraphics = game_globals::battle_graphics;     // BattleGraphics*
+inline constexpr u32 kTurnState = game_globals::battle_turn_state;  // TurnState*
+inline constexpr u32 kTurnQueue = game_globals::battle_turn_queue;
+inline constexpr u32 kAliveMask = game_globals::battle_alive_mask;
 inline constexpr u32 kTurnsActive = kArea + offsetof(BattleArea, turnsActive);
 inline constexpr u32 kOutcome = kArea + offsetof(BattleArea, outcome);
 inline constexpr u32 kCommandIndex = kWork + offsetof(BattleWork, commandIndex);
-inline constexpr u32 kAtbEnabled = 0x800D3298;
-inline constexpr u32 kSlotsCountingWhileDown = 0x800C3608;
-inline constexpr u32 kEnemyReactions = 0x800C3D18;   // EnemyReaction[8], slots 3 to 10
-inline constexpr u32 kSavedCommandSeals = 0x800C3AA4;  // u16[3]
-inline constexpr u32 kPressedKey = 0x800D3014;
-inline constexpr u32 kDirectionInput = 0x800C3E28;  // u8[2]
-inline constexpr u32 kConsoleOpened = 0x800C3AA0;
-inline constexpr u32 kListPageScrollRequest = 0x800D39D4;
-inline constexpr u32 kListPageScroll = 0x800D3288;
-inline constexpr u32 kStateOfEventScript = 0x800D3278;  // pointer to the threads
-inline constexpr u32 kMemberCards = 0x800D32F8;         // three pointers
+inline constexpr u32 kAtbEnabled = game_globals::battle_atb_enabled;
+inline constexpr u32 kSlotsCountingWhileDown = game_globals::battle_slots_counting_while_down;
+inline constexpr u32 kEnemyReactions =
+    game_globals::battle_enemy_reactions;  // EnemyReaction[8], slots 3 to 10
+inline constexpr u32 kSavedCommandSeals = game_globals::battle_saved_command_seals;  // u16[3]
+inline constexpr u32 kPressedKey = game_globals::battle_pressed_key;
+inline constexpr u32 kDirectionInput = game_globals::battle_direction_input;  // u8[2]
+inline constexpr u32 kConsoleOpened = game_globals::battle_console_opened;
+inline constexpr u32 kListPageScrollRequest = game_globals::battle_list_page_scroll_request;
+inline constexpr u32 kListPageScroll = game_globals::battle_list_page_scroll;
+inline constexpr u32 kStateOfEventScript =
+    game_globals::battle_state_of_event_script;                         // pointer to the threads
+inline constexpr u32 kMemberCards = game_globals::battle_member_cards;  // three pointers
 inline constexpr u32 kPauseVblankCount = 0x101E0000;
-inline constexpr u32 kCurrentCommand = 0x800C3DFC;
-inline constexpr u32 kAttackerRecord = 0x800C3E00;
-inline constexpr u32 kAttackerGear = 0x800D2D6C;
-inline constexpr u32 kPadVblankCount = 0x80059488;
-inline constexpr u32 kPadQueueOverflowed = 0x80050208;
-inline constexpr u32 kPadPort0Pressed = 0x8005948C;
-inline constexpr u32 kPadPort0Repeated = 0x800594A4;
-inline constexpr u32 kRandSeed = 0x8005A1FC;
-inline constexpr u32 kModeSceneData = 0x800658C8;  // the mode kernel's
-inline constexpr u32 kModeDebugPage = 0x8005959C;  // the mode kernel's
+inline constexpr u32 kCurrentCommand = game_globals::battle_current_command;
+inline constexpr u32 kAttackerRecord = game_globals::battle_attacker_record;
+inline constexpr u32 kAttackerGear = game_globals::battle_attacker_gear;
+inline constexpr u32 kPadVblankCount = game_globals::pad_vblank_count;
+inline constexpr u32 kPadQueueOverflowed = game_globals::pad_queue_overflowed;
+inline constexpr u32 kPadPort0Pressed = game_globals::pad_port0_pressed;
+inline constexpr u32 kPadPort0Repeated = game_globals::pad_port0_repeated;
+inline constexpr u32 kRandSeed = game_globals::system_rand_seed;
+inline constexpr u32 kModeSceneData = game_globals::mode_battle_scene_data;  // the mode kernel's
+inline constexpr u32 kModeDebugPage = game_globals::mode_battle_debug_page;  // the mode kernel's
 
 // Where a slot's records and a command lie.
 constexpr u32 area_field(std::size_t offset) { return kArea + static_cast<u32>(offset); }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/disc/tessalune_disc.h"
@@ -122,10 +123,11 @@ struct SetupTables {
   std::array<u16, 16> seal_bits{};
   std::array<u16, 9> panel_x{};
 };
-inline constexpr u32 kCommandLayouts = 0x800C20F0;  // u8*[19]
+inline constexpr u32 kCommandLayouts =
+    game_globals::battle_command_layouts_by_character;  // u8*[19]
 inline constexpr u32 kCommandLayoutBytes = kCommandLayouts + 4 * kLayoutEntries;
-inline constexpr u32 kCommandSealBits = 0x800C3234;  // u16[16]
-inline constexpr u32 kPanelXByLayout = 0x800C3254;   // u16[9]
+inline constexpr u32 kCommandSealBits = game_globals::battle_command_seal_bits;  // u16[16]
+inline constexpr u32 kPanelXByLayout = game_globals::battle_panel_x_by_layout;   // u16[9]
 std::expected<void, std::string> put_setup_tables(qel_core::memory::GameMemory& memory,
                                                   const SetupTables& tables);
 
@@ -137,7 +139,7 @@ struct BattleFormation {
   u8 pad1D[3];
 };
 static_assert(sizeof(BattleFormation) == 32);
-inline constexpr u32 kFormationActive = 0x8006F9DC;
+inline constexpr u32 kFormationActive = game_globals::formation_active;
 inline constexpr u8 kFixedParty = 0x10, kEventScript = 0x20, kSealSeven = 0x40, kSealEight = 0x80;
 
 // What the set-up builds that the records above do not mirror: an enemy position's AI block
@@ -155,27 +157,32 @@ struct GroupEntry {
 struct SlotFlags {
   u8 unk0, unk1, unk2[6];
 };                                                         // battle_slot_flags, by slot
-inline constexpr u32 kEnemyAiBlocks = 0x800D3400;          // EnemyAi[8]
-inline constexpr u32 kFormationGroupEntries = 0x800D301C;  // GroupEntry[32]
-inline constexpr u32 kEnemyNameIndices = 0x800C3E40;       // u8[8]
-inline constexpr u32 kEnemyNameTable = 0x800C3DDC;
-inline constexpr u32 kEnemyDataFile = 0x800C3DD0;
+inline constexpr u32 kEnemyAiBlocks = game_globals::battle_enemy_ai_blocks;  // EnemyAi[8]
+inline constexpr u32 kFormationGroupEntries =
+    game_globals::battle_formation_groups;                                         // GroupEntry[32]
+inline constexpr u32 kEnemyNameIndices = game_globals::battle_enemy_name_indices;  // u8[8]
+inline constexpr u32 kEnemyNameTable = game_globals::battle_enemy_name_table;
+inline constexpr u32 kEnemyDataFile = game_globals::battle_enemy_data_file;
 inline constexpr u32 kEnemySetFile = 0x101E01E0;
-inline constexpr u32 kEnemyReadList = 0x800C3784;  // FileRequest[3]
-inline constexpr u32 kSetupArchivePointer = 0x800595A8;
-inline constexpr u32 kSceneFilePointer = 0x8005949C;
-inline constexpr u32 kItemNameTable = 0x800D329C;
-inline constexpr u32 kMessageTable = 0x800D39F0;
-inline constexpr u32 kItemEffects = 0x800D2200;  // then the second 768-byte table
-inline constexpr u32 kPartyPanelLayout = 0x800D3280;
-inline constexpr u32 kPartyMemberCount = 0x800C34AD;
-inline constexpr u32 kUsesEventScript = 0x800C3D48;
-inline constexpr u32 kDigitTextImages = 0x800C3E5C;  // ten pixel pointers
-inline constexpr u32 kItemCounts = 0x800D2CB0, kItemIds = 0x800D2CE0,
-                     kItemInventoryIds = 0x800D2FE4;
-inline constexpr u32 kGearPartIds = 0x800C3D70, kGearPartCounts = 0x800D3688;
-inline constexpr u32 kDirectionArrows = 0x800C3E24;
-inline constexpr u32 kModePartyIds = 0x80059468;
+inline constexpr u32 kEnemyReadList = game_globals::battle_enemy_read_list;  // FileRequest[3]
+inline constexpr u32 kSetupArchivePointer = game_globals::mode_battle_setup_archive;
+inline constexpr u32 kSceneFilePointer = game_globals::mode_battle_scene_file;
+inline constexpr u32 kItemNameTable = game_globals::battle_item_name_table;
+inline constexpr u32 kMessageTable = game_globals::battle_message_table;
+inline constexpr u32 kItemEffects =
+    game_globals::battle_item_effects;  // then the second 768-byte table
+inline constexpr u32 kPartyPanelLayout = game_globals::battle_party_panel_layout;
+inline constexpr u32 kPartyMemberCount = game_globals::battle_party_member_count;
+inline constexpr u32 kUsesEventScript = game_globals::battle_uses_event_script;
+inline constexpr u32 kDigitTextImages =
+    game_globals::battle_digit_text_images;  // ten pixel pointers
+inline constexpr u32 kItemCounts = game_globals::battle_item_counts,
+                     kItemIds = game_globals::battle_item_ids,
+                     kItemInventoryIds = game_globals::battle_item_inventory_ids;
+inline constexpr u32 kGearPartIds = game_globals::battle_gear_part_ids,
+                     kGearPartCounts = game_globals::battle_gear_part_counts;
+inline constexpr u32 kDirectionArrows = game_globals::battle_direction_arrows;
+inline constexpr u32 kModePartyIds = game_globals::mode_battle_party_ids;
 
 // The set-up's directories: (12, 0) with the archive as file 3, the high overlays as files 4 to
 // 6 (`BattleOverlay::kPlaced`) and the growth file as file 7, (12, 1) with each battle n's

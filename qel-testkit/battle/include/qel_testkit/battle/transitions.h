@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 
 namespace qel_testkit::battle {
@@ -24,8 +25,10 @@ struct TransitionTriangles {
   Triangle burst_upper_left, burst_lower_right, shatter_upper_left, shatter_lower_right;
 };
 
-inline constexpr std::uint32_t kBurstUpperLeftTriangle = 0x801E8A00;
-inline constexpr std::uint32_t kBurstVariant = 0x801E8A60, kShatterInPlace = 0x801E8A61;
+inline constexpr std::uint32_t kBurstUpperLeftTriangle =
+    game_globals::battle_setup_burst_upper_left_triangle;
+inline constexpr std::uint32_t kBurstVariant = game_globals::battle_setup_burst_variant,
+                               kShatterInPlace = game_globals::battle_setup_shatter_in_place;
 
 TransitionTriangles standard_transition_triangles();
 // Writes the four as SVECTORs (pad 0) where the set-up overlay keeps them.

@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/disc/sectors.h"
 
 namespace qel_testkit::disc {
@@ -24,7 +25,7 @@ class TessaluneDisc {
 
   static constexpr std::uint32_t kTextAddress = 0x80010000;
   static constexpr std::uint32_t kFileIndexAddress = 0x80010004;
-  static constexpr std::uint32_t kDirectoryTableAddress = 0x80018004;
+  static constexpr std::uint32_t kDirectoryTableAddress = game_globals::system_directory_table_load;
   static constexpr std::uint32_t kFileIndexSector = 24;
   static constexpr std::uint32_t kDirectoryTableSector = 40;
   static constexpr std::uint32_t kFileIndexEntries = 4'681;

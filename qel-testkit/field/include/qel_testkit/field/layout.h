@@ -6,38 +6,41 @@
 
 #include <cstdint>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::field::layout {
 
 // The event interpreter's globals.
-constexpr std::uint32_t kEventPackage = 0x800ADBF8;
-constexpr std::uint32_t kEventActorCount = 0x800ADBFC;
-constexpr std::uint32_t kEventBytecode = 0x800ADC00;
-constexpr std::uint32_t kEventBatchLimit = 0x800AFC7C;
-constexpr std::uint32_t kEventYieldRequested = 0x800B00C0;
-constexpr std::uint32_t kEventYieldEndsRun = 0x800AFFEC;
-constexpr std::uint32_t kEventRunsPerFrame = 0x800ADB1C;
-constexpr std::uint32_t kCurrentEventActor = 0x800B0078;
-constexpr std::uint32_t kCurrentEventActorIndex = 0x800AFD1C;
-constexpr std::uint32_t kCurrentEventDescriptor = 0x800B06B8;
-constexpr std::uint32_t kEventVariables = 0x800C3A68;
+constexpr std::uint32_t kEventPackage = game_globals::field_event_package;
+constexpr std::uint32_t kEventActorCount = game_globals::field_event_actor_count;
+constexpr std::uint32_t kEventBytecode = game_globals::field_event_bytecode;
+constexpr std::uint32_t kEventBatchLimit = game_globals::field_event_batch_limit;
+constexpr std::uint32_t kEventYieldRequested = game_globals::field_event_yield_requested;
+constexpr std::uint32_t kEventYieldEndsRun = game_globals::field_event_yield_ends_run;
+constexpr std::uint32_t kEventRunsPerFrame = game_globals::field_event_runs_per_frame;
+constexpr std::uint32_t kCurrentEventActor = game_globals::field_current_event_actor;
+constexpr std::uint32_t kCurrentEventActorIndex = game_globals::field_current_event_actor_index;
+constexpr std::uint32_t kCurrentEventDescriptor = game_globals::field_current_event_descriptor;
+constexpr std::uint32_t kEventVariables = game_globals::field_event_variables;
 
 // Field globals the interpreter reads or writes.
-constexpr std::uint32_t kMonitorAbsent = 0x800C268C;
-constexpr std::uint32_t kMovieMode = 0x800ADB74;
-constexpr std::uint32_t kPlayerControlPolled = 0x800ADB68;
-constexpr std::uint32_t kDialoguePassOpenCount = 0x800C4268;
-constexpr std::uint32_t kTriggerZones = 0x800ADBF4;
-constexpr std::uint32_t kBattleNotRequested = 0x800ADBDC;
-constexpr std::uint32_t kScriptedBattleNotRequested = 0x800ADBE0;
-constexpr std::uint32_t kWorldmapExitNotRequested = 0x800ADBE4;
-constexpr std::uint32_t kMapChangeNotRequested = 0x800ADBEC;
-constexpr std::uint32_t kModePartyActors = 0x8005A444;
+constexpr std::uint32_t kMonitorAbsent = game_globals::field_monitor_absent;
+constexpr std::uint32_t kMovieMode = game_globals::field_movie_mode;
+constexpr std::uint32_t kPlayerControlPolled = game_globals::field_player_control_polled;
+constexpr std::uint32_t kDialoguePassOpenCount = game_globals::field_dialogue_pass_open_count;
+constexpr std::uint32_t kTriggerZones = game_globals::field_trigger_zones;
+constexpr std::uint32_t kBattleNotRequested = game_globals::field_battle_not_requested;
+constexpr std::uint32_t kScriptedBattleNotRequested =
+    game_globals::field_scripted_battle_not_requested;
+constexpr std::uint32_t kWorldmapExitNotRequested = game_globals::field_worldmap_exit_not_requested;
+constexpr std::uint32_t kMapChangeNotRequested = game_globals::field_map_change_not_requested;
+constexpr std::uint32_t kModePartyActors = game_globals::mode_party_actors;
 constexpr std::uint32_t kWorkEncounterInhibition = 0x800B2176;
 constexpr std::uint32_t kWorkPartyProcessingMode = 0x800B21CC;
 constexpr std::uint32_t kWorkScriptControl = 0x800B21D0;
-constexpr std::uint32_t kWorkControlled = 0x800B226C;
+constexpr std::uint32_t kWorkControlled = game_globals::hooks_controlled;
 constexpr std::uint32_t kViewFlags = 0x800AF9D8;
-constexpr std::uint32_t kViewDescriptors = 0x800AFB10;
+constexpr std::uint32_t kViewDescriptors = game_globals::hooks_descriptors;
 
 // FieldComponents (`field_view.components`): the walk-mesh members.
 constexpr std::uint32_t kViewComponents = 0x800AFB0C;
@@ -51,12 +54,12 @@ constexpr std::uint32_t kTriangleSize = 14;
 constexpr std::uint32_t kVertexSize = 8;
 
 // FieldWork members the host's field snapshot reads, and the map number beside them.
-constexpr std::uint32_t kWork = 0x800B2078;
+constexpr std::uint32_t kWork = game_globals::field_work;
 constexpr std::uint32_t kWorkOpenWindows = 0x800B2174;    // u16
 constexpr std::uint32_t kWorkRandomWindow = 0x800B2294;   // s32; period and count follow
 constexpr std::uint32_t kWorkRandomSteps = 0x800B22A0;    // u16[32]
 constexpr std::uint32_t kWorkHalfTurn = 0x800B2354;       // u16
-constexpr std::uint32_t kModeFieldMapId = 0x8004F34C;     // s32
+constexpr std::uint32_t kModeFieldMapId = game_globals::mode_field_map_id;  // s32
 // The layer models' members: their count, image shifts, light and colour matrices (MATRIX, 3 x 3
 // s16 row-major), back colour and the three light emitters (actor, start and end colours of
 // four words each, range, position of four words); the panorama's depth in the scene tables.
@@ -73,16 +76,17 @@ constexpr std::uint32_t kWorkEmitterRanges = 0x800B2318;       // s32[3]
 constexpr std::uint32_t kWorkEmitterPosition = 0x800B2324;     // s16[3][4]
 
 // Field globals of the actors' motion.
-constexpr std::uint32_t kUpdateRan = 0x800ADC0C;
-constexpr std::uint32_t kGroundOverrideEnabled = 0x800ADB98;
-constexpr std::uint32_t kPadPort0AllowedMask = 0x800ADB00;  // u16
-constexpr std::uint32_t kPadPort0Held = 0x800AFE9C;         // u16
-constexpr std::uint32_t kCameraCutTimer = 0x800ADC18;
-constexpr std::uint32_t kLayerNextIndex = 0x800AF858;
-constexpr std::uint32_t kTerrainPushAngles = 0x800ADFA8;  // u16[8]
-constexpr std::uint32_t kTerrainPushSpeeds = 0x800ADFC4;  // s16[4]
-constexpr std::uint32_t kModeFieldLastMovedActor = 0x80065B08;
-constexpr std::uint32_t kGearModelActors = 0x801E8670;  // pointer[10]
+constexpr std::uint32_t kUpdateRan = game_globals::field_update_ran;
+constexpr std::uint32_t kGroundOverrideEnabled = game_globals::field_ground_override_enabled;
+constexpr std::uint32_t kPadPort0AllowedMask =
+    game_globals::runtime_field_pad_port0_allowed_mask;                      // u16
+constexpr std::uint32_t kPadPort0Held = game_globals::field_pad_port0_held;  // u16
+constexpr std::uint32_t kCameraCutTimer = game_globals::runtime_field_camera_cut_timer;
+constexpr std::uint32_t kLayerNextIndex = game_globals::field_layer_next_index;
+constexpr std::uint32_t kTerrainPushAngles = game_globals::field_terrain_push_angles;  // u16[8]
+constexpr std::uint32_t kTerrainPushSpeeds = game_globals::field_terrain_push_speeds;  // s16[4]
+constexpr std::uint32_t kModeFieldLastMovedActor = game_globals::field_mode_field_last_moved_actor;
+constexpr std::uint32_t kGearModelActors = game_globals::gear_model_actors;  // pointer[10]
 constexpr std::uint32_t kGearRootMotionX = 0x128;
 constexpr std::uint32_t kGearRootMotionZ = 0x130;
 constexpr std::uint32_t kWorkTerrainAngle = 0x800B2178;
@@ -93,28 +97,28 @@ constexpr std::uint32_t kWorkAnimationMode = 0x800B2346;
 
 // The field camera: `field_view` (camera members in records.h's ViewRecord), the FieldWork
 // members it reads and writes, and its globals.
-constexpr std::uint32_t kView = 0x800AF880;
+constexpr std::uint32_t kView = game_globals::field_view;
 constexpr std::uint32_t kWorkCameraCounter = 0x800B21D8;     // s32
 constexpr std::uint32_t kWorkCameraFloorFixed = 0x800B21CD;  // u8
 constexpr std::uint32_t kWorkCameraActor = 0x800B233E;       // u16
 constexpr std::uint32_t kWorkSharedTurnRate = 0x800B21B4;    // s16
 constexpr std::uint32_t kWorkSpriteAngles = 0x800B2184;      // SVECTOR
-constexpr std::uint32_t kCameraNextView = 0x800AF85C;        // MATRIX
-constexpr std::uint32_t kCameraSettleFrames = 0x800ADBAC;
-constexpr std::uint32_t kCameraReleaseFrames = 0x800ADBB0;
-constexpr std::uint32_t kCameraTargetAtEdge = 0x800ADBA8;
-constexpr std::uint32_t kCameraPitch = 0x800B00B4;
-constexpr std::uint32_t kSpriteViewMatrix = 0x800AFC30;  // MATRIX
-constexpr std::uint32_t kCharactersHidden = 0x800ADB05;  // u8
+constexpr std::uint32_t kCameraNextView = game_globals::field_camera_next_view;  // MATRIX
+constexpr std::uint32_t kCameraSettleFrames = game_globals::field_camera_settle_frames;
+constexpr std::uint32_t kCameraReleaseFrames = game_globals::field_camera_release_frames;
+constexpr std::uint32_t kCameraTargetAtEdge = game_globals::field_camera_target_at_edge;
+constexpr std::uint32_t kCameraPitch = game_globals::field_camera_pitch;
+constexpr std::uint32_t kSpriteViewMatrix = game_globals::field_sprite_view_matrix;  // MATRIX
+constexpr std::uint32_t kCharactersHidden = game_globals::field_characters_hidden;   // u8
 
 // The game flags, pad words, input and random seed the scripts use.
-constexpr std::uint32_t kGameCurrentData = 0x8005A39C;  // GameData*
+constexpr std::uint32_t kGameCurrentData = game_globals::game_current_data;  // GameData*
 constexpr std::uint32_t kGameDataJoined = 7472;         // u16, the game flags
-constexpr std::uint32_t kPlayRecordButtons = 0x800AFC6C;
+constexpr std::uint32_t kPlayRecordButtons = game_globals::field_play_record_buttons;
 constexpr std::uint32_t kWorkInputMask = 0x800B217A;
 constexpr std::uint32_t kWorkUnreadHalfwords = 0x800B21A0;
-constexpr std::uint32_t kPadUnreadByte = 0x8005938C;
-constexpr std::uint32_t kRandSeed = 0x8005A1FC;
+constexpr std::uint32_t kPadUnreadByte = game_globals::pad_unread_byte;
+constexpr std::uint32_t kRandSeed = game_globals::system_rand_seed;
 
 // FieldDescriptor.
 constexpr std::uint32_t kDescriptorSize = 92;

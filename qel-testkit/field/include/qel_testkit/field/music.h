@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 
 namespace qel_testkit::field {
@@ -22,7 +23,7 @@ struct MusicTrack {
 
 class FieldMusic {
  public:
-  static constexpr std::uint32_t kWaveTable = 0x800ADFCC;  // u8[2 x 73]
+  static constexpr std::uint32_t kWaveTable = game_globals::field_music_wave_table;  // u8[2 x 73]
   static constexpr std::uint32_t kTracks = 73;
   static constexpr std::uint32_t kWaveBanks = 19;
   static constexpr std::uint32_t kGatherWaveChunk = 0x800859DC;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 
 namespace qel_dispatch_test {
@@ -36,8 +37,8 @@ struct Handler {
 
 class FieldOverlay {
  public:
-  static constexpr std::uint32_t kPrimaryTable = 0x800AE2A0;
-  static constexpr std::uint32_t kExtendedTable = 0x800AE6A0;
+  static constexpr std::uint32_t kPrimaryTable = game_globals::field_primary_handlers;
+  static constexpr std::uint32_t kExtendedTable = game_globals::field_extended_handlers;
   static constexpr std::uint32_t kPrimaryCount = 256;
   static constexpr std::uint32_t kExtendedCount = 227;
   static constexpr std::string_view kPrefixRoutine = "field_event_run_extended_opcode";
@@ -47,8 +48,10 @@ class FieldOverlay {
   // The camera's octant tables, also overlay data, with values of this kit's own making: the
   // turn from octant c to octant o goes the shorter way (forward at the half turn), and octant
   // k's mask is bit k.
-  static constexpr std::uint32_t kCameraOctantTurnTable = 0x800AEA64;  // s16[8][8]
-  static constexpr std::uint32_t kCameraOctantBits = 0x800ADC1C;       // u8[8]
+  static constexpr std::uint32_t kCameraOctantTurnTable =
+      game_globals::field_camera_octant_turn_table;  // s16[8][8]
+  static constexpr std::uint32_t kCameraOctantBits =
+      game_globals::field_camera_octant_bits;  // u8[8]
   static constexpr std::int16_t camera_octant_turn(unsigned current, unsigned wanted) {
     const int d = static_cast<int>((wanted - current) & 7);
     return static_cast<std::int16_t>(d > 4 ? d - 8 : d);

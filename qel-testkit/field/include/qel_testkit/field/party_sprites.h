@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::field {
 
 inline constexpr std::uint32_t kCharacterCount = 11;
@@ -35,7 +37,7 @@ std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> party_sprite_fi
 // `field_character_sprite_ids` (field overlay data): per character, its entry within the party
 // range of the map's sprite bank; the kit's own values run backwards, so an index taken the
 // wrong way shows.
-inline constexpr std::uint32_t kCharacterSpriteIds = 0x800AE294;
+inline constexpr std::uint32_t kCharacterSpriteIds = game_globals::field_character_sprite_ids;
 inline constexpr std::array<std::uint8_t, kCharacterCount> character_sprite_ids() {
   std::array<std::uint8_t, kCharacterCount> ids{};
   for (std::uint32_t c = 0; c < kCharacterCount; ++c) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::field {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -21,8 +23,10 @@ struct PanelPiece {
 struct PanelFrame {
   std::uint16_t u = 0, v = 0, w = 0, h = 0;
 };
-inline constexpr std::uint32_t kStatusPanelPieces = 0x800AEF10;  // PanelPiece[109]
-inline constexpr std::uint32_t kStatusPanelFrames = 0x800AEB68;  // PanelFrame[117]
+inline constexpr std::uint32_t kStatusPanelPieces =
+    game_globals::field_status_panel_pieces;  // PanelPiece[109]
+inline constexpr std::uint32_t kStatusPanelFrames =
+    game_globals::field_status_panel_texture_frames;  // PanelFrame[117]
 inline constexpr std::uint32_t kStatusPanelPieceCount = 109;
 inline constexpr std::uint32_t kStatusPanelFrameCount = 117;
 inline constexpr std::uint32_t kStatusPanelSheetFile = 170;
@@ -47,18 +51,19 @@ Bytes status_panel_frame_bytes();
 
 // The distortion's strip sources: block k at (64 (k % 5), 176 + 16 (k / 5)), so the bottom band
 // of 48 rows is copied from where it lies and an undistorted grid redraws the picture unchanged.
-inline constexpr std::uint32_t kDistortionStripSources = 0x800AEB24;  // DVECTOR[15]
+inline constexpr std::uint32_t kDistortionStripSources =
+    game_globals::field_strip_sources;  // DVECTOR[15]
 std::array<std::pair<std::int16_t, std::int16_t>, 15> distortion_strip_sources();
 Bytes distortion_strip_source_bytes();
 
 // The compass grid: nine columns and rows of four corners each; corner k of column c lies at x
 // 10c + k, of row r at z 20r + k; its u 8c + k and v 8r + 2k; style s pages (mode s, rate 1,
 // page (640, 256 s), palette (16 s, 480)).
-inline constexpr std::uint32_t kCompassColumnCornerX = 0x800ADCE0;
-inline constexpr std::uint32_t kCompassRowCornerZ = 0x800ADD28;
-inline constexpr std::uint32_t kCompassColumnU = 0x800ADD70;
-inline constexpr std::uint32_t kCompassRowV = 0x800ADDB8;
-inline constexpr std::uint32_t kCompassStylePages = 0x800ADE00;
+inline constexpr std::uint32_t kCompassColumnCornerX = game_globals::field_column_corner_x;
+inline constexpr std::uint32_t kCompassRowCornerZ = game_globals::field_row_corner_z;
+inline constexpr std::uint32_t kCompassColumnU = game_globals::field_column_u;
+inline constexpr std::uint32_t kCompassRowV = game_globals::field_row_v;
+inline constexpr std::uint32_t kCompassStylePages = game_globals::field_style_pages;
 inline constexpr std::uint32_t kCompassLines = 9, kCompassStyles = 2;
 std::int16_t compass_column_x(std::uint32_t c, std::uint32_t k);
 std::int16_t compass_row_z(std::uint32_t r, std::uint32_t k);

@@ -10,37 +10,44 @@
 #include <span>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/game_memory/module_memory.h"
 
 namespace qel_testkit::game_memory {
 
 // Game globals (console addresses).
 namespace globals {
-inline constexpr std::uint32_t kModeNextMode = 0x80018088;              // s32
-inline constexpr std::uint32_t kModeFieldMapId = 0x8004F34C;            // s32
-inline constexpr std::uint32_t kPadButtonAssignment = 0x80050238;       // u8[8]
-inline constexpr std::uint32_t kMenuStateDebugStart = 0x80059178;       // u8
-inline constexpr std::uint32_t kMenuStateScreen = 0x80059460;           // u8
-inline constexpr std::uint32_t kSoundDriverFlags = 0x8005957C;          // s16, 0x40 paused
-inline constexpr std::uint32_t kGameCurrentData = 0x8005A39C;           // GameData*
-inline constexpr std::uint32_t kMenuStateCurrent = 0x800625A0;          // MenuState*
-inline constexpr std::uint32_t kArenaMenuPaused = 0x80092758;           // u8
-inline constexpr std::uint32_t kArenaModeState = 0x80092790;            // s32
-inline constexpr std::uint32_t kWorldmapMovementMode = 0x8009BE10;      // s32
-inline constexpr std::uint32_t kWorldmapModeIndex = 0x8009C5A8;         // s32
-inline constexpr std::uint32_t kWorldmapMenuRequested = 0x8009D804;     // s32
-inline constexpr std::uint32_t kFieldMenuRequest = 0x800ADB64;          // s32, 255 for none
-inline constexpr std::uint32_t kFieldPlayerControlPolled = 0x800ADB68;  // s32
-inline constexpr std::uint32_t kFieldEventBytecode = 0x800ADC00;        // u8*
-inline constexpr std::uint32_t kFieldPictureTable = 0x800AF47C;         // s32[81]
+inline constexpr std::uint32_t kModeNextMode = game_globals::mode_next_mode;                // s32
+inline constexpr std::uint32_t kModeFieldMapId = game_globals::mode_field_map_id;           // s32
+inline constexpr std::uint32_t kPadButtonAssignment = game_globals::pad_button_assignment;  // u8[8]
+inline constexpr std::uint32_t kMenuStateDebugStart = game_globals::menu_state_debug_start;  // u8
+inline constexpr std::uint32_t kMenuStateScreen = game_globals::menu_state_screen;           // u8
+inline constexpr std::uint32_t kSoundDriverFlags =
+    game_globals::sound_driver_flags;  // s16, 0x40 paused
+inline constexpr std::uint32_t kGameCurrentData = game_globals::game_current_data;    // GameData*
+inline constexpr std::uint32_t kMenuStateCurrent = game_globals::menu_state_current;  // MenuState*
+inline constexpr std::uint32_t kArenaMenuPaused = game_globals::arena_menu_paused;    // u8
+inline constexpr std::uint32_t kArenaModeState = game_globals::arena_mode_state;      // s32
+inline constexpr std::uint32_t kWorldmapMovementMode = game_globals::worldmap_movement_mode;  // s32
+inline constexpr std::uint32_t kWorldmapModeIndex = game_globals::worldmap_mode_index;        // s32
+inline constexpr std::uint32_t kWorldmapMenuRequested =
+    game_globals::worldmap_menu_requested;  // s32
+inline constexpr std::uint32_t kFieldMenuRequest =
+    game_globals::field_menu_request;  // s32, 255 for none
+inline constexpr std::uint32_t kFieldPlayerControlPolled =
+    game_globals::field_player_control_polled;                                            // s32
+inline constexpr std::uint32_t kFieldEventBytecode = game_globals::field_event_bytecode;  // u8*
+inline constexpr std::uint32_t kFieldPictureTable = game_globals::field_picture_table;    // s32[81]
 inline constexpr std::uint32_t kFieldDescriptorCount = 0x800AFB0C;      // u32
-inline constexpr std::uint32_t kFieldDescriptors = 0x800AFB10;          // FieldDescriptor*
-inline constexpr std::uint32_t kFieldWork = 0x800B2078;                 // FieldWork
+inline constexpr std::uint32_t kFieldDescriptors =
+    game_globals::hooks_descriptors;                                    // FieldDescriptor*
+inline constexpr std::uint32_t kFieldWork = game_globals::field_work;   // FieldWork
 inline constexpr std::uint32_t kFieldOpenWindows = 0x800B2174;          // u16 of FieldWork
-inline constexpr std::uint32_t kFieldDialogueWindows = 0x800C2698;      // DialogueWindow[4]
-inline constexpr std::uint32_t kBattleFrameMode = 0x800C3E4C;           // u8
-inline constexpr std::uint32_t kBattleTurnState = 0x800C3EAC;           // TurnState*
-inline constexpr std::uint32_t kBattleUi = 0x800D2D28;                  // BattleUi*
+inline constexpr std::uint32_t kFieldDialogueWindows =
+    game_globals::field_dialogue_windows;  // DialogueWindow[4]
+inline constexpr std::uint32_t kBattleFrameMode = game_globals::battle_frame_mode;  // u8
+inline constexpr std::uint32_t kBattleTurnState = game_globals::battle_turn_state;  // TurnState*
+inline constexpr std::uint32_t kBattleUi = game_globals::battle_ui;                 // BattleUi*
 }  // namespace globals
 
 // A free address in console RAM, below the game's globals, for records a test places itself.

@@ -8,17 +8,21 @@
 #include <cstdint>
 #include <span>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/game_memory/module_memory.h"
 
 namespace qel_testkit::game_memory::scene_sources {
 
-inline constexpr std::uint32_t kSpriteViewMatrix = 0x8004FBB8;   // MATRIX
-inline constexpr std::uint32_t kFieldEmitterSlots = 0x800AFE88;  // {u16 actor, u16 sound}[3]
-inline constexpr std::uint32_t kBattleArea = 0x800C3EB0;         // formation, then 11 slots
+inline constexpr std::uint32_t kSpriteViewMatrix = game_globals::sprite_view_matrix;  // MATRIX
+inline constexpr std::uint32_t kFieldEmitterSlots =
+    game_globals::field_sound_emitter_slots;  // {u16 actor, u16 sound}[3]
+inline constexpr std::uint32_t kBattleArea = game_globals::battle_area;  // formation, then 11 slots
 inline constexpr std::uint32_t kBattleSprites = 0x800CCB3C;      // Sprite*[11]
-inline constexpr std::uint32_t kArenaActor = 0x8009872C;         // the first actor's position
+inline constexpr std::uint32_t kArenaActor =
+    game_globals::arena_first_actor;                             // the first actor's position
 inline constexpr std::uint32_t kArenaCameraRecord = 0x8009878C;  // its MATRIX at +12
-inline constexpr std::uint32_t kArenaSoundVoices = 0x80096EA0;   // SoundVoice[4], 36 bytes
+inline constexpr std::uint32_t kArenaSoundVoices =
+    game_globals::arena_sound_voices;  // SoundVoice[4], 36 bytes
 
 // A console MATRIX's rotation, row by row, in 4.12 fixed point.
 using Matrix = std::array<std::int16_t, 9>;

@@ -10,16 +10,20 @@
 #include <span>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/sound/music.h"
 
 namespace qel_testkit::game_memory::sound_driver {
 
-inline constexpr std::uint32_t kVoiceOwners = 0x8006252C;         // SoundChannel*[24]
-inline constexpr std::uint32_t kEffectChannels = 0x800595D8;      // SoundSeq*
-inline constexpr std::uint32_t kEffectChannelCount = 0x80059478;  // s32
-inline constexpr std::uint32_t kPlayingSequences = 0x80059564;    // SoundSeq*
-inline constexpr std::uint32_t kChannelsPerEffect = 0x80059404;   // s32
+inline constexpr std::uint32_t kVoiceOwners =
+    game_globals::sound_voice_owners;  // SoundChannel*[24]
+inline constexpr std::uint32_t kEffectChannels = game_globals::sound_effect_channels;  // SoundSeq*
+inline constexpr std::uint32_t kEffectChannelCount =
+    game_globals::sound_effect_channel_count;  // s32
+inline constexpr std::uint32_t kPlayingSequences =
+    game_globals::sound_playing_seq_list;  // SoundSeq*
+inline constexpr std::uint32_t kChannelsPerEffect = game_globals::sound_channels_per_effect;  // s32
 
 // SoundSeq: next at +0, sequence data at +8, channel count (u8) at +20, channels from +148.
 inline constexpr std::uint32_t kSequenceChannels = 148;

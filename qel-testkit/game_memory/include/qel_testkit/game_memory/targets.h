@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/game_memory/records.h"
 
 namespace qel_testkit::game_memory {
@@ -59,9 +60,12 @@ struct HighlightTables {
   std::uint32_t x = 0;
   std::uint32_t y = 0;
 };
-inline constexpr HighlightTables kMainMenuHighlights{0x801E9A00, 0x801E9A2C};
-inline constexpr HighlightTables kGearShopHighlights{0x801D6BFC, 0x801D6C20};
-inline constexpr HighlightTables kItemShopHighlights{0x801D2194, 0x801D21B0};
+inline constexpr HighlightTables kMainMenuHighlights{game_globals::menu_highlight_x_table,
+                                                     game_globals::menu_highlight_y_table};
+inline constexpr HighlightTables kGearShopHighlights{game_globals::gear_shop_highlight_x_table,
+                                                     game_globals::gear_shop_highlight_y_table};
+inline constexpr HighlightTables kItemShopHighlights{game_globals::item_shop_highlight_x_table,
+                                                     game_globals::item_shop_highlight_y_table};
 struct Highlight {
   std::int32_t x = 0;
   std::int32_t y = 0;
@@ -72,15 +76,17 @@ void put_highlights(ModuleMemory& memory, const HighlightTables& tables,
 // --- Battle command panel ----------------------------------------------------------------------
 
 namespace battle_globals {
-inline constexpr std::uint32_t kGlyphSets = 0x800C2F4C;      // GlyphEntry*[]
-inline constexpr std::uint32_t kPanelPages = 0x800C3000;     // GlyphPage*[26]
-inline constexpr std::uint32_t kCandidateMask = 0x800C3D64;  // u16
-inline constexpr std::uint32_t kCursorSlot = 0x800C3E2C;     // u8
-inline constexpr std::uint32_t kCandidates = 0x800C3E90;     // u8[11]
-inline constexpr std::uint32_t kGraphics = 0x800C3EA4;       // BattleGraphics*
+inline constexpr std::uint32_t kGlyphSets =
+    game_globals::battle_command_panel_glyph_sets;  // GlyphEntry*[]
+inline constexpr std::uint32_t kPanelPages =
+    game_globals::battle_command_panel_pages;  // GlyphPage*[26]
+inline constexpr std::uint32_t kCandidateMask = game_globals::battle_target_candidate_mask;  // u16
+inline constexpr std::uint32_t kCursorSlot = game_globals::battle_target_cursor_slot;        // u8
+inline constexpr std::uint32_t kCandidates = game_globals::battle_target_candidates;  // u8[11]
+inline constexpr std::uint32_t kGraphics = game_globals::battle_graphics;  // BattleGraphics*
 inline constexpr std::uint32_t kSlots = 0x800C3EB4;          // 28-byte slot records
 inline constexpr std::uint32_t kSprites = 0x800CCB3C;        // Sprite*[11]
-inline constexpr std::uint32_t kGlyphTable = 0x800D2F5C;     // pointer
+inline constexpr std::uint32_t kGlyphTable = game_globals::battle_glyph_table;  // pointer
 inline constexpr std::uint32_t kCameraMatrix = 0x800D30BC;   // 32 bytes
 }  // namespace battle_globals
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/disc/tessalune_disc.h"
 
 namespace qel_testkit::menu {
@@ -190,7 +191,7 @@ static_assert(offsetof(GameData, map) == 0x231A);
 static_assert(offsetof(GameData, entry) == 0x231C);
 static_assert(offsetof(GameData, flagWords) == 0x2322);
 
-inline constexpr u32 kGameDataAddress = 0x8006D634;
+inline constexpr u32 kGameDataAddress = game_globals::game_data;
 
 // The menu's files: (16, 0) holds the resource file (1), the data archive (2), the new-game
 // data (3), a spare file (4) and the screens' programs (5 + screen); (16, 1) the save title file
@@ -203,7 +204,7 @@ inline constexpr u32 kSaveTitleFile = 1, kEffectBankFile = 5;
 inline constexpr std::array<const char*, 8> kSaveTitles = {
     "THE PILLAR SQUARE", "THE KEEPERS DOOR", "THE KEEPERS SQUARE", "A NAME FOR DARO",
     "THE GEAR YARD",     "THE ARENA GATES",  "THE NORTH ROAD",     "THE LAST SHORE"};
-inline constexpr u32 kScreenProgramAddress = 0x801C5000;
+inline constexpr u32 kScreenProgramAddress = game_globals::menu_screen_program;
 inline constexpr u32 kScreenProgramBytes = 0x801EA900 - kScreenProgramAddress;
 
 // The resource file's entries and the archive's.
@@ -256,66 +257,111 @@ std::array<s32, 11> highlight_y();
 
 // The main menu program's tables (console addresses) the kit fills.
 namespace tables {
-inline constexpr u32 kHighlightX = 0x801E9A00, kHighlightY = 0x801E9A2C;  // s32[11] each
+inline constexpr u32 kHighlightX = game_globals::menu_highlight_x_table,
+                     kHighlightY = game_globals::menu_highlight_y_table;  // s32[11] each
 // The save command's two bytes, which the kit leaves as filler: its file screen stays open after
 // a save, and the save names the next disc.
-inline constexpr u32 kSaveCommandStaysOpen = 0x801E96A4, kSaveForNextDisc = 0x801E96A5;
-inline constexpr u32 kFieldCommandImages = 0x801EA19C, kTitleLoadCommandImages = 0x801EA1D4;
-inline constexpr u32 kFieldCommandLabelX = 0x801E9E64, kTitleLoadLabelX = 0x801E9E84;
-inline constexpr u32 kFieldBlockPartImages = 0x801EA34C, kFieldBlockPartX = 0x801E9A78;
-inline constexpr u32 kFieldBlockPartY = 0x801E9AC8, kFieldBlockPositions = 0x801E9B18;
-inline constexpr u32 kNameImageX = 0x801EA578, kNameImageY = 0x801EA5C4;
-inline constexpr u32 kFieldCommandLabelIds = 0x801EA528, kPartyLabelIds = 0x801EA534;
-inline constexpr u32 kPartyLabelX = 0x801E9E4C, kPartyLabelY = 0x801E9E58;
-inline constexpr u32 kNameLabelX = 0x801EA17C, kNameLabelY = 0x801EA18C;
-inline constexpr u32 kMemberMarkX = 0x801EA164, kMemberMarkY = 0x801EA16C;
-inline constexpr u32 kDetailPartImages = 0x801EA39C, kDetailPartX = 0x801E9B60;
+inline constexpr u32 kSaveCommandStaysOpen = game_globals::menu_save_command_stays_open,
+                     kSaveForNextDisc = game_globals::menu_save_for_next_disc;
+inline constexpr u32 kFieldCommandImages = game_globals::menu_field_command_images,
+                     kTitleLoadCommandImages = game_globals::menu_title_load_command_images;
+inline constexpr u32 kFieldCommandLabelX = game_globals::menu_field_command_label_x_offsets,
+                     kTitleLoadLabelX = game_globals::menu_title_load_label_x_offsets;
+inline constexpr u32 kFieldBlockPartImages = game_globals::menu_field_block_part_images,
+                     kFieldBlockPartX = game_globals::menu_field_block_part_x_table;
+inline constexpr u32 kFieldBlockPartY = game_globals::menu_field_block_part_y_table,
+                     kFieldBlockPositions = game_globals::menu_field_block_level_x;
+inline constexpr u32 kNameImageX = game_globals::menu_name_image_vram_x_table,
+                     kNameImageY = game_globals::menu_name_image_vram_y_table;
+inline constexpr u32 kFieldCommandLabelIds = game_globals::menu_field_command_label_ids,
+                     kPartyLabelIds = game_globals::menu_party_label_ids;
+inline constexpr u32 kPartyLabelX = game_globals::menu_party_label_x_table,
+                     kPartyLabelY = game_globals::menu_party_label_y_table;
+inline constexpr u32 kNameLabelX = game_globals::menu_name_label_x_table,
+                     kNameLabelY = game_globals::menu_name_label_y_table;
+inline constexpr u32 kMemberMarkX = game_globals::menu_member_mark_x_table,
+                     kMemberMarkY = game_globals::menu_member_mark_y_table;
+inline constexpr u32 kDetailPartImages = game_globals::menu_detail_part_images,
+                     kDetailPartX = game_globals::menu_detail_part_x_table;
 // The detail page's part y table (s32[48]) and its twelve places (x, y pairs): level, level 2,
 // hit points and their most, energy and its most, both experience totals, both experience to
 // next, the derived value and the name.
-inline constexpr u32 kDetailPartY = 0x801E9C20, kDetailPlaces = 0x801E9CE0;
-inline constexpr u32 kBitMasks = 0x801E96A8, kBitMasksMsbFirst = 0x801E96C8,
-                     kBitMasks32 = 0x801E96E8;
+inline constexpr u32 kDetailPartY = game_globals::menu_detail_part_y_table,
+                     kDetailPlaces = game_globals::menu_detail_level_x;
+inline constexpr u32 kBitMasks = game_globals::menu_bit_masks,
+                     kBitMasksMsbFirst = game_globals::menu_bit_masks_msb_first,
+                     kBitMasks32 = game_globals::menu_bit_masks32;
 // The member change program's (screen 1) and the name entry program's (screen 3).
-inline constexpr u32 kMemberChangeMemberPanelX = 0x801CB1E8, kMemberChangePartyPanelX = 0x801CB22C;
-inline constexpr u32 kMemberChangeMemberPanelY = 0x801CB274, kMemberChangePartyPanelY = 0x801CB2B8;
-inline constexpr u32 kMemberChangeCommandLabelIds = 0x801CB400;
-inline constexpr u32 kMemberChangeBitMasks = 0x801CB57C;
-inline constexpr u32 kMemberChangeStatusLayoutImages = 0x801CB3DC;
-inline constexpr u32 kMemberChangeNameImageX = 0x801CB344, kMemberChangeNameImageY = 0x801CB390;
-inline constexpr u32 kMemberChangeRowMarkerX = 0x801CB1A0, kMemberChangeRowMarkerY = 0x801CB1C4;
-inline constexpr u32 kNameEntryGridCodes = 0x801CBEC0, kNameEntryCommandLabelIds = 0x801CBF98;
-inline constexpr u32 kNameEntryBitMasks = 0x801CC114;
+inline constexpr u32 kMemberChangeMemberPanelX = game_globals::member_change_member_panel_x_table,
+                     kMemberChangePartyPanelX = game_globals::member_change_party_panel_x_table;
+inline constexpr u32 kMemberChangeMemberPanelY = game_globals::member_change_member_panel_y_table,
+                     kMemberChangePartyPanelY = game_globals::member_change_party_panel_y_table;
+inline constexpr u32 kMemberChangeCommandLabelIds = game_globals::member_change_command_label_ids;
+inline constexpr u32 kMemberChangeBitMasks = game_globals::member_change_bit_masks;
+inline constexpr u32 kMemberChangeStatusLayoutImages =
+    game_globals::member_change_status_panel_layout_images;
+inline constexpr u32 kMemberChangeNameImageX = game_globals::member_change_name_image_vram_x_table,
+                     kMemberChangeNameImageY = game_globals::member_change_name_image_vram_y_table;
+inline constexpr u32 kMemberChangeRowMarkerX = game_globals::member_change_row_marker_x_table,
+                     kMemberChangeRowMarkerY = game_globals::member_change_row_marker_y_table;
+inline constexpr u32 kNameEntryGridCodes = game_globals::name_entry_grid_codes,
+                     kNameEntryCommandLabelIds = game_globals::name_entry_command_label_ids;
+inline constexpr u32 kNameEntryBitMasks = game_globals::name_entry_bit_masks;
 // The item shop program's (screen 4).
-inline constexpr u32 kItemShopStockCount = 0x801D1F50, kItemShopCommandImages = 0x801D1F54;
-inline constexpr u32 kItemShopChoiceWindowImages = 0x801D1F6C;
-inline constexpr u32 kItemShopTopLabelIds = 0x801D1FCC, kItemShopSellLabelIds = 0x801D1FD0;
-inline constexpr u32 kItemShopBuyLabelIds = 0x801D1FD4;
-inline constexpr u32 kItemShopTopLabelX = 0x801D1FD8, kItemShopSellLabelX = 0x801D1FE8;
-inline constexpr u32 kItemShopCommandLabelIds = 0x801D2018, kItemShopPortraitX = 0x801D21CC;
-inline constexpr u32 kItemShopBitMasks = 0x801D21F0, kItemShopHeadingImages = 0x801D2210;
-inline constexpr u32 kItemShopHeadingX = 0x801D2218, kItemShopHeadingY = 0x801D2230;
-inline constexpr u32 kItemShopGoldX = 0x801D2248, kItemShopTotalX = 0x801D2250;
-inline constexpr u32 kItemShopNewGoldX = 0x801D2258, kItemShopHeldCount = 0x801D2260;
-inline constexpr u32 kItemShopMarkerX = 0x801D1FF8, kItemShopMarkerY = 0x801D2008;
+inline constexpr u32 kItemShopStockCount = game_globals::item_shop_stock_count,
+                     kItemShopCommandImages = game_globals::item_shop_command_images;
+inline constexpr u32 kItemShopChoiceWindowImages = game_globals::item_shop_choice_window_images;
+inline constexpr u32 kItemShopTopLabelIds = game_globals::item_shop_top_label_ids,
+                     kItemShopSellLabelIds = game_globals::item_shop_sell_label_ids;
+inline constexpr u32 kItemShopBuyLabelIds = game_globals::item_shop_buy_label_ids;
+inline constexpr u32 kItemShopTopLabelX = game_globals::item_shop_top_label_x_offsets,
+                     kItemShopSellLabelX = game_globals::item_shop_sell_label_x_offsets;
+inline constexpr u32 kItemShopCommandLabelIds = game_globals::item_shop_command_label_ids,
+                     kItemShopPortraitX = game_globals::item_shop_portrait_x_table;
+inline constexpr u32 kItemShopBitMasks = game_globals::item_shop_bit_masks,
+                     kItemShopHeadingImages = game_globals::item_shop_buy_heading_images;
+inline constexpr u32 kItemShopHeadingX = game_globals::item_shop_buy_heading_x_table,
+                     kItemShopHeadingY = game_globals::item_shop_buy_heading_y_table;
+inline constexpr u32 kItemShopGoldX = game_globals::item_shop_gold_x,
+                     kItemShopTotalX = game_globals::item_shop_total_x;
+inline constexpr u32 kItemShopNewGoldX = game_globals::item_shop_new_gold_x,
+                     kItemShopHeldCount = game_globals::item_shop_held_count;
+inline constexpr u32 kItemShopMarkerX = game_globals::item_shop_marker_x_table,
+                     kItemShopMarkerY = game_globals::item_shop_marker_y_table;
 // The gear shop program's (screen 5).
-inline constexpr u32 kGearShopDebugValuesOn = 0x801D697C, kGearShopCommandImages = 0x801D6980;
-inline constexpr u32 kGearShopChoiceWindowImages = 0x801D69A0, kGearShopTopLabelIds = 0x801D6A20;
-inline constexpr u32 kGearShopChoiceLabelIds = 0x801D6A24, kGearShopTopLabelX = 0x801D6A30;
-inline constexpr u32 kGearShopChoiceLabelX = 0x801D6A40, kGearShopCommandLabelIds = 0x801D6A80;
-inline constexpr u32 kGearShopPortraitX = 0x801D6C44, kGearShopBitMasks = 0x801D6C68;
-inline constexpr u32 kGearShopCameraX = 0x801D6DFC, kGearShopCameraY = 0x801D6E20;
-inline constexpr u32 kGearShopCameraDistance = 0x801D6FB8, kGearShopMemberMarkX = 0x801D6FD0;
-inline constexpr u32 kGearShopMemberCount = 0x801D6FD8, kGearShopMemberIndex = 0x801D6FDC;
-inline constexpr u32 kGearShopValuesFrameImages = 0x801D708C;
-inline constexpr u32 kGearShopValuesFrameX = 0x801D70A8, kGearShopCameraMove = 0x801D9050;
-inline constexpr u32 kGearShopEditedGear = 0x801D9084, kGearShopStockListCounts = 0x801D908C;
-inline constexpr u32 kGearShopModelFileIds = 0x801D6D64, kGearShopModelField60 = 0x801D6D86;
-inline constexpr u32 kGearShopModelField1c = 0x801D6DA8, kGearShopModelVariants = 0x801D6DCA;
-inline constexpr u32 kGearShopBuyLabelIds = 0x801D6A2C, kGearShopBitMasks32 = 0x801D6C88;
-inline constexpr u32 kGearShopBuyHeadingImages = 0x801D6D08, kGearShopBuyHeadingX = 0x801D6D14;
-inline constexpr u32 kGearShopBuyHeadingY = 0x801D6D3C, kGearShopGoldX = 0x801D6DDC;
-inline constexpr u32 kGearShopMarkerX = 0x801D6A60, kGearShopMarkerY = 0x801D6A70;
+inline constexpr u32 kGearShopDebugValuesOn = game_globals::gear_shop_debug_values_on,
+                     kGearShopCommandImages = game_globals::gear_shop_command_images;
+inline constexpr u32 kGearShopChoiceWindowImages = game_globals::gear_shop_choice_window_images,
+                     kGearShopTopLabelIds = game_globals::gear_shop_top_label_ids;
+inline constexpr u32 kGearShopChoiceLabelIds = game_globals::gear_shop_choice_label_ids,
+                     kGearShopTopLabelX = game_globals::gear_shop_top_label_x_offsets;
+inline constexpr u32 kGearShopChoiceLabelX = game_globals::gear_shop_choice_label_x_offsets,
+                     kGearShopCommandLabelIds = game_globals::gear_shop_command_label_ids;
+inline constexpr u32 kGearShopPortraitX = game_globals::gear_shop_portrait_x_table,
+                     kGearShopBitMasks = game_globals::gear_shop_bit_masks;
+inline constexpr u32 kGearShopCameraX = game_globals::gear_shop_camera_x_targets,
+                     kGearShopCameraY = game_globals::gear_shop_camera_y_targets;
+inline constexpr u32 kGearShopCameraDistance = game_globals::gear_shop_camera_distance_targets,
+                     kGearShopMemberMarkX = game_globals::gear_shop_member_mark_x_table;
+inline constexpr u32 kGearShopMemberCount = game_globals::gear_shop_available_member_count,
+                     kGearShopMemberIndex = game_globals::gear_shop_current_member_index;
+inline constexpr u32 kGearShopValuesFrameImages = game_globals::gear_shop_gear_values_frame_images;
+inline constexpr u32 kGearShopValuesFrameX = game_globals::gear_shop_gear_values_frame_x_table,
+                     kGearShopCameraMove = game_globals::gear_shop_camera_move;
+inline constexpr u32 kGearShopEditedGear = game_globals::gear_shop_edited_gear,
+                     kGearShopStockListCounts = game_globals::gear_shop_stock_list_counts;
+inline constexpr u32 kGearShopModelFileIds = game_globals::gear_shop_model_file_ids,
+                     kGearShopModelField60 = game_globals::gear_shop_model_field60_values;
+inline constexpr u32 kGearShopModelField1c = game_globals::gear_shop_model_field1c_values,
+                     kGearShopModelVariants = game_globals::gear_shop_model_variants;
+inline constexpr u32 kGearShopBuyLabelIds = game_globals::gear_shop_buy_label_ids,
+                     kGearShopBitMasks32 = game_globals::gear_shop_bit_masks32;
+inline constexpr u32 kGearShopBuyHeadingImages = game_globals::gear_shop_buy_heading_images,
+                     kGearShopBuyHeadingX = game_globals::gear_shop_buy_heading_x_table;
+inline constexpr u32 kGearShopBuyHeadingY = game_globals::gear_shop_buy_heading_y_table,
+                     kGearShopGoldX = game_globals::gear_shop_gold_x;
+inline constexpr u32 kGearShopMarkerX = game_globals::gear_shop_marker_x_table,
+                     kGearShopMarkerY = game_globals::gear_shop_marker_y_table;
 }  // namespace tables
 inline constexpr u32 kMemberChangeProgramBytes = 0x801CB5A0 - kScreenProgramAddress;
 inline constexpr u32 kNameEntryProgramBytes = 0x801CC140 - kScreenProgramAddress;
@@ -417,7 +463,8 @@ inline constexpr s16 gear_model_side(u32 gear) { return static_cast<s16>(240 + 2
 inline constexpr std::array<u8, 3> gear_model_colour(u32 gear) {
   return {static_cast<u8>(0x40 + 8 * gear), static_cast<u8>(0xC0 - 8 * gear), 0x80};
 }
-inline constexpr u32 kGearModelProgramAddress = 0x801DC000, kGearModelProgramBytes = 2048;
+inline constexpr u32 kGearModelProgramAddress = game_globals::menu_gear_model_program,
+                     kGearModelProgramBytes = 2048;
 
 // The stock table (resource entry 6): one 92-byte record per shop, three groups of 30 ids
 // (weapons, accessories, items), two unread bytes. The kit's shops: 0 nine entries of each

@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 
 namespace qel_testkit::models {
 
-inline constexpr std::uint32_t kPrimitiveTypes = 0x8004FE50;  // 17 entries of 40 bytes
+inline constexpr std::uint32_t kPrimitiveTypes =
+    game_globals::model_primitive_types;  // 17 entries of 40 bytes
 inline constexpr std::uint32_t kPrimitiveTypeBytes = 40;
 inline constexpr std::uint32_t kPrimitiveTypeCount = 17;
 inline constexpr std::uint32_t kHeaderBytes = 56;

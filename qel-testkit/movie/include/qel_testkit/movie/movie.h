@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/disc/overlay_code.h"
 
 namespace qel_testkit::movie {
@@ -58,11 +59,12 @@ std::vector<std::uint16_t> decoded_picture(const Frame& frame, std::uint32_t wid
                                            std::uint32_t height, bool depth24);
 
 // The decoder's tables as the movie overlay holds them.
-inline constexpr std::uint32_t kDcTableLuma = 0x801D782C;
-inline constexpr std::uint32_t kDcTableChroma = 0x801D7C2C;
-inline constexpr std::uint32_t kAcTableA = 0x801D802C;
-inline constexpr std::uint32_t kAcTableB = 0x801E802C;
-inline constexpr std::uint32_t kDecoderTables = 0x801D76E0;  // two 33-word blocks
+inline constexpr std::uint32_t kDcTableLuma = game_globals::movie_dc_table_luma;
+inline constexpr std::uint32_t kDcTableChroma = game_globals::movie_dc_table_chroma;
+inline constexpr std::uint32_t kAcTableA = game_globals::movie_ac_table_a;
+inline constexpr std::uint32_t kAcTableB = game_globals::movie_ac_table_b;
+inline constexpr std::uint32_t kDecoderTables =
+    game_globals::system_table_block0;  // two 33-word blocks
 Bytes dc_table_luma();
 Bytes dc_table_chroma();
 Bytes ac_table_a();

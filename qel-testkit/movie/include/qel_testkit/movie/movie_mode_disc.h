@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/disc/tessalune_disc.h"
 #include "qel_testkit/movie/movie.h"
@@ -21,14 +22,14 @@ namespace qel_testkit::movie {
 using Bytes = std::vector<std::uint8_t>;
 
 // Where the mode switch unpacks the overlay, and how far the kit's overlay reaches.
-inline constexpr std::uint32_t kOverlayBase = 0x8006FAF0;
+inline constexpr std::uint32_t kOverlayBase = game_globals::mode_overlay_area;
 inline constexpr std::uint32_t kOverlayEnd = 0x80076F80;
 // The overlay's zero-initialised globals, as mode 6's table entry gives them.
 inline constexpr std::uint32_t kOverlayBssStart = 0x80076FFC;
 inline constexpr std::uint32_t kOverlayBssEnd = 0x80077430;
 inline constexpr std::uint32_t kMovieModeEntry = 0x800737EC;
 // The video-memory rectangle the mode clears around a movie, and what the kit's holds.
-inline constexpr std::uint32_t kScreenArea = 0x80076DF8;
+inline constexpr std::uint32_t kScreenArea = game_globals::movie_mode_screen_area;
 inline constexpr std::array<std::int16_t, 4> kScreenRect = {0, 0, 640, 480};
 // The packed overlay is this file of directory 1, after the standard disc's seven.
 inline constexpr std::uint32_t kOverlayFile = 8;

@@ -10,16 +10,18 @@
 #include <cstdint>
 #include <map>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/sound/adpcm.h"
 
 namespace qel_testkit::sound {
 
-inline constexpr std::uint32_t kOpcodeHandlersAddress = 0x80050624;
-inline constexpr std::uint32_t kOpcodeLengthsAddress = 0x80050824;
-inline constexpr std::uint32_t kNoteDurationsAddress = 0x800509B0;
-inline constexpr std::uint32_t kNoteSemitonesAddress = 0x80050A94;
-inline constexpr std::uint32_t kSemitoneOctaveRowsAddress = 0x80050B78;
-inline constexpr std::uint32_t kPitchTableAddress = 0x80050BF0;
+inline constexpr std::uint32_t kOpcodeHandlersAddress = game_globals::sound_opcode_handlers;
+inline constexpr std::uint32_t kOpcodeLengthsAddress = game_globals::sound_opcode_lengths;
+inline constexpr std::uint32_t kNoteDurationsAddress = game_globals::sound_note_durations;
+inline constexpr std::uint32_t kNoteSemitonesAddress = game_globals::sound_note_semitones;
+inline constexpr std::uint32_t kSemitoneOctaveRowsAddress =
+    game_globals::sound_semitone_octave_rows;
+inline constexpr std::uint32_t kPitchTableAddress = game_globals::sound_pitch_table;
 inline constexpr std::uint32_t kCommands = 128;
 inline constexpr std::uint32_t kNoteIndexes = 228;
 inline constexpr std::uint32_t kSemitoneRows = 120;
@@ -27,8 +29,8 @@ inline constexpr std::uint32_t kPitchSteps = 12 * 256;
 
 // The executable's two pointers to the sound processor's register block, the sound library's and
 // the driver's; without them their register writes land in low console RAM.
-inline constexpr std::uint32_t kLibraryWindowPointerAddress = 0x80058E08;
-inline constexpr std::uint32_t kDriverWindowPointerAddress = 0x800508E4;
+inline constexpr std::uint32_t kLibraryWindowPointerAddress = game_globals::system_window_pointer;
+inline constexpr std::uint32_t kDriverWindowPointerAddress = game_globals::sound_registers;
 inline constexpr std::uint32_t kRegisterWindow = 0x1F801C00;
 
 // The command bytes of this kit's handler table; bytes 0xE2 to 0xFF do nothing.

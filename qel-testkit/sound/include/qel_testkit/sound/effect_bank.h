@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/sound/adpcm.h"
 
 namespace qel_testkit::sound {
@@ -46,8 +47,8 @@ std::uint32_t word_sum(const Bytes& bytes, std::size_t size);
 // The error banks: an effect bank whose effect 1 plays one sine note on its channel 0, and a
 // wave bank with the sine instrument. They fill the boot data's places, so the wave bank's
 // samples lie elsewhere in game memory, where its header points.
-inline constexpr std::uint32_t kErrorEffectBankAddress = 0x80050910;
-inline constexpr std::uint32_t kErrorWaveBankAddress = 0x80050940;
+inline constexpr std::uint32_t kErrorEffectBankAddress = game_globals::sound_error_effect_bank;
+inline constexpr std::uint32_t kErrorWaveBankAddress = game_globals::sound_error_wave_bank;
 inline constexpr std::uint32_t kErrorSamplesAddress = 0x801E0000;
 inline constexpr std::uint16_t kErrorBankId = 0x7F00;
 inline constexpr std::uint16_t kErrorWaveBankKey = 0x7F01;
@@ -55,7 +56,8 @@ inline constexpr std::uint8_t kErrorNoteTicks = 48;
 std::map<std::uint32_t, Bytes> error_banks();
 
 // The reverb work-area sizes by reverb type, in bytes.
-inline constexpr std::uint32_t kReverbWorkAreaSizesAddress = 0x800508E8;
+inline constexpr std::uint32_t kReverbWorkAreaSizesAddress =
+    game_globals::sound_reverb_work_area_sizes;
 inline constexpr std::uint32_t kReverbTypes = 10;
 std::array<std::uint32_t, kReverbTypes> reverb_work_area_sizes();
 Bytes reverb_work_area_size_bytes(const std::array<std::uint32_t, kReverbTypes>& sizes);
@@ -63,7 +65,8 @@ Bytes reverb_work_area_size_bytes(const std::array<std::uint32_t, kReverbTypes>&
 // The sound library's work-area start by reverb type (8-byte units): each type's area runs to
 // the end of sound memory, so it starts its size below the end (a size past the whole memory
 // starts at 0). Type 0's start is the one the library's start-up sets.
-inline constexpr std::uint32_t kReverbWorkAreaStartsAddress = 0x80058E70;
+inline constexpr std::uint32_t kReverbWorkAreaStartsAddress =
+    game_globals::system_reverb_work_table;
 inline constexpr std::uint32_t kSoundMemoryBytes = 0x80000;
 std::array<std::uint32_t, kReverbTypes> reverb_work_area_starts(
     const std::array<std::uint32_t, kReverbTypes>& sizes);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/sound/adpcm.h"
 
 namespace qel_testkit::sound {
@@ -47,7 +48,7 @@ struct MusicFile {
 MusicFile write_music(const Music& music);
 
 // Where the boot executable keeps the table of wave routines by modulator shape.
-inline constexpr std::uint32_t kModulatorWavesAddress = 0x800508A4;
+inline constexpr std::uint32_t kModulatorWavesAddress = game_globals::sound_modulator_waves;
 inline constexpr std::uint32_t kModulatorShapes = 16;
 
 // The console code addresses of the wave routines.

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 
 namespace qel_testkit::sprite {
 
-inline constexpr std::uint32_t kCommandLengths = 0x8004FCC0;  // u8[128], opcode - 0x80
+inline constexpr std::uint32_t kCommandLengths =
+    game_globals::sprite_command_lengths;  // u8[128], opcode - 0x80
 
 // One opcode's whole length in this kit's table.
 std::uint8_t command_length(std::uint8_t opcode);

@@ -12,15 +12,20 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/worldmap/sky_tables.h"
 
 namespace qel_testkit::worldmap {
 
 struct CloudTables {
-  static constexpr std::uint32_t kTemplatePoints = 0x8009AF30;  // Drift[5]
-  static constexpr std::uint32_t kFarCorners = 0x8009AD50;      // SVECTOR[12]
-  static constexpr std::uint32_t kNearCorners = 0x8009ADB0;     // SVECTOR[48]
-  static constexpr std::uint32_t kTextureOrigins = 0x8009AD40;  // u16[8]
+  static constexpr std::uint32_t kTemplatePoints =
+      game_globals::worldmap_cloud_template_points;  // Drift[5]
+  static constexpr std::uint32_t kFarCorners =
+      game_globals::worldmap_cloud_far_corners;  // SVECTOR[12]
+  static constexpr std::uint32_t kNearCorners =
+      game_globals::worldmap_cloud_near_corners;  // SVECTOR[48]
+  static constexpr std::uint32_t kTextureOrigins =
+      game_globals::worldmap_cloud_texture_origins;  // u16[8]
 
   std::array<std::array<std::int32_t, 2>, 5> points{};  // x, z
   std::array<QuadCorners, 3> far{};

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::worldmap {
 
 // One emitter record (84 bytes) as the area data holds it; the host's layout is the console's.
@@ -59,9 +61,12 @@ struct BillboardPoint {
 };
 
 struct EffectTables {
-  static constexpr std::uint32_t kParticleShapes = 0x8009B040;  // SVECTOR[4] each
-  static constexpr std::uint32_t kParticleUvs = 0x8009AFF0;     // u16[4] each
-  static constexpr std::uint32_t kScriptHandlers = 0x8009A3C0;  // u32[12]
+  static constexpr std::uint32_t kParticleShapes =
+      game_globals::worldmap_effect_particle_shapes;  // SVECTOR[4] each
+  static constexpr std::uint32_t kParticleUvs =
+      game_globals::worldmap_effect_particle_uvs;  // u16[4] each
+  static constexpr std::uint32_t kScriptHandlers =
+      game_globals::worldmap_actor_script_handlers;  // u32[12]
   static constexpr std::size_t kShapes = 10;
 
   // Shape k (1 to 9) is a square of half side 4k round the particle; shape 0 is empty. Its

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/worldmap/effect_tables.h"
 #include "qel_testkit/worldmap/objects.h"
 #include "qel_testkit/worldmap/paths.h"
@@ -32,8 +33,10 @@ struct RoutePoint {
 // only within 4 units of its point on each axis and may step past it, so every leg runs along
 // one axis and is a whole number of both kinds' steps long (6 and 16 units: 48 divides it).
 struct RouteTables {
-  static constexpr std::uint32_t kMode3Route = 0x8009B1AC;  // SVECTOR[5]
-  static constexpr std::uint32_t kMode4Route = 0x8009B1D4;  // SVECTOR[8]
+  static constexpr std::uint32_t kMode3Route =
+      game_globals::worldmap_flying_vehicle_route_mode3;  // SVECTOR[5]
+  static constexpr std::uint32_t kMode4Route =
+      game_globals::worldmap_flying_vehicle_route_mode4;  // SVECTOR[8]
   static constexpr std::size_t kMode3Used = 4, kMode4Used = 7;
   // Where each route's vehicle waits in the saved game, heading toward its first point.
   static constexpr RoutePoint kMode3Start{3000, 3000}, kMode4Start{3000, 5400};
@@ -57,7 +60,8 @@ std::vector<std::pair<std::uint32_t, EmitterRecord>> route_emitters();
 // Rows 2 to 5 of the world map's mode table: the open map's `enter`, start and leave, the
 // vehicle's start routine choosing each mode's sequence.
 struct FlightModes {
-  static constexpr std::uint32_t kModeTable = 0x8009A058;  // WorldmapMode {enter, start, leave}
+  static constexpr std::uint32_t kModeTable =
+      game_globals::worldmap_mode_handlers;  // WorldmapMode {enter, start, leave}
   static constexpr std::uint32_t kOpenStart = 0x80072238, kOpenLeave = 0x8007299C;
   static constexpr std::uint32_t kFirst = 2, kLast = 5;
 };

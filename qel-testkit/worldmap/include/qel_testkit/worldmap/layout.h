@@ -5,103 +5,118 @@
 
 #include <cstdint>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::worldmap::layout {
 
 // The area and the terrain block grid.
-constexpr std::uint32_t kAreaBlocksX = 0x8009D160;      // s32
-constexpr std::uint32_t kAreaBlocksZ = 0x8009D2B4;      // s32
-constexpr std::uint32_t kTerrainBlocks = 0x8009C184;    // u32[256], buffer addresses
-constexpr std::uint32_t kTerrainGrid = 0x8009D570;      // s16[81]
-constexpr std::uint32_t kPreviousGrid = 0x8009D318;     // s16[81]
-constexpr std::uint32_t kTerrainOrigin = 0x8009BBB4;    // VECTOR
-constexpr std::uint32_t kCameraBlockCell = 0x8009C838;  // SVECTOR
-constexpr std::uint32_t kCrossedEdges = 0x8009D558;     // s16
-constexpr std::uint32_t kRowFile = 0x8009BCD8;          // s32
-constexpr std::uint32_t kColumnFile = 0x8009BD08;       // s32
-constexpr std::uint32_t kPlayerPosition = 0x8009C5AC;   // VECTOR
-constexpr std::uint32_t kTerrainMatrix = 0x8009D534;    // MATRIX
-constexpr std::uint32_t kWavePhaseX = 0x8009C5BC;       // s32
-constexpr std::uint32_t kWavePhaseZ = 0x8009C618;       // s32
+constexpr std::uint32_t kAreaBlocksX = game_globals::worldmap_area_blocks_x;  // s32
+constexpr std::uint32_t kAreaBlocksZ = game_globals::worldmap_area_blocks_z;  // s32
+constexpr std::uint32_t kTerrainBlocks =
+    game_globals::worldmap_terrain_blocks;  // u32[256], buffer addresses
+constexpr std::uint32_t kTerrainGrid = game_globals::worldmap_terrain_grid;            // s16[81]
+constexpr std::uint32_t kPreviousGrid = game_globals::worldmap_terrain_previous_grid;  // s16[81]
+constexpr std::uint32_t kTerrainOrigin = game_globals::worldmap_terrain_origin;        // VECTOR
+constexpr std::uint32_t kCameraBlockCell = game_globals::worldmap_camera_block_cell;   // SVECTOR
+constexpr std::uint32_t kCrossedEdges = game_globals::worldmap_terrain_crossed_edges;  // s16
+constexpr std::uint32_t kRowFile = game_globals::worldmap_terrain_row_file;            // s32
+constexpr std::uint32_t kColumnFile = game_globals::worldmap_terrain_column_file;      // s32
+constexpr std::uint32_t kPlayerPosition = game_globals::worldmap_player_position;      // VECTOR
+constexpr std::uint32_t kTerrainMatrix = game_globals::worldmap_terrain_matrix;        // MATRIX
+constexpr std::uint32_t kWavePhaseX = game_globals::worldmap_wave_phase_x;             // s32
+constexpr std::uint32_t kWavePhaseZ = game_globals::worldmap_wave_phase_z;             // s32
 
 // The read stream.
-constexpr std::uint32_t kDiscBuffer = 0x8009BE08;
-constexpr std::uint32_t kHostBuffer = 0x8009D3C0;
-constexpr std::uint32_t kDiscLists = 0x8009D788;  // u32[16]
-constexpr std::uint32_t kHostLists = 0x8009C624;  // u32[16]
-constexpr std::uint32_t kWriteSlot = 0x8009BE44;
-constexpr std::uint32_t kReadSlot = 0x8009BCB8;
-constexpr std::uint32_t kRequestCount = 0x8009D808;
-constexpr std::uint32_t kStreamState = 0x8009CD44;
-constexpr std::uint32_t kNextRequest = 0x8009D3BC;
-constexpr std::uint32_t kWantedSector = 0x8009D614;
-constexpr std::uint32_t kDriveSector = 0x8009D7F4;
-constexpr std::uint32_t kSectorsLeft = 0x8009D56C;
-constexpr std::uint32_t kBytesLeft = 0x8009CEB8;
-constexpr std::uint32_t kDestination = 0x8009C590;
-constexpr std::uint32_t kSeekPosition = 0x8009CEBC;  // CdlLOC
-constexpr std::uint32_t kSectorHeader = 0x8009BCCC;  // s32[3]
-constexpr std::uint32_t kDrainBuffer = 0x8009D7D4;
-constexpr std::uint32_t kStreamWait = 0x8009BD2C;
-constexpr std::uint32_t kReadErrorCount = 0x8009CCA0;
-constexpr std::uint32_t kStatusErrorCount = 0x8009CCA8;
+constexpr std::uint32_t kDiscBuffer = game_globals::worldmap_stream_disc_buffer;
+constexpr std::uint32_t kHostBuffer = game_globals::worldmap_stream_host_buffer;
+constexpr std::uint32_t kDiscLists = game_globals::worldmap_stream_disc_lists;  // u32[16]
+constexpr std::uint32_t kHostLists = game_globals::worldmap_stream_host_lists;  // u32[16]
+constexpr std::uint32_t kWriteSlot = game_globals::worldmap_stream_write_slot;
+constexpr std::uint32_t kReadSlot = game_globals::worldmap_stream_read_slot;
+constexpr std::uint32_t kRequestCount = game_globals::worldmap_stream_request_count;
+constexpr std::uint32_t kStreamState = game_globals::worldmap_stream_state;
+constexpr std::uint32_t kNextRequest = game_globals::worldmap_stream_next_request;
+constexpr std::uint32_t kWantedSector = game_globals::worldmap_stream_wanted_sector;
+constexpr std::uint32_t kDriveSector = game_globals::worldmap_stream_drive_sector;
+constexpr std::uint32_t kSectorsLeft = game_globals::worldmap_stream_sectors_left;
+constexpr std::uint32_t kBytesLeft = game_globals::worldmap_stream_bytes_left;
+constexpr std::uint32_t kDestination = game_globals::worldmap_stream_destination;
+constexpr std::uint32_t kSeekPosition = game_globals::worldmap_stream_seek_position;  // CdlLOC
+constexpr std::uint32_t kSectorHeader = game_globals::worldmap_stream_sector_header;  // s32[3]
+constexpr std::uint32_t kDrainBuffer = game_globals::worldmap_stream_drain_buffer;
+constexpr std::uint32_t kStreamWait = game_globals::worldmap_stream_wait;
+constexpr std::uint32_t kReadErrorCount = game_globals::worldmap_stream_read_error_count;
+constexpr std::uint32_t kStatusErrorCount = game_globals::worldmap_stream_status_error_count;
 
 // The area's files, their buffers and the party's models.
-constexpr std::uint32_t kAreaFileSets = 0x8009B584;     // WorldmapArea[20]
-constexpr std::uint32_t kAreaIndex = 0x8009C610;        // s32
-constexpr std::uint32_t kLoopResult = 0x8009D7CC;       // s32
-constexpr std::uint32_t kAreaDataFile = 0x8009D3C4;     // s32, the first of the ten below
-constexpr std::uint32_t kAreaFileGlobals[10] = {0x8009D3C4, 0x8009C17C, 0x8009C174, 0x8009CC98,
-                                                0x8009D3D0, 0x8009D3C8, 0x8009D800, 0x8009BCC8,
-                                                0x8009BCD8, 0x8009BD08};
-constexpr std::uint32_t kAreaData = 0x8009C180;         // void*
-constexpr std::uint32_t kTerrainImage = 0x8009C59C;     // void*
-constexpr std::uint32_t kAreaImage = 0x8009BD20;        // void*
-constexpr std::uint32_t kWaveBank = 0x8009C88C;         // void*
-constexpr std::uint32_t kMusic = 0x8009C884;            // void*
-constexpr std::uint32_t kSoundEffectBank = 0x8006259C;  // void*, the sound driver's
-constexpr std::uint32_t kFlightMusic = 0x8009C888;      // void*
-constexpr std::uint32_t kBattleMusic = 0x8009C614;      // void*
-constexpr std::uint32_t kCharacterModels = 0x8009CD34;  // void*[3]
-constexpr std::uint32_t kGearModels = 0x8009BDF8;       // void*[3]
-constexpr std::uint32_t kPartyCount = 0x8009C170;       // s32
-constexpr std::uint32_t kReadList = 0x8009D3F8;         // FileRequest[16]
-constexpr std::uint32_t kAreaLoadCount = 0x8004F304;    // s32, the mode layer's
-constexpr std::uint32_t kMusicBuffer = 0x80062648;      // u8[12800], the mode layer's
+constexpr std::uint32_t kAreaFileSets = game_globals::worldmap_area_file_sets;  // WorldmapArea[20]
+constexpr std::uint32_t kAreaIndex = game_globals::worldmap_area_index;         // s32
+constexpr std::uint32_t kLoopResult = game_globals::worldmap_loop_result;       // s32
+constexpr std::uint32_t kAreaDataFile =
+    game_globals::worldmap_area_data_file;  // s32, the first of the ten below
+constexpr std::uint32_t kAreaFileGlobals[10] = {
+    game_globals::worldmap_area_data_file,    game_globals::worldmap_terrain_image_file,
+    game_globals::worldmap_area_image_file,   game_globals::worldmap_wave_bank_file,
+    game_globals::worldmap_music_file,        game_globals::worldmap_sound_bank_file,
+    game_globals::worldmap_flight_music_file, game_globals::worldmap_battle_music_file,
+    game_globals::worldmap_terrain_row_file,  game_globals::worldmap_terrain_column_file};
+constexpr std::uint32_t kAreaData = game_globals::worldmap_area_data;          // void*
+constexpr std::uint32_t kTerrainImage = game_globals::worldmap_terrain_image;  // void*
+constexpr std::uint32_t kAreaImage = game_globals::worldmap_area_image;        // void*
+constexpr std::uint32_t kWaveBank = game_globals::worldmap_wave_bank;          // void*
+constexpr std::uint32_t kMusic = game_globals::worldmap_music;                 // void*
+constexpr std::uint32_t kSoundEffectBank =
+    game_globals::field_sound_effect_bank;  // void*, the sound driver's
+constexpr std::uint32_t kFlightMusic = game_globals::worldmap_flight_music;          // void*
+constexpr std::uint32_t kBattleMusic = game_globals::worldmap_battle_music;          // void*
+constexpr std::uint32_t kCharacterModels = game_globals::worldmap_character_models;  // void*[3]
+constexpr std::uint32_t kGearModels = game_globals::worldmap_gear_models;            // void*[3]
+constexpr std::uint32_t kPartyCount = game_globals::worldmap_party_count;            // s32
+constexpr std::uint32_t kReadList = game_globals::worldmap_read_list;  // FileRequest[16]
+constexpr std::uint32_t kAreaLoadCount =
+    game_globals::mode_worldmap_area_load_count;  // s32, the mode layer's
+constexpr std::uint32_t kMusicBuffer =
+    game_globals::mode_music_buffer;  // u8[12800], the mode layer's
 constexpr std::uint32_t kMusicBufferBytes = 12800;
-constexpr std::uint32_t kMusicSeq = 0x80062528;         // s32, the mode layer's
+constexpr std::uint32_t kMusicSeq = game_globals::mode_music_seq;  // s32, the mode layer's
 constexpr std::uint32_t kGameDataParty = 0x8006F368;    // u8[3]
 constexpr std::uint32_t kGameDataCharacters = 0x8006D8A0;  // CharacterRecord[11], 164 bytes each
 constexpr std::uint32_t kCharacterRecordBytes = 164;
 constexpr std::uint32_t kCharacterGear = 160;           // u8, 255 for none
 
 // The area's images and palettes.
-constexpr std::uint32_t kBackgroundColor = 0x8009BB48;  // u8[3]
-constexpr std::uint32_t kTerrainCluts = 0x8009CCB4;     // u16[64]
-constexpr std::uint32_t kTerrainTpages = 0x8009CD54;    // u16[7]
-constexpr std::uint32_t kAreaImageCluts = 0x8009BCE0;   // u16[16]
+constexpr std::uint32_t kBackgroundColor = game_globals::worldmap_background_color;  // u8[3]
+constexpr std::uint32_t kTerrainCluts = game_globals::worldmap_terrain_cluts;        // u16[64]
+constexpr std::uint32_t kTerrainTpages = game_globals::worldmap_terrain_tpages;      // u16[7]
+constexpr std::uint32_t kAreaImageCluts = game_globals::worldmap_area_image_cluts;   // u16[16]
 
 // The area data's sections, in the order of the header's words +8 to +36.
-constexpr std::uint32_t kSectionGlobals[8] = {0x8009CD48, 0x8009D308, 0x8009BD30, 0x8009C7EC,
-                                              0x8009BCC0, 0x8009D784, 0x8009D77C, 0x8009D7C8};
-constexpr std::uint32_t kNameTable = 0x8009D784;
-constexpr std::uint32_t kEncounterSets = 0x8009D73C;  // void*[16]
-constexpr std::uint32_t kArrivalPoints = 0x8009D3F4;
-constexpr std::uint32_t kPathTables = 0x8009BD00;
+constexpr std::uint32_t kSectionGlobals[8] = {
+    game_globals::worldmap_object_models,         game_globals::worldmap_object_meshes,
+    game_globals::worldmap_object_placement_list, game_globals::worldmap_billboard_lists,
+    game_globals::worldmap_effect_emitters,       game_globals::worldmap_name_table,
+    game_globals::worldmap_texture_anim_section,  game_globals::worldmap_texture_anim2_section};
+constexpr std::uint32_t kNameTable = game_globals::worldmap_name_table;
+constexpr std::uint32_t kEncounterSets = game_globals::worldmap_encounter_sets;  // void*[16]
+constexpr std::uint32_t kArrivalPoints = game_globals::worldmap_arrival_points;
+constexpr std::uint32_t kPathTables = game_globals::worldmap_path_tables;
 
 // The texture animations.
-constexpr std::uint32_t kTexAnimCount = 0x8009CC9C;
-constexpr std::uint32_t kTexAnims = 0x8009D780;
-constexpr std::uint32_t kTexAnimSlots = 0x8009A1E8;   // TexAnimSlot[2]
-constexpr std::uint32_t kTexAnim2Count = 0x8009CD64;
-constexpr std::uint32_t kTexAnims2 = 0x8009D7D0;
-constexpr std::uint32_t kTexAnim2Slots = 0x8009A250;  // TexAnimSlot[3]
+constexpr std::uint32_t kTexAnimCount = game_globals::worldmap_texture_anim_count;
+constexpr std::uint32_t kTexAnims = game_globals::worldmap_texture_anims;
+constexpr std::uint32_t kTexAnimSlots =
+    game_globals::worldmap_texture_anim_slots;  // TexAnimSlot[2]
+constexpr std::uint32_t kTexAnim2Count = game_globals::worldmap_texture_anim2_count;
+constexpr std::uint32_t kTexAnims2 = game_globals::worldmap_texture_anims2;
+constexpr std::uint32_t kTexAnim2Slots =
+    game_globals::worldmap_texture_anim2_slots;  // TexAnimSlot[3]
 constexpr std::uint32_t kTexAnimBytes = 12;
 constexpr std::uint32_t kTexAnimSlotBytes = 16;
 
 // The placed objects, the actor slots, and the scratchpad words the terrain probe, the mesh
 // tests, the ground effects and the matrix angles leave for their callers.
-constexpr std::uint32_t kObjects = 0x8009C620;             // SceneObject*
-constexpr std::uint32_t kActorSlots = 0x8009BE24;          // WorldmapActor*
+constexpr std::uint32_t kObjects = game_globals::worldmap_objects;         // SceneObject*
+constexpr std::uint32_t kActorSlots = game_globals::worldmap_actor_slots;  // WorldmapActor*
 constexpr std::uint32_t kProbeBlockingPoint = 0x1F800000;  // VECTOR
 constexpr std::uint32_t kProbeTarget = 0x1F800010;         // VECTOR
 constexpr std::uint32_t kProbeFirstPoint = 0x1F800020;     // VECTOR
@@ -116,7 +131,7 @@ constexpr std::uint32_t kActorBytes = 128;
 constexpr std::uint32_t kSceneObjectBytes = 84;
 
 // The CD file system's host-file name table (neither 0 nor -1 in host-file mode).
-constexpr std::uint32_t kPcFileNames = 0x8004FE48;
+constexpr std::uint32_t kPcFileNames = game_globals::cd_pc_file_names;
 
 // Records and lists.
 constexpr std::uint32_t kGridCells = 81;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/worldmap/effect_tables.h"
 
@@ -58,12 +59,17 @@ struct ObjectPlacement {
 std::vector<std::uint8_t> placement_list(std::span<const ObjectPlacement> placements);
 
 struct ObjectArea {
-  static constexpr std::uint32_t kDrawModes = 0x8009AD2C;              // s16[10]
-  static constexpr std::uint32_t kLightColour = 0x8009A140;            // MATRIX
-  static constexpr std::uint32_t kLightDirection = 0x8009A160;         // MATRIX
-  static constexpr std::uint32_t kObject69Children = 0x8009AFDC;       // s16[10]
-  static constexpr std::uint32_t kRaisedPlacementObjects = 0x8009B69C; // u16[10]
-  static constexpr std::uint32_t kGroundPlacementObjects = 0x8009B6B0; // u16[10]
+  static constexpr std::uint32_t kDrawModes = game_globals::worldmap_object_draw_modes;  // s16[10]
+  static constexpr std::uint32_t kLightColour =
+      game_globals::worldmap_light_color_matrix;  // MATRIX
+  static constexpr std::uint32_t kLightDirection =
+      game_globals::worldmap_light_direction_matrix;  // MATRIX
+  static constexpr std::uint32_t kObject69Children =
+      game_globals::worldmap_object69_children;  // s16[10]
+  static constexpr std::uint32_t kRaisedPlacementObjects =
+      game_globals::worldmap_area_raised_placement_objects;  // u16[10]
+  static constexpr std::uint32_t kGroundPlacementObjects =
+      game_globals::worldmap_area_ground_placement_objects;  // u16[10]
   static constexpr std::size_t kChildEntries = 10;  // the list's end mark included
 
   std::vector<models::Model> models;

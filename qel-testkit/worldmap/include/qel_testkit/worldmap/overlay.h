@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 
 namespace qel_dispatch_test {
@@ -26,8 +27,9 @@ class WorldmapOverlay {
  public:
   // Overlay data: the identity matrix the terrain's reset copies, and the grid's four corner
   // cells in the order the edge loading treats them.
-  static constexpr std::uint32_t kIdentityMatrix = 0x8009A180;
-  static constexpr std::uint32_t kGridCornerCells = 0x8009BBAC;
+  static constexpr std::uint32_t kIdentityMatrix = game_globals::worldmap_identity_matrix;
+  static constexpr std::uint32_t kGridCornerCells =
+      game_globals::worldmap_terrain_grid_corner_cells;
   static constexpr std::array<std::int16_t, 4> kCornerCells = {0, 8, 72, 80};
   // The read stream's callbacks, as the CD library is given them.
   static constexpr std::uint32_t kCommandDone = 0x80096A6C;

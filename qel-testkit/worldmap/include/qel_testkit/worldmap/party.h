@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::worldmap {
 
 using Runs = std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>;
@@ -22,8 +24,10 @@ using WeightRow = std::array<std::uint8_t, 16>;
 std::vector<std::uint8_t> encounter_data(std::uint8_t zone, const std::vector<WeightRow>& rows);
 
 struct PartyTables {
-  static constexpr std::uint32_t kLevelBrackets = 0x8009B578;  // u16[5]
-  static constexpr std::uint32_t kStandable = 0x8009B180;      // s16[2][3]: by hit kind
+  static constexpr std::uint32_t kLevelBrackets =
+      game_globals::worldmap_encounter_level_brackets;  // u16[5]
+  static constexpr std::uint32_t kStandable =
+      game_globals::worldmap_cylinder_hit_standable;  // s16[2][3]: by hit kind
   // Story progress at which rows 1 to 4 begin; entry 0 is not read.
   std::array<std::uint16_t, 5> level_brackets{};
   // Free ground may be stood on; a touched or entered cylinder may not, but the flying
@@ -45,8 +49,10 @@ struct PartyState {
 // The gears' sprites: the four video-memory placement values of each party position's gear
 // sprite (in free video memory beside the members' sprites), with their addresses.
 struct GearTables {
-  static constexpr std::uint32_t kX = 0x8009B18C, kY = 0x8009B194, kWidth = 0x8009B19C,
-                                 kY2 = 0x8009B1A4;  // s16[3] each
+  static constexpr std::uint32_t kX = game_globals::worldmap_gear_sprite_x,
+                                 kY = game_globals::worldmap_gear_sprite_y,
+                                 kWidth = game_globals::worldmap_gear_sprite_width,
+                                 kY2 = game_globals::worldmap_gear_sprite_y2;  // s16[3] each
   std::array<std::int16_t, 3> x{}, y{}, width{}, y2{};
   Runs runs() const;
 };
@@ -58,7 +64,8 @@ struct VehicleSpot {
   std::uint16_t flags = 0, x = 0, z = 0;
 };
 struct VehicleState {
-  static constexpr std::uint32_t kSpots = 0x8006EF8E;     // 6 bytes per member
+  static constexpr std::uint32_t kSpots =
+      game_globals::worldmap_vehicle_spots;               // 6 bytes per member
   static constexpr std::uint32_t kHeadings = 0x8006EE5A;  // u16[3]
   std::array<VehicleSpot, 3> spots{};
   std::array<std::uint16_t, 3> headings{};

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/worldmap/objects.h"
 
 namespace qel_testkit::worldmap {
@@ -36,9 +37,12 @@ std::array<std::vector<PathRegion>, 4> sample_path_tables();
 std::vector<std::uint8_t> name_table(const std::vector<std::string>& names);
 
 struct MapOverlayData {
-  static constexpr std::uint32_t kFixedRegions = 0x8009B6C4;     // PathRegion[3]
-  static constexpr std::uint32_t kMarkerTriangles = 0x8009A340;  // SVECTOR[4][3]
-  static constexpr std::uint32_t kDotPositions = 0x8009B6F4;     // u16[32][2]
+  static constexpr std::uint32_t kFixedRegions =
+      game_globals::worldmap_fixed_path_regions;  // PathRegion[3]
+  static constexpr std::uint32_t kMarkerTriangles =
+      game_globals::worldmap_map_marker_triangles;  // SVECTOR[4][3]
+  static constexpr std::uint32_t kDotPositions =
+      game_globals::worldmap_map_dot_positions;  // u16[32][2]
 
   // [0] the ferry's, [1] the airship's, [2] the main loop's.
   std::array<PathRegion, 3> fixed_regions{

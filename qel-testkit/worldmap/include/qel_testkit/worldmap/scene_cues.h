@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::worldmap {
 
 struct Cue {
@@ -19,10 +21,14 @@ struct Cue {
 };
 
 struct SceneCues {
-  static constexpr std::uint32_t kScene13States = 0x8009A698;     // s16[10]
-  static constexpr std::uint32_t kScene13Durations = 0x8009A6AC;  // s16[10]
-  static constexpr std::uint32_t kScene16States = 0x8009A6C0;     // s16[38]
-  static constexpr std::uint32_t kScene16Durations = 0x8009A70C;  // u16[38]
+  static constexpr std::uint32_t kScene13States =
+      game_globals::worldmap_scene13_cue_states;  // s16[10]
+  static constexpr std::uint32_t kScene13Durations =
+      game_globals::worldmap_scene13_cue_durations;  // s16[10]
+  static constexpr std::uint32_t kScene16States =
+      game_globals::worldmap_scene16_cue_states;  // s16[38]
+  static constexpr std::uint32_t kScene16Durations =
+      game_globals::worldmap_scene16_cue_durations;  // u16[38]
   static constexpr std::size_t kScene13Entries = 10, kScene16Entries = 38;
 
   std::vector<Cue> scene13;

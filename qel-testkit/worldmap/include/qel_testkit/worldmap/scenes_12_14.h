@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/worldmap/objects.h"
 
 namespace qel_testkit::worldmap {
@@ -24,10 +25,13 @@ inline constexpr std::int16_t kPathEndMark = -1;
 using TableRuns = std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>;
 
 struct Scene12Tables {
-  static constexpr std::uint32_t kCueStates = 0x8009A4D8;     // s16[8]
-  static constexpr std::uint32_t kCueDurations = 0x8009A4E8;  // s16[8]
-  static constexpr std::uint32_t kPath1 = 0x8009A4F8;         // SVECTOR[14]
-  static constexpr std::uint32_t kPath2 = 0x8009A568;         // SVECTOR[7], one more read after
+  static constexpr std::uint32_t kCueStates = game_globals::worldmap_scene12_cue_states;  // s16[8]
+  static constexpr std::uint32_t kCueDurations =
+      game_globals::worldmap_scene12_cue_durations;  // s16[8]
+  static constexpr std::uint32_t kPath1 =
+      game_globals::worldmap_scene12_shot_path1_points;  // SVECTOR[14]
+  static constexpr std::uint32_t kPath2 =
+      game_globals::worldmap_scene12_shot_path2_points;  // SVECTOR[7], one more read after
   static constexpr int kObjects = 17;
 
   std::array<std::int16_t, 8> states{};
@@ -39,10 +43,13 @@ struct Scene12Tables {
 };
 
 struct Scene14Tables {
-  static constexpr std::uint32_t kCueStates = 0x8009A450;     // s16[14]
-  static constexpr std::uint32_t kCueDurations = 0x8009A46C;  // s16[14]
-  static constexpr std::uint32_t kExhaustAngle = 0x8009A488;  // SVECTOR
-  static constexpr std::uint32_t kRigPath = 0x8009A490;       // SVECTOR[9], two more read after
+  static constexpr std::uint32_t kCueStates = game_globals::worldmap_scene14_cue_states;  // s16[14]
+  static constexpr std::uint32_t kCueDurations =
+      game_globals::worldmap_scene14_cue_durations;  // s16[14]
+  static constexpr std::uint32_t kExhaustAngle =
+      game_globals::worldmap_scene14_exhaust_angle;  // SVECTOR
+  static constexpr std::uint32_t kRigPath =
+      game_globals::worldmap_scene14_rig_path_points;  // SVECTOR[9], two more read after
   static constexpr int kObjects = 10;
 
   std::array<std::int16_t, 14> states{};

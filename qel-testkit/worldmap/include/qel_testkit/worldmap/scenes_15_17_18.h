@@ -11,19 +11,31 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::worldmap {
 
 struct Scenes151718 {
-  static constexpr std::uint32_t kAmbientSounds = 0x8009A5A0;   // u16[3][3]
-  static constexpr std::uint32_t kStartPositions = 0x8009A5B4;  // SVECTOR[3]
-  static constexpr std::uint32_t kExitWords = 0x8009A5CC;       // u16[3]
-  static constexpr std::uint32_t kCueSequences = 0x8009A65C;    // {states, durations}[3]
-  static constexpr std::uint32_t kStopPoints = 0x8009A674;      // SVECTOR[3]
-  static constexpr std::uint32_t kFlameSizes = 0x8009A68C;      // u16[5]
-  static constexpr std::uint32_t kCueArrays = 0x8009A698;       // the sequences' arrays
-  static constexpr std::uint32_t kScene17Script = 0x8009A758;
-  static constexpr std::uint32_t kPulseSettings[3] = {0x8009AABC, 0x8009AB48, 0x8009ABD4};
-  static constexpr std::uint32_t kScene18Script = 0x8009AC60;
+  static constexpr std::uint32_t kAmbientSounds =
+      game_globals::worldmap_scene15_ambient_sounds;  // u16[3][3]
+  static constexpr std::uint32_t kStartPositions =
+      game_globals::worldmap_scene15_start_positions;  // SVECTOR[3]
+  static constexpr std::uint32_t kExitWords =
+      game_globals::worldmap_scene15_exit_entry_parameters;  // u16[3]
+  static constexpr std::uint32_t kCueSequences =
+      game_globals::worldmap_scene15_cue_sequences;  // {states, durations}[3]
+  static constexpr std::uint32_t kStopPoints =
+      game_globals::worldmap_scene15_vehicle_stop_points;  // SVECTOR[3]
+  static constexpr std::uint32_t kFlameSizes =
+      game_globals::worldmap_scene15_flame_sizes;  // u16[5]
+  static constexpr std::uint32_t kCueArrays =
+      game_globals::worldmap_scene13_cue_states;  // the sequences' arrays
+  static constexpr std::uint32_t kScene17Script = game_globals::worldmap_scene17_script;
+  static constexpr std::uint32_t kPulseSettings[3] = {
+      game_globals::worldmap_scene17_pulse_settings_1,
+      game_globals::worldmap_scene17_pulse_settings_2,
+      game_globals::worldmap_scene17_pulse_settings_4};
+  static constexpr std::uint32_t kScene18Script = game_globals::worldmap_scene18_script;
 
   struct Cue {
     std::int16_t state;

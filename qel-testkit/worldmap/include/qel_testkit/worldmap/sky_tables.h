@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::worldmap {
 
 struct Corner {
@@ -20,8 +22,10 @@ struct Corner {
 using QuadCorners = std::array<Corner, 4>;
 
 struct SkyTables {
-  static constexpr std::uint32_t kSkyBandCorners = 0x8009A280;  // SVECTOR[4][4]
-  static constexpr std::uint32_t kHorizonCorners = 0x8009A300;  // SVECTOR[2][4]
+  static constexpr std::uint32_t kSkyBandCorners =
+      game_globals::worldmap_sky_band_corners;  // SVECTOR[4][4]
+  static constexpr std::uint32_t kHorizonCorners =
+      game_globals::worldmap_horizon_quad_corners;  // SVECTOR[2][4]
 
   std::array<QuadCorners, 4> bands{};
   std::array<QuadCorners, 2> horizon{};

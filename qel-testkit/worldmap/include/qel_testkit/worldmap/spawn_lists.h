@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::worldmap {
 
 struct SpawnEntry {
@@ -23,10 +25,12 @@ struct SpawnEntry {
 };
 
 struct SpawnLists {
-  static constexpr std::uint32_t kOpenMapList = 0x80099E8C;  // ActorSpawn[16]
-  static constexpr std::uint32_t kAreaListTable = 0x8009A034;  // ActorSpawn*[9]
+  static constexpr std::uint32_t kOpenMapList =
+      game_globals::worldmap_open_map_actors;  // ActorSpawn[16]
+  static constexpr std::uint32_t kAreaListTable =
+      game_globals::worldmap_area_actor_lists;                 // ActorSpawn*[9]
   static constexpr std::uint32_t kAreaListsAt = 0x80099F10;    // the kit's lists, in order
-  static constexpr std::uint32_t kAreaListsEnd = 0x8009A034;
+  static constexpr std::uint32_t kAreaListsEnd = game_globals::worldmap_area_actor_lists;
   static constexpr std::uint32_t kAreas = 9;
   // A start routine that leaves its slot idle at once (the row answering 3).
   static constexpr std::uint32_t kIdle = 0x8007A568;

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::worldmap {
 
 // The x and z of a table VECTOR (its y and fourth words are 0).
@@ -20,12 +22,18 @@ struct PlaneVector {
 };
 
 struct TerrainTables {
-  static constexpr std::uint32_t kSplitPoints = 0x8009B464;           // VECTOR[16]
-  static constexpr std::uint32_t kSplitNormals = 0x8009B364;          // VECTOR[16]
-  static constexpr std::uint32_t kSlopeNormals = 0x8009B264;          // VECTOR[16]
-  static constexpr std::uint32_t kDiagonalNormals = 0x8009B244;       // VECTOR[2]: split clear, set
-  static constexpr std::uint32_t kPassableLayers = 0x8009BAC8;        // s16[8 modes][8 layers]
-  static constexpr std::uint32_t kLayer4EncounterKinds = 0x8009A3A0;  // s16[16]
+  static constexpr std::uint32_t kSplitPoints =
+      game_globals::worldmap_terrain_split_points;  // VECTOR[16]
+  static constexpr std::uint32_t kSplitNormals =
+      game_globals::worldmap_terrain_split_normals;  // VECTOR[16]
+  static constexpr std::uint32_t kSlopeNormals =
+      game_globals::worldmap_terrain_slope_normals;  // VECTOR[16]
+  static constexpr std::uint32_t kDiagonalNormals =
+      game_globals::worldmap_terrain_diagonal_normals;  // VECTOR[2]: split clear, set
+  static constexpr std::uint32_t kPassableLayers =
+      game_globals::worldmap_terrain_passable_layers;  // s16[8 modes][8 layers]
+  static constexpr std::uint32_t kLayer4EncounterKinds =
+      game_globals::worldmap_layer4_encounter_kinds;  // s16[16]
 
   std::array<PlaneVector, 16> split_points{};
   std::array<PlaneVector, 16> split_normals{};

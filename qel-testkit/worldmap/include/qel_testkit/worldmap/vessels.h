@@ -13,18 +13,24 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_testkit/worldmap/objects.h"
 
 namespace qel_testkit::worldmap {
 
 struct VesselTables {
-  static constexpr std::uint32_t kWaypointsX = 0x8009AF80;      // u16[8]
-  static constexpr std::uint32_t kWaypointsZ = 0x8009AF90;      // u16[8]
-  static constexpr std::uint32_t kAirshipLinks = 0x8009AFA0;    // s16[30]
-  static constexpr std::uint32_t kSpinningPairs = 0x8009B624;   // u16[2][10]
-  static constexpr std::uint32_t kRollingPairs = 0x8009B64C;    // u16[2][10]
-  static constexpr std::uint32_t kFerryObjects = 0x8009B674;    // u16[10]
-  static constexpr std::uint32_t kAirshipObjects = 0x8009B688;  // u16[10]
+  static constexpr std::uint32_t kWaypointsX = game_globals::worldmap_ferry_waypoints_x;  // u16[8]
+  static constexpr std::uint32_t kWaypointsZ = game_globals::worldmap_ferry_waypoints_z;  // u16[8]
+  static constexpr std::uint32_t kAirshipLinks =
+      game_globals::worldmap_airship_object_links;  // s16[30]
+  static constexpr std::uint32_t kSpinningPairs =
+      game_globals::worldmap_area_spinning_pair_objects;  // u16[2][10]
+  static constexpr std::uint32_t kRollingPairs =
+      game_globals::worldmap_area_rolling_pair_objects;  // u16[2][10]
+  static constexpr std::uint32_t kFerryObjects =
+      game_globals::worldmap_area_ferry_objects;  // u16[10]
+  static constexpr std::uint32_t kAirshipObjects =
+      game_globals::worldmap_area_airship_objects;  // u16[10]
   static constexpr std::size_t kAreas = 10;
   static constexpr std::size_t kLinkEntries = 30;  // the list's end mark included
   static constexpr std::size_t kWaypoints = 8;

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/game_globals.h"
+
 namespace qel_testkit::worldmap {
 
 struct ViewVector {
@@ -21,15 +23,19 @@ struct ViewVector {
 };
 
 struct ViewTables {
-  static constexpr std::uint32_t kCullAxisY = 0x8009BB4C;  // VECTOR
-  static constexpr std::uint32_t kCullAxisX = 0x8009BB5C;  // VECTOR
-  static constexpr std::uint32_t kCullEdges = 0x8009BB6C;  // VECTOR[4]
-  static constexpr std::uint32_t kAlwaysVisibleQuarters = 0x8009B7A8;  // s16[4][25][4]
-  static constexpr std::uint32_t kOrbitDistances = 0x8009B214;  // s32[4], 20.12
-  static constexpr std::uint32_t kGroundPitches = 0x8009B224;   // s16[4]
-  static constexpr std::uint32_t kFlightPitches = 0x8009B22C;
-  static constexpr std::uint32_t kGroundMargins = 0x8009B234;
-  static constexpr std::uint32_t kFlightMargins = 0x8009B23C;
+  static constexpr std::uint32_t kCullAxisY = game_globals::worldmap_terrain_cull_axis_y;  // VECTOR
+  static constexpr std::uint32_t kCullAxisX = game_globals::worldmap_terrain_cull_axis_x;  // VECTOR
+  static constexpr std::uint32_t kCullEdges =
+      game_globals::worldmap_terrain_cull_edge_0;  // VECTOR[4]
+  static constexpr std::uint32_t kAlwaysVisibleQuarters =
+      game_globals::worldmap_terrain_always_visible_quarters;  // s16[4][25][4]
+  static constexpr std::uint32_t kOrbitDistances =
+      game_globals::worldmap_camera_orbit_distances;  // s32[4], 20.12
+  static constexpr std::uint32_t kGroundPitches =
+      game_globals::worldmap_camera_ground_pitches;  // s16[4]
+  static constexpr std::uint32_t kFlightPitches = game_globals::worldmap_camera_flight_pitches;
+  static constexpr std::uint32_t kGroundMargins = game_globals::worldmap_camera_ground_margins;
+  static constexpr std::uint32_t kFlightMargins = game_globals::worldmap_camera_flight_margins;
 
   static constexpr std::int32_t kPictureWidth = 320, kPictureHeight = 216, kDistance = 256;
   static constexpr std::int32_t kGroundCentreLine = 140, kFlightCentreLine = 120;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 #include "qel_core/text/locale/glyphs.h"
 #include "qel_core/text/locale/language.h"
@@ -30,8 +31,9 @@ inline constexpr std::uint32_t kEntryRecordBytes = 16;
 inline constexpr std::size_t kBuiltInLanguages = 5;
 
 // Game globals that `activate` reads and sets.
-inline constexpr std::uint32_t kTextFont = 0x8005936C;
-inline constexpr std::uint32_t kTextFontTwoByteThreshold = 0x8005934C;
+inline constexpr std::uint32_t kTextFont = game_globals::text_font;
+inline constexpr std::uint32_t kTextFontTwoByteThreshold =
+    game_globals::text_font_two_byte_threshold;
 // The Japanese font's first two-byte page.
 inline constexpr std::uint32_t kJapaneseThreshold = 0xF0;
 
