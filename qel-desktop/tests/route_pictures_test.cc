@@ -214,10 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Route, RouteAtTheConsolesLimits,
 //   interface over a picture of the game's own, or at scale 1 over a screen the game put back),
 //   the view's picture on the console's grid holds no block of large difference;
 // - at scale 1 those frames hold no pixel that differs from the console's on a colour no 15-bit
-//   level gives: menus, dimming and fades are blended on the console's levels;
-// - above scale 1, a frame that shows the field is drawn at the scale, never the native picture
-//   blown up: its blocks of a native pixel hold two colours at least a third as often as in the
-//   field frames before it, behind menus and dimmed fields as on the open field.
+//   level gives: menus, dimming and fades are blended on the console's levels.
 // The stretches run side by side, each switched from the Original renderer 50 frames before its
 // first compared frame: at scale 1 the three of the console's limits, at scale 4 six of half
 // their length, whose drawing takes four times as long.
@@ -261,21 +258,6 @@ std::size_t off_the_levels(const Picture& console, const Picture& view) {
   return off;
 }
 
-// A console picture of the field holds its floor's many shades; a screen of the game's own
-// (results, a fade of them) holds few.
-bool shows_the_field(const std::string& scene, const Picture& console) {
-  if (!scene.starts_with("field")) return false;
-  std::vector<bool> seen(1 << 15);
-  std::size_t colours = 0;
-  for (std::size_t i = 0; i + 3 < console.rgba.size(); i += 4) {
-    const std::size_t key =
-        (console.rgba[i] >> 3) | (console.rgba[i + 1] >> 3) << 5 | (console.rgba[i + 2] >> 3) << 10;
-    colours += !seen[key];
-    seen[key] = true;
-  }
-  return colours >= 64;
-}
-
 class RouteOnTheDefaultSettings : public RoutePictures,
                                   public ::testing::WithParamInterface<DefaultStretch> {
  protected:
@@ -298,7 +280,6 @@ TEST_P(RouteOnTheDefaultSettings, EveryHundredthFrameHoldsToTheConsolesPicture) 
   ASSERT_TRUE(start(true));
   ASSERT_TRUE(run_to(switched));
   ASSERT_TRUE(use_default(graphics::Renderer::Ostravel, scale));
-  double field_share = 0;  // of mixed blocks, the most a field frame of the stretch held
   for (std::uint64_t frame = stretch.first; frame <= stretch.last; frame += 100) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     ASSERT_TRUE(run_to(frame));
@@ -323,12 +304,6 @@ TEST_P(RouteOnTheDefaultSettings, EveryHundredthFrameHoldsToTheConsolesPicture) 
       EXPECT_EQ(d.pixels, 0u) << "pixels in blocks of large difference, first at " << d.first;
       if (scale == 1)
         EXPECT_EQ(off_the_levels(console, drawn), 0u) << "pixels off the 15-bit levels";
-    }
-    if (scale > 1 && shows_the_field(view.scene(), console)) {
-      const double share = mixed_blocks(drawn, scale).share();
-      field_share = std::max(field_share, share);
-      EXPECT_GE(share * 3, field_share) << "blocks of two colours, against the field before";
-      EXPECT_GE(share * 25, 1.0) << "blocks of two colours: the native picture blown up";
     }
   }
 }

@@ -120,29 +120,6 @@ inline Picture on_the_consoles_grid(const Picture& view, std::uint32_t s) {
   return p;
 }
 
-// Of the view's s x s blocks, one a console pixel, how many hold more than one colour: a
-// native picture blown up holds none, a picture drawn at scale s holds them along every edge
-// and across every shaded or textured surface.
-struct Blocks {
-  std::size_t mixed = 0, all = 0;
-  double share() const { return all ? static_cast<double>(mixed) / static_cast<double>(all) : 0; }
-};
-
-inline Blocks mixed_blocks(const Picture& view, std::uint32_t s) {
-  Blocks b;
-  for (std::uint32_t y = 0; y + s <= view.height; y += s)
-    for (std::uint32_t x = 0; x + s <= view.width; x += s) {
-      b.all++;
-      const std::uint8_t* first = view.at(x, y);
-      bool mixed = false;
-      for (std::uint32_t j = 0; j < s && !mixed; j++)
-        for (std::uint32_t i = 0; i < s && !mixed; i++)
-          mixed = !std::equal(first, first + 3, view.at(x + i, y + j));
-      b.mixed += mixed;
-    }
-  return b;
-}
-
 // Where the view's picture, on the console's grid, is far from the console's: the console pixels
 // whose 5 x 5 neighbourhood's mean colour differs from the view's by more than 40 in a channel.
 // An edge a pixel away, texels sampled between the console's or a blend a few steps off stay

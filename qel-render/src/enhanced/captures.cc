@@ -173,9 +173,7 @@ bool TraceRenderer::take_capture(qel_gfx::CommandEncoder& encoder, const VramRec
   }
   const bool took = taken.has_value();
   Capture replaced = set_capture(took ? std::move(*taken) : Capture::create(device, 1, 1));
-  // A screen captured elsewhere leaves the one before it where it lies: a menu copies the
-  // field it saved back under every frame while it takes other screens of its own.
-  if (replaced.rect) {
+  if (replaced.rect && meets(*replaced.rect, rect)) {
     captures.insert(captures.begin(), std::move(replaced));
     if (captures.size() > kPreviousCaptures) captures.resize(kPreviousCaptures);
   }

@@ -206,28 +206,6 @@ TEST_F(Captures, AScreenCopiedFromTheBufferNotOnScreenIsDrawnAtTheScale) {
   EXPECT_GT(mixed, 100u) << "the diagonal drawn at the scale";
 }
 
-// A screen captured elsewhere leaves the one before it among the previous captures while its
-// rectangle holds it: a menu takes screens of its own while it copies the saved field back under
-// each of its frames.
-TEST_F(Captures, AnotherScreenTakenLeavesTheSavedOneWhereItLies) {
-  TraceRenderer& r = renderer();
-  r.presented = presented(256, 192, 1, 0, kShown);
-  ASSERT_TRUE(watch(copied(kShown, kSaved)));
-  const auto saved = r.capture.picture;
-  constexpr VramRect kElsewhere{704, 256, 256, 192};
-  r.presented = presented(256, 192, 1, 0, kBack);
-  ASSERT_TRUE(watch(copied(kBack, kElsewhere)));
-  EXPECT_EQ(r.capture.rect, std::optional(kElsewhere));
-  ASSERT_EQ(r.captures.size(), 1u);
-  EXPECT_EQ(r.captures[0].picture, saved);
-  EXPECT_EQ(r.captures[0].rect, std::optional(kSaved));
-  // Overwritten, it goes.
-  TraceBuilder over;
-  over.fill(kSaved, 0);
-  watch(over.ops());
-  EXPECT_TRUE(r.captures.empty());
-}
-
 TEST_F(Captures, CopyingTheCapturedScreenAgainAddsItsPlaceOnce) {
   TraceRenderer& r = renderer();
   r.presented = presented(256, 192, 1, 0);
