@@ -23,8 +23,8 @@ namespace qel_settings::controls {
 // requests. The enum and its names are both made from this list, so an action cannot go unnamed.
 // A new shortcut also wants its default chord (`kDefaultChords` in src/controls.cc, if it has
 // one), its handling in the operations layer (qel-host/src/operations.cc, or operations_pickers.cc
-// for one that opens a file picker) and its label in the
-// panel's list (qel-ui/src/bridge/binding_lists.cc).
+// for one that opens a file picker) and its label in the panel's list
+// (qel-ui/src/bridge/binding_lists.cc).
 #define QEL_APP_ACTIONS(X)                                                               \
   X(SaveState)                                                                           \
   X(LoadState)                                                                           \
