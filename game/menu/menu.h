@@ -1006,9 +1006,10 @@ extern "C" {
 void mode_run_menu();
 void menu_state_init_buffer(u32 buffer);
 
-// Menu sounds, the view's zoom-in and the screen program's bit tests.
+// Menu sounds, the view's zoom and the screen program's bit tests.
 void menu_play_sound(s32 sound);
 void menu_view_start_zoom_in();
+void menu_view_step_zoom();
 s32 menu_test_bit(s32 value, u32 index);
 s32 menu_test_bit_msb_first(s32 value, u32 index);
 s32 menu_test_bit32(s32 value, u32 index);
