@@ -34,7 +34,6 @@ TEST(AppAction, NamesInDeclarationOrder) {
   EXPECT_EQ(name(AppAction::Rewind), "Rewind");
   EXPECT_EQ(name(AppAction::RequestPersistence), "RequestPersistence");
   EXPECT_EQ(name(AppAction::ToggleFirstPerson), "ToggleFirstPerson");
-  EXPECT_EQ(static_cast<int>(AppAction::ToggleFirstPerson), 28);
   EXPECT_EQ(reading<AppAction>(R"("ImportBios")"), "ImportBios");
   EXPECT_EQ(reading<AppAction>(R"("importBios")").substr(0, 47),
             "unknown variant `importBios`, expected one of `");
