@@ -3,6 +3,13 @@
 // `MoveSlot`, the model file's `SceneHeader` and the `MoveList` entry. Offsets and widths are
 // binding: the inspection schema names the fields, save states hold the records as they lie,
 // and every fighter routine addresses them by offset.
+//
+// fighter_files.cc: a side's fighter file slot, loaded from directory (48, 1) and released.
+// fighter_setup.cc: a fighter set up from its unpacked model file (relocated in place): the
+// hierarchy of its parts under the skeleton root, the animation players, textures and HUD images
+// (side 0's face mirrored), the record's constants and move counts. fighter_model.cc: the fighter's
+// model in the scene graph without its file: the root placed at the fighter, the parts' visibility,
+// a part's point in the world, the flag bits carried in the recorded pose.
 #pragma once
 
 #include "arena/arena.h"

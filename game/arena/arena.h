@@ -2,6 +2,31 @@
 // second fiber, the parameters, settings and progress kept for it in the game data, and its
 // display buffers and layers. Globals keep their console addresses (written in
 // arena/globals.table); the fixed tables of the game program's own data keep module addresses.
+//
+// `arena_mode_main` (mode_entry.cc) runs on the game's main line: it sets up the display, creates
+// the arena task and drives the frames around the task's resume (frame.cc: the buffer swap, console
+// flush, sound voices, delayed frees, debug lines, the layer compaction, the vertical blank and the
+// start of the frame's drawing). The task is a coroutine on the runtime's second fiber
+// (coroutine.cc: `arena_task_resume` and `arena_task_yield`, the only switches, which keep
+// `qel_task_fiber` right at every wait). The arena ends inside its task (`arena_mode_exit`), so the
+// game goes on on the task's fiber; the next visit's fresh start is arranged by the runtime (the
+// caller becomes the main line, the new task runs on the stack region the abandoned main line held,
+// and `qel_task_run` swaps the two unwind areas).
+//
+// parameters.cc: the field's parameter bytes, the settings and their saved options word (bits above
+// 15 kept), the 64 progress flags and the arena's file loaders. display.cc: the two display
+// buffers, the resolution switch, the display layers and the idle-time compaction. words.cc: the
+// word copy the task and the scene graph share. view.cc: the arena view's frame (the HUD or move
+// information, the banner, the menu overlay, the fighters lit, the positional sound, the effects,
+// the stage, the layer, the HUD's draw mode and the sky linked in the root word) and its wrapper,
+// which repeats the frame's full-width fills and the background band in the widened view's margins.
+// mesh.cc: a mesh face's vertices loaded, a flat polygon linked, a short vector scaled, for the
+// shadow instances and the shots. measures.cc: the four lengths and distances (coprocessor squares
+// of each component's low 16 bits, the table root). fixed_tables.cc: the arena's tables in the game
+// program's own data (scene spots, ground friction, the HUD factor), written at each entry.
+//
+// Never: a console stack for the task (its locals live on the module's stack), or a switch between
+// fibers anywhere but the two coroutine routines.
 #pragma once
 
 #include "arena/global_addresses.h"

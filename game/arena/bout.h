@@ -1,6 +1,12 @@
 // The bout: one processed frame of the two fighters (frame skip, countdown and banners, pads
 // and pause, the computer side, knock-out and round end, the story bout's scripted ending), the
 // outcome code handed back to the field, and a fighter's reset at each round start.
+//
+// bout.cc: one processed frame in its fixed order (frame skip, pose slot, computer control from the
+// settings, shots and hits, pads and pause, the computer side, the story ending's trigger, round
+// end and countdown with their banners, the fighters' steps, the story ending's effects, poses and
+// frame events) and the outcome code of a round with a winner. round_reset.cc: a fighter's reset at
+// each round start (and for the winner screen), its Brain started in a mode of one draw.
 #pragma once
 
 #include "arena/global_addresses.h"

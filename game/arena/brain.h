@@ -1,6 +1,13 @@
 // The computer opponent: the brain that drives a computer-controlled fighter through its four
 // modes, the tests and actions it decides with, and the practice commands that steer the second
 // fighter in a practice match. Actor* and Brain* arguments.
+//
+// brain.cc: the brain's four modes, their entries, the roll, the attack step and the steering.
+// brain_decisions.cc: its tests and actions (health and charge, the far region, the attack and dash
+// decisions, the guard, the attack choice, jump attack, burst, special, the story bout's retreat).
+// practice.cc: the 14 practice commands that steer the second fighter in practice. Every draw of
+// the one random sequence is made where the game's own order reaches it, also those whose value
+// nothing reads.
 #pragma once
 
 #include "arena/arena.h"

@@ -1,6 +1,9 @@
 // The arena camera: the focus and the position it looks from, moved once a frame by the phase
 // of the fight (the bout framing, the scene scripts' view modes, the replay orbit, the victory
 // turn round the winner).
+//
+// camera.cc: the easing, the scene scripts' view modes 0 to 5, the bout framing of both fighters,
+// the replay orbit and the victory view.
 #pragma once
 
 #include "arena/arena.h"

@@ -2,6 +2,17 @@
 // hit sparks; the ground particles and thrown floor cells; their drawing in the view's effects
 // phase; the glow field behind the menus; and the arena's four sound voices. Records keep their
 // console layouts; the tables marked (disc data) come from the arena overlay.
+//
+// sparkles.cc: the pool of 60 sparkles (falling, trail and line), the 100-line list latched at each
+// advance and the bolts of jittered lines. sparks.cc: the spark emitters (the shape table's setup,
+// reset and draw routines, the placement rules, the floor bounce, all reached through the
+// dispatchers). hit_sparks.cc: the hit sparks' driver. ground_effects.cc: the ground particles and
+// the clearing of both floor pools. effects_drawing.cc: the view's effects phase (billboards, trail
+// and line quads, the particles and thrown cells moved and drawn in batches of three). glow.cc: the
+// glow field behind the menus and the shade tile. sound_voices.cc: the four sound voices, the
+// command sounds and the view's positional volume and pan. Tables they index (shapes, rules, frame
+// tables, trail widths, command pairs) are disc data; a command or pair index past its table plays
+// nothing.
 #pragma once
 
 #include "arena/arena.h"

@@ -1,6 +1,15 @@
 // A fighter in the bout: its command ring and action step, the pad that drives it, its status
 // timers and heat, its shots, the hit tests against the opponent's shots and trails, and the
 // frame events of its animations. Actor* arguments; points are VECTOR*.
+//
+// actions.cc: the command ring (32 waiting, counters wrapping at 256) and the action step (hit
+// reactions, combos through the transition table with their lock-out, the special, jump, back dash,
+// guard and the dash paid in heat). pad_input.cc: a player's pad (analog or direction pad) fed into
+// the four drive accumulators, and the vibration with its refusals. status.cc: the timers, cooling,
+// damage and heat cost, the HP gauge, the knock-out and the knock-down. shots.cc: the eight shot
+// slots fired and moved. hit_tests.cc: the opponent's shots and trails tested against the body
+// axis. frame_events.cc: an animation's frame events (attacks, shots and the special, sounds,
+// effects, parts, the stand).
 #pragma once
 
 #include "arena/global_addresses.h"

@@ -2,6 +2,9 @@
 // images, the health gauges bent along the layout's points (the right one turned a half turn
 // against the left), the charge marks; and a fighter's move information (`move_info.cc`).
 // Records keep their console layouts; the images, layout points and palette are disc data.
+//
+// hud.cc: the plates, gauge mapping and bars, charge marks and draw mode. move_info.cc: a fighter's
+// move information in the replay, each line cut to 15 characters.
 #pragma once
 
 #include "arena/arena.h"

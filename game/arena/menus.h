@@ -3,6 +3,13 @@
 // frozen, blurred frame (`pause.cc`) and the settings with their item handlers and value
 // columns (`settings_menu.cc`). Records keep their console layouts; pages, items, glyphs and the
 // settings' tables are disc data of the arena overlay.
+//
+// text.cc: one quad a character, 100 a frame, the width scale, aligned lines, the highlights.
+// menus.cc: the eight pages' layout, the input step, the frame's update with the select screen's
+// routing of both pads, the overlay and the two caption lines. pause.cc: the shown frame frozen,
+// copied and blurred, the resume and give-up handlers, the background reset. settings_menu.cc: the
+// settings' step, the item handlers, the tutorial and the three value columns. Handlers and draw
+// routines are reached through the dispatch; a page index past the eight pages is refused.
 #pragma once
 
 #include "arena/arena.h"

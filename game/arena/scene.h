@@ -1,6 +1,16 @@
 // The arena's scene graph: the node record and each kind's data record, and the animation
 // players whose key streams drive the part nodes' angles and offsets. Records keep their console
 // layout (the fighter files and the inspection schema address them).
+//
+// nodes.cc: the nodes: allocation, links, kind setters, the texture overrides, the model node's
+// packets and freeing a tree. node_drawing.cc: the scene graph drawn (matrices composed down the
+// tree, shown model nodes drawn into the current layer, the instance nodes' shadow vertices
+// projected from the light point), a tree copied into instance nodes with their shadow packets, and
+// those shadows drawn (facing and on the screen). light_rigs.cc: the light rigs (camera and light
+// nodes held in the rig, lights registered with the model system), the rig camera's look-at from
+// its position to its focus, and a fighter's lights (the hit flash from the opponent, a colourless
+// light from the camera). anim_players.cc: the animation players, their key streams and the blend,
+// with the angle easing.
 #pragma once
 
 #include "arena/arena.h"

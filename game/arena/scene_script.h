@@ -1,6 +1,10 @@
 // The arena's scene scripts: small byte programs (the tutorial's lessons, the story bout's
 // ending) that drive the two fighters as a player would, one command after another each frame
 // until one waits. The scripts and the floor probe's steps are overlay data read from the disc.
+//
+// scene_script.cc: the interpreter (commands run until one waits; counted commands share one
+// timer), the starts of a script, a scene and the tutorial, and a fighter settled on the floor away
+// from any rise. The scene scripts the story ending starts and runs are not built here.
 #pragma once
 
 #include "arena/global_addresses.h"

@@ -2,6 +2,15 @@
 // ground's texture choice in bits 16-23 and 28-31 and a floor kind in bits 24-25), the boundary
 // circle round the stage's middle, the view's per-row floor spans and the fighters' ground
 // shadows; and its drawing: colours, sky, the wall band and the ground's triangles.
+//
+// stage.cc: heights from the 128 x 128 grid's two triangles per cell (off the defined grid, the
+// nearest cell of columns and rows 0 to 126), the cell word, the boundary keeping a step inside,
+// the view's row spans and a fighter's shadow. stage_drawing.cc: the view's stage phase (the
+// stage's colours, the sky and clear tiles, the wall band facing the camera cut at depth 7,167, the
+// fighters' shadows, the fan of visible cells and the ground two triangles a cell, a row's span cut
+// to the cells that exist, columns 0 to 126, each grid point's projection kept for the triangles
+// sharing it). ground_packets.cc: the ground's triangle routines (a facing one a depth-cued packet
+// with its vertex links, a dropped one that the widened view shows a reveal record).
 #pragma once
 
 #include "arena/arena.h"

@@ -1,6 +1,20 @@
 // The arena mode task: its one-time set-up (files, buffers, video memory, prepared packets,
 // menus, sound, settings and the roster), the mode states and the match cycle. Records keep
 // their console layouts; the tables marked (disc data) come from the arena overlay.
+//
+// mode_task.cc: `arena_mode_task`'s one-time set-up (files 0 to 4 in one read list, sound, the
+// height grid, menus, sparks, settings, the select data and roster, portrait slots, the scene's
+// message window) up to its first yield. textures.cc: the texture bank's uploads with their palette
+// changes and every prepared packet (captions, HUD overlay, sky, backdrop, mesh, wall, sparkles,
+// pools, text, banner, HUD plates, marker). match_cycle.cc: the match cycle (the arranged pair or
+// the title and select loop with its idle demonstration, the fighters loaded and built, the round
+// start). mode_states.cc: the state changes with their entry actions and the frame loop of the
+// pause, bout, decision, leaving, demonstration and tutorial states. select.cc: the fighter select
+// screen (portraits uploaded once a visit, the pick steps, the wheels). replay.cc: the replay frame
+// from both pose rings under the orbit (and the player's pressed buttons, from the pad the player
+// is on). victory.cc: the victory scene with its closing poses, banners and debug repeat.
+// winner.cc: the winner screen opened (its rig, the shadow's instance copy, 640 wide), its frame
+// (the turn, the record panel, the model and shadow) and its close.
 #pragma once
 
 #include "arena/arena.h"

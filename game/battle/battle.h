@@ -2,6 +2,34 @@
 // battle routines share, and the routines of the battle frame. Globals lie at their console
 // addresses, written in battle/globals.table; records keep their console layout, every offset
 // checked here.
+//
+// The files:
+// - The frame loop with its waits (`frame_loop.cc`; the stage marks a benchmark build passes to the
+//   host, and the interrupts it brackets in `runtime/entry.cc`, are in `stage_marks.h`, compiled in
+//   only with `QEL_BATTLE_STAGE_MARKS`), the slot and flag masks with the battle's random numbers
+//   (`slot_masks.cc`), the stage's steps and scene pulses (`stage_steps.cc`), the frame utilities
+//   (`frame_utilities.cc`).
+// - The objects' steps of every frame: the selected object kept clear of the others and the stage's
+//   circles (`clearance.cc`), the object update by stage steps with its animation track
+//   (`object_update.cc`) and the track's nine kinds of events (`animation_events.cc`), the camera
+//   channels (`camera_channels.cc`), the attached objects placed on their parents' parts
+//   (`attached_objects.cc`).
+// - The loads while the battle runs: the effect module, the command file with its parts, the
+//   command menu's blocks and the battle's heap allocations (`loads.cc`), the battle's wave bank
+//   and sounds (`wave_banks.cc`), the gear loads (`gear_loads.cc`), the portrait and requested
+//   image uploads (`image_uploads.cc`).
+// - The turn timers and turn queue with the alive mask (`turn_timers.cc`), the combatant attribute
+//   access (`attributes.cc`), the battle tick with its palette cycle and experience counting
+//   (`tick.cc`), the pad input (`input.cc`), and the pause and controller wait they share
+//   (`pause.cc`).
+// - Routines other modes share: the plane height the walk mesh measures floors with
+//   (`plane_height.cc`), the gauge bar the menu's stat panel draws (`gauge_bar.cc`).
+// - Routines of the battle not built yet are stand-ins that stop the game with their names.
+//
+// Addresses no battle record gives lie in the gap 0x800C3690 to 0x800C372C, in the set-up overlay's
+// data from 0x801E8A00 (its tables and template triangles, which its image carries) and in the
+// module's data from 0x101E0000 (the rest: the overlay's B-spline weights fill 0x800C37E8 to
+// 0x800C3A67), once in `globals.table`, tested not to overlap any given address.
 #pragma once
 
 #include "battle/global_addresses.h"

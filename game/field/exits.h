@@ -3,6 +3,14 @@
 // records the map changes keep, and the exit dispatch with the in-place map change and the
 // exits to other modes. Pointers are console addresses; the exit and mode-change script
 // commands are dispatch routines (dispatch/routines.h).
+//
+// The files: the exit snapshot with its two restore passes (snapshot.cc), the teardown of a
+// loaded map (teardown.cc), the exit and mode-change commands with the departure record, the
+// game data saved and the exit block test (exit_commands.cc), the exit dispatch with the
+// in-place map change and the exits to other modes (exit_dispatch.cc), the screen transitions
+// a script asks for (transitions.cc), the in-game menu from the field with the return from it
+// and the gears boarded (menu_exit.cc); the game-data commands with the draw of the random
+// encounters' steps (game_data_commands.cc).
 #pragma once
 
 #include "battle/global_addresses.h"

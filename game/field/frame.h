@@ -2,6 +2,11 @@
 // play record; random step, music loader step, cut countdown), the pad and play-record steps,
 // the frame's eighteen stages with the frame end and its pacing, and the main routine's globals.
 // Globals at their console addresses; pointers are console addresses.
+//
+// The files: main.cc (start-up, map entry, resumption, music choice, fade-in, the frame loop
+// with its pauses), frame_bracket.cc (the frame bracket with the music loader's step), input.cc
+// (the pad, play-record and gear-riding lock steps) and frame.cc (the frame's stages with the
+// frame end).
 #pragma once
 
 #include "field/field.h"

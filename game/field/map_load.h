@@ -1,6 +1,10 @@
 // Loading a field map from its bundle: the start-up values and fixed primitives every load
 // applies, the bundle's sections, descriptors, instances, actors and shadows, the layer models,
 // the field's fixed images and the map's image stream. Pointers are console addresses.
+//
+// The files: the bundle's sections, descriptors, instances, actors and shadows in map_load.cc, the
+// start-up values and fixed primitives in startup.cc, the layer models, fixed images, image
+// stream and instance bounds beside them.
 #pragma once
 
 #include "field/field.h"

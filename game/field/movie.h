@@ -1,6 +1,8 @@
 // The field's movies, its staff roll and its area picture: the movie request as the movie flow
 // reads it, the flow's globals and sound cues, the staff roll's globals and line records, and the
 // area picture's table. Pointers are console addresses.
+//
+// The files: movie.cc, movie_steps.cc, staff_roll.cc, area_picture.cc.
 #pragma once
 
 #include "field/exits.h"

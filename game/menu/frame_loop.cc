@@ -19,9 +19,6 @@ namespace {
 using namespace menu;
 
 constexpr u32 kDebugStop = 0x400;
-constexpr s32 kZoomFar = 0x800, kZoomOutEnd = 0xE00;
-constexpr s16 kZoomInTurn = 0x7C, kZoomOutTurn = 0x60;
-constexpr s32 kZoomInStep = 0x30, kZoomOutStep = 0x40;
 constexpr u32 kG4PairBytes = 2 * sizeof(POLY_G4);
 constexpr u32 kRectBytes = 4 * sizeof(SVECTOR);
 constexpr s32 kNoSound = 0;
@@ -82,43 +79,6 @@ void wait_for_controller() {
 }
 
 // ---- View ----
-
-void reset_view(MenuState& s) {
-  s.view_angles.vz = s.view_angles.vy = s.view_angles.vx = 0;
-  s.view_offset.vy = s.view_offset.vx = 0;
-}
-
-void step_zoom() {
-  MenuState& s = state();
-  switch (s.view_zoom) {
-    case kStartZoomIn:
-      s.view_offset.vz = kZoomFar;
-      reset_view(s);
-      s.view_zoom = kZoomingIn;
-      return;
-    case kStartZoomOut:
-      s.view_offset.vz = kViewDistance;
-      reset_view(s);
-      s.view_zoom = kZoomingOut;
-      return;
-    case kZoomingIn:
-      s.view_angles.vx = static_cast<s16>(s.view_angles.vx + kZoomInTurn);
-      s.view_offset.vz -= kZoomInStep;
-      if (s.view_offset.vz < kViewDistance) {
-        s.view_offset.vz = kViewDistance;
-        s.view_angles.vz = s.view_angles.vx = s.view_angles.vy = 0;
-        s.view_zoom = kZoomStill;
-      }
-      return;
-    case kZoomingOut:
-      s.view_angles.vy = static_cast<s16>(s.view_angles.vy - kZoomOutTurn);
-      s.view_offset.vz += kZoomOutStep;
-      if (s.view_offset.vz >= kZoomOutEnd) s.view_zoom = kZoomStill;
-      return;
-    default:
-      return;
-  }
-}
 
 void load_view() {
   MenuState& s = state();
@@ -474,7 +434,7 @@ void menu_run_frame() {
   if (at<u8>(kSoftResetEnabled) != 0) boot_check_soft_reset();
   frames::flip();
   mode_get_random_byte_in_range(0, 255);
-  step_zoom();
+  menu_view_step_zoom();
   load_view();
   s.frame_counter += 1;
   menu_split_play_time(static_cast<u32>(at<s32>(pad::kVblankCount)));

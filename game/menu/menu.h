@@ -2,6 +2,48 @@
 // buffers, the block of shown bytes, the action codes of a frame, and the globals the menu mode
 // keeps, at their console addresses (written in menu/globals.table). The host's menu readers read
 // the same offsets, so every offset is checked here.
+//
+// The mode: `mode_run_menu` (mode 5's entry, also called by a field or the world map) sets up
+// `MenuState` and its two display buffers and runs one screen; entered as a mode it first runs
+// the debug selection on the debug console, reads the resource file and the screen's program
+// (for the gear shop also the gear model program and its two large tables) into reserved heap
+// areas, and after the screen frees them and enters the next mode through `mode_dispatch`.
+// Beside it the menu's small services (menu_sounds_and_bits.cc): menu sounds, the view's zoom
+// start and the bit tests; the zoom's frame step in view_zoom.cc.
+//
+// The widgets every menu screen draws with: panels and single quads (panels_and_quads.cc),
+// labels (labels.cc), the highlight, list cursors, markers and scroll bar (pointers.cc), movers
+// (movers.cc), quad tinting (quad_tinting.cc), and their per-frame drawing into the frame's
+// ordering table (panel_drawing.cc, label_marker_drawing.cc). A layout writes copy
+// `buffer_index` of a widget's primitives and records it; the drawing reads the recorded copy.
+// Every widget draws the sprite sheet's cells through sheet_cells.h.
+//
+// `menu_run_frame` (frame_loop.cc) is one menu frame: the pad turned into one input event, the
+// soft reset, the buffer swap, the view's zoom and matrix, the play time, every shown widget of
+// screens 0, 2 and 6 drawn in its screen's order, the fade, the vertical blank and show, and the
+// card polling; every waiting loop of the menu's screens calls it once a pass, and no frame
+// passes anywhere else. Its buffer swap is every menu frame's and its show all but the gear
+// shop's and the debug selection's (frames.cc). Beside it the play-time window (play_time.cc),
+// notices on panel 2 (notices.cc, with the question of given lines whose third shows the
+// answers and their markers), the yes/no question with its card watch (yes_no_question.cc), the
+// command and choice windows (cell lists the frame's list drawers draw,
+// command_and_choice_windows.cc), and the save screens' per-frame parts (file_screen.cc: the
+// file screen's view laid out and drawn with the frame, and the disc prompt).
+//
+// The values the status and equipment pages show (derived_values.cc: a character's equipment
+// fields and seven shown values, a party slot's gear with its twin record, gear 7 and the value
+// block), a gear's part sums (gear_sums.cc), and the stat panel that shows them as names, gauge
+// bars, digits and change indicators for the frame's equip-block step (equip_panel.cc); they read
+// the data set's tables through `MenuTableDirectory` and the game data's records.
+//
+// The main menu's own parts: its resources (resources.cc: the resource file unpacked into the
+// save icon and card header, the TIM list's and the portraits' images, the kept sheet and label
+// texts, a debug start's effect bank, the translation hooks), the data sets loaded from and
+// released to the menu data archive (data_sets.cc), the field-info blocks with their slide and
+// the gold window (field_blocks.cc), the main menu's block allocators and the menu's shut-down
+// (shut_down.cc), and the party labels, name images, name labels, member marks and the party
+// slot step (party_labels.cc). A program is never read into more than its reserved area, and
+// the menu mode never frees what a screen owns (`MenuState`, the resource file).
 #pragma once
 
 #include "field/global_addresses.h"
@@ -1006,9 +1048,10 @@ extern "C" {
 void mode_run_menu();
 void menu_state_init_buffer(u32 buffer);
 
-// Menu sounds, the view's zoom-in and the screen program's bit tests.
+// Menu sounds, the view's zoom and the screen program's bit tests.
 void menu_play_sound(s32 sound);
 void menu_view_start_zoom_in();
+void menu_view_step_zoom();
 s32 menu_test_bit(s32 value, u32 index);
 s32 menu_test_bit_msb_first(s32 value, u32 index);
 s32 menu_test_bit32(s32 value, u32 index);

@@ -1,5 +1,15 @@
 // The world map's effect emitters and particles, its billboards and its script-driven actors:
 // their records and their routines.
+//
+// The files:
+// - The effect emitters and particles (`effects.cc`, records and routines in `effects.h`): the
+//   area's 512 emitter records started, moved and stopped by group of 8, timed and periodic
+//   spawning into the pool of 256 particles, their motion, fading and growth, and their drawing as
+//   camera-facing semi-transparent quads; the billboards (`billboards.cc`): the area data's lists
+//   relocated once, drawn over the visible window with the wrap, the depth limit and a palette by
+//   depth cue, the points beside the picture offered to the widened view with the coprocessor's
+//   state kept; the script runner with its twelve operations (`actor_scripts.cc`), three of them
+//   carried out in place behind the rows that hand their work back.
 #pragma once
 
 #include "worldmap/worldmap.h"

@@ -1,5 +1,25 @@
 // The flying vehicle's slot (7) and its rotors' slot (8) as their routines read them, and the
 // two landing starts that the flight and the surface cruise call.
+//
+// The files:
+// - The flying vehicle (`flying_vehicle.cc`, its slot's words and the landing starts in
+//   `flying_vehicle.h`): its saved place in the game data (16 bits a coordinate), its start and
+//   resume by vehicle kind, movement mode and world-map mode (no vehicle: the slot idles and
+//   neither its place nor its objects are touched), its bodies turned with the camera's roll, and
+//   its frame: the boarding that counts the party in, parked with its cylinder, the climb that
+//   waits for the camera's turn, the settle into the surface, the two landings (refused without a
+//   heading the party can leave by) with their touch-downs, the place saved every frame and a
+//   footprint in the air; its rotors' actor, spun up and down on its requests. Its free flight
+//   (`flight.cc`): turning with momentum under a banked view, the nose pitched by the d-pad, speed
+//   from the left face button (R2 reverses it), Circle, Cross and Triangle in that order, the move
+//   held between the terrain's clearance and the ceiling and refused by a solid object's face, the
+//   terrain probe or a solid cylinder, the ground effects near the terrain; the move's products
+//   taken wide. Its surface cruise (`surface_cruise.cc`): steered relative to the camera (opposing
+//   d-pad bits keep the heading), the body turning 128 a frame, the walking move tried once more
+//   along its slide, on layer 3 under the terrain with its wake and elsewhere on the waves, where
+//   encounters count only in frames that moved. Its own sequences (`flight_routes.cc`): the arrival
+//   under water, the two waypoint routes, the flight into the sea and the dive, ending in a fade
+//   and a field map, in the cruise or at the place.
 #pragma once
 
 #include "worldmap/worldmap.h"

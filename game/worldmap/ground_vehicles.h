@@ -1,6 +1,18 @@
 // What the three ground vehicles (slots 4 to 6, member m = slot - 4) share: their resume, the
 // steps that carry, load and unload them with the flying vehicle, and the tail of every frame
 // that leaves a footprint and saves the spot and heading in the game data.
+//
+// The files:
+// - The ground vehicles (`ground_vehicles.h` holds what the three gears share: their resume, the
+//   steps that carry, load and unload them with the flying vehicle, the footprint and the saved
+//   spot of every frame): their placement by the game data (absent, ridden, parked at an unsigned
+//   spot, or stowed; a character number past the records owns no gear) with the gear sprite at
+//   twice the size (`gear_sprites.cc`); the player's gear (`player_vehicle.cc`), ridden under the
+//   pad as the leader walks (any d-pad bit drives, a contradictory pair along the old heading), a
+//   24-unit body against the cylinders, path table 1, and the sequences that gather the party,
+//   board the touched cylinder's owner (a slot past the table names the flying vehicle), load,
+//   unload and leave; the two that follow it (`follower_vehicles.cc`), 15 and 31 trail points
+//   behind the newest, with their parts in those sequences.
 #pragma once
 
 #include "system/gpu.h"

@@ -1,5 +1,18 @@
 // What the party's actors share: the game data's party, gears and saved world-map place, the
 // fixed slots, the trail's append and refill, and the members' sprites.
+//
+// The files:
+// - The party on foot (`party.h` holds what its actors share: the game data's party and gears, the
+//   fixed slots, the trail's append and refill, the members' sprites): the leader (`leader.cc`),
+//   the pad turned into a step relative to the camera's yaw and tried once along its slide, a step
+//   into a cylinder the standable table refuses not taken, a trail point and the encounter timers
+//   only for a step taken with a direction, the place entered, the menu asked for, and the
+//   sequences that board the gears or the flying vehicle and step out of the gears; the two members
+//   (`followers.cc`), each on the trail point 15 or 30 behind the newest, with their parts in those
+//   sequences; the encounter timers and the frame loop's encounter step (`encounters.cc`: zone from
+//   the cell, layer 4 remapped, a zone outside the set table none, the weight row of the story's
+//   bracket, the set copied); the L2 + R2 latch, the frame loop's riding toggle and the riding
+//   changes' moves (`riding.cc`; a character number past the records owns no gear).
 #pragma once
 
 #include "mode/mode.h"

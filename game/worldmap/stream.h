@@ -1,4 +1,8 @@
 // What the read stream's list handling and its CD callbacks share.
+//
+// The files:
+// - The read stream's lists, reader states and waits (`stream.cc`) and its two CD callbacks
+//   (`stream_callbacks.cc`).
 #pragma once
 
 #include "runtime/types.h"

@@ -1,5 +1,17 @@
 // What the airship and the ferry share: the flying vehicle's saved place, read from the game
 // data, as a ground distance the short way round and a height.
+//
+// The files:
+// - The rotating object pairs (`object_pairs.cc`): the rolling pair, turned about the vertical and
+//   made translucent in both display buffers (never past its packet buffer), and the area's and the
+//   fixed spinning pairs, turned about their own z under their placed heading; the airship
+//   (`airship.cc`): its parts linked by the list and turned, its drift with the wrap, its halt near
+//   the flying vehicle high above, its cylinder and its saved place; the ferry (`ferry.cc`): parked
+//   or sailing its eight waypoints by the first game variable, the bow steered and the hull moved
+//   along the bow of 31 frames before, its speed by the flying vehicle low and near, its wake, its
+//   cylinder and its saved place; a route first sailed with the map open starts on that frame. What
+//   the two share (`vessels.h`): the flying vehicle's saved place as a distance and a height, each
+//   component held to 16 bits before it is squared.
 #pragma once
 
 #include "mode/mode.h"

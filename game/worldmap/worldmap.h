@@ -3,6 +3,83 @@
 // texture animations, and the display buffers and layers that draw it. Globals sit at their
 // console addresses (worldmap/globals.table); records are reached through game pointers, so
 // through the fold.
+//
+// The files:
+// - The terrain block grid with its origin wrap, edge loading and release (`terrain_grid.cc`) and
+//   the wrap routines (`wrap.cc`).
+// - The area's files, the party's models and the music switch (`area_files.cc`), the palette fades
+//   (`palette_fades.cc`), the terrain and area image uploads (`area_images.cc`), the area data's
+//   unpacking (`area_data.cc`), the texture animations' records (`texture_anims.cc`).
+// - The terrain's cells, layers and surface queries (`terrain_queries.cc`), the move probe with its
+//   boundary steps (`terrain_probe.cc`), the mesh faces' crossing test and projection
+//   (`mesh_faces.cc`), the actor slots (`actor_slots.cc`), the ground steps (`ground_steps.cc`) and
+//   the heading functions (`headings.cc`).
+// - The display buffers (`display.cc`), the quad buffers of the clouds, billboards and particles
+//   (`layer_quads.cc`), the saved-screen fade (`saved_screen_fade.cc`), the sky bands (`sky.cc`),
+//   the horizon strip (`horizon.cc`) with the heading view and depth entry they share
+//   (`heading_view.cc`), and the screen fade's actor (`screen_fade.cc`).
+// - The clouds (`clouds.cc`): eighty records scattered over a wrapped field round the camera, their
+//   drift and release, and their drawing in three levels of detail behind a wedge round the
+//   heading, a quad deeper than the ordering table neither linked nor counted; then the widened
+//   view's pass, which walks them again and hands the quads beyond the picture that the widened
+//   view sees to its reveal hook, leaving the picture and the coprocessor as they were.
+// - The camera (`camera.cc`): the view matrix from angles or by look-at, the orbit, the pitch
+//   choice, the scene cameras' easing steps, the follow and orbit actors; and the view centre's
+//   actor (`view_center.cc`).
+// - The terrain's drawing (`terrain_draw.cc`): the packet pools, the cull planes, the window's
+//   classification by block and quarter, the quarters' triangles through the triangle hook, and the
+//   widened view's pass over the culled quarters; the coprocessor state both keep round the widened
+//   view's projections (`saved_gte.h`).
+// - The placed objects (`objects.cc`): built from the placement list with their packets in both
+//   display buffers and their meshes' vertex offsets relocated once per model, drawn each frame at
+//   half scale through their parent chains and the wrap-around, the camera's presentation records
+//   with the terrain height under it, the widened view's reveal pass, the free and the link; the
+//   collision cylinders' ring and test and the solid-object probe over the objects' meshes
+//   (`cylinders.cc`, the probe reached only as its adapter `runtime/adapters.h` names); the
+//   placements' actors and object 69's (`placements.cc`), which touch no object past the array. A
+//   negative placement count places nothing; a placement whose model or draw mode lies outside its
+//   table gets an object without a model, never drawn, probed or freed; a mesh's faces are read
+//   only up to its vertex array, and a face with a negative vertex index lies under no point.
+// - The path regions (`path_regions.cc`): the region of a path table under a point (inclusive
+//   bounds in unsigned whole units, earlier regions first, a destination's name apart; a table read
+//   no further than 4,096 regions when its end mark is missing), the ferry's and airship's fixed
+//   regions, and the path and destination windows' actors, the destination's panel quad.
+// - Walking (`walking.cc`): one step over the terrain, onto a placed object's face within 10 units,
+//   or over the object's mesh by edge codes and corners; a blocked step answers its slide, an
+//   object's from the first face its plane test kept. A malformed mesh (a face beyond all its
+//   edges, neighbours in a ring, an index outside the mesh) cannot hold a step: past the faces'
+//   count plus one visits it is blocked with no slide. The frame's footprint list and the search
+//   for a clear heading.
+// - The footprints and the map overlay (`map_overlay.cc`): their primitives set up once, the
+//   footprints laid on the terrain's slope before the camera (a spot that fails to project or lies
+//   past depth 4,095 leaves its quad to the next), and the overlay's picture, dots and markers
+//   linked into entry 0 with the presentation kind word kept.
+// - The free-roaming map's start and leave (`open_map.cc`): the area read and unpacked, the drawing
+//   resources built, the party placed by the first rule that applies (a reposition by movement
+//   mode, the resume snapshot, the flying vehicle, the arrival list, read no further than 1,024
+//   spots), the slots spawned from the lists or re-kinded to their resume routines, the music
+//   handed over (the music file kept to its buffer); the leave's snapshot of the slots, camera,
+//   trail, encounter timers and terrain origin, and its frees in order. The game data's world-map
+//   record `WorldmapReturn` and the flying vehicle's saved place are declared in `worldmap.h`.
+// - The frame drawers (`open_map_draw.cc`): the camera, effects, objects, terrain streaming and
+//   drawing, sky and clouds of every frame; the free-roaming one also the actors' sprites (placed
+//   the short way round the wrap, culled past depth 2,815, turned 256 a frame toward their
+//   heading), the billboards, footprints and map overlay; the scenes' with or without billboards.
+// - The main routine (`main.cc`): the entry's steps (the first entry's defaults, the stream's
+//   buffers and both ordering tables, the movement mode, the mode and the area's file set by story
+//   thresholds), the mode handlers through the dispatch round each run of the frame loop, and the
+//   three ways out through the mode switch: the field by the current region (a story region looked
+//   up again, half-open bounds, a missing region leaving the game data alone), a battle with its
+//   music started (kept to the music buffer), the kernel menu. A ferry waypoint past its table
+//   sails to the first.
+// - The frame loop (`frame_loop.cc`): the pad states ORed per frame, the stream's error hold, the
+//   buffer swap, the actors, VSync (2), the riding toggle, the Start and controller pauses (the
+//   pad's blank count kept), the encounter step, Select, the menu request by movement mode, both
+//   texture-animation sets, and the loop's end on the last finished picture.
+// - The menu visit (`menu_visit.cc`): the drawing buffers given up, two video-memory regions kept,
+//   the reserve at 0x801C5000 with the menu's two files read in one sweep, the fades over the last
+//   picture, the program unpacked as soon as it has come (never past its reserve), the menu mode's
+//   main routine called directly, then the rebuild and the party's riding changes applied.
 #pragma once
 
 #include "field/global_addresses.h"

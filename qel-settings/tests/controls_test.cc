@@ -20,13 +20,20 @@ constexpr std::string_view kGamepadMessage =
     "gamepad buttons: South, East, West, North, L1, R1, LT, RT, Back, Start, L3, R3, Up, Down, "
     "Left, Right";
 
-TEST(AppAction, TwentyNineNamesInDeclarationOrder) {
-  ASSERT_EQ(kAppActionNames.size(), 29u);
+TEST(AppAction, NamesInDeclarationOrder) {
+  // Each name reads back as the action at its own place, and the last action has the last name.
+  for (std::size_t k = 0; k < kAppActionNames.size(); k++) {
+    const auto document = json::parse("\"" + std::string(kAppActionNames[k]) + "\"");
+    ASSERT_TRUE(document);
+    const auto action = read<AppAction>(document->root());
+    ASSERT_TRUE(action) << kAppActionNames[k];
+    EXPECT_EQ(static_cast<std::size_t>(*action), k) << kAppActionNames[k];
+  }
+  EXPECT_EQ(static_cast<std::size_t>(AppAction::ToggleFirstPerson) + 1, kAppActionNames.size());
   EXPECT_EQ(name(AppAction::SaveState), "SaveState");
   EXPECT_EQ(name(AppAction::Rewind), "Rewind");
   EXPECT_EQ(name(AppAction::RequestPersistence), "RequestPersistence");
   EXPECT_EQ(name(AppAction::ToggleFirstPerson), "ToggleFirstPerson");
-  EXPECT_EQ(static_cast<int>(AppAction::ToggleFirstPerson), 28);
   EXPECT_EQ(reading<AppAction>(R"("ImportBios")"), "ImportBios");
   EXPECT_EQ(reading<AppAction>(R"("importBios")").substr(0, 47),
             "unknown variant `importBios`, expected one of `");

@@ -2,6 +2,10 @@
 // its target slots with counter-attacks and the after-effects of each formula's result, and the
 // action's bookkeeping; actions made in a gear (or with a gear-scale command) go through the
 // gear walk and the eleven gear formulas instead.
+//
+// The files:
+// - The resolution of whole actions (`actions/`, its door `actions/actions.h`): the target walk on
+//   foot with counter-attacks and after-effects, the gear walk and the gear formulas.
 #pragma once
 
 #include "battle/battle.h"

@@ -1,6 +1,15 @@
 // The enemy's side of a turn that skips the command menu: the battle action list its producer
 // writes, the list's play and execution with the events they queue, and the commit of one
 // action to the resolution.
+//
+// The files:
+// - The enemy's side of a turn (`ai/`, its door `ai/ai.h`): the battle action list, its play and
+//   execution into the turn's events through the bounded event writer, and the commit of one action
+//   with the reward scale (`action_list.cc`); the enemy AI script machine with its registers, AI
+//   variables, list writes, queries and effects (`machine.cc`), the target pickers (`pickers.cc`),
+//   the conditions, rule skips, reaction inputs, the rule loop (one instruction budget per run,
+//   shared with its conditions and skips; the struck enemy's reaction runs it too), the enemy's own
+//   turn with its name and the reaction pass (`rules.cc`), sharing `script.h`.
 #pragma once
 
 #include "battle/battle.h"

@@ -1,6 +1,11 @@
 // The combat arithmetic of one command against one target: the attack and defence values with
 // their element adjustment, the status rolls with their timers and messages, the eight battle
 // formulas, the combo pattern rule and the opening and sealing of the deathblow commands.
+//
+// The files:
+// - The combat arithmetic (`combat/`, its door `combat/combat.h`): the attack and defence values
+//   with the element adjustment, the status rolls with their timers and messages, the eight battle
+//   formulas behind the formula table, the combo pattern rule and the deathblow commands.
 #pragma once
 
 #include "battle/battle.h"

@@ -2,6 +2,10 @@
 // lights, ground shadows, parts, surfaces, image animations and trails. Globals lie at their
 // console addresses, written in battle/globals.table; the surface and trail records are the gear
 // model's, declared once in gear_model/gear_model.h under both names.
+//
+// The files:
+// - The objects' drawing (`draw/`, its door `draw/draw.h`): the light trackers, the object pass
+//   with point lights, ground shadows, parts, surfaces, image animations and trails.
 #pragma once
 
 #include "battle/global_addresses.h"

@@ -1,6 +1,13 @@
 // Battle effects drawn from a sprite: the trail ribbon behind a sprite's frame with its curve, the
 // streak and parent-line draws, and the orbit and link motions.
 // Globals lie at their console addresses, written in battle/globals.table.
+//
+// The files:
+// - The effects drawn from a sprite (`effects/`, its door `effects/effects.h`): the trail with its
+//   curve points, anchors, easing and strip of quads (`trail.cc`), the streak and parent-line draws
+//   (`lines.cc`), the orbit and the link with their starts (`motion.cc`); the sprite commands that
+//   attach effects, redirect the sprite's own nodes, start the resident module's tasks and frame a
+//   slot with the camera (`commands.cc`).
 #pragma once
 
 #include "battle/global_addresses.h"

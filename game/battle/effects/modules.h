@@ -2,6 +2,14 @@
 // console addresses through the dispatch. Their task blocks and the pieces they share: a module
 // task ends itself through its destroy word, and the band and strip copies are POLY_FT4 packets
 // from the sprite packet queue linked into the sprite ordering table.
+//
+// The files:
+// - The effect modules resident one at a time at 0x801FC000 (`effects/modules.h`): their task
+//   blocks, the self-ending task, the depth and matrices of a band or strip column and the copies'
+//   packets (`modules.cc`); the held band with the frame bounds and copy queue (`hold.cc`), the
+//   scrolling band (`scroll.cc`), the waving strips (`spin.cc`), the screen tiles (`tiles.cc`) and
+//   the debris (`debris.cc`). A frame without parts or of no width is not swept by the held band:
+//   it draws nothing.
 #pragma once
 
 #include "battle/global_addresses.h"

@@ -3,6 +3,13 @@
 // drawing loop), the light fade that relights the stage, and the debris a model breaks into.
 // Globals lie at their console addresses, written in battle/globals.table; records keep their
 // console layout.
+//
+// The files:
+// - The whole-screen effects and the model debris (`effects/screen_effects.h`): the screen shatter
+//   with command 24 and the battle entry's unlinked block (`shatter.cc`), the screen burst, whose
+//   command 84 runs its own 164-frame drawing loop with the burst module's step (`burst.cc`), the
+//   light fade with command 58 and its snapshot of the stage colours (`light_fade.cc`), and command
+//   29, which breaks a sprite's TMD model into the debris module's pieces (`debris_command.cc`).
 #pragma once
 
 #include "battle/global_addresses.h"

@@ -1,5 +1,88 @@
 // The battle HUD: its two shared records with every field at its offset, the seven window slots
 // with their blocks and rectangles, and the quad and glyph builders every battle screen uses.
+//
+// The files:
+// - The seven window slots: open (at once or growing out of the centre), close after one battle
+//   frame, the placement for the drawing buffer being built, the growth step of every opening slot
+//   and the primitives' fixed attributes (`windows.cc`).
+// - The draw pass of every battle frame: the HUD's draw modes, the gauge bars and the shown windows
+//   linked into the HUD entry, each from the copy its placement wrote, and window 0's run of
+//   primitives reported to the host in mode 2, the walk bounded to 256 links (`draw.cc`).
+// - The message lines: eight entries in four pairs sharing a text image (one plane each), the name
+//   line and the message lines drawn per frame, the pending message rendered, uploaded and shown
+//   until a key or 59 frames, and the quad pairs of the menus' text images (`messages.cc`).
+// - The quad initialisers and placements, the glyph-sheet cells built into part pairs at full and
+//   half scale, and the list page's bracket (`quads.cc`).
+// - The list menus' page (`ListPageBlock`): its block of eighteen text quad pairs on their pages
+//   and planes, released after one more battle frame; the image, text, icon and glyph links the
+//   battle frame makes of it, each from the copy its group's buffer byte names, with the cursor run
+//   reported to the host in frame mode 2; and the cursor glyph stepped through cells 228 to 224
+//   (`list_page.cc`).
+// - The command-name strip: twenty-two battle messages two to an image (one per plane) and the ten
+//   digits uploaded into video memory beside each other, the cell table `battle_icon_cells` saying
+//   where each text lies, and the upload that waits for the drawing queue (`command_names.cc`).
+// - The direction arrows (`DirectionArrows`) built for both buffers, shown unlit and hidden
+//   (`direction_arrows.cc`).
+// - The slot highlights: a ring task over every slot of a mask, kept while its bit stays so its
+//   throb runs on, the acting member's colour pulse kept, replaced or ended, and the two tasks' own
+//   update, draw and destroy routines; the ring draws its model in view space, scaled by its depth
+//   to one size on screen (`slot_rings.cc`).
+// - The command menus' page hiding, and the open menu's acting slot with its previous member's own
+//   animation started again (`menu_hiding.cc`).
+// - The art menu: four windows, the sixteen arts' names and costs in the list texture, six rows of
+//   two with a scroll that glides a pixel a frame (a backward one a pixel past its row), the
+//   selection with character 1's figure, icons and description, the EP page, the EP check and the
+//   target choice (`art_menu.cc`).
+// - The item menu: forty-eight slots in half the list texture, two names a cell (one per text
+//   plane), whole-row scrolls that switch to plane 1 from line 104, the selection with its count,
+//   description and icons, the chosen row and column, and the page's hiding (`item_menu.cc`).
+// - The attack page: the remembered or first target, each frame's framing, highlight and lit
+//   arrows, the confirm that queues the attack through the turn's event writer, the opening with
+//   the approach and the turn's battle menu, the AP glyphs, and character 4's ammunition window
+//   with its two weapons' rounds; with no candidate the frame marks nothing and the confirm queues
+//   nothing (`attack_page.cc`).
+// - The combo page: eight cells of combo names and AP costs (cell 7 the fixed entry), the meter's
+//   two quads made ready, the glyphs of sixteen positions (8 to 15 going with the names of 0 to 7),
+//   and its hiding (`combo_page.cc`). The helpers these four share: text images, uploads, digits,
+//   the page's quads and icon cells (`menu_pages.h`).
+// - The HUD primitive lists of a turn (`ListPrims`): a fresh cleared block from the battle heap,
+//   and its two groups linked into the HUD entry every frame with the warnings' blink (`lists.cc`).
+// - The party panels' base glyphs and the turn marker's flight to the lower left corner, the
+//   panels' refresh flags in two stages, the HP glyphs' warning tint and the condition code that
+//   picks an idle pose (`panels.cc`).
+// - The two number formats: a counted string of a sign and digits, and nine places with the leading
+//   zeros blanked (`decimal.cc`).
+// - The gear HUD (`GearHud`): the turn's values, the booster, the command numbers' digit texts, the
+//   emblem, warnings, heat, level, value column and fuel line (`gear_hud.cc`).
+// - The stepped-line marker that wanders over the screen in straight lines while the turn's lists
+//   are shown, with its flickering digit rows (`stepped_line.cc`).
+// - The party status panel of every turn frame: a dirty slot's figure and hit points rebuilt as
+//   glyphs with their blanks and warning tint, the gauge bars, the turn gauges or the charge bar,
+//   then the status glyphs (`status_panel.cc`).
+// - The turn HUD's links in their order, with the darkening overlay, the open list page by its kind
+//   and the direction arrows' pulse; and the late HUD of event scripts, whose message window's
+//   links go to the host as a window record, the walk bounded to 4,096 links (`turn_hud.cc`).
+// - The damage popups (`DamagePopup`): one a combatant, their kinds with leading glyphs, tints and
+//   codes, the drift, hold and fade phases, the draw through the camera's point, and the glyph
+//   drawer the popups share, which marks its projections with the host's kind 5; no popup writes
+//   more glyph parts than its room, a cell that does not fit being dropped whole
+//   (`damage_popups.cc`).
+// - The total popup (`TotalPopup`, one static record) over its background cell, refreshed when the
+//   running total changes, and the number popups each change spawns, a trail of six shrinking,
+//   turning copies (`total_popup.cc`).
+//
+// Uses the battle heap and frame (`battle/battle.h`), the battle menu and sprite slots, the target
+// candidates, the direction search, the target choice and the turn's battle menu
+// (`battle/turn/turn.h`), the turn's event writer (`battle/resolve/resolve.h`), the approach route
+// (`battle/sprites/sprites.h`), the camera move (`battle/scene/scene.h`), the task lists
+// (`system/task.h`), the default two-node destroy (`battle/sprites/sprites.h`), the sprite sheets
+// (`sprite/sprite.h`, the rotated draw through its adapter), the game data's flags and random byte
+// (`mode/mode.h`), the graphics library's primitive setters and the window colour and blend setting
+// and text palettes (`dialogue/dialogue.h`), the translated text lookup and line renderer
+// (`hooks/hooks.h`) and the host's `present`.
+//
+// Never: write the copy of a primitive the other drawing buffer holds; a routine writes only the
+// copy of the buffer being built.
 #pragma once
 
 #include "battle/battle.h"

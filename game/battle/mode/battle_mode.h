@@ -3,6 +3,71 @@
 // The steps of the main routine are routines of their own, so each can be run alone.
 // Named battle_mode.h: a mode.h here would stand in for the mode kernel's "mode/mode.h" in
 // every battle file that includes it.
+//
+// main.cc: `mode_run_battle` and its steps, each a routine of its own:
+// - `battle_mode_enter`: `sprite_in_battle`, the camera's start and mode 0, the task lists emptied,
+//   the high overlays (files 4 to 6 of (12, 0), each read to its base through a scratch block, the
+//   gear model's state at 0x801E8590-0x801E86B3 kept; their span 0x801E0000-0x801E9FFF first taken
+//   from the heap's top as a battle block, so that no block lands on their code, and not read at
+//   all when the top is not free), `battle_start_mode` from `mode_battle_kind`, the work pointer,
+//   the three cleared blocks (`BattleGraphics`, `BattleUi`, `TurnState`), the set-up archive (file
+//   3 of (12, 0)), `formation_active` from entry `formation_selected_index` of
+//   `formation_encounter_set`, and both frame buffers, then the battle's own sprite packet queues
+//   (15,360 bytes each, as the field's: the transitions, the cast and the effects draw from them;
+//   the mode before may have left none, or stale ones in a block it freed). A formation that asks
+//   for an event script stops the game through the stand-in `battle_load_event_script`, which names
+//   itself: nothing reads those scripts yet.
+// - `battle_mode_set_up`: the start mode's loading transition (1 shatter, 2 burst, 3 burst variant
+//   1, 4 shatter in place, any other the mode's own screen shatter over the grabbed screen, all in
+//   `setup/transitions.cc`), then a black screen, the growth file (file 7 of (12, 0), after the
+//   high overlays' files 4 to 6), the effect pool and the effect sprite pool by the scene's counts,
+//   the stage object in slot 31 (when the stage has one), HUD images 1 to 4 with the texture
+//   windows and draw modes, the four message pairs, the loader task and frame mode 2.
+// - `battle_mode_run_turns`: frame mode 1 (unless the exit is requested), the display turned on
+//   (the loading transition ends with it off and no step names where it comes on again; without it
+//   a booted battle shows a black screen), the fade in, then turns until the battle is decided or
+//   its exit requested: a frame while turns are not active or nobody is due; joint-action turns for
+//   the enemies of the joint mask (the mask is then cleared); the forced turn; else the first ready
+//   slot of `order` from `cursor`, which the loop leaves where it is.
+// - `battle_mode_collect_rewards`: experience and money of the enemies that were present, shown,
+//   knocked out and not without reward; gold capped at 9,999,999.
+// - `battle_mode_run_results` (after a win, unless the results are skipped): frame mode 0 and its
+//   cleared HUD bytes, the member cards and summary block, `twoRowsShown`, the dimmed screen, the
+//   card rows, the show bytes, each present member's share (the whole experience, split by its
+//   weights) counted into levels with the stats grown from the growth file, the first card's
+//   counting byte set (the tick then counts each share from its counter into the totals, a point a
+//   tick, while the fanfare plays and the button is awaited; nothing else sets that byte, and the
+//   press is not held back until the count is over), the fanfare and the wait for the confirm
+//   button, the won items (the work area's drop entries, categories 1 to 5 naming the five
+//   inventory lists), the party written back.
+// - `battle_mode_next_mode`: a defeat the event script does not allow ends in mode 0; else the
+//   movie when `battle_continue_to_movie_mode` is set, the field when `mode_field_return_pending`
+//   is non-zero, else the world map.
+// - `battle_mode_leave`: the shared effect bank's held effects (the results' fanfare) stopped, the
+//   fade out, the tasks destroyed, objects 3 to 10 and both pools freed, the direction arrows, the
+//   sprite packet queues, the shared effect bank removed from the driver's list (its block is a
+//   battle block), every owner-tag-2 block, the task lists emptied, `sprite_in_battle` cleared,
+//   then the party files with the extras, the field's text images and effect bank (read from the
+//   field's directory (4, 0), selected first: the reload names files of the selected directory, and
+//   the battle's loads leave (44, 0) selected) and `mode_battle_return_fade` 1 for the field or the
+//   next mode's overlay, and the next mode selected; `mode_run_battle` ends with
+//   `mode_dispatch`(0).
+//
+// stage_load.cc: `mode_load_current_battle_stage`. The formation's stage files come from one rule
+// (`stage_files_of`: records, scene, the stage object's script and model; battle n's records are
+// file 2n + 1 of (12, 3) and its scene file 2n + 2, a pair per battle as the enemy directory holds
+// one, and no stage object). The stage records file: a 36-byte header of file offsets (sky, two
+// backdrops, model parts, model table, colours, light slots, texture scrolls), a count of words
+// holding file offsets to be made addresses and their offsets; a file that points outside itself
+// anywhere places no record. The scene data (4 bytes into the scene file) locates the ground's
+// points, its triangles (count, then 14-byte triangles, their visit stamps cleared) and a text
+// offset table (count, then offsets made addresses) by the words at 0x50C, 0x510 and 0x514; a table
+// outside the scene is none.
+//
+// The growth file (`growth_record`): a count of 16-byte records, then per character two, for levels
+// below 100 and from 100: each level's experience of the two kinds and the stats the band aims at
+// (attack, defence, speed, hit and evasion rates grow with the first kind; ether and ether defence
+// with the second). The count is cut to the records the file holds when it is read.
 #pragma once
 
 #include "battle/battle.h"

@@ -1,6 +1,16 @@
 // The battle event script's side of the battle mode: the script's state record, the actor
 // animation start with its completion, the command file's one-time install, the area events'
 // controls and gear step, and the single actions.
+//
+// The files:
+// - The battle mode's event-script side (`mode/`, its door `mode/event_script.h`): the script's
+//   state record `ScriptState` (sixteen threads, the variables, the window primitive), the actor
+//   animation start with its completion, the queued animation and the camera's hold, the command
+//   file's one-time install and the entry for battles without a script (`event_script.cc`); the
+//   area events' controls, which wait frames or show and hide a message, and a gear's events, one a
+//   call (`area_events.cc`); the single actions' actor and start request, and their loads, which
+//   stop for the action's own files, no record of them being built (`single_actions.cc`). A
+//   formation that asks for an event script stops for the interpreter, not built either.
 #pragma once
 
 #include "battle/battle.h"

@@ -1,5 +1,15 @@
 // The effect script command being run, as its handlers see it: its argument words, its object
 // and how it ends. Shared by the files of the command table.
+//
+// The files of the table:
+// - effect_commands.cc: commands 1 to 41 in one table by number (40 and 41 one handler).
+// - effect_motion_commands.cc: commands 42 to 80: distance and task waits, handlers armed from
+//   the arming command's address, counted loops, jumps, the replay of queued requests (never past
+//   level 5), the root's turns, spin, velocity, placement and approach speed.
+// - effect_stage_commands.cc: commands 81 to 117: target points, radii, the script depth, the
+//   camera channels' moves with the camera reset and wait, disc and busy waits, the single action
+//   handed to the sprite side and the hit count; element numbers past the hierarchy and slots
+//   past the eleven change nothing.
 #pragma once
 
 #include "battle/objects/object_life.h"

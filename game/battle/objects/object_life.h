@@ -2,6 +2,24 @@
 // offset tables and the group repacking, the effect script machine's run record and its
 // commands. Declared once here; `battle_create_object` and its two companions the rest of the
 // battle calls are declared in battle/battle.h.
+//
+// The files:
+// - lifecycle.cc: an object created in a slot from a script file and a model file (every create
+//   flag; with all 20 model tables claimed it gives back what it took and leaves the slot
+//   empty), its reset, its release with its children and its shared model table, its extra
+//   file's release (also behind the dispatch row), the drawing switch, height and radius, and
+//   the wait for idle objects.
+// - object_files.cc: each table of the object files relocated once, the script file's sound bank
+//   shared by id, an object built from the loader's file list with its children (their flags, a
+//   child's slot never written when it was taken, none past slot 31) or its extra image list,
+//   and the repacking of a loaded model group.
+// - effect_machine.cc: the effect script machine: a start at the top or queued up to depth 5
+//   (scripts from 80 only with an extra file), one run with its motion steps, the proximity,
+//   ground and timer handlers, the follower and the commands until one ends the run; the three
+//   starters of other battle parts, the target codes, the event thread's effect-done report.
+//
+// Never: write a part copy outside slots 19 to 30, a child into a slot it did not make, or a
+// queued request past depth 5.
 #pragma once
 
 #include "battle/objects/objects.h"

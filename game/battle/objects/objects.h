@@ -3,6 +3,45 @@
 // Globals lie at their console addresses, written in battle/globals.table; records keep their
 // console layout, every offset checked here. The pool, entry and table records are the ones the
 // gear model animator shares, declared once in gear_model/gear_model.h.
+//
+// Here too: `ModelPart` (a model hierarchy's element), the surface records and the TMD object
+// entry, the 20 model tables, the effect pool, the camera channel entries, the TMD blend page,
+// the entry kinds and the tween status bits; `BattleObject` with every field at its offset.
+//
+// The files:
+// - model_tables.cc: a model table over a model group; a hierarchy from a part list over a
+//   table (the list ends at its first entry past the table), every part's two packet buffers
+//   built once with the texture overrides set again for each, buffer 1 a copy; a refused packet
+//   block releases everything built so far.
+// - posing.cc: the plain and the scaled posing (the root on every call, the scale diagonals in
+//   the scratchpad, dirty flags carried down in the pass and cleared after it).
+// - surfaces.cc: textured surfaces (roots, strands with their end records, both packet copies of
+//   every triangle, anchors; a failed block leaves an empty surface) and the component of a
+//   vector along the normal of two others.
+// - tmd.cc: a TMD object's packet size, its packets built at a blend rate (the rate written back
+//   into the model), and its drawing: lighting, projection, the ordering-table entry, and a blend
+//   page from the sprite packet area before every linked packet.
+// - effect_pool.cc: the pool, taking and returning entries, and the three release walks.
+// - part_tweens.cc: the step of every part's three tween slots with the status word, the tween
+//   starter with its subtree walk, the turn to angles and the homing turn.
+// - animations.cc: object animations: the record by number from the two lists with the idle
+//   stance chosen from the combatant, the event list's counters, and the pose part set at once,
+//   started as track entries or tweened to; held entries are left alone.
+// - placement.cc: part transforms and showing over a subtree, a part handed over to a copy of its
+//   model, and the target point from the target codes with a homing turn retargeted.
+// - image_anims.cc: image animations over a video-memory rectangle (darken, cross-fade; the
+//   saved pixels put back at the stop) or colour-matrix rows, the level from a frame curve
+//   through the dispatch, results fed into a target animation's pixels; the four frame curves.
+// - effect_sprites.cc: the effect sprite pool (the spare record past the usable ones), its draw
+//   (coloured, placed or projected, aged and faded, expired records returned), its release, and
+//   the search for a sprite's effect sprites.
+// - color_fades.cc: an object's colour fade records, allocated stopped; the stage light applied
+//   to a colour.
+//
+// Never: build a hierarchy part whose parent lies outside it, walk a subtree deeper than 32
+// levels, write a surface's triangles past the block its count gave, index a surface's nodes
+// past the count its data gives, write an image animation's source that its flags did not
+// allocate, or a light slot past the four.
 #pragma once
 
 #include "battle/global_addresses.h"

@@ -3,6 +3,13 @@
 // fuel and knock-outs; the party's damage totals; the events shown over the slots; the fall of
 // the slots just knocked out; the enemies' reaction event; and the one writer of the turn's
 // event queue.
+//
+// The files:
+// - The results of an action (`resolve/`, its door `resolve/resolve.h`): the clearing, the running
+//   totals, the application to the slots with the knock-outs, the party's damage totals and the one
+//   writer of the turn's event queue, which keeps its last entry for the end event and never writes
+//   past it (`result_events.cc`); the results shown over the slots, the knock-down with its wait
+//   and the enemies' reaction event (`results_display.cc`).
 #pragma once
 
 #include "battle/battle.h"

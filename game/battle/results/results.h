@@ -1,6 +1,13 @@
 // The results screen after a won battle: the experience split with the stat growth, the member
 // cards' number rows, the gauge bars, the fanfare with the wait for the confirm button, the won
 // items' merge into the inventory, and the party's write-back into the game data.
+//
+// The files:
+// - The results screen (`results/`, its door `results/results.h`): the experience split into its
+//   two pools and the stat growth (`experience.cc`); the member cards' level and experience rows,
+//   the fanfare with the wait for the confirm button and the won items' merge into an inventory
+//   list (`cards.cc`); the party's write-back into the game data (`write_back.cc`); the results
+//   screen's HUD, which links the cards' and the summary block's groups (`hud.cc`).
 #pragma once
 
 #include "battle/battle.h"

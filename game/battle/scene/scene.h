@@ -2,6 +2,12 @@
 // heights, the queries that find the triangle under a point (a full scan, or a bounded walk
 // through neighbours from the last triangle found), and the distances and directions on it.
 // Globals lie at their console addresses, written in battle/globals.table.
+//
+// The files:
+// - The scene's ground (`scene/`, its door `scene/scene.h`): the triangle under a point by a full
+//   scan or a bounded neighbour walk, objects put on the ground, ground distances and directions,
+//   objects kept out of the stage's circles; the battle camera with its channels and camera
+//   sprites, the screen fades and the screen quake.
 #pragma once
 
 #include "battle/global_addresses.h"

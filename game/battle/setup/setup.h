@@ -2,6 +2,12 @@
 // game data, the formation, the set-up archive and the enemy files into the battle's working
 // state (the slots and their records, the commands, the enemies' AI blocks, the item lists, the
 // turn order and the status panel's static primitives).
+//
+// The files:
+// - The set-up phases (`setup/`, its door `setup/setup.h`): the roster, records and tables of phase
+//   0, the slots, groups, enemy blocks and member statistics of phase 1, the lists, turn order and
+//   layouts of phase 2, the status panel of phase 3; the slot sprites, the loader task and the two
+//   loading transitions.
 #pragma once
 
 #include "battle/battle.h"

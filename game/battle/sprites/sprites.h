@@ -3,6 +3,21 @@
 // the approach walks, the settling wait and following sprites, the slot sprites as a set and the
 // object followers.
 // Globals lie at their console addresses, written in battle/globals.table.
+//
+// The files:
+// - The battle sprites (`sprites/`, its door `sprites/sprites.h`): the sprite tasks' update, draw
+//   and destroy (`task.cc`), the battle interpreter of the sprite script machine with its opcodes
+//   (`interpreter.cc`), the shared motion routines with the ground under a sprite (`motion.cc`),
+//   the approach and distance watches and the finished-motion counter (`watches.cc`); the battle
+//   sprite commands' interpreter with its entry that names the sprite as the source of its sounds
+//   (`commands.cc`, its groups declared in `commands.h`), the motion and waiting commands
+//   (`commands_motion.cc`), the display and one-step state commands (`commands_state.cc`), and the
+//   camera framing, result, sound, video-memory and effect-object commands (`commands_media.cc`);
+//   the approach route planned from the formation's table with its legs and the run beside the
+//   target (`approach.cc`), the wait until every slot sprite rests and the sprites pinned to an
+//   object's point (`settling.cc`), the slot sprites as a set: listing, facing, removal, the gear
+//   swap and the party's end before a single action (`slot_sprites.cc`), and the object followers,
+//   whose destroy is every two-node task's default (`followers.cc`).
 #pragma once
 
 #include "battle/global_addresses.h"

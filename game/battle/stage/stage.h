@@ -2,6 +2,10 @@
 // backdrop's and background's colours, the scenery (texture scrolls, stage models, the two
 // backdrops) and the sky with its horizon bands, fills and dome. Globals lie at their console
 // addresses, written in battle/globals.table; records keep their console layout.
+//
+// The files:
+// - The stage's drawing (`stage/`, its door `stage/stage.h`): the stage lights over the stage image
+//   and colours, the texture scrolls, stage models and backdrops, and the sky.
 #pragma once
 
 #include "battle/global_addresses.h"

@@ -1,6 +1,28 @@
 // The turn layer's bookkeeping of where combatants stand and whom they may reach: the formation
 // groups, the standing commands (boarding a gear, defending, escaping, the out-of-action rule,
 // the party's gear restart) and the target choice with its slot tests.
+//
+// The files:
+// - The turn layer (`turn/`, its door `turn/turn.h`): the formation groups with their joins, leaves
+//   and own groups (`formation_groups.cc`); boarding a gear, defending, escaping, the out-of-action
+//   rule and the party's gear restart (`standing_commands.cc`); the slot tests, the first selected
+//   slot, the default attack order, the direction search and the interactive target choice
+//   (`target_choice.cc`); the turn's battle menu task, which walks the actor, plays the action's
+//   area events, waits for its tasks and ends the turn (`battle_menu.cc`); the actor's status
+//   countdown at turn start and its drain at turn end with the popups (`status_timers.cc`); the
+//   end-of-turn sprite upkeep, with the status marks' effect sprites (`sprite_upkeep.cc`); the
+//   automatic action of a member out of control (`automatic_action.cc`); the party's command
+//   executors: one strike of an attack with the struck enemy's reaction rules, an art, and an item
+//   with its effects on each target (`command_execution.cc`); the attack pages, one pass a frame:
+//   the party's with its action points, finishing moves, chain rows and turn timer, the gear's with
+//   its fuel, attack levels and follow-ups (`attack_pages.cc`); the combo page with its pool, steps
+//   and refunds, and the combo's commit of every step against one target (`combo_commit.cc`); a
+//   party member's turn up to its command menu, with the lost and automatic turns, the seals and
+//   the first state, and the command loop's leave (`turn_preparation.cc`); the member's command
+//   loop, one pass a frame, with the ring of both pages, its commands, the panel's draw and dimming
+//   and the gauge (`command_loop.cc`); the gear command menu with its fuel arts, costs,
+//   descriptions and target choice (`gear_menu.cc`); the whole turn of one combatant, from its
+//   reset to its next timer (`actor_turn.cc`).
 #pragma once
 
 #include "battle/battle.h"

@@ -2,6 +2,12 @@
 // walks and slide, the per-frame motion update, and the frame's motion step that builds each
 // actor's step. Pointers are console addresses (FieldActor*, Sprite*, FieldDescriptor*, VECTOR*,
 // SVECTOR*, edge records).
+//
+// Beside it: the actors' reset, sprites and animation commands with their state, facing and
+// rotation, query and store, placement and shake, swing and stop commands; the movement
+// commands one file per kind (the player walks, moves, turn-and-moves, the straight walk and
+// wander, the jump arc and fall) with their shared rules (speed, slot state, destinations)
+// here; player control with its commands in player_control.cc.
 #pragma once
 
 #include "field/field.h"

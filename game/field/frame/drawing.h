@@ -135,8 +135,9 @@ void field_run_layer_stage();
 
 // The widened-view test of an instance whose draw matrix is loaded (an InstanceOutcome).
 u32 field_test_instance_visibility(u32 instance);
-// The host's records of the field camera, and the actor view and wide-view redraw inside the
-// actor sprite stage.
+// The host's records of the field camera (host_camera.cc), and the actor view (actor_view.cc)
+// and wide-view redraw (wide_actor_redraw.cc) inside the actor sprite stage; the redraw draws
+// between saved ranges and leaves only kept primitives behind.
 void field_run_host_camera_stage();
 void field_run_actor_view_step();
 void field_run_wide_actor_redraw();

@@ -2,6 +2,12 @@
 // blocks and file numbers, the slot records in the script variables, the follower trail, the
 // member sprite a join reads, and the lookups every party command shares. The slot tables are
 // the mode kernel's; the rest are field globals at their console addresses.
+//
+// The files: slots, party actors, sprite blocks and slot records in slots.cc, the follower trail
+// in trail.cc, joining, leaving and the roster commands in membership.cc, the joined member's
+// sprite in apply_sprite.cc, party characters on map actors in map_actors.cc, the character
+// operand and slot lookups in character_lookup.cc, gathering in gathering.cc, gears boarded and
+// left in gears.cc, character and gear values in values.cc, inventory and gold in inventory.cc.
 #pragma once
 
 #include "field/field.h"

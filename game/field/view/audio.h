@@ -3,6 +3,10 @@
 // and the three positional emitter slots, and the frame's emitter stage. The sound and music
 // script commands are dispatch routines (dispatch/routines.h). Globals at their console
 // addresses; pointers are console addresses.
+//
+// The files: the track change and the shared wave bank in music.cc, effects and the three emitter
+// slots in sound_effects.cc, the frame's positional-sound stage in sound_stage.cc, the sound and
+// music commands in sound_commands.cc and music_commands.cc.
 #pragma once
 
 #include "field/global_addresses.h"

@@ -3,6 +3,10 @@
 // start, stop, release) and the frame's effect stage, beside the emitter light of the layer
 // models. Globals at their console addresses; pointers are console addresses. The template and
 // effect script commands are dispatch routines (dispatch/routines.h).
+//
+// The files: the eight templates and 64 slots in effect_slots.cc, the template commands in
+// effect_template_commands.cc, the effect commands and the layer models' emitter light in
+// effect_commands.cc.
 #pragma once
 
 #include "field/field.h"

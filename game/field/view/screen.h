@@ -3,6 +3,12 @@
 // picture overlay and the pointer, and the markers, matrix helpers and texture coordinates.
 // Pointers are console addresses. The script commands among them are dispatch routines
 // (dispatch/routines.h).
+//
+// Beside it in view/: the commands of the screen's look (fades, clear colour, clip, fog, depth
+// cue, video-memory column, piece drift) in look_commands.cc; the actors' sprite presentation
+// in sprite_commands.cc and the overlay sprite set in overlay_sprites.cc; the layer models
+// (layer_commands.cc), texture scrolls (texture_scroll_commands.cc), the panorama
+// (panorama_commands.cc) and the layer lights (layer_light_commands.cc).
 #pragma once
 
 #include "field/field.h"

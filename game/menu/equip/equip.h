@@ -2,6 +2,12 @@
 // the slots of each mode and page, and the routines that build its labels, list, description,
 // preview and exchange. MenuState holds the three blocks at `equip_block` (the stat panel),
 // `equip_list_block` (the kept block) and `equip_label_block` (the work block).
+//
+// The files: its work, kept and screen-state records (`MenuEquipWork`, `MenuEquipKept`,
+// `MenuEquipScreen`) and slots (slots.cc), the slot panel's part labels (part_labels.cc), the
+// candidate list with its rows, counts and scroll bar (candidates.cc), the description lines
+// (description.cc), the keep and the close (keep_and_close.cc), the preview, exchange and
+// restore (exchange.cc) and the loop with its slot and list actions (screen.cc).
 #pragma once
 
 #include "menu/menu.h"

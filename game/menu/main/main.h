@@ -1,6 +1,11 @@
 // The main menu program (screens 0, 2 and 6 of the menu mode) and its top command loop: the
 // set-up every screen shares, the field's main menu, the title load menu with its idle
 // timeout, the save prompt, and one confirmed command run from its flow to its clean-up.
+//
+// The files: `menu_main` with the set-up every screen shares, the field's main menu, the title
+// load menu with its idle timeout and the save prompt (main_menu.cc), and the top command loop
+// with each command's clean-up, the file clean-up and the reset every command ends with
+// (top_command.cc).
 #pragma once
 
 #include "menu/global_addresses.h"

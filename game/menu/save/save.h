@@ -1,6 +1,15 @@
 // The save screens: the card state's file list and work bytes, the save file of this system's
 // own layout, and the file screen's work block. The routines the menu calls are declared in
 // menu/menu.h; this is what the save screens share among themselves and with their tests.
+//
+// The files: the card ports asked over the card-result events and their saves listed under the
+// menu's two name prefixes with the card device's count of free blocks (card_ports.cc), the
+// save file of our own layout (save_file.cc: the title frame, a frame naming the layout with the
+// checksums of the game data and of the frames before it, the game data), the values a loaded
+// save carries into the game (save_values.cc) and the file screen that saves and loads
+// (file_screen_run.cc; its panel and the notice's drawn in front while it shows). It never
+// loads a save it cannot check, gives a save its name before it reads back sound, nor deletes a
+// save before its replacement has it, but a damaged one of its own, which holds nothing to keep.
 #pragma once
 
 #include "menu/menu.h"

@@ -25,11 +25,6 @@ constexpr u32 kNameImageBytes = 2 * kNameImageUnits * kTextLineHeight;
 constexpr u32 kExtraLabels = 6;
 constexpr u32 kNoticeLabelsDrawn = 3;  // the fourth is rendered but never drawn
 
-// The zoom: in from 2048 to 512 turning about x, out from 512 to 3584 turning about y.
-constexpr s32 kZoomFar = 2048, kZoomOutEnd = 3584;
-constexpr s16 kZoomInTurn = 124, kZoomOutTurn = 96;
-constexpr s32 kZoomInStep = 48, kZoomOutStep = 64;
-
 struct Event {
   u8 code;
   s32 sound;
@@ -108,41 +103,6 @@ void add_label(const MenuLabel& l) {
   AddPrim(ot_entry(kWidgetDepth), address_of(&l.quads[l.buffer]));
 }
 
-void reset_view(MenuState& s, s32 distance) {
-  s.view_offset.vz = distance;
-  s.view_offset.vx = s.view_offset.vy = 0;
-  s.view_angles.vx = s.view_angles.vy = s.view_angles.vz = 0;
-}
-
-void step_zoom(MenuState& s) {
-  switch (s.view_zoom) {
-    case kStartZoomIn:
-      reset_view(s, kZoomFar);
-      s.view_zoom = kZoomingIn;
-      return;
-    case kZoomingIn:
-      s.view_angles.vx = static_cast<s16>(s.view_angles.vx + kZoomInTurn);
-      s.view_offset.vz -= kZoomInStep;
-      if (s.view_offset.vz < kViewDistance) {
-        s.view_offset.vz = kViewDistance;
-        s.view_angles.vx = s.view_angles.vy = s.view_angles.vz = 0;
-        s.view_zoom = kZoomStill;
-      }
-      return;
-    case kStartZoomOut:
-      reset_view(s, kViewDistance);
-      s.view_zoom = kZoomingOut;
-      return;
-    case kZoomingOut:
-      s.view_angles.vy = static_cast<s16>(s.view_angles.vy - kZoomOutTurn);
-      s.view_offset.vz += kZoomOutStep;
-      if (s.view_offset.vz >= kZoomOutEnd) s.view_zoom = kZoomStill;
-      return;
-    default:
-      return;
-  }
-}
-
 }  // namespace
 
 u8 read_input_code(PadCodes codes) {
@@ -215,7 +175,7 @@ void name_entry_view_start_zoom_in() {
 
 void name_entry_view_update() {
   MenuState& s = state();
-  step_zoom(s);
+  menu_view_step_zoom();  // the menu's own zoom, one body for both
   gpu_build_rotation_matrix(address_of(&s.view_angles), address_of(&s.view_matrix));
   TransMatrix(address_of(&s.view_matrix), address_of(&s.view_offset));
   set_rotation(address_of(&s.view_matrix));

@@ -100,21 +100,6 @@ GameAction swiped(Swipe d) {
   return GameAction::Up;
 }
 
-GameAction opposite(GameAction a) {
-  switch (a) {
-    case GameAction::Up:
-      return GameAction::Down;
-    case GameAction::Down:
-      return GameAction::Up;
-    case GameAction::Left:
-      return GameAction::Right;
-    case GameAction::Right:
-      return GameAction::Left;
-    default:
-      return a;
-  }
-}
-
 // The battle command window's highlighted option on a compass page, as its direction.
 std::optional<GameAction> compass(std::uint8_t page) {
   static constexpr GameAction kOptions[] = {GameAction::Right, GameAction::Down, GameAction::Left,

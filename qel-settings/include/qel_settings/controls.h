@@ -19,70 +19,58 @@
 
 namespace qel_settings::controls {
 
-// In this order, which orders the map of bindings, the matching and a frame's requests.
+// Every action once, in this order, which orders the map of bindings, the matching and a frame's
+// requests. The enum and its names are both made from this list, so an action cannot go unnamed.
+// A new shortcut also wants its default chord (`kDefaultChords` in src/controls.cc, if it has
+// one), its handling in the operations layer (qel-host/src/operations.cc, or operations_pickers.cc
+// for one that opens a file picker) and its label in the panel's list
+// (qel-ui/src/bridge/binding_lists.cc).
+#define QEL_APP_ACTIONS(X)                                                               \
+  X(SaveState)                                                                           \
+  X(LoadState)                                                                           \
+  X(Rewind) /* a hold: matched as one and requested as Rewind(true) and Rewind(false) */ \
+  X(ToggleRewind)                                                                        \
+  X(ToggleFastForward)                                                                   \
+  X(ToggleTriggerInversion)                                                              \
+  X(IncreaseFastForwardRate)                                                             \
+  X(DecreaseFastForwardRate)                                                             \
+  X(IncreaseRewindInterval)                                                              \
+  X(DecreaseRewindInterval)                                                              \
+  X(IncreaseRewindHistory)                                                               \
+  X(DecreaseRewindHistory)                                                               \
+  X(ExportState)                                                                         \
+  X(ImportState)                                                                         \
+  X(ExportCard1)                                                                         \
+  X(ImportCard1)                                                                         \
+  X(ExportCard2)                                                                         \
+  X(ImportCard2)                                                                         \
+  X(ExportSettings)                                                                      \
+  X(ImportSettings)                                                                      \
+  X(RetryStorage)                                                                        \
+  X(RequestPersistence)                                                                  \
+  X(ImportBios)                                                                          \
+  X(ToggleFps)                                                                           \
+  X(TogglePauseOnFocusLoss)                                                              \
+  X(ToggleAutoAdvance)                                                                   \
+  X(Reset)                                                                               \
+  X(Recenter)                                                                            \
+  X(ToggleFirstPerson)
+
 enum class AppAction : std::uint8_t {
-  SaveState,
-  LoadState,
-  Rewind,  // a hold: matched as one and requested as Rewind(true) and Rewind(false)
-  ToggleRewind,
-  ToggleFastForward,
-  ToggleTriggerInversion,
-  IncreaseFastForwardRate,
-  DecreaseFastForwardRate,
-  IncreaseRewindInterval,
-  DecreaseRewindInterval,
-  IncreaseRewindHistory,
-  DecreaseRewindHistory,
-  ExportState,
-  ImportState,
-  ExportCard1,
-  ImportCard1,
-  ExportCard2,
-  ImportCard2,
-  ExportSettings,
-  ImportSettings,
-  RetryStorage,
-  RequestPersistence,
-  ImportBios,
-  ToggleFps,
-  TogglePauseOnFocusLoss,
-  ToggleAutoAdvance,
-  Reset,
-  Recenter,
-  ToggleFirstPerson,
+#define QEL_APP_ACTION_ENUMERATOR(action) action,
+  QEL_APP_ACTIONS(QEL_APP_ACTION_ENUMERATOR)
+#undef QEL_APP_ACTION_ENUMERATOR
 };
 
-inline constexpr std::array<std::string_view, 29> kAppActionNames{
-    "SaveState",
-    "LoadState",
-    "Rewind",
-    "ToggleRewind",
-    "ToggleFastForward",
-    "ToggleTriggerInversion",
-    "IncreaseFastForwardRate",
-    "DecreaseFastForwardRate",
-    "IncreaseRewindInterval",
-    "DecreaseRewindInterval",
-    "IncreaseRewindHistory",
-    "DecreaseRewindHistory",
-    "ExportState",
-    "ImportState",
-    "ExportCard1",
-    "ImportCard1",
-    "ExportCard2",
-    "ImportCard2",
-    "ExportSettings",
-    "ImportSettings",
-    "RetryStorage",
-    "RequestPersistence",
-    "ImportBios",
-    "ToggleFps",
-    "TogglePauseOnFocusLoss",
-    "ToggleAutoAdvance",
-    "Reset",
-    "Recenter",
-    "ToggleFirstPerson",
+inline constexpr std::array kAppActionNames{
+#define QEL_APP_ACTION_NAME(action) std::string_view{#action},
+    QEL_APP_ACTIONS(QEL_APP_ACTION_NAME)
+#undef QEL_APP_ACTION_NAME
 };
+#undef QEL_APP_ACTIONS
+
+// The chord matcher keeps one bit per action in a 32-bit word.
+static_assert(kAppActionNames.size() <= 32);
 
 constexpr std::span<const std::string_view> names(AppAction) { return kAppActionNames; }
 

@@ -9,26 +9,27 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
-#include <random>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "battle/global_addresses.h"
+#include "battle_draw_ids.h"
+#include "field/global_addresses.h"
+#include "gte/gte.h"
+#include "mode/global_addresses.h"
+#include "models/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/drawing.h"
+#include "qel_testkit/bench_call.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
-#include "battle_draw_ids.h"
-#include "qel_testkit/console_memory.h"
-#include "tests/gear_model/gear_model/gear_model_host_gte.h"
-#include "gte/gte.h"
-#include "battle/global_addresses.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
-#include "models/global_addresses.h"
 #include "sprite/global_addresses.h"
+#include "tests/battle/shared/host/battle_world_log.h"
+#include "tests/gear_model/gear_model/gear_model_host_gte.h"
 
 namespace battle_draw_test {
 
@@ -113,11 +114,7 @@ using qel_testkit::battle::TrailSpec;
 using Rotation = std::array<s16, 9>;
 inline Rotation identity() { return {4096, 0, 0, 0, 4096, 0, 0, 0, 4096}; }
 
-// A log record of the doubles.
-struct Call {
-  u32 tag;
-  std::array<u32, kCallWords - 1> args;
-};
+using Call = battle_world::Call<kCallWords>;
 
 class DrawWorld : public qel_testkit::ModuleHost {
  public:
@@ -181,22 +178,11 @@ class DrawWorld : public qel_testkit::ModuleHost {
   // The log.
   void clear_log() { set(kCalls, 0); }
   std::vector<Call> calls(u32 tag) const {
-    std::vector<Call> out;
-    const u32 n = std::min(word(kCalls), kCallCapacity);
-    for (u32 k = 0; k < n; k++) {
-      const u32 r = kCalls + 4 + 4 * kCallWords * k;
-      if (word(r) != tag) continue;
-      Call c{tag, {}};
-      for (u32 i = 0; i + 1 < kCallWords; i++) c.args[i] = word(r + 4 + 4 * i);
-      out.push_back(c);
-    }
-    return out;
+    return battle_world::calls_with<kCallWords>(memory, kCalls, kCallCapacity, tag);
   }
 
   // The ordering table.
-  void clear_ot() {
-    for (u32 k = 0; k < kOtEntries; ++k) set(kOt + 4 * k, kTerminator);
-  }
+  void clear_ot() { battle_world::clear_ot(memory, kOt, kOtEntries, kTerminator); }
   // A battle object at slot `index` laid out by the kit: its hierarchy at +0x300 (the root at
   // `position`, unturned), its parts after the root as `parts` gives them, its model table over a group of `models` small models at +0x1000
   // with the parts' packet buffers; shown, scale 4096, no shadow. Its address, or 0 when the

@@ -4,6 +4,13 @@
 # its battle frames, stage by stage, on the game program built again with the battle frame's
 # stage marks (the shipped frame has none), which the benchmark's host times as the debug-break
 # import passes them.
+#
+# `game_battle_full_run_tests` (`game/tests/battle/full_run/`) boots the same way a battle with
+# every slot taken (`battle_full_run.json`: three members, eight enemies in two groups of four),
+# each combatant in its slot, and the fastest member's strike played with the HUD up; the benchmark
+# `bench_battle_full_frame` times that strike's host frames stage by stage on a build with the
+# battle frame's stage marks (`game/tests/battle/full_run/battle_stage_clock.h` shares each frame
+# out over the stages, the interrupts, the GPU device's drawing and the host).
 if(TARGET qel_game_program)
   set(battle_full_run_libs qel::game_boot qel::testkit_disc qel::testkit_battle qel::testkit_menu
     qel::context qel::menu qel::devices qel::gpu_reference qel::testkit_golden qel::testkit_sound)

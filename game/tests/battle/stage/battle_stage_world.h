@@ -11,19 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "battle/global_addresses.h"
+#include "battle_stage_ids.h"
+#include "field/global_addresses.h"
+#include "gte/gte.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/stage.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_stage_ids.h"
-#include "qel_testkit/console_memory.h"
-#include "tests/gear_model/gear_model/gear_model_host_gte.h"
-#include "gte/gte.h"
 #include "runtime/cells.h"
-#include "battle/global_addresses.h"
-#include "field/global_addresses.h"
+#include "tests/battle/shared/host/battle_world_log.h"
+#include "tests/gear_model/gear_model/gear_model_host_gte.h"
 
 namespace battle_stage_test {
 
@@ -73,10 +74,7 @@ constexpr u32 kUploadWorker = 0x800460A0;
 
 constexpr s32 kOffsetX = 160, kOffsetY = 120, kDistance = 512;
 
-struct Call {
-  u32 tag;
-  std::array<u32, kCallWords - 1> args;
-};
+using Call = battle_world::Call<kCallWords>;
 
 class StageWorld : public qel_testkit::ModuleHost {
  public:
@@ -163,20 +161,9 @@ class StageWorld : public qel_testkit::ModuleHost {
 
   void clear_log() { set(kCalls, 0); }
   std::vector<Call> calls(u32 tag) const {
-    std::vector<Call> out;
-    const u32 n = std::min(word(kCalls), kCallCapacity);
-    for (u32 k = 0; k < n; k++) {
-      const u32 r = kCalls + 4 + 4 * kCallWords * k;
-      if (word(r) != tag) continue;
-      Call c{tag, {}};
-      for (u32 i = 0; i + 1 < kCallWords; i++) c.args[i] = word(r + 4 + 4 * i);
-      out.push_back(c);
-    }
-    return out;
+    return battle_world::calls_with<kCallWords>(memory, kCalls, kCallCapacity, tag);
   }
-  void clear_ot() {
-    for (u32 k = 0; k < kOtEntries; ++k) set(kOt + 4 * k, kTerminator);
-  }
+  void clear_ot() { battle_world::clear_ot(memory, kOt, kOtEntries, kTerminator); }
   // The primitives of one entry in drawing order (the head first); at most 4096.
   std::vector<u32> chain(u32 entry) const {
     std::vector<u32> out;

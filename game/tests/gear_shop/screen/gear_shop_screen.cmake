@@ -12,7 +12,7 @@ set(gear_shop_screen_game_sources
   menu/frames.cc
   gear_shop/highlights.cc gear_shop/model_view.cc gear_shop/values_panel.cc
   gear_shop/rebuild.cc gear_shop/gear_values.cc gear_shop/buy_list.cc gear_shop/sell_list.cc
-  menu/screens/shop_common.cc item_shop/prices.cc battle/hud/quads.cc menu/gear_sums.cc menu/screens/name_entry_input_and_view.cc runtime/adapters.cc
+  menu/screens/shop_common.cc item_shop/prices.cc battle/hud/quads.cc menu/gear_sums.cc menu/screens/name_entry_input_and_view.cc menu/view_zoom.cc runtime/adapters.cc
   tests/gear_shop/screen/gear_shop_screen_doubles.cc
   tests/gear_shop/screen/gear_shop_screen_entries.cc)
 list(TRANSFORM gear_shop_screen_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

@@ -7,7 +7,7 @@
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/../widgets/menu_widgets_sources.cmake)
 set(menu_items_game_sources
-  menu/frame_loop.cc menu/frames.cc menu/play_time.cc menu/notices.cc menu/yes_no_question.cc
+  menu/frame_loop.cc menu/view_zoom.cc menu/frames.cc menu/play_time.cc menu/notices.cc menu/yes_no_question.cc
   menu/command_and_choice_windows.cc menu/file_screen.cc menu/menu_sounds_and_bits.cc
   menu/resources.cc menu/data_sets.cc menu/field_blocks.cc menu/shut_down.cc
   menu/party_labels.cc

@@ -7,7 +7,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../widgets/menu_widgets_sources.cmake)
 set(menu_member_change_game_sources
   member_change/panel_opening.cc member_change/labels_and_markers.cc
-  menu/screens/name_entry_input_and_view.cc
+  menu/screens/name_entry_input_and_view.cc menu/view_zoom.cc
   tests/menu/member_change/menu_member_change_world.cc
   tests/menu/member_change/menu_member_change_entries.cc)
 list(TRANSFORM menu_member_change_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

@@ -8,7 +8,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../widgets/menu_widgets_sources.cmake)
 set(menu_screen_frames_game_sources
   member_change/panel_opening.cc member_change/labels_and_markers.cc
-  menu/screens/name_entry_input_and_view.cc
+  menu/screens/name_entry_input_and_view.cc menu/view_zoom.cc
   member_change/status_panel.cc menu/screens/screen_frames.cc member_change/frame.cc system/pad.cc
   menu/frames.cc
   tests/menu/frame/menu_frame_world.cc

@@ -11,7 +11,7 @@ set(menu_screen_visits_game_sources
   menu/resources.cc menu/screens/common.cc member_change/main.cc
   menu/screens/name_entry_main.cc menu/screens/name_entry_grid.cc menu/screens/name_entry_name.cc
   member_change/panel_opening.cc member_change/labels_and_markers.cc
-  menu/screens/name_entry_input_and_view.cc member_change/status_panel.cc
+  menu/screens/name_entry_input_and_view.cc menu/view_zoom.cc member_change/status_panel.cc
   menu/screens/screen_frames.cc menu/frames.cc member_change/frame.cc system/pad.cc
   tests/menu/frame/menu_frame_world.cc tests/menu/screens/menu_screens_file_doubles.cc
   tests/menu/screen_visits/menu_screen_visits_entries.cc)

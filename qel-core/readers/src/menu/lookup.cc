@@ -64,21 +64,6 @@ float segment_distance(const Point& p, const Point& d, const Point& q, const Poi
 
 // --- Cursor steps ------------------------------------------------------------------------------
 
-GameAction opposite(GameAction action) {
-  switch (action) {
-    case GameAction::Up:
-      return GameAction::Down;
-    case GameAction::Down:
-      return GameAction::Up;
-    case GameAction::Left:
-      return GameAction::Right;
-    case GameAction::Right:
-      return GameAction::Left;
-    default:
-      return action;
-  }
-}
-
 std::optional<GameAction> grid_step(const Grid& grid, std::optional<std::size_t> selected,
                                     std::size_t target) {
   if (!selected) return std::nullopt;

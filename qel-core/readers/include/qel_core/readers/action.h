@@ -76,6 +76,22 @@ std::uint16_t buttons_with(std::span<const GameAction> actions, const Assignment
 std::string_view name(GameAction action);
 std::span<const std::string_view> names(GameAction);
 
+// The direction that undoes a direction's step; any other action is its own opposite.
+constexpr GameAction opposite(GameAction action) {
+  switch (action) {
+    case GameAction::Up:
+      return GameAction::Down;
+    case GameAction::Down:
+      return GameAction::Up;
+    case GameAction::Left:
+      return GameAction::Right;
+    case GameAction::Right:
+      return GameAction::Left;
+    default:
+      return action;
+  }
+}
+
 // An action as JSON: its name. Read from the name or from {"Name": null}.
 json::Value to_json(GameAction action);
 json::Result<GameAction> read_action(json::Node node);
