@@ -343,13 +343,13 @@ static_assert(kSecondActor + sizeof(Actor) < kFirstActor);
 
 // The unpacked fighter model file: its header of pointers computed for `base`, relocated in place.
 struct FighterFile {
-  u32 parts;       // u32 count, then FighterPart[count]
-  u32 models;      // a model group
-  u32 anims;       // u32 count, then FighterAnim*[count]; or 0
-  u32 images;      // an image list, or 0
-  u32 header;      // SceneHeader, then the frame events' data
-  u32 anim_params; // two bytes per animation: blend frames, rate
-  u32 move_slots;  // MoveSlot[14 or more]
+  u32 parts;        // u32 count, then FighterPart[count]
+  u32 models;       // a model group
+  u32 anims;        // u32 count, then FighterAnim*[count]; or 0
+  u32 images;       // an image list, or 0
+  u32 header;       // SceneHeader, then the frame events' data
+  u32 anim_params;  // two bytes per animation: blend frames, rate
+  u32 move_slots;   // MoveSlot[14 or more]
   u32 base;
   u32 hud_images;  // palette, the 22 x 22 image, the 32 x 8 image
   u32 spare;
@@ -389,7 +389,7 @@ constexpr u32 kHudFaceBytes = kHudFaceSide * kHudFaceSide;
 constexpr u32 kHudTag = kHudPaletteBytes + kHudFaceBytes;
 constexpr u32 kMoveSlotsCounted = 14;
 constexpr u32 kSelectRosterRules = game_globals::arena_select_roster_rules;  // MoveList[49]
-constexpr u32 kExtraPartModel = game_globals::arena_actor_extra_part_model;    // (disc data)
+constexpr u32 kExtraPartModel = game_globals::arena_actor_extra_part_model;  // (disc data)
 
 // Bits of Actor.flags the arena's Parts share.
 constexpr u32 kActorGuardHeld = 1u << 1;

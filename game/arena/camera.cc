@@ -36,9 +36,7 @@ s32 turned(s32 length, s32 angle, bool cosine) {
 }
 s32 div(s32 a, s32 b) { return qel_mips_div(a, b); }
 
-s32 heading() {
-  return ratan2(first().pos.vx - second().pos.vx, first().pos.vz - second().pos.vz);
-}
+s32 heading() { return ratan2(first().pos.vx - second().pos.vx, first().pos.vz - second().pos.vz); }
 
 // Which side of the fighters' line the camera takes: the candidate nearer the camera.
 void choose_side(s32 h, const VECTOR& f, s32 radius) {
@@ -46,8 +44,8 @@ void choose_side(s32 h, const VECTOR& f, s32 radius) {
               f.vz + turned(radius, h - kQuarterTurn, true) - position().vz, 0};
   VECTOR b = {f.vx + turned(radius, h + kQuarterTurn, false) - position().vx, -position().vy,
               f.vz + turned(radius, h + kQuarterTurn, true) - position().vz, 0};
-  const bool nearer_b = arena_vector_get_flat_length(address_of(&b)) <
-                        arena_vector_get_flat_length(address_of(&a));
+  const bool nearer_b =
+      arena_vector_get_flat_length(address_of(&b)) < arena_vector_get_flat_length(address_of(&a));
   at<s32>(kCameraSideOffset) = nearer_b ? kQuarterTurn : -kQuarterTurn;
   at<u8>(kCameraMirrored) = nearer_b ? 0 : 1;
 }
@@ -140,7 +138,8 @@ void arena_camera_ease_focus(u32 target, s32 divisor) {
 void arena_camera_ease_position(u32 target, s32 divisor) {
   const VECTOR& t = folded<VECTOR>(target);
   VECTOR& p = position();
-  VECTOR s = {arena_camera_ease_step(t.vx, p.vx, divisor), arena_camera_ease_step(t.vy, p.vy, divisor),
+  VECTOR s = {arena_camera_ease_step(t.vx, p.vx, divisor),
+              arena_camera_ease_step(t.vy, p.vy, divisor),
               arena_camera_ease_step(t.vz, p.vz, divisor), 0};
   arena_stage_keep_step_inside(kCameraPosition, address_of(&s), kPositionLimit);
   p.vx += s.vx;
@@ -189,8 +188,7 @@ void arena_camera_frame_actors_for_bout() {
   const s32 radius = (2 * apart) / 3 + 192;
   choose_side(h, focus(), radius);
   const s32 side = at<s32>(kCameraSideOffset);
-  VECTOR target = {focus().vx + turned(radius, h + side, false),
-                   focus().vy - pair_lift(apart) - 64,
+  VECTOR target = {focus().vx + turned(radius, h + side, false), focus().vy - pair_lift(apart) - 64,
                    focus().vz + turned(radius, h + side, true), 0};
   const s32 d = at<u8>(kCameraEaseDivisor);
   VECTOR step = {div(target.vx - position().vx, d), 0, div(target.vz - position().vz, d), 0};

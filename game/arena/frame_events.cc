@@ -85,8 +85,8 @@ Points points_of(u32 actor, const Record& r, bool want_b) {
 }
 
 VECTOR midpoint(const VECTOR& a, const VECTOR& b) {
-  return {qel_mips_div(a.vx + b.vx, 2), qel_mips_div(a.vy + b.vy, 2),
-          qel_mips_div(a.vz + b.vz, 2), a.pad};
+  return {qel_mips_div(a.vx + b.vx, 2), qel_mips_div(a.vy + b.vy, 2), qel_mips_div(a.vz + b.vz, 2),
+          a.pad};
 }
 
 s32 side_of(const Actor& a) { return static_cast<s32>((a.flags >> kSecondSideShift) & 1); }
@@ -263,8 +263,8 @@ void arena_frame_event_run(u32 actor, s32 frame, s32 count) {
         const Entry e = folded<Entry>(e_at);
         if (e.first == kEndOfList) break;
         if (static_cast<s8>(e.first) <= f && static_cast<u16>(f) <= e.last) {
-          run_record(actor, a, f, e,
-                     a.header + static_cast<u32>(static_cast<s32>(e.record)), memory);
+          run_record(actor, a, f, e, a.header + static_cast<u32>(static_cast<s32>(e.record)),
+                     memory);
         }
         qel_loop_poll();
       }

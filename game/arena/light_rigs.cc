@@ -62,7 +62,8 @@ u32 arena_node_alloc_light_rig(u32 layer) {
   light_of(rig, 2) = light_of(rig, 1);
   rig.layer = layer;
   rig.r = rig.g = rig.b = kRigColour;
-  for (u32 i = 0; i < 3; i++) model_set_light(static_cast<s32>(i), folded<Node>(rig.lights[i]).data);
+  for (u32 i = 0; i < 3; i++)
+    model_set_light(static_cast<s32>(i), folded<Node>(rig.lights[i]).data);
   return block;
 }
 
@@ -70,7 +71,8 @@ void arena_node_aim_rig_camera(u32 rig) {
   const VECTOR& focus = at<VECTOR>(kCameraFocus);
   const VECTOR& position = at<VECTOR>(kCameraPosition);
   at<VECTOR>(kViewOrigin) = focus;
-  const SVECTOR d = {static_cast<s16>(position.vx - focus.vx), static_cast<s16>(position.vy - focus.vy),
+  const SVECTOR d = {static_cast<s16>(position.vx - focus.vx),
+                     static_cast<s16>(position.vy - focus.vy),
                      static_cast<s16>(position.vz - focus.vz), 0};
   // A camera at its focus has no direction to look in: the view stays as it was.
   if (d.vx == 0 && d.vy == 0 && d.vz == 0) return;

@@ -16,8 +16,8 @@ s32 root_of_squares(const VECTOR& v, bool flat) {
   qel_gte_execute(kSquare);
   VECTOR sq;
   qel_gte_stlvnl(address_of(&sq));
-  const u32 sum = static_cast<u32>(sq.vx) + (flat ? 0u : static_cast<u32>(sq.vy)) +
-                  static_cast<u32>(sq.vz);
+  const u32 sum =
+      static_cast<u32>(sq.vx) + (flat ? 0u : static_cast<u32>(sq.vy)) + static_cast<u32>(sq.vz);
   return SquareRoot0(sum > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<s32>(sum));
 }
 
@@ -36,8 +36,12 @@ VECTOR difference(u32 a, u32 b, bool flat) {
 
 extern "C" {
 
-s32 arena_vector_get_distance(u32 a, u32 b) { return root_of_squares(difference(a, b, false), false); }
-s32 arena_vector_get_flat_distance(u32 a, u32 b) { return root_of_squares(difference(a, b, true), true); }
+s32 arena_vector_get_distance(u32 a, u32 b) {
+  return root_of_squares(difference(a, b, false), false);
+}
+s32 arena_vector_get_flat_distance(u32 a, u32 b) {
+  return root_of_squares(difference(a, b, true), true);
+}
 s32 arena_vector_get_flat_length(u32 v) { return root_of_squares(folded<VECTOR>(v), true); }
 s32 arena_vector_get_length(u32 v) { return root_of_squares(folded<VECTOR>(v), false); }
 

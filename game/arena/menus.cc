@@ -4,10 +4,10 @@
 // the two caption lines. Pages, items and their handlers are disc data; handlers and draw
 // routines are reached through the dispatch; a page index outside the eight pages is refused.
 #include "arena/menus.h"
-#include "arena/task.h"
 
 #include "arena/actor.h"
 #include "arena/effects.h"
+#include "arena/task.h"
 #include "dialogue/dialogue.h"
 #include "dispatch/dispatchers.h"
 #include "dispatch/routines.h"

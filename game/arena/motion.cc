@@ -6,8 +6,8 @@
 #include "arena/motion.h"
 
 #include "arena/actor.h"
-#include "arena/fighting.h"
 #include "arena/effects.h"
+#include "arena/fighting.h"
 #include "arena/stage.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
@@ -22,7 +22,6 @@ namespace {
 constexpr u32 kRefreshFacing = 1u << 0;
 constexpr u32 kFacingLocked = 1u << 8;
 constexpr u32 kGroundKindMask = 3u << kActorFloorKindShift;
-
 
 constexpr s32 kTurnStep = 256;
 constexpr s32 kGravity = 10;

@@ -87,7 +87,8 @@ void compose_root(u32 node) {
     (&axis.vx)[c] = sk.scale[c];
     qel_gte_ldv0(address_of(&axis));
     multiply_matrix_vector(0, 0, 3, 12, 0);
-    for (u32 row = 0; row < 3; row++) scaled.m[row][c] = static_cast<s16>(gte::data(gte::IR1 + row));
+    for (u32 row = 0; row < 3; row++)
+      scaled.m[row][c] = static_cast<s16>(gte::data(gte::IR1 + row));
   }
   copy_rotation(scaled, n.world);
   n.world.t[0] = n.world.t[1] = n.world.t[2] = 0;
@@ -304,8 +305,10 @@ u32 arena_node_copy_subtree_as_instances(u32 source, u32 parent) {
   node_at(node).data = record;
   if (src.type == kNodeModel) in.shadow = make_shadow(folded<NodeModel>(src.data).model);
   at<s32>(kInstancedCount) += 1;
-  if (src.child != 0) arena_node_add_child(node, arena_node_copy_subtree_as_instances(src.child, node));
-  if (src.next != 0) arena_node_add_child(parent, arena_node_copy_subtree_as_instances(src.next, parent));
+  if (src.child != 0)
+    arena_node_add_child(node, arena_node_copy_subtree_as_instances(src.child, node));
+  if (src.next != 0)
+    arena_node_add_child(parent, arena_node_copy_subtree_as_instances(src.next, parent));
   return node;
 }
 

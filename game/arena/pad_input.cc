@@ -180,7 +180,8 @@ void arena_actor_vibrate_pad(u32 actor, s32 frames) {
     return;
   }
   if (computer) return;
-  if ((settings.vibration_port1 & 1) != 0) at<Actuator>(pad::kActuators).timer = static_cast<s16>(frames);
+  if ((settings.vibration_port1 & 1) != 0)
+    at<Actuator>(pad::kActuators).timer = static_cast<s16>(frames);
 }
 
 }  // extern "C"

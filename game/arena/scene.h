@@ -100,8 +100,8 @@ static_assert(sizeof(ShadowMesh) == 24);
 // are arena.h's.
 constexpr u32 kViewOrigin = game_globals::arena_view_origin;
 constexpr u32 kColorOverridesOn = game_globals::arena_node_color_overrides_on;  // (disc data)
-constexpr u32 kBufferColors = game_globals::arena_node_buffer_colors;          // (disc data)
-constexpr u32 kRecolorShadows = game_globals::arena_node_recolor_shadows;      // (disc data)
+constexpr u32 kBufferColors = game_globals::arena_node_buffer_colors;           // (disc data)
+constexpr u32 kRecolorShadows = game_globals::arena_node_recolor_shadows;       // (disc data)
 constexpr u32 kShadowLight = game_globals::arena_mesh_light_direction;
 constexpr u32 kInstancedRoot = game_globals::arena_node_instanced_root;
 constexpr u32 kInstancedCount = game_globals::arena_node_unread_instanced_count;

@@ -29,7 +29,8 @@ s32 cell_of(s32 coordinate) {
 }
 
 u32 cell_word(s32 c, s32 r) {
-  return folded<u32>(at<u32>(kHeightGrid) + static_cast<u32>(c + r * static_cast<s32>(kGridSide)) * 4);
+  return folded<u32>(at<u32>(kHeightGrid) +
+                     static_cast<u32>(c + r * static_cast<s32>(kGridSide)) * 4);
 }
 
 s16 corner(s32 c, s32 r, bool fighter_level) {
@@ -71,9 +72,10 @@ s32 arena_stage_get_ground_height(u32 pos, s32 fighter_level) {
   const SVECTOR& cc = upper ? p2 : p1;
   model_compute_face_normal(address_of(&p0), address_of(&b), address_of(&cc), kGroundNormal);
   const SVECTOR& n = at<SVECTOR>(kGroundNormal);
-  const u32 sum = wrap_mul(n.vx, p0.vx - p.vx) + wrap_mul(n.vy, p0.vy - p.vy) +
-                  wrap_mul(n.vz, p0.vz - p.vz);
-  return static_cast<s32>(static_cast<u32>(p.vy) + static_cast<u32>(qel_mips_div(static_cast<s32>(sum), n.vy)));
+  const u32 sum =
+      wrap_mul(n.vx, p0.vx - p.vx) + wrap_mul(n.vy, p0.vy - p.vy) + wrap_mul(n.vz, p0.vz - p.vz);
+  return static_cast<s32>(static_cast<u32>(p.vy) +
+                          static_cast<u32>(qel_mips_div(static_cast<s32>(sum), n.vy)));
 }
 
 u32 arena_stage_get_ground_square(u32 pos) {

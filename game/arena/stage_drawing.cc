@@ -190,8 +190,8 @@ u32 kept_point(KeptPoints& kept, u32 line, u32 column, u32 vertex) {
   return address_of(&k);
 }
 
-void ground_triangle(const GroundRow& row, u32& p, u32 v0, u32 v1, u32 v2, u32 k0, u32 k1,
-                     u32 k2, u16 uv_offset, u32 uv_group, u32 tex_word, u32 uv1, u32 uv2) {
+void ground_triangle(const GroundRow& row, u32& p, u32 v0, u32 v1, u32 v2, u32 k0, u32 k1, u32 k2,
+                     u16 uv_offset, u32 uv_group, u32 tex_word, u32 uv1, u32 uv2) {
   qel_gte_rtpt_kept_nclip(v0, v1, v2, k0, k1, k2);
   if (gte::data(gte::MAC0) > 0) {
     qel_ground_packet(row.ot, address_of(&p), uv_offset, uv_group, tex_word, uv1, uv2);

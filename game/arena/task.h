@@ -152,7 +152,8 @@ constexpr u32 kSparkle1Image = 13, kShadowImage = 14, kFontImage = 15, kSparkle2
               kPlainImages = 28, kLastImage = 36;
 
 // The victory scene's and the winner screen's globals.
-constexpr u32 kSecondComputerBanner = game_globals::arena_victory_second_computer_banner;  // (disc data)
+constexpr u32 kSecondComputerBanner =
+    game_globals::arena_victory_second_computer_banner;  // (disc data)
 constexpr u32 kWinnerLightRig = game_globals::arena_winner_light_rig;
 constexpr u32 kWinnerShadowNode = game_globals::arena_winner_shadow_node;
 constexpr u32 kWinnerActor = game_globals::arena_winner_actor;

@@ -260,7 +260,7 @@ struct BattleArea {
   u16 held, held2;
   u16 pressed, pressed2;
   u16 released;
-  u16 heldOnly;  // held on pad 0 and not on pad 1
+  u16 heldOnly;          // held on pad 0 and not on pad 1
   PadRecord history[4];  // newest first
   s32 buffer;            // 0 or 1, alternating every frame
   u8 pad8C88[4];
@@ -697,7 +697,7 @@ constexpr u32 kGearFileReadCount = game_globals::battle_gear_file_read_count;
 constexpr u32 kObjectFileList = game_globals::battle_object_file_list;  // FileRequest*
 constexpr u32 kGearFileTable = game_globals::battle_gear_file_table;    // u8[2 * kGearIds]
 constexpr u32 kGearImagePlacesTaken = game_globals::battle_gear_image_places_taken;
-constexpr u32 kGearImagePlaces = game_globals::battle_gear_image_places;  // ImagePlace[3]
+constexpr u32 kGearImagePlaces = game_globals::battle_gear_image_places;      // ImagePlace[3]
 constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids;  // u8[3]
 constexpr u32 kUsesFixedParty = game_globals::battle_uses_fixed_party;
 constexpr u32 kGlyphTable = game_globals::battle_glyph_table;
@@ -746,7 +746,7 @@ constexpr u32 kGlyphQuadBytes = 40;
 // Turn timers, the tick and the pad input.
 constexpr u32 kAtbEnabled = game_globals::battle_atb_enabled;
 constexpr u32 kSlotsCountingWhileDown = game_globals::battle_slots_counting_while_down;
-constexpr u32 kEnemyReactions = game_globals::battle_enemy_reactions;  // EnemyReaction[8]
+constexpr u32 kEnemyReactions = game_globals::battle_enemy_reactions;         // EnemyReaction[8]
 constexpr u32 kSavedCommandSeals = game_globals::battle_saved_command_seals;  // u16[3]
 constexpr u32 kPressedKey = game_globals::battle_pressed_key;
 constexpr u32 kDirectionInput = game_globals::battle_direction_input;  // u8[2], newest last
@@ -754,7 +754,7 @@ constexpr u32 kConsoleOpened = game_globals::battle_console_opened;
 constexpr u32 kListPageScrollRequest = game_globals::battle_list_page_scroll_request;
 constexpr u32 kListPageScroll = game_globals::battle_list_page_scroll;
 constexpr u32 kStateOfEventScript = game_globals::battle_state_of_event_script;  // ScriptState*
-constexpr u32 kMemberCards = game_globals::battle_member_cards;  // MemberCard*[3]
+constexpr u32 kMemberCards = game_globals::battle_member_cards;                  // MemberCard*[3]
 constexpr u32 kPauseVblankCount = game_globals::battle_pause_vblank_count;
 // The battle UI's bytes the tick steps or reads, and its palette cycle's position (s32).
 constexpr u32 kUiClutPosition = 48;
@@ -811,7 +811,7 @@ inline s32& frame_nesting() { return at<s32>(kFrameNesting); }
 // What the objects' frame steps read and write: the stage's obstacle circles (x, z, radius),
 // the camera channels' parameters, wait and snap bytes and the ground under the view eye.
 namespace battle {
-constexpr u32 kStageCircles = game_globals::battle_stage_circles;         // s16[3] records
+constexpr u32 kStageCircles = game_globals::battle_stage_circles;           // s16[3] records
 constexpr u32 kStageCircleCount = game_globals::battle_stage_circle_count;  // s16
 constexpr u32 kCameraWaitKind = game_globals::battle_camera_wait_kind;      // u8
 constexpr u32 kCameraWaitState = game_globals::battle_camera_wait_state;    // u8

@@ -3,10 +3,10 @@
 // resources), the command menu's module, the directory shortcuts and the battle's heap
 // allocations under its owner tag. Every disc wait runs whole battle frames.
 #include "battle/battle.h"
+#include "battle/hud/hud.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
-#include "battle/hud/hud.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "sound/sound.h"

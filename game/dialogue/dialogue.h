@@ -82,16 +82,16 @@ constexpr u32 kSingleLineLayout =
     game_globals::window_single_line_layout;  // WindowLine window_single_line_layout
 
 // Window.flags.
-constexpr u16 kWrapped = 0x0001;     // the line ring has wrapped on this page
-constexpr u16 kNoTile = 0x0002;      // the owner draws its own frame
-constexpr u16 kActive = 0x0004;      // a message is active
-constexpr u16 kWaiting = 0x0008;     // waiting for the player
-constexpr u16 kHeld = 0x0010;        // no reveal step while set
-constexpr u16 kPageStart = 0x0020;   // page start pending
-constexpr u16 kNewPage = 0x0040;     // new page once the wait ends
-constexpr u16 kInserted = 0x0080;    // an inserted text is shown; `resume` holds the place
-constexpr u16 kFast = 0x0100;        // this frame's step takes three times `speed`
-constexpr u16 kSkippable = 0x0200;   // the timed end is cancelled by ending the wait
+constexpr u16 kWrapped = 0x0001;    // the line ring has wrapped on this page
+constexpr u16 kNoTile = 0x0002;     // the owner draws its own frame
+constexpr u16 kActive = 0x0004;     // a message is active
+constexpr u16 kWaiting = 0x0008;    // waiting for the player
+constexpr u16 kHeld = 0x0010;       // no reveal step while set
+constexpr u16 kPageStart = 0x0020;  // page start pending
+constexpr u16 kNewPage = 0x0040;    // new page once the wait ends
+constexpr u16 kInserted = 0x0080;   // an inserted text is shown; `resume` holds the place
+constexpr u16 kFast = 0x0100;       // this frame's step takes three times `speed`
+constexpr u16 kSkippable = 0x0200;  // the timed end is cancelled by ending the wait
 
 // Window.wait_kind.
 constexpr u8 kEndOfMessage = 1;
@@ -161,8 +161,8 @@ struct Window {
   u8 wait_kind;
   u8 ending;
   u8 mark;
-  u8 highlight;  // displayed row drawn colour-modulated
-  u8 nested;     // insertions made inside inserted texts since the message started
+  u8 highlight;   // displayed row drawn colour-modulated
+  u8 nested;      // insertions made inside inserted texts since the message started
   s32 values[4];  // what the number codes print
   s16 selection;  // what the item code names: kind in the high byte, entry in the low
   s16 queued;

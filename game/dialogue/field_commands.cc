@@ -140,8 +140,8 @@ void field_event_start_choice() {
   DialogueWindow& d = dialogue_window(static_cast<u32>(k));
   const u32 text = text_of(static_cast<u32>(k));
   // A timed pause with the message ending (the `done` code) counts as its end too.
-  const bool at_end = window_get_wait_state(text) == kEndOfMessage ||
-                      (d.text.hold != 0 && d.text.ending != 0);
+  const bool at_end =
+      window_get_wait_state(text) == kEndOfMessage || (d.text.hold != 0 && d.text.ending != 0);
   if (!at_end) {
     yield_requested() = 1;
     return;
@@ -163,7 +163,8 @@ void field_event_wait_dialogue() {
   if (field_event_find_own_window(reinterpret_cast<u32>(&k)) == 0) {
     DialogueWindow& d = dialogue_window(static_cast<u32>(k));
     FieldActor& a = current();
-    const bool speaker_closing = (field_script::actor(d.speaker).layer_flags & kSpeakerClosing) != 0;
+    const bool speaker_closing =
+        (field_script::actor(d.speaker).layer_flags & kSpeakerClosing) != 0;
     if (speaker_closing && (effective_style(a) & kStaysOpen) == 0) {
       if (field_script::running_slot().priority() != ScriptSlot::kPriorityDefault) {
         field_event_end_slot();

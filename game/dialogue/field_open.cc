@@ -247,16 +247,18 @@ bool upper_placement(const Layout& l, const FieldActor& a, const OpenWindows& op
   const u32 vertical = (l.style >> 4) & 3;
   if (vertical == 1) return true;
   if (vertical == 2) return false;
-  const u32 rel = ((a.state >> kStateFacingShift) - static_cast<u32>(field_camera_get_octant())) & 7;
+  const u32 rel =
+      ((a.state >> kStateFacingShift) - static_cast<u32>(field_camera_get_octant())) & 7;
   const bool open_lower = (open.styles & DialogueWindow::kBelowSpeaker) != 0;
   if (rel > 4) return !(open.any || open_lower);
   return open_lower;
 }
 
 // Anchor and top by kind, upper or lower; the window's style bits 0x01 and 0x80 record it.
-void place_by_kind(Layout& l, DialogueWindow& d, u32 kind, bool upper, Point speaker, s32& anchor_x) {
-  d.style = upper ? DialogueWindow::kPlaced
-                  : DialogueWindow::kPlaced | DialogueWindow::kBelowSpeaker;
+void place_by_kind(Layout& l, DialogueWindow& d, u32 kind, bool upper, Point speaker,
+                   s32& anchor_x) {
+  d.style =
+      upper ? DialogueWindow::kPlaced : DialogueWindow::kPlaced | DialogueWindow::kBelowSpeaker;
   const s32 wp = (l.w > 24 ? l.w : 24) + 17;
   switch (kind) {
     case kAttached:
@@ -412,8 +414,7 @@ u32 field_event_open_message_window(u32 speaker, u32 kind) {
   Layout l;
   read_size(l, message, kind, a);
   read_style(l, a, character);
-  const Point speaker_point =
-      kind == kAttached ? screen_point(speaker) : Point{0, 0};
+  const Point speaker_point = kind == kAttached ? screen_point(speaker) : Point{0, 0};
   s32 anchor_x = 0;
   if (((l.style >> 4) & 3) == 3) {
     l.y = 16;

@@ -146,8 +146,8 @@ void draw_border(u32 ot, s32 buffer, DialogueWindow& d, const RECT& r) {
   const s16 top = static_cast<s16>(r.y - 7), middle = static_cast<s16>(r.y + 9);
   const s16 bottom = static_cast<s16>(r.y + r.h - 9);
   const s16 places[DialogueFrame::kBorderPieces][2] = {
-      {left, top},  {right, middle}, {right, top},  {left, middle},
-      {left, bottom}, {inner, top},  {right, bottom}, {inner, bottom}};
+      {left, top},    {right, middle}, {right, top},    {left, middle},
+      {left, bottom}, {inner, top},    {right, bottom}, {inner, bottom}};
   SPRT* pieces = d.frame.border[buffer];
   for (u32 k = 0; k < DialogueFrame::kBorderPieces; k++) {
     pieces[k].x0 = places[k][0];

@@ -7,12 +7,12 @@
 namespace reveal {
 
 struct Glyph {
-  u8 first;   // 0 for a one-byte character
+  u8 first;  // 0 for a one-byte character
   u8 second;
-  u32 length;        // bytes of text
-  s32 width;         // 4-pixel units
-  u32 added;         // AddedGlyph record, or 0
-  u32 japanese;      // the host's 11 rows, or 0
+  u32 length;    // bytes of text
+  s32 width;     // 4-pixel units
+  u32 added;     // AddedGlyph record, or 0
+  u32 japanese;  // the host's 11 rows, or 0
 };
 
 Glyph glyph_at(u32 text);

@@ -50,7 +50,8 @@ void start_page(Window& w) {
 }
 
 void set_raw(SPRT& sprite, bool highlighted) {
-  sprite.code = static_cast<u8>(highlighted ? sprite.code & ~kRawTexture : sprite.code | kRawTexture);
+  sprite.code =
+      static_cast<u8>(highlighted ? sprite.code & ~kRawTexture : sprite.code | kRawTexture);
 }
 
 // The sprite of one half of a displayed row, at that row's place on screen.

@@ -31,8 +31,8 @@ constexpr u32 kDrawBlocks = game_globals::field_draw_blocks;               // Fi
 constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;  // FieldDrawBlock*
 constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;    // s32, 0 or 1
 constexpr u32 kDrawSecondOtEnabled = game_globals::field_draw_second_ot_enabled;  // s32
-constexpr u32 kDrawBlockSwitchBreak = 1024;       // the debug stop a monitor sees per switch
-constexpr s32 kBufferRowStep = 256;               // block 1's picture lies 256 rows below
+constexpr u32 kDrawBlockSwitchBreak = 1024;  // the debug stop a monitor sees per switch
+constexpr s32 kBufferRowStep = 256;          // block 1's picture lies 256 rows below
 
 // The dimmed menu picture (prepared by field_main).
 constexpr u32 kMenuFadeTiles = game_globals::field_menu_fade_tiles;             // TILE[2]

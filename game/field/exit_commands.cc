@@ -30,15 +30,15 @@ constexpr u32 kMovieHeight = 256;
 constexpr u32 kWindowMovieMode = 254;
 
 // Variables by byte offset.
-constexpr u32 kEntryVariable = 2;        // 1
-constexpr u32 kPreviousMapVariable = 4;  // 2
-constexpr u32 kFacingVariable = 6;       // 3
-constexpr u32 kCameraVariable = 8;       // 4
+constexpr u32 kEntryVariable = 2;            // 1
+constexpr u32 kPreviousMapVariable = 4;      // 2
+constexpr u32 kFacingVariable = 6;           // 3
+constexpr u32 kCameraVariable = 8;           // 4
 constexpr u32 kDepartureCountVariable = 18;  // 9
-constexpr u32 kElevationVariable = 36;   // 18
-constexpr u32 kMapVariable = 60;         // 30
-constexpr u32 kTurnCountVariable = 68;   // 34
-constexpr u32 kResultVariable = 70;      // 35
+constexpr u32 kElevationVariable = 36;       // 18
+constexpr u32 kMapVariable = 60;             // 30
+constexpr u32 kTurnCountVariable = 68;       // 34
+constexpr u32 kResultVariable = 70;          // 35
 
 s32& g(u32 address) { return at<s32>(address); }
 GameData& game_data() { return folded<GameData>(at<u32>(mode::kGameCurrentData)); }

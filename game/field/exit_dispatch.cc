@@ -38,13 +38,13 @@ namespace {
 constexpr u16 kL2R2 = 0x0003;
 constexpr u16 kTriangle = 0x0010;
 constexpr u16 kSelect = 0x0100;
-constexpr u32 kEncounterHeld = 0x800;   // the controlled actor's flag that holds an encounter
+constexpr u32 kEncounterHeld = 0x800;  // the controlled actor's flag that holds an encounter
 constexpr u32 kMenuAndGearsHeld = 0x1800;
 constexpr s32 kTriangleMenu = 128;
 constexpr u8 kNoGear = 255;
 constexpr u32 kCharacters = 11;
 constexpr s32 kKinds = 7;
-constexpr s32 kKindPlain = 6;       // a fade alone
+constexpr s32 kKindPlain = 6;        // a fade alone
 constexpr s32 kKindKeepPicture = 4;  // the picture at x 704 from before
 constexpr s32 kZoomStep = 32;
 constexpr s32 kZoomLimit = 8895;
@@ -449,7 +449,8 @@ void board_or_leave_gears(FieldLoopState& state) {
 
 extern "C" s32 field_run_requests(u32 loop_state) {
   FieldLoopState& state = at<FieldLoopState>(loop_state);
-  if (field::draw_buffer_index() == 1 && requested(field::kBattleNotRequested) && battle(state) == Step::kLeft) {
+  if (field::draw_buffer_index() == 1 && requested(field::kBattleNotRequested) &&
+      battle(state) == Step::kLeft) {
     return 1;
   }
   map_change();

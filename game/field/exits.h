@@ -27,23 +27,23 @@ namespace field_snapshot {
 // where the sound driver's and the mode kernel's globals begin.
 constexpr u32 kArea = game_globals::field_area;         // mode_snapshot_block, u8[8956]
 constexpr u32 kAreaEnd = game_globals::field_area_end;  // past commons_unused_block, u8[23860]
-constexpr u32 kAreaBytes = kAreaEnd - kArea;  // 32,816
-constexpr u32 kCursor = game_globals::field_cursor;  // u8* field_snapshot_cursor
+constexpr u32 kAreaBytes = kAreaEnd - kArea;            // 32,816
+constexpr u32 kCursor = game_globals::field_cursor;     // u8* field_snapshot_cursor
 constexpr u32 kPartyInGear =
     game_globals::field_party_in_gear;  // s32[3] mode_snapshot_party_in_gear
 
 // The layout: the count byte (three bytes after it left alone), then the fixed blocks.
-constexpr u32 kPanorama = 4;          // field_panorama and field_panorama_parameters
+constexpr u32 kPanorama = 4;  // field_panorama and field_panorama_parameters
 constexpr u32 kPanoramaBytes = 56;
-constexpr u32 kViewMatrices = 60;     // field_view from world_angles through scale
+constexpr u32 kViewMatrices = 60;  // field_view from world_angles through scale
 constexpr u32 kViewMatricesBytes = 116;
-constexpr u32 kAttributes = 176;      // the collision attribute words
+constexpr u32 kAttributes = 176;  // the collision attribute words
 constexpr u32 kAttributesBytes = 1024;
-constexpr u32 kWork = 1200;           // field_work whole
+constexpr u32 kWork = 1200;  // field_work whole
 constexpr u32 kWorkBytes = 740;
-constexpr u32 kCamera = 1940;         // field_view from eye through shake_step
+constexpr u32 kCamera = 1940;  // field_view from eye through shake_step
 constexpr u32 kCameraBytes = 456;
-constexpr u32 kActors = 2396;         // the actor records, then the variables
+constexpr u32 kActors = 2396;  // the actor records, then the variables
 constexpr u32 kVariablesBytes = 2048;
 constexpr u32 kFixedBytes = kActors + kVariablesBytes;  // 4,444
 
@@ -60,8 +60,8 @@ constexpr u32 kBoundaryBytes = 16;
 // The sprite block, from its start (S).
 constexpr u32 kSpriteX = 0;  // x, y, z
 constexpr u32 kSpriteWord80 = 16;
-constexpr u32 kSpriteFrame = 18;          // written, not read back
-constexpr u32 kSpriteAnimation = 20;      // s8: the animation to restart
+constexpr u32 kSpriteFrame = 18;      // written, not read back
+constexpr u32 kSpriteAnimation = 20;  // s8: the animation to restart
 constexpr u32 kSpriteB0 = 22;
 constexpr u32 kSpritePosition = 24;       // s16: the frame position to replay to
 constexpr u32 kSpriteSequencer = 28;      // two words
@@ -83,12 +83,12 @@ namespace field_exits {
 
 // Globals of the exits (s32 unless noted).
 constexpr u32 kMusicSavedForBattle = game_globals::field_music_saved_for_battle;  // s32
-constexpr u32 kBattleKind = game_globals::field_battle_kind;                 // u8 mode_battle_kind
+constexpr u32 kBattleKind = game_globals::field_battle_kind;  // u8 mode_battle_kind
 constexpr u32 kFormationSelectedIndex = game_globals::field_formation_selected_index;  // u8
 constexpr u32 kMenuRequestCount = game_globals::mode_menu_request_count;               // s32
-constexpr u32 kStaffRollEnabled = game_globals::mode_staff_roll_enabled;         // s32
-constexpr u32 kArenaTaskParameters = game_globals::field_arena_task_parameters;  // u8[6]
-constexpr u32 kMovieFadeBits = game_globals::field_movie_fade_bits;              // s32
+constexpr u32 kStaffRollEnabled = game_globals::mode_staff_roll_enabled;               // s32
+constexpr u32 kArenaTaskParameters = game_globals::field_arena_task_parameters;        // u8[6]
+constexpr u32 kMovieFadeBits = game_globals::field_movie_fade_bits;                    // s32
 
 constexpr s32 kNotRequested = -1;
 constexpr s32 kRequested = 0;

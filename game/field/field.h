@@ -146,8 +146,8 @@ struct FieldActor {
   static constexpr u32 kLayerRemoved = 1u << 20;
   static constexpr u32 kLayerPlaced = 0x200000;  // set by placement: the motion update skips
   static constexpr u32 kLayerAnimationFrozen = 0x1000000;
-  static constexpr u32 kLayerDefaultSprite = 0x800;       // shows a sprite of the map's first set
-  static constexpr u32 kLayerAnimationFinished = 0x10000;  // set by the sprite's completion
+  static constexpr u32 kLayerDefaultSprite = 0x800;         // shows a sprite of the map's first set
+  static constexpr u32 kLayerAnimationFinished = 0x10000;   // set by the sprite's completion
   static constexpr u32 kLayerFacingByDirection = 1u << 24;  // the loader sets a direction only
   static constexpr u32 kLayerEntry2Empty = 0x4000000;
   // `state` fields.
@@ -303,10 +303,10 @@ struct FieldDescriptor {
   static constexpr u16 kAnimated = 0x40;
   static constexpr u32 kKindShift = 7;  // bits 7-11: the kind
   static constexpr u32 kKindMask = 0x1F;
-  static constexpr u32 kKindMoved = 4;  // an actor the motion passes move
-  static constexpr u16 kHasList = 0x2000;     // the actor has its `list` of channel words
-  static constexpr u16 kSpriteActor = 0x20;   // set by the loader on every descriptor without model
-  static constexpr u16 kSecondOt = 0x8000;    // a model that needs the second ordering table
+  static constexpr u32 kKindMoved = 4;       // an actor the motion passes move
+  static constexpr u16 kHasList = 0x2000;    // the actor has its `list` of channel words
+  static constexpr u16 kSpriteActor = 0x20;  // set by the loader on every descriptor without model
+  static constexpr u16 kSecondOt = 0x8000;   // a model that needs the second ordering table
 
   u32 instance;
   u32 model;  // Sprite*
@@ -517,7 +517,7 @@ struct FieldWork {
   s32 effect_step[6];
   s16 distortion_phase[2];
   u32 effect_buffers[4];
-  u8 fades[2][88];  // FadeChannel[2]
+  u8 fades[2][88];           // FadeChannel[2]
   u16 open_windows;          // bit k: dialogue window k is open
   s16 encounter_inhibition;  // -1 inhibits random encounters
   s16 terrain_angle;         // turns the pushing floors
@@ -550,7 +550,7 @@ struct FieldWork {
   u8 piece_drift_mode;
   u8 pad_15b;
   s16 panorama_depth;
-  s16 text_speed;  // frames of a dialogue window's opening
+  s16 text_speed;      // frames of a dialogue window's opening
   s32 camera_counter;  // camera cut frames still to apply
   s16 layer_model_numbers[4];
   s16 gear_actor_animation[4];

@@ -4,19 +4,20 @@
 // order (each stage's state feeds the next); then the frame end, which waits for the previous
 // frame's drawing, clears and presents this one's block, queues its tables and holds the frame
 // to at least two vertical blanks.
+#include "field/frame.h"
+
+#include "dialogue/field_dialogue.h"
 #include "dispatch/routines.h"
 #include "field/actors/actors.h"
-#include "field/party/party.h"
 #include "field/draw.h"
-#include "field/frame.h"
 #include "field/frame/drawing.h"
-#include "field/stage_marks.h"
+#include "field/party/party.h"
 #include "field/script/script.h"
+#include "field/stage_marks.h"
 #include "field/view/audio.h"
 #include "field/view/distortion.h"
 #include "field/view/effects.h"
 #include "field/view/view.h"
-#include "dialogue/field_dialogue.h"
 #include "runtime/imports.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
@@ -52,7 +53,8 @@ void mark([[maybe_unused]] field_stage_marks::Mark m) {
 }
 
 FieldActor& actor_of_descriptor(s32 i) {
-  const u32 d = field::view().components.descriptors + sizeof(FieldDescriptor) * static_cast<u32>(i);
+  const u32 d =
+      field::view().components.descriptors + sizeof(FieldDescriptor) * static_cast<u32>(i);
   return folded<FieldActor>(folded<FieldDescriptor>(d).actor);
 }
 

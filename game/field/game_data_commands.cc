@@ -19,19 +19,23 @@ using namespace field_script;
 namespace {
 
 constexpr u32 kArenaBoutOutcome =
-    game_globals::field_arena_bout_outcome;    // u8 mode_arena_bout_outcome
-constexpr u32 kPlayClockVariable = 10;         // variable 5, by byte offset
+    game_globals::field_arena_bout_outcome;  // u8 mode_arena_bout_outcome
+constexpr u32 kPlayClockVariable = 10;       // variable 5, by byte offset
 constexpr s32 kClockStopped = 255;
 constexpr s32 kMaxEntries = 32;
 constexpr u16 kUnused = 0xFFFF;
 constexpr s32 kRequested = 0;
 
 GameData& game_data() { return folded<GameData>(at<u32>(mode::kGameCurrentData)); }
-WorldmapReturn& worldmap_return() { return *reinterpret_cast<WorldmapReturn*>(game_data().worldmap); }
+WorldmapReturn& worldmap_return() {
+  return *reinterpret_cast<WorldmapReturn*>(game_data().worldmap);
+}
 FlightSave& flight() { return game_data().flight; }
 
 s32 iv(u32 offset) { return field_event_read_imm_or_var(offset); }
-void store(u32 offset, s32 value) { field_event_write_variable(field_event_read_u16(offset), value); }
+void store(u32 offset, s32 value) {
+  field_event_write_variable(field_event_read_u16(offset), value);
+}
 u16 low(u32 v) { return static_cast<u16>(v); }
 
 void stop_clock() {

@@ -2,10 +2,10 @@
 // words under the field's masks, with the pointer fed from a mouse in the second port; the game
 // data, clock and play-time variables kept up to date with the buttons seen; and the byte that
 // tells other modes whether the party may ride its gears here.
+#include "field/exits.h"
 #include "field/frame.h"
 #include "field/party/party.h"
 #include "mode/mode.h"
-#include "field/exits.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "system/pad.h"
@@ -15,8 +15,9 @@ using namespace field_frame;
 namespace {
 
 // The six pad words in queue order: held, pressed, repeated, each port 1 then port 2.
-constexpr u32 kFieldWords[6] = {field::kPadPort0Held,     field::kPadPort1Held,    field::kPadPort0Pressed,
-                                field::kPadUnreadPort1Pressed,  field::kPadPort0Repeated, field::kPadPort1Repeated};
+constexpr u32 kFieldWords[6] = {field::kPadPort0Held,     field::kPadPort1Held,
+                                field::kPadPort0Pressed,  field::kPadUnreadPort1Pressed,
+                                field::kPadPort0Repeated, field::kPadPort1Repeated};
 constexpr u32 kCurrentWords[6] = {pad::kPort0Held,     pad::kPort0Held + pad::kPortStride,
                                   pad::kPort0Pressed,  pad::kPort0Pressed + pad::kPortStride,
                                   pad::kPort0Repeated, pad::kPort0Repeated + pad::kPortStride};
@@ -121,7 +122,8 @@ void field_update_play_record() {
     const u32 flags = static_cast<u32>(global(kPlayClockFlags));
     if ((flags & kClockStopped) == 0) {
       s16& clock = variable(kClockVariable);
-      clock = static_cast<s16>(tick_clock(static_cast<u16>(clock), (flags & kClockCountsDown) != 0));
+      clock =
+          static_cast<s16>(tick_clock(static_cast<u16>(clock), (flags & kClockCountsDown) != 0));
     }
   }
   variable(kPlayTimeMinutesSecondsVariable) =
@@ -140,7 +142,8 @@ void field_update_gear_riding_lock() {
   }
   at<u8>(kModeGearRidingLock) = lock;
   const s16 override_lock = field::work().gear_riding_lock_override;
-  if (override_lock != kNoLockOverride) at<u8>(kModeGearRidingLock) = static_cast<u8>(override_lock);
+  if (override_lock != kNoLockOverride)
+    at<u8>(kModeGearRidingLock) = static_cast<u8>(override_lock);
 }
 
 }  // extern "C"

@@ -6,8 +6,8 @@
 #include "field/frame/drawing.h"
 #include "field/map_load.h"
 #include "field/script/script.h"
-#include "runtime/runtime.h"
 #include "runtime/not_yet_built.h"
+#include "runtime/runtime.h"
 
 namespace {
 
@@ -76,8 +76,8 @@ void field_sprite_set_color_unless_fog(u32 sprite, u32 color) {
 
 void field_event_show_first_sprite() {
   const u32 sprites = at<FieldComponents>(field::kViewComponents).sprites;
-  field_actor_create_sprite(field_script::current_index(), 0, sprites + folded<u32>(sprites + 4),
-                            0, 0, 128, 1);
+  field_actor_create_sprite(field_script::current_index(), 0, sprites + folded<u32>(sprites + 4), 0,
+                            0, 128, 1);
   field_event_sync_actor_position();
   FieldActor& a = field_script::current();
   a.flags |= kFlagShown;

@@ -54,10 +54,12 @@ void field_layer_load() {
   field_vram_column_relocate(1);
   FieldWork& w = field::work();
   for (u32 i = 0; i < n; ++i) {
-    model_file(i) = take_file_block(2 * i + 1, field::kLayerModelFileBase + w.layer_model_numbers[i], 1);
+    model_file(i) =
+        take_file_block(2 * i + 1, field::kLayerModelFileBase + w.layer_model_numbers[i], 1);
   }
   for (u32 i = 0; i < n; ++i) {
-    script_file(i) = take_file_block(2 * i, field::kLayerScriptFileBase + w.layer_model_numbers[i], 0);
+    script_file(i) =
+        take_file_block(2 * i, field::kLayerScriptFileBase + w.layer_model_numbers[i], 0);
   }
   request(2 * n).file = field::kLayerModuleFile;
   request(2 * n).destination = at<u32>(field::kLayerModule);
@@ -81,10 +83,10 @@ void field_layer_start() {
     SVECTOR& position = w.layer_positions[i];
     position.vx = position.vy = position.vz = 0;
     const s32 column = w.layer_image_shifts[i] + static_cast<s32>(i);
-    gear_model_create_actor(static_cast<s32>(i), script_file(i), model_file(i),
-                            static_cast<s16>(576 - 64 * column), 256, static_cast<s16>(252 + i),
-                            field::kWork + __builtin_offsetof(FieldWork, layer_positions) +
-                                sizeof(SVECTOR) * i);
+    gear_model_create_actor(
+        static_cast<s32>(i), script_file(i), model_file(i), static_cast<s16>(576 - 64 * column),
+        256, static_cast<s16>(252 + i),
+        field::kWork + __builtin_offsetof(FieldWork, layer_positions) + sizeof(SVECTOR) * i);
     heap_free(model_file(i));
     const u32 actor = at<u32>(gear_model::kActors + 4 * i);
     w.layer_scales[i] = folded<s16>(actor + kGearActorScale);

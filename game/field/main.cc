@@ -42,7 +42,7 @@ namespace {
 constexpr u32 kMonitorStartRoutine = 10;
 constexpr s32 kScreenWidth = 320;
 constexpr s32 kScreenHeight = 224;
-constexpr s32 kFirstEntryTrack = 14;  // the music after a sequence's end
+constexpr s32 kFirstEntryTrack = 14;   // the music after a sequence's end
 constexpr s32 kShadeStart = 0x800000;  // 16.16: the pieces start at shade 128
 constexpr s32 kShadeStep = 0x40000;
 constexpr s32 kZoomStep = 32;
@@ -90,9 +90,9 @@ void reset_requests() {
                           field::kScriptedBattleNotRequested, field::kBattleNotRequested,
                           kModeExitNotRequested};
   for (const u32 flag : requests) global(flag) = -1;
-  const u32 cleared[] = {kModeMusicSeqReadPending, field::kMapStreamRunning,
+  const u32 cleared[] = {kModeMusicSeqReadPending,    field::kMapStreamRunning,
                          field_audio::kWaveStreaming, kScratchpadUsedWords,
-                         field::kVramColumnSaved,  field::kMoviePresenting};
+                         field::kVramColumnSaved,     field::kMoviePresenting};
   for (const u32 c : cleared) global(c) = 0;
   global(field::kFadeMode) = field::kFadeModeRunning;
 }
@@ -207,8 +207,7 @@ void set_up_display() {
     const s32 y = field::kBufferRowStep * static_cast<s32>(b);
     SetDefDrawEnv(address_of(&block.draw), y, kScreenWidth, kScreenHeight);
     SetDefDrawEnv(address_of(&block.draw2), y, kScreenWidth, kScreenHeight);
-    SetDefDispEnv(address_of(&block.disp), field::kBufferRowStep - y, kScreenWidth,
-                  kScreenHeight);
+    SetDefDispEnv(address_of(&block.disp), field::kBufferRowStep - y, kScreenWidth, kScreenHeight);
   }
   field_draw_set_clip_areas(0, 0, kScreenWidth, kScreenHeight);
   field_draw_set_display_areas();
@@ -321,7 +320,8 @@ void restore_resumed_field() {
     }
   }
   for (s32 i = 0; i < w.unk2264; ++i) {
-    gear_model_select_and_call_entry(i, 0, at<s16>(kWorkLayerGearArguments + 2 * static_cast<u32>(i)));
+    gear_model_select_and_call_entry(i, 0,
+                                     at<s16>(kWorkLayerGearArguments + 2 * static_cast<u32>(i)));
   }
   FieldActor& controlled = actor_of(w.controlled);
   if (controlled.ridden_actor != FieldActor::kNoActor) controlled.position[1] -= kRideLift;

@@ -1,10 +1,11 @@
 // Loading a field map from its bundle: sections unpacked into their heap blocks, images into
 // video memory, one descriptor per drawable with its instance, actor and ground shadow, the
 // lights and camera, then the actors' start-up scripts (or the snapshot's state) and the layers.
+#include "field/map_load.h"
+
 #include "dialogue/dialogue.h"
 #include "field/draw.h"
 #include "field/exits.h"
-#include "field/map_load.h"
 #include "field/party/party.h"
 #include "field/script/script.h"
 #include "field/view/screen.h"
@@ -21,7 +22,6 @@
 #include "system/task.h"
 
 namespace {
-
 
 constexpr u32 kMonitorRoutineAtStart = 2;
 constexpr u32 kMonitorRoutineAfterDescriptors = 9;

@@ -94,12 +94,12 @@ static_assert(__builtin_offsetof(FieldInstance, radius) == 32);
 
 // What the loader and the instance refresh read of a model and its morph state.
 namespace field_model {
-constexpr u32 kPacketBytes = 52;  // u32: the byte count of one set of built packets
-constexpr u32 kBoxMin = 32;       // SVECTOR
-constexpr u32 kBoxMax = 40;       // SVECTOR
-constexpr u32 kGroupModel = 16;   // a group's model begins 16 bytes in
-constexpr u32 kMorphCount = 12;     // s32 of a MorphState: its channel count
-constexpr u32 kMorphChannels = 16;  // MorphChannel*: the first channel
+constexpr u32 kPacketBytes = 52;       // u32: the byte count of one set of built packets
+constexpr u32 kBoxMin = 32;            // SVECTOR
+constexpr u32 kBoxMax = 40;            // SVECTOR
+constexpr u32 kGroupModel = 16;        // a group's model begins 16 bytes in
+constexpr u32 kMorphCount = 12;        // s32 of a MorphState: its channel count
+constexpr u32 kMorphChannels = 16;     // MorphChannel*: the first channel
 constexpr u32 kMorphChannelSize = 32;  // a channel's `update` (console code address) first
 }  // namespace field_model
 
@@ -111,17 +111,17 @@ constexpr u32 kPadPort0Pressed = game_globals::field_pad_port0_pressed;         
 constexpr u32 kPadUnreadPort1Pressed = game_globals::field_pad_unread_port1_pressed;  // u16
 constexpr u32 kPadPort0Repeated = game_globals::field_pad_port0_repeated;             // u16
 constexpr u32 kPadPort1Repeated = game_globals::field_pad_port1_repeated;             // u16
-constexpr u32 kMovieRequest = game_globals::field_movie_request;  // FieldMovieRequest
-constexpr u32 kMovieRequestSoundBank = 24;         // s16 member `sound_bank`
+constexpr u32 kMovieRequest = game_globals::field_movie_request;         // FieldMovieRequest
+constexpr u32 kMovieRequestSoundBank = 24;                               // s16 member `sound_bank`
 constexpr u32 kMapChangeFrames = game_globals::field_map_change_frames;  // s32
 constexpr u32 kMapChangeKind = game_globals::field_map_change_kind;      // s32
 constexpr u32 kMenuRequest = game_globals::field_menu_request;           // s32, 255 none
 constexpr u32 kPartySpriteLoadPending =
-    game_globals::field_party_sprite_load_pending;                            // s32, 255 none
-constexpr u32 kMovieStopped = game_globals::field_movie_stopped;              // s32
-constexpr u32 kModelCullMarginX = game_globals::field_model_cull_margin_x;    // s32
-constexpr u32 kModelCullMarginY = game_globals::field_model_cull_margin_y;    // s32
-constexpr u32 kActorBlockLoading = game_globals::field_actor_block_loading;   // s32
+    game_globals::field_party_sprite_load_pending;                           // s32, 255 none
+constexpr u32 kMovieStopped = game_globals::field_movie_stopped;             // s32
+constexpr u32 kModelCullMarginX = game_globals::field_model_cull_margin_x;   // s32
+constexpr u32 kModelCullMarginY = game_globals::field_model_cull_margin_y;   // s32
+constexpr u32 kActorBlockLoading = game_globals::field_actor_block_loading;  // s32
 constexpr u32 kDistortionBuffersAllocated =
     game_globals::field_distortion_buffers_allocated;                                     // s32
 constexpr u32 kGroundOverrideHeight = game_globals::field_ground_override_height;         // s32
@@ -149,8 +149,8 @@ constexpr u32 kPartyRebuilding = game_globals::field_party_rebuilding;          
 constexpr u32 kTextureScrolls =
     game_globals::field_texture_scrolls;  // WindowList: `count` s16 first
 constexpr u32 kInstanceCullMatrix = game_globals::field_instance_cull_matrix;  // MATRIX
-constexpr u32 kEffectSlotStates = game_globals::field_effect_slot_states;  // u8[64]
-constexpr u32 kEffectSlotOwners = game_globals::field_effect_slot_owners;  // s16[64]
+constexpr u32 kEffectSlotStates = game_globals::field_effect_slot_states;      // u8[64]
+constexpr u32 kEffectSlotOwners = game_globals::field_effect_slot_owners;      // s16[64]
 constexpr u32 kEffectSlots = 64;
 constexpr u32 kWideOverlaySprites =
     game_globals::field_wide_overlay_sprites;                         // DR_MODE[10], then SPRT[10]
@@ -168,7 +168,7 @@ constexpr u32 kMessageTable = game_globals::field_message_table;  // pointer
 constexpr u32 kUnreadCollisionAttributeCount =
     game_globals::field_unread_collision_attribute_count;                      // s32
 constexpr u32 kSpriteCreatedCount = game_globals::field_sprite_created_count;  // s32
-constexpr u32 kActorsCreated = kWork + 0x108;             // s32 `unk2180`
+constexpr u32 kActorsCreated = kWork + 0x108;                                  // s32 `unk2180`
 
 // Layer models.
 constexpr u32 kLayerFileRequests = game_globals::field_layer_file_requests;  // FileRequest[10]

@@ -37,7 +37,7 @@ constexpr s32 kResourceFile = 1;
 constexpr s32 kScreenFileBase = 5;
 constexpr s32 kScreen5File = 12;
 constexpr u32 kScreen5Address = game_globals::field_screen5_address;
-constexpr u32 kScreenBlockBase = 0x1C5008;   // the screen program's block ends at the heap top
+constexpr u32 kScreenBlockBase = 0x1C5008;  // the screen program's block ends at the heap top
 constexpr u32 kVramBlocks = game_globals::field_vram_blocks;           // s16[12]: six x, y pairs
 constexpr u32 kVramSavePlaces = game_globals::field_vram_save_places;  // s16[12]
 constexpr u32 kSavedBlocks = 6;
@@ -116,8 +116,9 @@ void start_menu_reads(Kept& kept) {
   cd_select_directory(kMenuDirectory, 0);
   const s32 file = screen() + kScreenFileBase;
   const u32 program_size =
-      standalone() ? static_cast<u32>(cd_get_aligned_file_size((request() + kScreenFileBase) & 0x7F))
-                   : (at<u32>(field::kHeapTop) & 0xFFFFFF) - kScreenBlockBase;
+      standalone()
+          ? static_cast<u32>(cd_get_aligned_file_size((request() + kScreenFileBase) & 0x7F))
+          : (at<u32>(field::kHeapTop) & 0xFFFFFF) - kScreenBlockBase;
   const u32 program = heap_alloc(program_size, heap::kFromTop);
   const u32 resources =
       heap_alloc(static_cast<u32>(cd_get_aligned_file_size(kResourceFile)), heap::kFromTop);
@@ -127,7 +128,8 @@ void start_menu_reads(Kept& kept) {
   u32 n = 0;
   list[n++] = {static_cast<u16>(kResourceFile), 0, resources};
   list[n++] = {static_cast<u16>(file), 0, program};
-  if (screen() == 5 && !standalone()) list[n++] = {static_cast<u16>(kScreen5File), 0, kScreen5Address};
+  if (screen() == 5 && !standalone())
+    list[n++] = {static_cast<u16>(kScreen5File), 0, kScreen5Address};
   list[n] = {0, 0, 0};
   cd_sync_reads(0);
   cd_read_file_list(address_of(list), 0);
@@ -165,8 +167,7 @@ void switch_to_menu_buffer() {
   fade_source().y = 0;
   s32& index = field::draw_buffer_index();
   index = (index + 1) % 2;
-  at<u32>(field::kCurrentDrawBlock) =
-      address_of(&field::draw_block(static_cast<u32>(index)));
+  at<u32>(field::kCurrentDrawBlock) = address_of(&field::draw_block(static_cast<u32>(index)));
   present_current_block();
   console_close();
   move(0, 0, kScreenWidth, kScreenHeight, 0, kScreenHeight);

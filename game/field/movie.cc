@@ -61,9 +61,7 @@ u32& sprite_block(u32 slot) { return at<u32>(mode::kPartySpriteBlocks + 4 * slot
 u32 rect(const RECT& r) { return address_of(&r); }
 void select_field_directory() { cd_select_directory(field::kFieldDirectory, 0); }
 
-void make_current(u32 b) {
-  at<u32>(field::kCurrentDrawBlock) = address_of(&field::draw_block(b));
-}
+void make_current(u32 b) { at<u32>(field::kCurrentDrawBlock) = address_of(&field::draw_block(b)); }
 void put_current_environments() {
   FieldDrawBlock& block = field::current_draw_block();
   PutDispEnv(address_of(&block.disp));

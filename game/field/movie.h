@@ -59,8 +59,8 @@ constexpr u32 kDecodedBlock = game_globals::field_movie_decoded_block;          
 constexpr u32 kSoundBank = game_globals::field_sound_bank;                           // SoundBank*
 constexpr u32 kSoundTimelineIndex = game_globals::field_movie_sound_timeline_index;  // s32
 constexpr u32 kSoundCues =
-    game_globals::field_movie_sound_cues;               // FieldMovieCue[512], overlay data
-constexpr u32 kCueCapacity = 512;                       // bound of the walk over the cue table
+    game_globals::field_movie_sound_cues;  // FieldMovieCue[512], overlay data
+constexpr u32 kCueCapacity = 512;          // bound of the walk over the cue table
 constexpr u32 kStaffRollDrawing = game_globals::field_staff_roll_drawing;  // s32
 
 // The staff roll's globals.

@@ -32,7 +32,7 @@ constexpr u32 kSpriteWord82Member = 130;
 constexpr u32 kSpriteFrameBits = 168;
 constexpr u32 kSpriteMotionLast = 175;  // the last byte of `motion`: the animation number
 constexpr u32 kSpriteB0Member = 176;
-constexpr u32 kRendererScales = 6;  // three s16 of the renderer
+constexpr u32 kRendererScales = 6;    // three s16 of the renderer
 constexpr u32 kSequencerRecord = 24;  // the sequencer's word that addresses its channel record
 
 constexpr u32 frame_position(u32 bits) { return (bits >> 22) & 0x3F; }
@@ -177,15 +177,16 @@ void replay_sprite(u32 s, u32 sprite) {
   const u32 renderer = m.renderer;
   if (renderer != 0) {
     for (u32 k = 0; k < 3; ++k) {
-      folded<u16>(renderer + kRendererScales + 2 * k) = folded<u16>(s + kSpriteRendererScale + 2 * k);
+      folded<u16>(renderer + kRendererScales + 2 * k) =
+          folded<u16>(s + kSpriteRendererScale + 2 * k);
     }
   }
   folded<u16>(sprite + kSpriteWord82Member) = folded<u16>(s + kSpriteWord82);
   folded<u16>(sprite + kSpriteScaleMember) = folded<u16>(s + kSpriteScale);
   sprite_start_animation(sprite, folded<s8>(sprite + kSpriteMotionLast));
   const s32 position = folded<s16>(s + kSpritePosition);
-  for (u32 tick = 0; static_cast<s32>(frame_position(m.frame_bits)) != position &&
-                     tick < kReplayTickLimit;
+  for (u32 tick = 0;
+       static_cast<s32>(frame_position(m.frame_bits)) != position && tick < kReplayTickLimit;
        ++tick) {
     sprite_vm_tick(sprite);
     m.x += m.speed_x;
@@ -211,7 +212,8 @@ void read_alternate_sprites() {
     if (file == kNoFile) continue;
     cd_select_directory(field::kFieldDirectory, 0);
     at<u32>(field::kCurrentEventActor) = field_script::actor_address(i);
-    a.actor_block = heap_alloc(static_cast<u32>(cd_get_aligned_file_size(file)) + kAlternateSlack, 0);
+    a.actor_block =
+        heap_alloc(static_cast<u32>(cd_get_aligned_file_size(file)) + kAlternateSlack, 0);
     cd_read_file(file, a.actor_block, 0, kReadWhole);
     cd_sync_reads(0);
   }

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 template <class T>
 void store(u32 address, T value) {
   at<T>(address) = value;
@@ -180,9 +179,9 @@ void field_startup_globals() {
   field_draw_set_clip_areas(0, 0, 320, 224);
   pad_clear_queue();
   store<u16>(globals::kFieldPadPort0AllowedMask, 0xFFFF);
-  const u32 pads[] = {field::kPadPort0Held, field::kPadPort1Held, field::kPadPort0Pressed,
-                field::kPadUnreadPort1Pressed, field::kPadPort0Repeated,
-                field::kPadPort1Repeated};
+  const u32 pads[] = {field::kPadPort0Held,     field::kPadPort1Held,
+                      field::kPadPort0Pressed,  field::kPadUnreadPort1Pressed,
+                      field::kPadPort0Repeated, field::kPadPort1Repeated};
   for (u32 a : pads) {
     store<u16>(a, 0);
   }
@@ -195,8 +194,8 @@ void field_startup_globals() {
 void field_startup_view() {
   SetGeomScreen(512);
   FieldView& v = view();
-  const u32 identities[] = {address_of(&v.previous_view), field::kCameraNextView, address_of(&v.scaled_world),
-                address_of(&v.world_matrix)};
+  const u32 identities[] = {address_of(&v.previous_view), field::kCameraNextView,
+                            address_of(&v.scaled_world), address_of(&v.world_matrix)};
   for (u32 m : identities) {
     field_matrix_set_identity(m);
   }
@@ -307,12 +306,14 @@ void field_startup_dialogue_windows() {
     SetSemiTrans(address_of(&f.back[0]), 1);
     f.back[1] = f.back[0];
 
-    const RECT& prompt_window = at<RECT>(field_dialogue::texture_window(field_dialogue::kPromptWindows));
+    const RECT& prompt_window =
+        at<RECT>(field_dialogue::texture_window(field_dialogue::kPromptWindows));
     set_mode_pair(w.prompt.modes, GetTPage(0, 0, 664, 448), &prompt_window);
     build_sprite(w.prompt.sprite[0], GetClut(256, 246), 128, 192, 12, 8, false);
     w.prompt.sprite[1] = w.prompt.sprite[0];
 
-    const RECT& cursor_window = at<RECT>(field_dialogue::texture_window(field_dialogue::kCursorWindows));
+    const RECT& cursor_window =
+        at<RECT>(field_dialogue::texture_window(field_dialogue::kCursorWindows));
     set_mode_pair(w.choice.modes, GetTPage(0, 0, 648, 448), &cursor_window);
     build_sprite(w.choice.cursor[0], GetClut(256, 246), 128, 192, 8, 12, false);
     w.choice.cursor[1] = w.choice.cursor[0];
@@ -347,13 +348,13 @@ void field_startup_closing() {
   FieldWork& w = work();
   field_matrix_set_rotation(address_of(&w.layer_color_matrix), 2048, 0, 0, 2048, 2048);  // unk223C
   field_matrix_set_rotation(address_of(&w.layer_light_matrix), 504, -4033, -504, 0, 0);  // unk221C
-  for (u8& c : w.layer_back_color) c = 30;  // unk225C
+  for (u8& c : w.layer_back_color) c = 30;                                               // unk225C
 
   const u32 p = field::kPanoramaParameters;
   for (u32 k = 0; k < 8; ++k) store<s16>(p + 2 * k, k == 2 ? 320 : 0);  // unk80
-  store<s32>(p + 0x10, 0);                                               // unk90
-  store<s32>(p + 0x14, 0);                                               // unk94
-  store<s32>(p + 0x18, 4096);                                            // unk98
+  store<s32>(p + 0x10, 0);                                              // unk90
+  store<s32>(p + 0x14, 0);                                              // unk94
+  store<s32>(p + 0x18, 4096);                                           // unk98
   for (u32 k = 0; k < 3; ++k) {
     store<u8>(p + 0x20 + k, 0);                // unkA0
     store<u8>(p + 0x24 + k, 0);                // unkA4

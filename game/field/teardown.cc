@@ -95,8 +95,13 @@ void free_drawables() {
 
 void free_sections() {
   const FieldComponents& c = field::view().components;
-  const u32 blocks[] = {c.descriptors, at<u32>(field::kTriggerZones), at<u32>(field::kMessageTable),
-                        at<u32>(field::kEventPackage), c.collision, c.geometry, c.sprites};
+  const u32 blocks[] = {c.descriptors,
+                        at<u32>(field::kTriggerZones),
+                        at<u32>(field::kMessageTable),
+                        at<u32>(field::kEventPackage),
+                        c.collision,
+                        c.geometry,
+                        c.sprites};
   for (const u32 b : blocks) heap_free(b);
 }
 

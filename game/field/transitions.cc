@@ -38,7 +38,7 @@ constexpr u32 kGridBytes = kCornerValues + 4 * kCornerBytes;  // 31,360
 constexpr s16 kCornerStart = 128;
 constexpr u8 kGrey = 128;
 constexpr s32 kRadiusStep = 6;
-constexpr u32 kWindowModeOffset = 48;    // the draw mode linked after the cells, per draw index
+constexpr u32 kWindowModeOffset = 48;  // the draw mode linked after the cells, per draw index
 constexpr u32 kWindowModeStride = 192;
 static_assert(kGridBytes == 31360);
 
@@ -96,7 +96,8 @@ u32 corner_value(u32 grid, u32 corner, u32 cell) {
 
 void build_cell(u32 grid, u32 r, u32 c) {
   const u32 cell = kColumns * r + c;
-  for (u32 corner = 0; corner < 4; ++corner) at<s16>(corner_value(grid, corner, cell)) = kCornerStart;
+  for (u32 corner = 0; corner < 4; ++corner)
+    at<s16>(corner_value(grid, corner, cell)) = kCornerStart;
   const u32 address = cell_address(grid, 0, cell);
   POLY_GT4& p = at<POLY_GT4>(address);
   SetPolyGT4(address);
@@ -104,10 +105,14 @@ void build_cell(u32 grid, u32 r, u32 c) {
   const s16 y = static_cast<s16>(kCellSize * static_cast<s32>(r));
   const s16 x1 = static_cast<s16>(x + kCellSize);
   const s16 y1 = static_cast<s16>(y + kCellSize);
-  p.x0 = x; p.y0 = y;
-  p.x1 = x1; p.y1 = y;
-  p.x2 = x; p.y2 = y1;
-  p.x3 = x1; p.y3 = y1;
+  p.x0 = x;
+  p.y0 = y;
+  p.x1 = x1;
+  p.y1 = y;
+  p.x2 = x;
+  p.y2 = y1;
+  p.x3 = x1;
+  p.y3 = y1;
   p.r0 = p.g0 = p.b0 = kGrey;
   p.r1 = p.g1 = p.b1 = kGrey;
   p.r2 = p.g2 = p.b2 = kGrey;
@@ -116,10 +121,14 @@ void build_cell(u32 grid, u32 r, u32 c) {
   const u8 u1 = static_cast<u8>(u0 + kCellSize);
   const u8 v0 = static_cast<u8>(y);
   const u8 v1 = static_cast<u8>(y + kCellSize);
-  p.u0 = u0; p.v0 = v0;
-  p.u1 = u1; p.v1 = v0;
-  p.u2 = u0; p.v2 = v1;
-  p.u3 = u1; p.v3 = v1;
+  p.u0 = u0;
+  p.v0 = v0;
+  p.u1 = u1;
+  p.v1 = v0;
+  p.u2 = u0;
+  p.v2 = v1;
+  p.u3 = u1;
+  p.v3 = v1;
   p.tpage = GetTPage(2, 1, (x & 0x1C0) + field::kCaptureX, field::kLowerHalf);
   SetSemiTrans(address, 1);
   at<POLY_GT4>(cell_address(grid, 1, cell)) = p;

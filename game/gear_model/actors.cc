@@ -134,8 +134,8 @@ u32 build_surface(const GearModelActor& a, u32 surface, u32 descriptor, u32 mesh
   const SurfaceDescriptor& d = folded<SurfaceDescriptor>(descriptor);
   at<s16>(surface) = d.node;
   battle_build_surface(surface, mesh, d.v2, d.v4, d.v6, d.v8, d.v10, d.spheres, d.v12 + a.vram_x,
-                       d.v14 + a.vram_y, d.v16, d.v18, d.v20, a.clut_y, d.b22, d.b24, d.b26,
-                       d.b28, d.b30, d.b32);
+                       d.v14 + a.vram_y, d.v16, d.v18, d.v20, a.clut_y, d.b22, d.b24, d.b26, d.b28,
+                       d.b30, d.b32);
   const u32 entries = descriptor + kDescriptorBytes;
   const u32 count = d.spheres > 0 ? static_cast<u32>(d.spheres) : 0;
   const u32 spheres = at<u32>(surface + kSurfaceSpheres);
@@ -159,7 +159,8 @@ void surfaces(GearModelActor& a, u32 header, u32 meshes) {
   a.surfaces = heap_alloc(kSurfaceBytes * count, heap::kFirstFit);
   u32 descriptor = header + sizeof(ModelHeader);
   for (u32 i = 0; i < count; i++) {
-    descriptor = build_surface(a, a.surfaces + kSurfaceBytes * i, descriptor, entry_of(meshes, 1 + i));
+    descriptor =
+        build_surface(a, a.surfaces + kSurfaceBytes * i, descriptor, entry_of(meshes, 1 + i));
     qel_loop_poll();
   }
 }

@@ -27,7 +27,6 @@ constexpr s32 kNormalDivisor = 8;
 constexpr s32 kQuarterTurn = 1024;
 constexpr u32 kCodeByte = 15;  // of the triangle block: its first packet's code
 
-
 struct Wind {
   s32 x, y, z;
 };
@@ -42,7 +41,9 @@ s32 length_of(s32 x, s32 y, s32 z) {
 
 ClothVertex& vertex(u32 address) { return folded<ClothVertex>(address); }
 u32 table_vertex(const ClothSurface& s, u32 k) { return folded<u32>(s.vertex_table + 4 * k); }
-u32 block_vertex(const ClothSurface& s, u32 i) { return table_vertex(s, 0) + sizeof(ClothVertex) * i; }
+u32 block_vertex(const ClothSurface& s, u32 i) {
+  return table_vertex(s, 0) + sizeof(ClothVertex) * i;
+}
 
 // The spheres and the triangles are the records the surface points at: each is read (and a
 // sphere's centre, a triangle's packet written) through the fold, a byte or a word at a time, so
@@ -67,7 +68,8 @@ Corners corners(u32 triangle) { return folded_copy<Corners>(triangle); }
 Wind wind_of(const GearModelActor& a) {
   const s32 angle = node(a.nodes).angles[1] + kQuarterTurn;
   const s32 strength = at<s16>(kWindStrength);
-  return {-(strength * gpu_get_cos(angle)) / kUnit, a.wind_y, (strength * gpu_get_sin(angle)) / kUnit};
+  return {-(strength * gpu_get_cos(angle)) / kUnit, a.wind_y,
+          (strength * gpu_get_sin(angle)) / kUnit};
 }
 
 void place_pins(const GearModelActor& a, const ClothSurface& s) {
@@ -112,7 +114,8 @@ void push_out_of_spheres(const ClothSurface& s, const ClothVertex& v, ClothVerte
     if (distance < r) {
       s32 d[3];
       for (u32 i = 0; i < 3; i++) {
-        const s32 t = distance == 0 ? c.center[i] : c.center[i] + qel_mips_div(wrap_mul(e[i], r), distance);
+        const s32 t =
+            distance == 0 ? c.center[i] : c.center[i] + qel_mips_div(wrap_mul(e[i], r), distance);
         d[i] = t - v.position[i];
       }
       place_along(v, n, d, scale);

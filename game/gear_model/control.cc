@@ -180,17 +180,25 @@ u32 jump_on_mark(const Instruction& in) {
 u32 timing(const Instruction& in, u32 op) {
   GearModelActor& a = in.actor();
   switch (op) {
-    case 1: return wait_ticks(in);
-    case 32: return (in.run.status & kAnyRunning) ? in.yield_here() : in.next(2);
+    case 1:
+      return wait_ticks(in);
+    case 32:
+      return (in.run.status & kAnyRunning) ? in.yield_here() : in.next(2);
     case 33:
       a.wait_tag = static_cast<s16>(in.arg);
       return (in.run.status & kTaggedRunning) ? in.yield_here() : in.next(2);
-    case 34: return wait_repeats(in);
-    case 40: return wait_tween_distance(in, true);
-    case 41: return wait_tween_distance(in, false);
-    case 42: return wait_distance(in, true);
-    case 43: return wait_distance(in, false);
-    case 108: return cd_get_pending_read_count() != 0 ? in.yield_here() : in.next(2);
+    case 34:
+      return wait_repeats(in);
+    case 40:
+      return wait_tween_distance(in, true);
+    case 41:
+      return wait_tween_distance(in, false);
+    case 42:
+      return wait_distance(in, true);
+    case 43:
+      return wait_distance(in, false);
+    case 108:
+      return cd_get_pending_read_count() != 0 ? in.yield_here() : in.next(2);
   }
   return in.yield_here();
 }
@@ -205,9 +213,12 @@ u32 flow(const Instruction& in, u32 op) {
     case 48:
       folded<u16>(in.pc + 2) = 0;
       return in.next(4);
-    case 49: return loop_end(in);
-    case 50: return in.jump(in.op(1));
-    case 53: return libc_rand() < 0x4000 ? in.next(4) : in.jump(in.op(1));
+    case 49:
+      return loop_end(in);
+    case 50:
+      return in.jump(in.op(1));
+    case 53:
+      return libc_rand() < 0x4000 ? in.next(4) : in.jump(in.op(1));
     case 54:
       a.timer = 0;
       a.timer_limit = in.op(1);
@@ -216,7 +227,8 @@ u32 flow(const Instruction& in, u32 op) {
     case 55:
       a.landing_watch = watch_address(in, 1);
       return in.next(4);
-    case 92: return branch_on_target(in);
+    case 92:
+      return branch_on_target(in);
   }
   return in.yield_here();
 }
@@ -224,18 +236,24 @@ u32 flow(const Instruction& in, u32 op) {
 u32 actors(const Instruction& in, u32 op) {
   GearModelActor& a = in.actor();
   switch (op) {
-    case 20: return call_entries(in);
-    case 31: return switch_actor(in);
-    case 61: return cancel_and_flush(in);
-    case 91: return busy_mark(in);
+    case 20:
+      return call_entries(in);
+    case 31:
+      return switch_actor(in);
+    case 61:
+      return cancel_and_flush(in);
+    case 91:
+      return busy_mark(in);
     case 109:
       a.signal = static_cast<u8>(in.arg & 1);
       return in.next(2);
-    case 110: return wait_signal(in);
+    case 110:
+      return wait_signal(in);
     case 111:
       a.call_mark = in.arg != 0 ? static_cast<s16>(current_actor_mask()) : -1;
       return in.next(2);
-    case 112: return jump_on_mark(in);
+    case 112:
+      return jump_on_mark(in);
   }
   return in.yield_here();
 }
@@ -248,8 +266,16 @@ u32 gear_model_run_control(u32 run, u32 opcode) {
   GearModelRun& r = at<GearModelRun>(run);
   const Instruction in = instruction_at(r);
   switch (opcode) {
-    case 1: case 32 ... 34: case 40 ... 43: case 108: return timing(in, opcode);
-    case 46: case 48 ... 50: case 53 ... 55: case 92: return flow(in, opcode);
+    case 1:
+    case 32 ... 34:
+    case 40 ... 43:
+    case 108:
+      return timing(in, opcode);
+    case 46:
+    case 48 ... 50:
+    case 53 ... 55:
+    case 92:
+      return flow(in, opcode);
   }
   return actors(in, opcode);
 }

@@ -75,7 +75,8 @@ u32 detach(const Instruction& in) {
   battle_alloc_object_color_fades(copy);
   d.nodes = copy_nodes(s.nodes);
   gear_model_transfer_subtree(in.run.pool, static_cast<u16>(in.op(1)), s.nodes, d.nodes);
-  if (in.arg != kNoEntry) gear_model_call_entry_within(reinterpret_cast<u32>(&in.run), copy, copy, in.arg);
+  if (in.arg != kNoEntry)
+    gear_model_call_entry_within(reinterpret_cast<u32>(&in.run), copy, copy, in.arg);
   return in.next(4);
 }
 
@@ -107,8 +108,10 @@ u32 rejoin(const Instruction& in) {
 
 u32 gear_model::run_detach_command(const Instruction& in, u32 op) {
   switch (op) {
-    case 21: return detach(in);
-    case 22: return rejoin(in);
+    case 21:
+      return detach(in);
+    case 22:
+      return rejoin(in);
   }
   gear_model_free_actor(in.actor().index);
   return kGearModelEnd;

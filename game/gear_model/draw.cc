@@ -64,7 +64,8 @@ void draw_shadow(GearModelActor& a, u32 view, u32 ordering_table, u32 buffer) {
   }
   const u32 otz = z >> depth_shift();
   AddPrim(ordering_table + 4 * otz, address_of(&q));
-  a.shadow_level = static_cast<u8>(kShadowLevelNear - (otz < kShadowFarthest ? otz : kShadowFarthest) / 8);
+  a.shadow_level =
+      static_cast<u8>(kShadowLevelNear - (otz < kShadowFarthest ? otz : kShadowFarthest) / 8);
 }
 
 // The rotation turned to face the view: upright with the actor (billboard 1) or wholly.
@@ -112,7 +113,8 @@ void step_image_anims(const GearModelActor& a) {
 void draw_actor(u32 address, u32 view, u32 lights, u32 ordering_table, u32 buffer) {
   GearModelActor& a = actor(address);
   const ModelNode& root = node(a.nodes);
-  for (u32 i = 0; i < 3; i++) a.frame_motion[i] = a.frame_start_translation[i] - root.translation[i];
+  for (u32 i = 0; i < 3; i++)
+    a.frame_motion[i] = a.frame_start_translation[i] - root.translation[i];
   if (a.enabled == 0) return;
   CompMatrix(view, address_of(&root.local), kScratchScreen);
   // A root of one record has no record 1 to stand the shadow under.

@@ -16,10 +16,18 @@ u32 on_record(const Instruction& in, u32 op) {
   const u32 length = op == 98 ? 10 : 4;
   if (n == 0) return in.next(length);
   switch (op) {
-    case 35: gear_model_show_node(in.run.actor, n, in.arg); break;
-    case 93: node(n).billboard = static_cast<s16>(in.arg); break;
-    case 98: gear_model_set_node_transform(in.run.actor, n, in.arg, in.op(2), in.op(3), in.op(4)); break;
-    case 107: node(n).order_yxz = static_cast<u8>(in.arg); break;
+    case 35:
+      gear_model_show_node(in.run.actor, n, in.arg);
+      break;
+    case 93:
+      node(n).billboard = static_cast<s16>(in.arg);
+      break;
+    case 98:
+      gear_model_set_node_transform(in.run.actor, n, in.arg, in.op(2), in.op(3), in.op(4));
+      break;
+    case 107:
+      node(n).order_yxz = static_cast<u8>(in.arg);
+      break;
   }
   return in.next(length);
 }
@@ -29,12 +37,24 @@ u32 on_record(const Instruction& in, u32 op) {
 u32 gear_model::run_flag_command(const Instruction& in, u32 op) {
   GearModelActor& a = in.actor();
   switch (op) {
-    case 30: a.scaled_pose = static_cast<u8>(in.arg); return in.next(2);
-    case 36: a.enabled = static_cast<u8>(in.arg & 1); return in.next(2);
-    case 72: a.attached = static_cast<u8>(in.arg); return in.next(2);
-    case 94: a.scale = in.op(1); return in.next(4);
-    case 95: a.flags = static_cast<u16>(in.op(1)); return in.next(4);
-    case 100: a.wind_y = in.op(1); return in.next(4);
+    case 30:
+      a.scaled_pose = static_cast<u8>(in.arg);
+      return in.next(2);
+    case 36:
+      a.enabled = static_cast<u8>(in.arg & 1);
+      return in.next(2);
+    case 72:
+      a.attached = static_cast<u8>(in.arg);
+      return in.next(2);
+    case 94:
+      a.scale = in.op(1);
+      return in.next(4);
+    case 95:
+      a.flags = static_cast<u16>(in.op(1));
+      return in.next(4);
+    case 100:
+      a.wind_y = in.op(1);
+      return in.next(4);
   }
   return on_record(in, op);
 }

@@ -39,10 +39,13 @@ u32 bank_id(u32 bank) { return folded<u16>(bank + kBankId); }
 // second sound table's (2), the sprite scripts' bank (0); any other `arg` names no bank.
 s32 effect_id(const GearModelActor& a, u32 arg, u32 number) {
   switch (arg) {
-    case 0: return static_cast<s32>(bank_id(folded<u32>(sprite::kScriptSoundBank)) << 16) + number;
-    case 1: return static_cast<s32>(bank_id(folded<u32>(a.sound_table + kBankOfTable)) << 16) + number;
+    case 0:
+      return static_cast<s32>(bank_id(folded<u32>(sprite::kScriptSoundBank)) << 16) + number;
+    case 1:
+      return static_cast<s32>(bank_id(folded<u32>(a.sound_table + kBankOfTable)) << 16) + number;
     case 2:
-      return static_cast<s32>(bank_id(folded<u32>(a.alt_sound_table + kBankOfTable)) << 16) + number;
+      return static_cast<s32>(bank_id(folded<u32>(a.alt_sound_table + kBankOfTable)) << 16) +
+             number;
   }
   return kUnbankedEffects + static_cast<s32>(number);
 }

@@ -84,14 +84,22 @@ u32 gear_model::run_motion_command(const Instruction& in, u32 op) {
     case 12:
       stop_all(a);
       return in.next(2);
-    case 68: return set_triple(in, a.angular_velocity, false);
-    case 69: return set_triple(in, a.angular_velocity, true);
-    case 70: return set_triple(in, a.angular_acceleration, false);
-    case 71: return set_triple(in, a.angular_acceleration, true);
-    case 75: return set_triple(in, a.velocity, false);
-    case 76: return set_triple(in, a.velocity, true);
-    case 77: return set_triple(in, a.acceleration, false);
-    case 78: return set_triple(in, a.acceleration, true);
+    case 68:
+      return set_triple(in, a.angular_velocity, false);
+    case 69:
+      return set_triple(in, a.angular_velocity, true);
+    case 70:
+      return set_triple(in, a.angular_acceleration, false);
+    case 71:
+      return set_triple(in, a.angular_acceleration, true);
+    case 75:
+      return set_triple(in, a.velocity, false);
+    case 76:
+      return set_triple(in, a.velocity, true);
+    case 77:
+      return set_triple(in, a.acceleration, false);
+    case 78:
+      return set_triple(in, a.acceleration, true);
     case 73:
       for (u32 i = 0; i < 3; i++) root.translation[i] = in.op(1 + i);
       return in.next(8);

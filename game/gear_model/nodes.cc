@@ -122,8 +122,9 @@ void gear_model_get_node_matrix(u32 matrix, s32 index, s32 k) {
   if (k == 0) {
     libc_memcpy(matrix, root, sizeof(MATRIX));
   } else if (k > 0 && static_cast<u32>(k) < record_count(block)) {
-    CompMatrix(root, block + sizeof(ModelNode) * static_cast<u32>(k) + __builtin_offsetof(ModelNode, pose),
-               matrix);
+    CompMatrix(
+        root, block + sizeof(ModelNode) * static_cast<u32>(k) + __builtin_offsetof(ModelNode, pose),
+        matrix);
   }
 }
 
@@ -131,14 +132,28 @@ u32 gear_model_resolve_actor_reference(u32 actor_address, u32 reference, u32 mas
   const GearModelActor& a = actor(actor_address);
   u32 index = reference;
   switch (reference) {
-    case kReferenceOddCopy: index = 9 + 2 * a.index; break;
-    case kReferenceEvenCopy: index = 8 + 2 * a.index; break;
+    case kReferenceOddCopy:
+      index = 9 + 2 * a.index;
+      break;
+    case kReferenceEvenCopy:
+      index = 8 + 2 * a.index;
+      break;
     case kReferenceSelf:
-    case kReferenceSelfOnly: index = a.index; break;
-    case kReferenceNone: index = kSlots; break;
-    case kReferenceSource: index = a.source_index; break;
-    case kReferenceCurrent: index = current_actor_index() & 0xFF; break;
-    case kReferenceCalled: index = lowest_named_slot(current_actor_mask()); break;
+    case kReferenceSelfOnly:
+      index = a.index;
+      break;
+    case kReferenceNone:
+      index = kSlots;
+      break;
+    case kReferenceSource:
+      index = a.source_index;
+      break;
+    case kReferenceCurrent:
+      index = current_actor_index() & 0xFF;
+      break;
+    case kReferenceCalled:
+      index = lowest_named_slot(current_actor_mask());
+      break;
   }
   folded<u16>(mask) = static_cast<u16>(1u << (index & 31));
   return index;

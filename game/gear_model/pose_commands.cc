@@ -23,7 +23,8 @@ struct Animation {
 
 Animation animation(const Instruction& in, u32 reference) {
   Animation a = {0, 0};
-  a.address = gear_model_get_actor_animation(in.run.actor, reference, reinterpret_cast<u32>(&a.flag));
+  a.address =
+      gear_model_get_actor_animation(in.run.actor, reference, reinterpret_cast<u32>(&a.flag));
   return a;
 }
 
@@ -49,8 +50,8 @@ u32 start_tracks(const Instruction& in) {
   if (anim.flag != 0) return in.next(4);
   const u32 wrap = in.op_high(1);
   battle_start_animation_tracks(in.run.pool, a.nodes, anim.address, wrap, in.op_low(1));
-  const s32 travel = folded<s16>(anim.address + kDistanceOffset) *
-                         (node(a.nodes).scale[2] * a.scale >> 12) >> 12;
+  const s32 travel =
+      folded<s16>(anim.address + kDistanceOffset) * (node(a.nodes).scale[2] * a.scale >> 12) >> 12;
   a.distance_unit = static_cast<s16>(travel < 0 ? -travel : travel);
   battle_start_object_animation(in.run.actor, anim.address, wrap);
   in.run.status = kEntryCallStatus;
@@ -64,8 +65,8 @@ u32 tween_to_keyframe(const Instruction& in) {
   if (at<s32>(kInstantKeyframes) != 0) {
     battle_apply_animation_frame(a.nodes, anim);
   } else {
-    battle_tween_to_animation_frame(in.run.pool, a.nodes, anim, in.op_high(2), in.arg,
-                                    in.op_low(2), in.op_high(1));
+    battle_tween_to_animation_frame(in.run.pool, a.nodes, anim, in.op_high(2), in.arg, in.op_low(2),
+                                    in.op_high(1));
   }
   battle_stop_object_animation(in.run.actor);
   in.run.status = kEntryCallStatus;
@@ -93,17 +94,25 @@ u32 gear_model::run_pose_command(const Instruction& in, u32 op) {
       battle_release_transient_effects(pool, a.nodes);
       battle_stop_object_animation(in.run.actor);
       return in.next(2);
-    case 10: battle_release_part_effects(pool, a.nodes, in.arg, kAllSlots); return in.next(2);
-    case 13: battle_release_part_effects(pool, a.nodes, in.arg, kAnglesOnly); return in.next(2);
-    case 14: battle_release_part_effects(pool, a.nodes, in.arg, kTranslationOnly); return in.next(2);
+    case 10:
+      battle_release_part_effects(pool, a.nodes, in.arg, kAllSlots);
+      return in.next(2);
+    case 13:
+      battle_release_part_effects(pool, a.nodes, in.arg, kAnglesOnly);
+      return in.next(2);
+    case 14:
+      battle_release_part_effects(pool, a.nodes, in.arg, kTranslationOnly);
+      return in.next(2);
     case 11:
       reset_nodes(a, pool);
       return in.next(2);
     case 16:
       battle_apply_animation_frame(a.nodes, animation(in, in.arg).address);
       return in.next(2);
-    case 17: return start_tracks(in);
-    case 19: return tween_to_keyframe(in);
+    case 17:
+      return start_tracks(in);
+    case 19:
+      return tween_to_keyframe(in);
     case 24:
       battle_start_object_animation(in.run.actor, animation(in, in.arg).address,
                                     static_cast<u32>(static_cast<s32>(in.op(1))));
@@ -118,7 +127,8 @@ u32 gear_model::run_pose_command(const Instruction& in, u32 op) {
         battle_pose_model_hierarchy(a.nodes, a.scale);
       }
       return in.next(2);
-    case 99: return inline_events(in);
+    case 99:
+      return inline_events(in);
   }
   return in.yield_here();
 }

@@ -104,11 +104,16 @@ u32 anchor_slot(const GearModelActor& a) {
   const u16 mode = static_cast<u16>(a.anchor_mode);
   if (mode >= 1 && mode <= 127) return mode - 1u;
   switch (mode) {
-    case kReferenceNone: return kSlots;
-    case kReferenceSource: return a.source_index;
-    case kReferenceSelfOnly: return a.index;
-    case kReferenceCurrent: return current_actor_index();
-    case kReferenceCalled: return lowest_named_slot(a.call_mask);
+    case kReferenceNone:
+      return kSlots;
+    case kReferenceSource:
+      return a.source_index;
+    case kReferenceSelfOnly:
+      return a.index;
+    case kReferenceCurrent:
+      return current_actor_index();
+    case kReferenceCalled:
+      return lowest_named_slot(a.call_mask);
   }
   return 0;
 }
@@ -145,8 +150,22 @@ void follow_anchor(GearModelActor& a) {
 // Opcodes without an instruction, skipped as one word; and those that skip one operand.
 bool skipped(u32 op) {
   switch (op) {
-    case 2 ... 7: case 9: case 15: case 18: case 27: case 28: case 44: case 45: case 47:
-    case 58: case 62: case 63: case 81 ... 83: case 88 ... 90: case 96: case 97:
+    case 2 ... 7:
+    case 9:
+    case 15:
+    case 18:
+    case 27:
+    case 28:
+    case 44:
+    case 45:
+    case 47:
+    case 58:
+    case 62:
+    case 63:
+    case 81 ... 83:
+    case 88 ... 90:
+    case 96:
+    case 97:
     case 101 ... 106:
       return true;
   }
@@ -156,8 +175,17 @@ bool skipped_with_operand(u32 op) { return op == 51 || op == 52 || op == 59; }
 
 bool control(u32 op) {
   switch (op) {
-    case 1: case 20: case 31 ... 34: case 40 ... 43: case 46: case 48 ... 50: case 53 ... 55:
-    case 61: case 91: case 92: case 108 ... 112:
+    case 1:
+    case 20:
+    case 31 ... 34:
+    case 40 ... 43:
+    case 46:
+    case 48 ... 50:
+    case 53 ... 55:
+    case 61:
+    case 91:
+    case 92:
+    case 108 ... 112:
       return true;
   }
   return false;
@@ -196,8 +224,9 @@ void run_script(u32 actor_address, u32 pool, s32 status, s32 ticks, u32 depth) {
     integrate(a);
     qel_loop_poll();
   }
-  GearModelRun run = {actor_address, actor_address, watched_pc(actor_address, ticks), status,
-                      ticks, 0, pool, depth};
+  GearModelRun run = {actor_address, actor_address, watched_pc(actor_address, ticks),
+                      status,        ticks,         0,
+                      pool,          depth};
   if (a.anchor_mode != 0) follow_anchor(a);
   interpret(run);
 }

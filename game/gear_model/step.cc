@@ -68,7 +68,8 @@ s32 take_ticks(s32 extra_half_frames) {
 void advance_wind(s32 ticks) {
   s16& phase = at<s16>(kWindPhase);
   phase = static_cast<s16>(phase + kWindStep * ticks);
-  at<s16>(kWindStrength) = static_cast<s16>((gpu_get_cos(phase) + 4096) / kWindDivisor + kWindFloor);
+  at<s16>(kWindStrength) =
+      static_cast<s16>((gpu_get_cos(phase) + 4096) / kWindDivisor + kWindFloor);
 }
 
 // Event 2: an anchor on an actor's part (or at a world position) with its light colour.
@@ -83,7 +84,8 @@ void anchor_event(const GearModelActor& a, u32 e) {
   t.object = byte_at(e, 5) != 0 ? s16{-1} : static_cast<s16>(a.index);
   t.part = byte_at(e, 6);
   MATRIX& colors = folded<MATRIX>(at<u32>(kColorMatrix));
-  for (u32 row = 0; row < 3; row++) colors.m[row][k + 1] = static_cast<s16>(byte_at(e, 7 + row) * 16);
+  for (u32 row = 0; row < 3; row++)
+    colors.m[row][k + 1] = static_cast<s16>(byte_at(e, 7 + row) * 16);
   t.offset.vx = half_at(e, 10);
   t.offset.vy = half_at(e, 12);
   t.offset.vz = half_at(e, 14);
@@ -140,8 +142,8 @@ bool start_image_anim(const GearModelActor& a, u32 e, u32 k) {
   const u32 t = byte_at(e, 5);
   const u32 target = t < a.image_anim_count ? a.image_anims + sizeof(ImageAnim) * t : 0;
   const u32 colors = (mode_byte & kColorModeBits) != 0 ? at<u32>(kColorMatrix) : 0;
-  battle_start_image_anim(anim, target, mode_byte & kModeBits, kControlBase | sources, colors, x,
-                          y, 0, x2, y2, half_at(e, 16), x, y, byte_at(e, 19), byte_at(e, 20),
+  battle_start_image_anim(anim, target, mode_byte & kModeBits, kControlBase | sources, colors, x, y,
+                          0, x2, y2, half_at(e, 16), x, y, byte_at(e, 19), byte_at(e, 20),
                           folded<u16>(e + 22), folded<u16>(e + 24), half_at(e, 26),
                           curve_of(byte_at(e, 7)));
   return true;
@@ -326,8 +328,8 @@ void transform_point(const s16 (&v)[3], s32 (&out)[3]) {
 }
 
 u32 node_world_matrix(const GearModelActor& a, u32 k) {
-  return CompMatrix(address_of(&node(a.nodes).local),
-                    address_of(&record(a.nodes, k).pose), kScratchWork);
+  return CompMatrix(address_of(&node(a.nodes).local), address_of(&record(a.nodes, k).pose),
+                    kScratchWork);
 }
 
 }  // namespace gear_model

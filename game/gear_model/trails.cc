@@ -18,7 +18,6 @@ namespace {
 constexpr u32 kRing = 8;
 constexpr u32 kVectorWords = 4;
 
-
 void record_world(const GearModelActor& a, TrailEmitter& t, u32 slot) {
   load_matrix(node_world_matrix(a, static_cast<u32>(static_cast<s32>(t.node))));
   s32 p[3];
@@ -44,7 +43,8 @@ void record_screen(const GearModelActor& a, TrailEmitter& t) {
 // A corner (the address of its x, y, z) at a recorded position: a world vector, or a screen
 // word's x and y.
 void world_corner(u32 corner, const u32* history, u32 slot) {
-  for (u32 i = 0; i < 3; i++) folded<s16>(corner + 2 * i) = static_cast<s16>(history[kVectorWords * slot + i]);
+  for (u32 i = 0; i < 3; i++)
+    folded<s16>(corner + 2 * i) = static_cast<s16>(history[kVectorWords * slot + i]);
 }
 void screen_corner(u32 corner, const u32* history, u32 entry) {
   folded<s16>(corner) = static_cast<s16>(history[entry]);

@@ -20,8 +20,8 @@ u32 node_tween(const Instruction& in) {
   const u32 n = record_address(in.actor(), in.arg);
   if (n != 0) {
     gear_model_start_node_tween(in.run.actor, in.run.pool, n, in.op_low(1), in.op_high(1),
-                                in.op_low(2), in.op_high(2), in.op(3), in.op(4), in.op(5),
-                                in.op(6), in.op(7), in.op(8), in.op(9));
+                                in.op_low(2), in.op_high(2), in.op(3), in.op(4), in.op(5), in.op(6),
+                                in.op(7), in.op(8), in.op(9));
   }
   in.run.status = kEntryCallStatus;
   return in.next(20);
@@ -65,13 +65,20 @@ u32 face_target(const Instruction& in, bool pitched) {
 
 u32 gear_model::run_turn_command(const Instruction& in, u32 op) {
   switch (op) {
-    case 29: return node_tween(in);
-    case 56: return homing_turn(in, kHoming);
-    case 57: return homing_turn(in, kHomingOther);
-    case 64: return turn_root(in, in.op(1), in.op(2), in.op(3), 8);
-    case 65: return turn_by(in);
-    case 66: return face_target(in, true);
-    case 67: return face_target(in, false);
+    case 29:
+      return node_tween(in);
+    case 56:
+      return homing_turn(in, kHoming);
+    case 57:
+      return homing_turn(in, kHomingOther);
+    case 64:
+      return turn_root(in, in.op(1), in.op(2), in.op(3), 8);
+    case 65:
+      return turn_by(in);
+    case 66:
+      return face_target(in, true);
+    case 67:
+      return face_target(in, false);
   }
   return in.yield_here();
 }

@@ -144,10 +144,16 @@ extern "C" {
 void gear_model_start_node_tween(u32 actor_address, u32 pool, u32 n, u32 flags, u32 shape, u32 tag,
                                  u32 repeat, s32 start_x, s32 start_y, s32 start_z, s32 end_x,
                                  s32 end_y, s32 end_z, s32 duration) {
-  const Tween t = {actor_address, pool, flags, shape, tag, repeat,
-                   {static_cast<s16>(start_x), static_cast<s16>(start_y), static_cast<s16>(start_z)},
-                   {static_cast<s16>(end_x), static_cast<s16>(end_y), static_cast<s16>(end_z)},
-                   static_cast<u32>(duration)};
+  const Tween t = {
+      actor_address,
+      pool,
+      flags,
+      shape,
+      tag,
+      repeat,
+      {static_cast<s16>(start_x), static_cast<s16>(start_y), static_cast<s16>(start_z)},
+      {static_cast<s16>(end_x), static_cast<s16>(end_y), static_cast<s16>(end_z)},
+      static_cast<u32>(duration)};
   start_on(t, n);
 }
 

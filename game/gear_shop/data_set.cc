@@ -56,8 +56,8 @@ void read_archive(bool unpack) {
   text_relocate_offset_table(archive);
   if (unpack) {
     for (const Table& t : kTables) {
-      slot_of(t) = text_unpack_lzss_alloc(folded<u32>(archive + 4 * (t.entry + 1)),
-                                          heap::kFirstFit);
+      slot_of(t) =
+          text_unpack_lzss_alloc(folded<u32>(archive + 4 * (t.entry + 1)), heap::kFirstFit);
       qel_loop_poll();
     }
   }

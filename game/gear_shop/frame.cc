@@ -232,9 +232,9 @@ void step_indicator(GearScreen& g) {
     g.indicator_y = static_cast<s16>(half_entry(kGearIndicatorYChoices, random_place()));
   }
   const s16 f = g.indicator_frame;
-  g.indicator_part_count = static_cast<u8>(
-      draw_sheet_cell(kIndicatorCell + static_cast<u32>(f), pairs(g.indicator), kIndicatorParts,
-                      g.indicator_x, g.indicator_y));
+  g.indicator_part_count =
+      static_cast<u8>(draw_sheet_cell(kIndicatorCell + static_cast<u32>(f), pairs(g.indicator),
+                                      kIndicatorParts, g.indicator_x, g.indicator_y));
   g.indicator_buffer = layout_copy();
   g.indicator_countdown = kIndicatorFrames;
   switch (state_now) {
@@ -280,7 +280,8 @@ void step_flicker(GearScreen& g) {
 
 void draw_lamps(const GearScreen& g) {
   if (g.flicker_on != 0) {
-    for (u32 k = 0; k < kFlickerSprites; k++) draw_list(g.flicker[k], g.flicker_part_count, g.flicker_buffer);
+    for (u32 k = 0; k < kFlickerSprites; k++)
+      draw_list(g.flicker[k], g.flicker_part_count, g.flicker_buffer);
   }
   for (u32 i = 0; i < 2; i++) {
     if (g.lamp_state[i] != kLampOff) draw_list(g.lamps[i], g.lamp_part_count[i], g.lamp_buffer[i]);
@@ -359,7 +360,8 @@ void draw_screen() {
   if (f.portraits_shown != 0) draw_shop_lists(d, gd);
   if (f.notice_total_state == kNoticeTotalShown)
     draw_list(gd.notice_total_digits, d.notice_total_count, d.notice_total_buffer);
-  if (flag_byte(kFlagCostDigitsShown) != 0) draw_list(gd.gold_digits, gd.gold_count, gd.gold_buffer);
+  if (flag_byte(kFlagCostDigitsShown) != 0)
+    draw_list(gd.gold_digits, gd.gold_count, gd.gold_buffer);
   if (f.member_marks_shown != 0 && member_count() >= 2) {
     const MenuMemberMarks& m = folded<MenuMemberMarks>(s.member_marks_block);
     item_shop_draw_projected_quads(4, address_of(m.mark_verts), address_of(m.mark_quads),
@@ -373,7 +375,8 @@ void draw_screen() {
   if (flag_byte(kFlagGearValuesShown) != 0) {
     item_shop_draw_quads(1, address_of(g.name_plate), g.numbers_buffer & 1);
     draw_list(g.values_frame, kValuesFrameParts, g.numbers_buffer);
-    for (u32 k = 0; k < kNumberLists; k++) draw_list(g.numbers[k], g.number_counts[k], g.numbers_buffer);
+    for (u32 k = 0; k < kNumberLists; k++)
+      draw_list(g.numbers[k], g.number_counts[k], g.numbers_buffer);
   }
   item_shop_draw_quads(1, address_of(g.heading), g.heading_buffer & 1);
   if (f.gear_model_shown != 0) {

@@ -10,7 +10,7 @@
 struct GearPartEntry {
   u32 equip_mask;  // the gears that may equip it, as menu_bit_masks32 bits
   u8 unk04[2];
-  u16 load;  // added to `equip68a`, the weight the speed penalty follows
+  u16 load;            // added to `equip68a`, the weight the speed penalty follows
   u16 accessory_kind;  // group bits: parts sharing one exclude each other
   u8 unk0A[3];
   u8 bodyDefense;

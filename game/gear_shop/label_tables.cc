@@ -33,8 +33,8 @@ void gear_shop_label_place(s32 count, u32 labels, u32 x_offsets, u32 shown, s32 
     const u32 entry = static_cast<u32>(index + place_base);
     const s32 x = folded<s32>(screens::kGearHighlightXTable + 4 * entry) +
                   folded<s32>(x_offsets + 4 * static_cast<u32>(index)) + kHighlightGap;
-    const s32 y = table_entry(screens::kGearHighlightYTable, static_cast<s32>(entry)) -
-                  kHighlightRise;
+    const s32 y =
+        table_entry(screens::kGearHighlightYTable, static_cast<s32>(entry)) - kHighlightRise;
     set_line_corners(l.quads[b], x, y, l.width);
   } else if (mode == 1) {
     set_line_corners(l.quads[b], index == 0 ? kBuyFirstLabelX : kBuyLabelX, kBuyLabelY, l.width);

@@ -1,6 +1,5 @@
 // Hiding a group of labels by their shown bytes.
 #include "gear_shop/gear_shop.h"
-
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 

@@ -70,8 +70,7 @@ void gear_shop_layout_gear_values() {
   g.numbers_buffer = layout_copy();
 }
 
-void gear_shop_layout_gold_numbers(u32 gold, u32 total, u32 gold_after, u32 trade_in,
-                                   s32 install) {
+void gear_shop_layout_gold_numbers(u32 gold, u32 total, u32 gold_after, u32 trade_in, s32 install) {
   ShopDetails& d = shop_details();
   GearShopDetails& gd = gear_details();
   const s32 s = install != 0 ? 16 : 0, h = install != 0 ? 8 : 0;
@@ -84,8 +83,8 @@ void gear_shop_layout_gold_numbers(u32 gold, u32 total, u32 gold_after, u32 trad
     line.y0 = line.y1 = static_cast<s16>(total_y + kLineBelow - h);
   }
   u8* const b = d.gold_number_bytes;  // buffer and count of gold, total and gold after
-  lay_out_amount(gold, folded<s32>(kGearGoldX) - s, folded<s32>(kGearGoldX + 4) - s,
-                 d.gold_digits, b[1], b[0]);
+  lay_out_amount(gold, folded<s32>(kGearGoldX) - s, folded<s32>(kGearGoldX + 4) - s, d.gold_digits,
+                 b[1], b[0]);
   lay_out_amount(total, total_x - s, total_y - s, d.total_digits, b[3], b[2]);
   lay_out_amount(gold_after, folded<s32>(kGearNewGoldX) - s, folded<s32>(kGearNewGoldX + 4) - h,
                  d.new_gold_digits, b[5], b[4]);

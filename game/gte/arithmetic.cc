@@ -44,8 +44,8 @@ struct Matrix {
 
 // One row of MVMVA: its MAC, and its IR as the return value.
 [[gnu::always_inline]] inline s32 multiply_row(const MatrixRow& row, s64 t, const Vector& in,
-                                               bool far_color, s32 shift, s32 lm, u32 i,
-                                               u32& flag, s32& mac) {
+                                               bool far_color, s32 shift, s32 lm, u32 i, u32& flag,
+                                               s32& mac) {
   s64 s = accumulate(t + row.a * in.x, i, flag);
   if (far_color) {
     // The far colour's first step only leaves its flags, its IR test at the sum's full

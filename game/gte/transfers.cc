@@ -129,9 +129,7 @@ void qel_gte_ldlv0(u32 v) {
   data(VZ0) = folded<s16>(v + 8);
 }
 
-void qel_gte_ldlvl(u32 v) {
-  write_ir3(folded<s32>(v), folded<s32>(v + 4), folded<s32>(v + 8));
-}
+void qel_gte_ldlvl(u32 v) { write_ir3(folded<s32>(v), folded<s32>(v + 4), folded<s32>(v + 8)); }
 
 void qel_gte_ldclmv(u32 column) { load_ir_halves(column, 6); }
 void qel_gte_lddp(u32 value) { data(IR0) = low16(s32(value)); }
@@ -150,9 +148,7 @@ void qel_gte_ldopv1(u32 v) {
   control(R33) = folded<s16>(v + 8);
 }
 
-void qel_gte_ldopv2(u32 v) {
-  write_ir3(folded<s32>(v), folded<s32>(v + 4), folded<s32>(v + 8));
-}
+void qel_gte_ldopv2(u32 v) { write_ir3(folded<s32>(v), folded<s32>(v + 4), folded<s32>(v + 8)); }
 
 void qel_gte_stsv(u32 v) {
   folded<s16>(v) = s16(data(IR1));

@@ -41,7 +41,9 @@ u32 face_depth(u32 vertex_count, u32 depth_mode) {
   return static_cast<u32>(depth);
 }
 
-u32 with_command(u32 command_word, u32 colour) { return (command_word & 0xFF000000) | (colour & kColour); }
+u32 with_command(u32 command_word, u32 colour) {
+  return (command_word & 0xFF000000) | (colour & kColour);
+}
 
 // The mapped drawer's texture coordinates from the corners' rotated normals.
 void map_corners(u32 run, u32* words) {
@@ -127,9 +129,8 @@ u32 face_visible(u32 run, u32 projection_count, u32 vertex_count) {
 
 extern "C" {
 
-void qel_reveal_kept(u32 run, u32 vertex_count, u32 xy_stride, u32 word_count,
-                     u32 projection_count, u32 depth_mode, u32 sxy0, u32 sxy1, u32 sxy2,
-                     u32 sxy3) {
+void qel_reveal_kept(u32 run, u32 vertex_count, u32 xy_stride, u32 word_count, u32 projection_count,
+                     u32 depth_mode, u32 sxy0, u32 sxy1, u32 sxy2, u32 sxy3) {
   const u32 depth = face_depth(vertex_count, depth_mode);
   const WideViewSettings& settings = wide_view();
   if (depth == 0 && settings.pull_back == 0 && settings.around == 0) return;
@@ -151,15 +152,15 @@ void qel_reveal_kept(u32 run, u32 vertex_count, u32 xy_stride, u32 word_count,
   scene::write_reveal(scene::slot_link(slot), vertex_count, projection_count, words, count);
 }
 
-void qel_reveal_dropped(u32 run, u32 vertex_count, u32 xy_stride, u32 tag, u32 depth_mode,
-                        u32 sxy0, u32 sxy1, u32 sxy2, u32 sxy3) {
+void qel_reveal_dropped(u32 run, u32 vertex_count, u32 xy_stride, u32 tag, u32 depth_mode, u32 sxy0,
+                        u32 sxy1, u32 sxy2, u32 sxy3) {
   const WideViewSettings& settings = wide_view();
   if (settings.pull_back == 0 && settings.around == 0 && scene::margin() == 0) return;
   if (settings.reach == 0 && !passes_screen_tolerance(sxy0, sxy1, sxy2)) return;
   const u32 projection_count = scene::projection_count();
   if (face_visible(run, projection_count, vertex_count) == 0) return;
-  qel_reveal_kept(run, vertex_count, xy_stride, tag >> 24, projection_count, depth_mode, sxy0,
-                  sxy1, sxy2, sxy3);
+  qel_reveal_kept(run, vertex_count, xy_stride, tag >> 24, projection_count, depth_mode, sxy0, sxy1,
+                  sxy2, sxy3);
 }
 
 void qel_reveal_dropped_quad(u32 run, u32 fourth_vertex, u32 xy_stride, u32 tag, u32 depth_mode) {

@@ -16,7 +16,7 @@ constexpr u32 kAddedGlyphs = 0x2000000C;      // AddedGlyph records, or 0
 constexpr u32 kAddedGlyphCount = 0x20000010;  // (the word before language 1's header)
 constexpr u32 kAddedBlock = 0x20000014;       // the added language's block, or 0
 constexpr u32 kBuiltInHeaders = 0x20000010;   // 16 bytes a language, from language 1
-constexpr u32 kAddedHeader = 8;              // from the added block's start
+constexpr u32 kAddedHeader = 8;               // from the added block's start
 
 // Game text: where console RAM ends, and how far a text may run.
 constexpr u32 kRamStart = 0x80000000;
@@ -52,9 +52,9 @@ static_assert(sizeof(LocaleEntry) == 16);
 // A glyph the translation adds to the game's font: a base glyph with rows dropped, turned and
 // overlaid. Rows as the font's: pixels 0 to 7 in the first byte, pixel 0 in bit 7.
 struct AddedGlyph {
-  u8 base;     // a one-byte code of the game's font
-  u8 flags;    // bit 0: width 3 (else 2); bit 1: the base turned by 180 degrees
-  u16 drop;    // bit r removes base row r
+  u8 base;      // a one-byte code of the game's font
+  u8 flags;     // bit 0: width 3 (else 2); bit 1: the base turned by 180 degrees
+  u16 drop;     // bit r removes base row r
   u16 replace;  // bit r replaces row r with the record's, else ORs it
   u8 rows[22];
 };

@@ -3,8 +3,8 @@
 // and every packet it links captured, and the captured faces the wider view shows become reveal
 // entries. Everything the console can see is put back as it was.
 #include "hooks/reveals.h"
-#include "runtime/memory.h"
 #include "models/models.h"
+#include "runtime/memory.h"
 
 namespace {
 

@@ -81,11 +81,13 @@ u16 strip_page(const Panorama& p, s32 texel) {
 }
 
 void set_fill_rows(u32 fill, u32 first_vertex, s32 y) {
-  for (u32 k = first_vertex; k < first_vertex + 2; k++) folded<s16>(fill + 10 + 4 * k) = static_cast<s16>(y);
+  for (u32 k = first_vertex; k < first_vertex + 2; k++)
+    folded<s16>(fill + 10 + 4 * k) = static_cast<s16>(y);
 }
 
 void set_fade_rows(u32 fade, u32 first_vertex, s32 y) {
-  for (u32 k = first_vertex; k < first_vertex + 2; k++) folded<s16>(fade + 10 + 8 * k) = static_cast<s16>(y);
+  for (u32 k = first_vertex; k < first_vertex + 2; k++)
+    folded<s16>(fade + 10 + 8 * k) = static_cast<s16>(y);
 }
 
 // The band strips beside the picture, from the texel at screen x 0 on.
@@ -99,9 +101,9 @@ struct Band {
 bool lay_strip(const Band& band, s32& texel, s32& x, s32 right_limit, bool write) {
   u32 body[kStripWords];
   s32 width = 0;
-  const s32 texels = qel_strip_quad(band.panorama, texel, x, right_limit, band.anchor_y, band.height,
-                                    band.shrink, band.colour, band.palette, address_of(body),
-                                    address_of(&width));
+  const s32 texels =
+      qel_strip_quad(band.panorama, texel, x, right_limit, band.anchor_y, band.height, band.shrink,
+                     band.colour, band.palette, address_of(body), address_of(&width));
   texel = modulo(texel + texels, record(band.panorama).width);
   if (width < 1) return false;
   if (write) {
@@ -133,7 +135,12 @@ void draw_bands(u32 panorama, s32 scroll, s32 anchor_y, s32 shrink, u32 entry, s
   const s32 centre = (kPictureWidth - p.width * 256 / k) / 2;
   const s32 at_zero = modulo(static_cast<s16>(scroll - centre - shrink * centre / 256), p.width);
   const u32 first = panorama + kQuadBytes * kQuadsPerBuffer * static_cast<u32>(buffer);
-  const Band band{panorama,     entry, anchor_y, strip_height, shrink, folded<u32>(first + 4),
+  const Band band{panorama,
+                  entry,
+                  anchor_y,
+                  strip_height,
+                  shrink,
+                  folded<u32>(first + 4),
                   folded<u16>(first + 14)};
 
   s32 texel = modulo(p.width + modulo(at_zero - side_texels, p.width), p.width);
@@ -240,8 +247,8 @@ void qel_original_gpu_draw_panorama_strip(u32 panorama, s32 scroll, s32 anchor_y
   }
 }
 
-s32 qel_strip_quad(u32 panorama, s32 texel, s32 left_x, s32 right_limit, s32 bottom_y,
-                   s32 height, s32 shrink, u32 colour, u32 palette, u32 body, u32 width_out) {
+s32 qel_strip_quad(u32 panorama, s32 texel, s32 left_x, s32 right_limit, s32 bottom_y, s32 height,
+                   s32 shrink, u32 colour, u32 palette, u32 body, u32 width_out) {
   const Panorama& p = record(panorama);
   const StripStart s = strip_start(p, texel);
   s32 texels = s.texels;
@@ -283,8 +290,7 @@ void qel_original_gpu_draw_panorama(u32 panorama, u32 eye, u32 target, u32 matri
   VectorNormalS(address_of(&heading), address_of(&n));
   qel_gte_SetRotMatrix(matrix);
   qel_gte_SetTransMatrix(matrix);
-  const s32 anchor_y =
-      projected_y(to.vx + n.vx * p.vz / 4096, p.vy, to.vz + n.vz * p.vz / 4096);
+  const s32 anchor_y = projected_y(to.vx + n.vx * p.vz / 4096, p.vy, to.vz + n.vz * p.vz / 4096);
   const s32 shrink = shrink_of(p, dx, dy, dz);
   const s32 scroll = p.turn * p.width * (ratan2(dx, dz) & 0xFFF) / 4096;
   qel_original_gpu_draw_panorama_strip(panorama, scroll, anchor_y, shrink, entry, buffer);
@@ -292,9 +298,9 @@ void qel_original_gpu_draw_panorama(u32 panorama, u32 eye, u32 target, u32 matri
     draw_bands(panorama, scroll, anchor_y, shrink, entry, buffer);
   }
   if (p.fill < 1) return;
-  const s32 lower_y = projected_y(to.vx + (p.vz * n.vx / 4096) * p.fill_scale / 256,
-                                  p.fill_scale * p.vy / 256,
-                                  to.vz + p.fill_scale * (p.vz * n.vz / 4096) / 256);
+  const s32 lower_y =
+      projected_y(to.vx + (p.vz * n.vx / 4096) * p.fill_scale / 256, p.fill_scale * p.vy / 256,
+                  to.vz + p.fill_scale * (p.vz * n.vz / 4096) / 256);
   draw_fills(panorama, anchor_y, lower_y, entry, buffer);
 }
 

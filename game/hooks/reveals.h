@@ -16,7 +16,7 @@ constexpr u32 kCaptureBytes = 16;
 constexpr u32 kCaptureLimit = 8192;
 constexpr u32 kWorkSave = 0x70A20010;
 constexpr u32 kWorkSizeLimit = 0x40003;  // larger work areas are not replayed
-constexpr u32 kModelWorkSize = 52;      // byte offset of the work size in a model record
+constexpr u32 kModelWorkSize = 52;       // byte offset of the work size in a model record
 
 // Byte offsets of a model draw run's fields that the face hooks read, and of the environment
 // mapping words the mapped drawer keeps right behind the run.
@@ -28,8 +28,8 @@ constexpr u32 kXLimit = 28;
 constexpr u32 kDepthShift = 32;
 constexpr u32 kColorRecords = 44;
 constexpr u32 kRevealKind = 48;
-constexpr u32 kNormals = 52;    // three vertex-normal addresses
-constexpr u32 kUMapping = 64;   // per corner: shift, then base
+constexpr u32 kNormals = 52;   // three vertex-normal addresses
+constexpr u32 kUMapping = 64;  // per corner: shift, then base
 constexpr u32 kVMapping = 88;
 }  // namespace draw_run
 
@@ -59,10 +59,10 @@ constexpr u32 kFadeBytes = 36;
 
 extern "C" {
 // Culled model faces.
-void qel_reveal_kept(u32 run, u32 vertex_count, u32 xy_stride, u32 word_count,
-                     u32 projection_count, u32 depth_mode, u32 sxy0, u32 sxy1, u32 sxy2, u32 sxy3);
-void qel_reveal_dropped(u32 run, u32 vertex_count, u32 xy_stride, u32 tag, u32 depth_mode,
-                        u32 sxy0, u32 sxy1, u32 sxy2, u32 sxy3);
+void qel_reveal_kept(u32 run, u32 vertex_count, u32 xy_stride, u32 word_count, u32 projection_count,
+                     u32 depth_mode, u32 sxy0, u32 sxy1, u32 sxy2, u32 sxy3);
+void qel_reveal_dropped(u32 run, u32 vertex_count, u32 xy_stride, u32 tag, u32 depth_mode, u32 sxy0,
+                        u32 sxy1, u32 sxy2, u32 sxy3);
 void qel_reveal_dropped_quad(u32 run, u32 fourth_vertex, u32 xy_stride, u32 tag, u32 depth_mode);
 
 // The sprite-model replay.
@@ -88,8 +88,8 @@ void qel_original_gpu_draw_panorama(u32 panorama, u32 eye, u32 target, u32 matri
                                     s32 buffer);
 void qel_original_gpu_draw_panorama_strip(u32 panorama, s32 scroll, s32 anchor_y, s32 shrink,
                                           u32 entry, s32 buffer);
-s32 qel_strip_quad(u32 panorama, s32 texel, s32 left_x, s32 right_limit, s32 bottom_y,
-                   s32 height, s32 shrink, u32 colour, u32 palette, u32 body, u32 width_out);
+s32 qel_strip_quad(u32 panorama, s32 texel, s32 left_x, s32 right_limit, s32 bottom_y, s32 height,
+                   s32 shrink, u32 colour, u32 palette, u32 body, u32 width_out);
 void qel_reveal_backdrop_fills(u32 entry, u32 end_word, u32 side_width);
 void qel_reveal_beside(u32 primitive, u32 body, u32 word_count, u32 side_width);
 }

@@ -37,7 +37,8 @@ void qel_restore(u32 ranges, u32 from) {
     const u32 start = saved.starts[i];
     const u32 words = saved.word_counts[i];
     if (start > scene::kSaveAreaWords || words > scene::kSaveAreaWords - start) continue;
-    for (u32 k = 0; k < words; k++) folded<u32>(saved.addresses[i] + 4 * k) = at<u32>(area_word(start + k));
+    for (u32 k = 0; k < words; k++)
+      folded<u32>(saved.addresses[i] + 4 * k) = at<u32>(area_word(start + k));
   }
   const u32 popped = saved.count - from;
   saved.used = from < scene::kSavedRangeSlots ? saved.starts[from] : saved.used;

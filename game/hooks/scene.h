@@ -90,7 +90,7 @@ static_assert(sizeof(RevealEntry) == 64);
 // One projection ring entry, the fields the hooks read.
 struct ProjectionEntry {
   u32 sxy;
-  u32 sz;  // low 16 bits
+  u32 sz;        // low 16 bits
   s32 screen_x;  // 16.16, offset included
   s32 screen_y;
   u32 offset;  // low 16 bits X, high 16 bits Y, signed
@@ -132,8 +132,8 @@ u32 qel_facing_table(u32 file, u32 group, u32 facing);
 // Wide-view visibility.
 u32 qel_present_face_visible(u32 projection_count, u32 vertex_count, s32 x_limit, s32 y_limit);
 u32 qel_present_points_visible(u32 projection_count);
-u32 qel_present_square_visible(s32 x, s32 y, s32 z, s32 half_size, s32 picture_height,
-                               s32 extra_x, s32 extra_y);
+u32 qel_present_square_visible(s32 x, s32 y, s32 z, s32 half_size, s32 picture_height, s32 extra_x,
+                               s32 extra_y);
 }
 
 namespace scene {

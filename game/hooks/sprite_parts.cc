@@ -77,7 +77,8 @@ u32 descriptor_of(u32 sprite, s32* index) {
 void load_view_matrix() {
   const u32 m = sprite::kViewMatrix;
   auto pair = [&](u32 a, u32 b) {
-    return static_cast<s32>(folded<u16>(m + 2 * a) | static_cast<u32>(folded<u16>(m + 2 * b)) << 16);
+    return static_cast<s32>(folded<u16>(m + 2 * a) | static_cast<u32>(folded<u16>(m + 2 * b))
+                                                         << 16);
   };
   control(gte::R11R12) = pair(0, 1);
   control(gte::R13R21) = pair(2, 3);
@@ -291,7 +292,8 @@ u32 qel_viewed_angle(u32 sprite, u32 out) {
   const u32 d = descriptor_of(sprite, &index);
   if (d == 0 || index == viewer) return 0;
   if (folded<u32>(folded<u32>(d + kDescriptorActor) + kActorLayerFlags) & kNoFacing) return 0;
-  const s32 angle = ratan2(whole(folded<s32>(sprite + kZ)) - vz, whole(folded<s32>(sprite + kX)) - vx);
+  const s32 angle =
+      ratan2(whole(folded<s32>(sprite + kZ)) - vz, whole(folded<s32>(sprite + kX)) - vx);
   const s32 heading = folded<s16>(folded<u32>(d + kDescriptorActor) + kActorHeading);
   folded<s32>(out) = angle + heading - 1024;
   return 1;

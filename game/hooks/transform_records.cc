@@ -30,8 +30,7 @@ s32 high_half(u32 reg) { return static_cast<s16>(static_cast<u32>(control(reg)) 
 
 namespace scene {
 
-void write_marker(u32 slot, u32 kind, u32 word24, s32 a, s32 b, s32 c, u32 word8,
-                  u32 word12) {
+void write_marker(u32 slot, u32 kind, u32 word24, s32 a, s32 b, s32 c, u32 word8, u32 word12) {
   const u32 count = at<u32>(scene::kProjectionCount);
   const u32 record = scene::kProjections + (count & scene::kRingMask) * scene::kProjectionBytes;
   at<u32>(record) = 0;
@@ -79,7 +78,7 @@ void qel_record_placement(u32 owner, u32 first, u32 second) {
   scene::write_marker(1, kKindPlacement, owner, high_half(0), low_half(2), high_half(3));
   scene::write_marker(2, kKindPlacement, owner, low_half(1), high_half(2), low_half(4));
   scene::write_marker(kCommitSlot, kKindPlacement, owner, control(gte::TRX), control(gte::TRY),
-               control(gte::TRZ), first, second);
+                      control(gte::TRZ), first, second);
 }
 
 }  // extern "C"

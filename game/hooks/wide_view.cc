@@ -33,8 +33,7 @@ struct Placed {
 };
 
 // Inlined, so that the caller's vertices stay out of game memory.
-[[gnu::always_inline]] inline bool place(const ProjectionEntry& entry, u32 pull_back,
-                                         Placed& out) {
+[[gnu::always_inline]] inline bool place(const ProjectionEntry& entry, u32 pull_back, Placed& out) {
   const u32 h = entry.h & 0xFFFF;
   if (pull_back == 0) {
     if (h >= 2 * (entry.sz & 0xFFFF)) return false;
@@ -110,7 +109,8 @@ void load_gte_from(u32 address) {
 void write_reveal(u32 link, u32 vertex_count, u32 projection_count, const u32* words, u32 count) {
   WideViewSettings& settings = wide_view();
   const u32 n = count < kRevealWordsMax ? count : kRevealWordsMax;
-  RevealEntry& entry = at<RevealEntry>(kReveals + (settings.reveal_count & kRingMask) * kRevealBytes);
+  RevealEntry& entry =
+      at<RevealEntry>(kReveals + (settings.reveal_count & kRingMask) * kRevealBytes);
   entry.vertex_distances = 0;
   entry.projection_count = projection_count;
   entry.shape = n | (vertex_count & 0xFF) << 8;
@@ -179,8 +179,8 @@ u32 qel_present_points_visible(u32 projection_count) {
   return horizontal && vertical ? 1 : 0;
 }
 
-u32 qel_present_square_visible(s32 x, s32 y, s32 z, s32 half_size, s32 picture_height,
-                               s32 extra_x, s32 extra_y) {
+u32 qel_present_square_visible(s32 x, s32 y, s32 z, s32 half_size, s32 picture_height, s32 extra_x,
+                               s32 extra_y) {
   constexpr s64 kWidth = 320;
   const WideViewSettings& settings = wide_view();
   if (settings.around != 0) return 1;

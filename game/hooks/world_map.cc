@@ -153,16 +153,15 @@ void qel_cloud_reveal(u32 template_packet, u32 ot, s32 depth, u32 texture_corner
   const u32 t = texture_corner & 0xFFFF;
   const u32 palette = folded<u16>(template_packet + 14);
   const u32 page = folded<u16>(template_packet + 22);
-  const u32 words[kCloudWords] = {
-      folded<u32>(template_packet + 4),
-      folded<u32>(corners),
-      t | palette << 16,
-      folded<u32>(corners + 4),
-      ((t | size) & 0xFFFF) | page << 16,
-      folded<u32>(corners + 8),
-      (t | size << 8) & 0xFFFF,
-      folded<u32>(corners + 12),
-      (t | size | size << 8) & 0xFFFF};
+  const u32 words[kCloudWords] = {folded<u32>(template_packet + 4),
+                                  folded<u32>(corners),
+                                  t | palette << 16,
+                                  folded<u32>(corners + 4),
+                                  ((t | size) & 0xFFFF) | page << 16,
+                                  folded<u32>(corners + 8),
+                                  (t | size << 8) & 0xFFFF,
+                                  folded<u32>(corners + 12),
+                                  (t | size | size << 8) & 0xFFFF};
   const u32 slot = ot + static_cast<u32>(depth / 16) * 4;
   scene::write_reveal(scene::slot_link(slot), 4, scene::projection_count(), words, kCloudWords);
 }

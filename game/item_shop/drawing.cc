@@ -2,7 +2,6 @@
 // rectangles, all into entry 4 of the frame's ordering table; the command and choice windows'
 // cell lists; tints; the highlight's drawing; vertex rectangles under the shop's name.
 #include "item_shop/item_shop.h"
-
 #include "member_change/member_change.h"
 #include "menu/menu.h"
 #include "runtime/runtime.h"

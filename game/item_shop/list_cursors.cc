@@ -1,7 +1,6 @@
 // The list cursors' and the scroll bar's drawing, projected from their vertex rectangles, and
 // their frees.
 #include "item_shop/item_shop.h"
-
 #include "menu/menu.h"
 #include "runtime/runtime.h"
 #include "system/system.h"

@@ -5,7 +5,6 @@
 // main menu's twins (menu/panels_and_quads.cc, menu/panel_drawing.cc): one body for both. The
 // opening is panel_opening.cc's.
 #include "item_shop/item_shop.h"
-
 #include "menu/menu.h"
 #include "runtime/runtime.h"
 #include "system/gpu.h"

@@ -1,6 +1,5 @@
 // The menu's blocks and set-up values that every screen starts with.
 #include "member_change/member_change.h"
-
 #include "menu/menu.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"

@@ -1,7 +1,6 @@
 // The screens' command labels, and the highlight block's primitives: the highlight bar and
 // outlines, the full-screen fade with its subtracting draw mode, and their hiding and drawing.
 #include "member_change/member_change.h"
-
 #include "menu/menu.h"
 #include "runtime/runtime.h"
 #include "system/gpu.h"

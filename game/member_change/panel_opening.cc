@@ -1,10 +1,9 @@
 // The member change and name entry screens' window panels: opening a slot (its blocks and fixed
 // primitives for slots 2 and up), the growth from the centre by 32 pixels a frame with the layout
 // of each step, and the drawing of every laid-out panel part by part.
-#include "member_change/member_change.h"
-
 #include "gte/gte.h"
 #include "item_shop/item_shop.h"
+#include "member_change/member_change.h"
 #include "menu/menu.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"

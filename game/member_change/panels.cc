@@ -2,7 +2,6 @@
 // the four edges stretched between them, each written into copy `buffer_index`; and the panel's
 // close.
 #include "member_change/member_change.h"
-
 #include "menu/menu.h"
 #include "menu/sheet_cells.h"
 #include "runtime/runtime.h"
@@ -33,8 +32,8 @@ void set_edge_texture(u32 quad, const EdgeTexture& t) {
 
 // One edge: two halves (frame quads `first` and `first` + 1) at the rectangles given, both
 // textured from the same strip and made semi-transparent.
-void layout_edge(s32 index, u32 first, const EdgeTexture& t, s32 x0, s32 y0, s32 x1, s32 y1,
-                 s32 w, s32 h) {
+void layout_edge(s32 index, u32 first, const EdgeTexture& t, s32 x0, s32 y0, s32 x1, s32 y1, s32 w,
+                 s32 h) {
   MenuPanel& p = panel(index);
   member_change_set_rect_verts(address_of(p.frame_verts[first]), x0, y0, w, h);
   member_change_set_rect_verts(address_of(p.frame_verts[first + 1]), x1, y1, w, h);
@@ -89,8 +88,10 @@ void member_change_panel_layout_corners(s32 index, s32 x, s32 y, s32 width, s32 
   const s32 right = x + width + kHalfPiece, bottom = y + height - kHalfPiece;
   member_change_set_rect_verts(address_of(p.frame_verts[0]), x - kHalfPiece, y + kHalfPiece, kPiece,
                                -kPiece);
-  member_change_set_rect_verts(address_of(p.frame_verts[1]), right, y + kHalfPiece, -kPiece, -kPiece);
-  member_change_set_rect_verts(address_of(p.frame_verts[2]), x - kHalfPiece, bottom, kPiece, kPiece);
+  member_change_set_rect_verts(address_of(p.frame_verts[1]), right, y + kHalfPiece, -kPiece,
+                               -kPiece);
+  member_change_set_rect_verts(address_of(p.frame_verts[2]), x - kHalfPiece, bottom, kPiece,
+                               kPiece);
   member_change_set_rect_verts(address_of(p.frame_verts[3]), right, bottom, -kPiece, kPiece);
   for (u32 k = 0; k < 4; k++) member_change_quad_set_semi_transparent(frame_quad(p, k));
 }

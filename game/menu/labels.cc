@@ -64,7 +64,8 @@ void place_verts(MenuLabel& l, s32 x, s32 y) {
 }
 
 s32 render_label(u32 ids, s32 n, u32 plane) {
-  const u32 entry = text_get_resource_entry(state().text_resource, folded<u8>(ids + static_cast<u32>(n)));
+  const u32 entry =
+      text_get_resource_entry(state().text_resource, folded<u8>(ids + static_cast<u32>(n)));
   return window_render_text_line(entry, state().start_labels[0].image, kRenderWidth, plane);
 }
 
@@ -87,10 +88,10 @@ void menu_label_place(s32 count, u32 labels, u32 x_offsets, u32 shown, s32 index
   switch (mode) {
     case 0:
       gear_shop_label_clear_shown(count, shown);
-      place_screen_quad(
-          l, folded<s32>(x_offsets + 4 * static_cast<u32>(index)) +
-                 table_entry(kHighlightXTable, index + row) + kHighlightGap,
-          table_entry(kHighlightYTable, index + row) - kHighlightRise, l.width);
+      place_screen_quad(l,
+                        folded<s32>(x_offsets + 4 * static_cast<u32>(index)) +
+                            table_entry(kHighlightXTable, index + row) + kHighlightGap,
+                        table_entry(kHighlightYTable, index + row) - kHighlightRise, l.width);
       break;
     case 1:
       place_verts(l, table_entry(kLabelMode1XTable, index), at<s16>(kLabelMode1Y));

@@ -492,8 +492,15 @@ static_assert(__builtin_offsetof(MenuFieldBlock, ep_quads) == 3280);
 static_assert(__builtin_offsetof(MenuFieldBlock, exp_next_a_quads) == 3600);
 static_assert(__builtin_offsetof(MenuFieldBlock, block_buffer) == 4720);
 enum FieldBlockCount : u32 {
-  kCountLevel, kCountLevel2, kCountHp, kCountMaxHp, kCountEp, kCountMaxEp, kCountExpNextA,
-  kCountExpNextB, kCountParts,
+  kCountLevel,
+  kCountLevel2,
+  kCountHp,
+  kCountMaxHp,
+  kCountEp,
+  kCountMaxEp,
+  kCountExpNextA,
+  kCountExpNextB,
+  kCountParts,
 };
 
 // The gold window's digits and mark (MenuState `field_menu_block`).
@@ -909,7 +916,7 @@ struct MenuFlagBlock {
   u8 unk52;
   u8 member_marks_shown;
   u8 gear_command_labels_shown[6];
-  u8 portraits_shown;  // the item shop's
+  u8 portraits_shown;     // the item shop's
   u8 notice_total_state;  // the item shop's: 2 laid out, 1 drawn, 0 hidden
   u8 sound_mode_labels_shown[4];
   u8 slot_has_gear[3];  // not a shown byte

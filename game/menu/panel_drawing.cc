@@ -18,8 +18,8 @@ u32 quad_copy(u32 pair, s32 buffer) { return pair + sizeof(POLY_FT4) * static_ca
 void project(u32 verts, u32 prim) {
   s32 interpolation = 0;
   u32 flag = 0;
-  RotTransPers4(verts, verts + 8, verts + 16, verts + 24, prim + 8, prim + 16, prim + 24,
-                prim + 32, address_of(&interpolation), address_of(&flag));
+  RotTransPers4(verts, verts + 8, verts + 16, verts + 24, prim + 8, prim + 16, prim + 24, prim + 32,
+                address_of(&interpolation), address_of(&flag));
 }
 
 // Draws a panel under the identity rotation at the view distance, then restores the matrix.

@@ -60,7 +60,7 @@ constexpr s32 kDiscModeSilent = -1;
 // The game-wide data and the party files.
 constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kGameCurrentData = game_globals::game_current_data;
-constexpr u32 kGameDataFile = 3;              // in directory 16, 0
+constexpr u32 kGameDataFile = 3;  // in directory 16, 0
 constexpr u32 kGameDataGroup = 16;
 constexpr u16 kGameDataOwnerTag = 2;
 constexpr u32 kBattleStandalone = game_globals::mode_battle_standalone;
@@ -189,7 +189,7 @@ struct CharacterRecord {
     u16 flags34;
     u16 protectionFlags;
   };
-  u16 flags36;  // 0x4000 and 0x2000: ether commands may heal this character
+  u16 flags36;   // 0x4000 and 0x2000: ether commands may heal this character
   u16 weakness;  // element bits
   union {
     u16 field3A;

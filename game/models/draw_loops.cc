@@ -26,8 +26,7 @@ u32 chosen_depth(const u32* z, u32 n, u32 order) {
 
 // Triangles: the screen test before the facing; every face past both is counted, then one of
 // depth 0 is dropped.
-void draw_triangles(u32 records, s32 count, u32 xy_stride, u32 tag, u32 packet_bytes,
-                    u32 order) {
+void draw_triangles(u32 records, s32 count, u32 xy_stride, u32 tag, u32 packet_bytes, u32 order) {
   ModelDrawRun run;
   begin_run(run, records, count, order);
   u32 xy[4];
@@ -129,8 +128,8 @@ void qel_link(u32 run_address, u32 entry, u32 entry_value, u32 tag) {
   }
   const u32 count = at<u32>(kDeferredLinkCount);
   if (count >= kDeferredLinkCapacity) return;
-  at<DeferredLink>(kDeferredLinks + sizeof(DeferredLink) * count) = {
-      entry, run.packet, tag, at<u32>(kProjectionCounter)};
+  at<DeferredLink>(kDeferredLinks + sizeof(DeferredLink) * count) = {entry, run.packet, tag,
+                                                                     at<u32>(kProjectionCounter)};
   at<u32>(kDeferredLinkCount) = count + 1;
 }
 
@@ -164,14 +163,20 @@ void model_draw_f3_avg(u32 r, u32 n) { qel_draw_avg_triangles(r, s32(n), 4, 0x04
 void model_draw_f3_near(u32 r, u32 n) { qel_draw_depth_triangles(r, s32(n), 4, 0x04000000, 20, 0); }
 void model_draw_f3_far(u32 r, u32 n) { qel_draw_depth_triangles(r, s32(n), 4, 0x04000000, 20, 1); }
 void model_draw_ft3_avg(u32 r, u32 n) { qel_draw_avg_triangles(r, s32(n), 8, 0x07000000, 32); }
-void model_draw_ft3_near(u32 r, u32 n) { qel_draw_depth_triangles(r, s32(n), 8, 0x07000000, 32, 0); }
+void model_draw_ft3_near(u32 r, u32 n) {
+  qel_draw_depth_triangles(r, s32(n), 8, 0x07000000, 32, 0);
+}
 void model_draw_ft3_far(u32 r, u32 n) { qel_draw_depth_triangles(r, s32(n), 8, 0x07000000, 32, 1); }
 void model_draw_g3_avg(u32 r, u32 n) { qel_draw_avg_triangles(r, s32(n), 8, 0x06000000, 28); }
 void model_draw_g3_near(u32 r, u32 n) { qel_draw_depth_triangles(r, s32(n), 8, 0x06000000, 28, 0); }
 void model_draw_g3_far(u32 r, u32 n) { qel_draw_depth_triangles(r, s32(n), 8, 0x06000000, 28, 1); }
 void model_draw_gt3_avg(u32 r, u32 n) { qel_draw_avg_triangles(r, s32(n), 12, 0x09000000, 40); }
-void model_draw_gt3_near(u32 r, u32 n) { qel_draw_depth_triangles(r, s32(n), 12, 0x09000000, 40, 0); }
-void model_draw_gt3_far(u32 r, u32 n) { qel_draw_depth_triangles(r, s32(n), 12, 0x09000000, 40, 1); }
+void model_draw_gt3_near(u32 r, u32 n) {
+  qel_draw_depth_triangles(r, s32(n), 12, 0x09000000, 40, 0);
+}
+void model_draw_gt3_far(u32 r, u32 n) {
+  qel_draw_depth_triangles(r, s32(n), 12, 0x09000000, 40, 1);
+}
 void model_draw_f4_avg(u32 r, u32 n) { qel_draw_avg_quads(r, s32(n), 4, 0x05000000, 24); }
 void model_draw_f4_near(u32 r, u32 n) { qel_draw_depth_quads(r, s32(n), 4, 0x05000000, 24, 0); }
 void model_draw_f4_far(u32 r, u32 n) { qel_draw_depth_quads(r, s32(n), 4, 0x05000000, 24, 1); }

@@ -65,7 +65,8 @@ inline bool on_screen(const ModelDrawRun& run, const u32 xy[4], u32 n) {
   return smallest < run.y_limit && x_inside;
 }
 
-inline void off_screen(ModelDrawRun& run, u32 n, u32 xy_stride, u32 tag, u32 order, const u32 xy[4]) {
+inline void off_screen(ModelDrawRun& run, u32 n, u32 xy_stride, u32 tag, u32 order,
+                       const u32 xy[4]) {
   if (at<u32>(kWideViewSwitch) == 0) return;
   const u32 c = at<u32>(kProjectionCounter);
   if (qel_present_face_visible(c, n, static_cast<s32>(run.x_limit + 1),

@@ -52,10 +52,10 @@ void map_corners(const EnvmapDrawRun& mapped) {
   for (u32 k = 0; k < 3; k++) {
     qel_gte_ldv0(mapped.normals[k]);
     qel_gte_rtv0();
-    const u32 u = static_cast<u32>(mapped.u[k][1]) +
-                  (static_cast<u32>(data(gte::MAC1)) >> mapped.u[k][0]);
-    const u32 v = static_cast<u32>(mapped.v[k][1]) +
-                  (static_cast<u32>(data(gte::MAC2)) >> mapped.v[k][0]);
+    const u32 u =
+        static_cast<u32>(mapped.u[k][1]) + (static_cast<u32>(data(gte::MAC1)) >> mapped.u[k][0]);
+    const u32 v =
+        static_cast<u32>(mapped.v[k][1]) + (static_cast<u32>(data(gte::MAC2)) >> mapped.v[k][0]);
     folded<u8>(packet + 12 + 8 * k) = static_cast<u8>(u);
     folded<u8>(packet + 13 + 8 * k) = static_cast<u8>(v);
   }

@@ -133,8 +133,7 @@ u32 face_depth(const Rule& rule, u32 first_depth, u32 n, u32 average) {
 
 // The face after its tests: counted, dropped at depth 0 (unless the row links it), coloured,
 // linked and given its screen words.
-bool link_face(ModelDrawRun& run, const Rule& rule, u32 record, u32 depth, u32 n,
-               const u32 xy[4]) {
+bool link_face(ModelDrawRun& run, const Rule& rule, u32 record, u32 depth, u32 n, const u32 xy[4]) {
   if (!rule.counts_linked) run.drawn += 1;
   if (depth == 0 && !rule.links_zero) {
     dropped(run, n, rule.xy_stride, rule.tag, rule.order, xy);

@@ -42,8 +42,8 @@ u32 model_start_morph(u32 model, s32 heap_mode) {
   const s32 n = folded<s32>(m.morphs);
   const u32 channels = n > 0 ? static_cast<u32>(n) : 0;
   heap_set_next_class(kClassMorphState);
-  const u32 state_address = heap_alloc(sizeof(MorphState) + sizeof(MorphChannel) * channels,
-                                       heap_mode);
+  const u32 state_address =
+      heap_alloc(sizeof(MorphState) + sizeof(MorphChannel) * channels, heap_mode);
   if (state_address == 0) return 0;
   MorphState& state = folded<MorphState>(state_address);
   state.model = model;

@@ -133,8 +133,7 @@ void model_compute_face_normal(u32 a, u32 b, u32 c, u32 normal) {
   VECTOR e1 = {vb.vx - va.vx, vb.vy - va.vy, vb.vz - va.vz, 0};
   VECTOR e2 = {vc.vx - va.vx, vc.vy - va.vy, vc.vz - va.vz, 0};
   VECTOR n = {0, 0, 0, 0};
-  OuterProduct0(reinterpret_cast<u32>(&e2), reinterpret_cast<u32>(&e1),
-                reinterpret_cast<u32>(&n));
+  OuterProduct0(reinterpret_cast<u32>(&e2), reinterpret_cast<u32>(&e1), reinterpret_cast<u32>(&n));
   const s32 largest = model_get_largest_component(n.vx, n.vy, n.vz);
   const s32 s = SquareRoot0(largest < 0 ? -largest : largest);
   n.vx = qel_mips_div(n.vx, s);

@@ -20,8 +20,7 @@ void copy_half(u32 p, u32 offset, u32 from) { folded<u16>(p + offset) = folded<u
 // The first UV word carries the CLUT, the second the texture page.
 void set_uv_words(u32 p, u32 first, u32 second, u32 aux) {
   folded<u32>(p + first) = static_cast<u32>(at<u16>(kEffectiveClut)) << 16 | folded<u16>(aux + 4);
-  folded<u32>(p + second) =
-      static_cast<u32>(at<u16>(kEffectiveTpage)) << 16 | folded<u16>(aux + 6);
+  folded<u32>(p + second) = static_cast<u32>(at<u16>(kEffectiveTpage)) << 16 | folded<u16>(aux + 6);
 }
 
 u16 index(u32 record, u32 i) { return folded<u16>(record + 2 * i); }
@@ -49,8 +48,8 @@ void light_textured_face(u32 p, u32 record, u32 mode) {
 // Gouraud colours of vertices 0 to 2 at packet offsets 4, 4 + step, 4 + 2 step: the aux
 // colour word lit by the vertex normals (NCCT), or plain vertex light (NCT) without one.
 void lit_corners(u32 p, u32 record, u32 aux, u32 step) {
-  NormalColorCol3(normal(record, 0), normal(record, 1), normal(record, 2), aux, p + 4,
-                  p + 4 + step, p + 4 + 2 * step);
+  NormalColorCol3(normal(record, 0), normal(record, 1), normal(record, 2), aux, p + 4, p + 4 + step,
+                  p + 4 + 2 * step);
 }
 void plain_lit_corners(u32 p, u32 record, u32 step) {
   NormalColor3(normal(record, 0), normal(record, 1), normal(record, 2), p + 4, p + 4 + step,

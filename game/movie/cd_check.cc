@@ -36,7 +36,9 @@ u32 filled_block(s32 bytes, u32 value) {
   return block;
 }
 
-FileRequest& entry(u32 table, s32 k) { return folded<FileRequest>(table + 8 * static_cast<u32>(k)); }
+FileRequest& entry(u32 table, s32 k) {
+  return folded<FileRequest>(table + 8 * static_cast<u32>(k));
+}
 
 // The directory's files as a table whose destinations hold `value`; 0 when it cannot be made.
 u32 filled_table(u32 value) {
@@ -147,8 +149,7 @@ void start_verify_read() {
     case 1:
     case 4:
       cell(movie_mode_cd_check_verify_buffer) = filled_block(kSectorReadBytes, kFill);
-      cd_read_raw_sectors(kSectorReadAt, cell(movie_mode_cd_check_verify_buffer),
-                          kSectorReadBytes);
+      cd_read_raw_sectors(kSectorReadAt, cell(movie_mode_cd_check_verify_buffer), kSectorReadBytes);
       return;
     case 2:
     case 5:
@@ -208,7 +209,8 @@ void compare_tables(u32 read, u32 verify) {
 void compare_and_free() {
   const s32 n = command();
   if (n == 3 || n == 6 || n == 12) {
-    compare_tables(cell(movie_mode_cd_check_file_table), cell(movie_mode_cd_check_verify_file_table));
+    compare_tables(cell(movie_mode_cd_check_file_table),
+                   cell(movie_mode_cd_check_verify_file_table));
     free_table(cell(movie_mode_cd_check_file_table));
     free_table(cell(movie_mode_cd_check_verify_file_table));
     cell(movie_mode_cd_check_file_table) = 0;
@@ -292,7 +294,8 @@ void read_buttons() {
   }
   if (pressed(kUp)) movie_mode_start_cd_check_command(7);
   if (pressed(kDown)) movie_mode_start_cd_check_command(9);
-  if (pressed(kR1)) word(movie_mode_cd_check_stream_mode) = 1 - word(movie_mode_cd_check_stream_mode);
+  if (pressed(kR1))
+    word(movie_mode_cd_check_stream_mode) = 1 - word(movie_mode_cd_check_stream_mode);
   if (pressed(kL1) && command() <= kLastUnverified) movie_mode_start_cd_check_sector_read();
 }
 
@@ -326,9 +329,12 @@ void print_state() {
                         uword(cd::kStatErrorLimitCount),  uword(cd::kStatStopOkCount),
                         uword(cd::kStatStopFailCount)};
   print("C1 %3d C2 %3d C3 %3d C4 %3d C5 %3d C6 %3d C7 %3d C8 %3d C9 %3d\n", stats);
-  const u32 rest[7] = {static_cast<u32>(cd_get_pending_read_count()), uword(cd::kReadBytesLeft),
-                       uword(cd::kFileOutOfOrderCount), uword(cd::kListOutOfOrderCount),
-                       uword(cd::kStreamOutOfOrderCount), at<u16>(cd::kStreamNextStoreSequence),
+  const u32 rest[7] = {static_cast<u32>(cd_get_pending_read_count()),
+                       uword(cd::kReadBytesLeft),
+                       uword(cd::kFileOutOfOrderCount),
+                       uword(cd::kListOutOfOrderCount),
+                       uword(cd::kStreamOutOfOrderCount),
+                       at<u16>(cd::kStreamNextStoreSequence),
                        at<u16>(cd::kStreamNextCompleteSequence)};
   print("RestFile %7d RestSize %7d N1 %4d N2 %4d N3 %4d R%3d D%3d\n", rest);
   const u32 error[5] = {uword(movie_mode_cd_check_error_address),
@@ -337,10 +343,9 @@ void print_state() {
                         uword(movie_mode_cd_check_error_list_out_of_order),
                         uword(movie_mode_cd_check_error_stream_out_of_order)};
   print("ErrorAddress %8x ErrorSize %8x N%3d N%3d N%3d\n", error);
-  const u32 pointers[4] = {uword(movie_mode_cd_check_file_table),
-                           uword(movie_mode_cd_check_verify_file_table),
-                           uword(movie_mode_cd_check_read_buffer),
-                           uword(movie_mode_cd_check_verify_buffer)};
+  const u32 pointers[4] = {
+      uword(movie_mode_cd_check_file_table), uword(movie_mode_cd_check_verify_file_table),
+      uword(movie_mode_cd_check_read_buffer), uword(movie_mode_cd_check_verify_buffer)};
   print("FrdPtr1 %8x FrdPtr2 %8x Buf1 %8x Buf2 %8x\n", pointers);
 }
 

@@ -43,9 +43,7 @@ struct DiscChange {
 u8& result(u32 k) { return at<u8>(movie_mode_cd_command_result + k); }
 u32 result_address() { return movie_mode_cd_command_result; }
 
-bool command(u8 code, u32 parameter) {
-  return CdControlB(code, parameter, result_address()) != 0;
-}
+bool command(u8 code, u32 parameter) { return CdControlB(code, parameter, result_address()) != 0; }
 
 void read_sectors_and_wait(s32 sector, u32 destination, s32 bytes) {
   cd_read_raw_sectors(sector, destination, bytes);
@@ -78,15 +76,33 @@ void print_status(s32 status) {
 void print_step_line(s32 line) {
   const u32 disc[1] = {cd_get_disc_number()};
   switch (line) {
-    case 1: print("  1 : NORMAL SPEED\n"); return;
-    case 2: print("  2 : CD STOPED\n"); return;
-    case 3: print("  3 : CD OPENED\n"); return;
-    case 4: print("  4 : CD CLOSED\n"); return;
-    case 5: print("  5 : SPINDLE OK\n"); return;
-    case 6: print("  6 : TOC OK\n"); return;
-    case 7: print("  7 : SET LOCATION OK\n"); return;
-    case 8: print("  8 : PLAY STATION DISC OK\n"); return;
-    default: print("  9 : TESSALUNE %2d DISC OK\n", disc); return;
+    case 1:
+      print("  1 : NORMAL SPEED\n");
+      return;
+    case 2:
+      print("  2 : CD STOPED\n");
+      return;
+    case 3:
+      print("  3 : CD OPENED\n");
+      return;
+    case 4:
+      print("  4 : CD CLOSED\n");
+      return;
+    case 5:
+      print("  5 : SPINDLE OK\n");
+      return;
+    case 6:
+      print("  6 : TOC OK\n");
+      return;
+    case 7:
+      print("  7 : SET LOCATION OK\n");
+      return;
+    case 8:
+      print("  8 : PLAY STATION DISC OK\n");
+      return;
+    default:
+      print("  9 : TESSALUNE %2d DISC OK\n", disc);
+      return;
   }
 }
 

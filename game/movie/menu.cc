@@ -592,8 +592,7 @@ void run_fat_viewer() {
 extern "C" {
 
 s32 movie_mode_read_menu_input(s32 max, u32 action_out) {
-  read_pad_repeating(movie_mode_menu_hold_frames, movie_mode_menu_repeat_timer,
-                     kMenuRepeatFrames);
+  read_pad_repeating(movie_mode_menu_hold_frames, movie_mode_menu_repeat_timer, kMenuRepeatFrames);
   s32& cursor = word(movie_mode_menu_cursor);
   if (pressed(kUp)) cursor = cursor - 1 < 0 ? max : cursor - 1;
   if (pressed(kDown)) cursor = cursor + 1 > max ? 0 : cursor + 1;

@@ -2,8 +2,9 @@
 // three player polls a frame, with the pad's skip and a fade-out, on a double buffer whose last
 // picture stays on screen, then enters the requested mode. Without a request it runs the debug
 // menu instead.
-#include "dispatch/routines.h"
 #include "mode/mode.h"
+
+#include "dispatch/routines.h"
 #include "movie/movie.h"
 #include "movie/movie_mode.h"
 #include "runtime/imports.h"
@@ -95,9 +96,9 @@ void start_player(s32 file) {
   movie_open(240, word(movie_mode_library_output_mode));
   movie::word(movie::movie_split_display) = 0;
   movie_start(file, word(movie_mode_start_sector), word(movie_mode_first_frame),
-              word(movie_mode_last_frame), word(movie_mode_xa_channel),
-              word(movie_mode_movie_kind), word(movie_mode_rewind_enabled) != 0 ? 1 : 0, 0, top,
-              0, top + 240, rows, kFrameDoneCode);
+              word(movie_mode_last_frame), word(movie_mode_xa_channel), word(movie_mode_movie_kind),
+              word(movie_mode_rewind_enabled) != 0 ? 1 : 0, 0, top, 0, top + 240, rows,
+              kFrameDoneCode);
 }
 
 // One frame of playback; false once the movie is to stop.
@@ -139,7 +140,6 @@ void set_movie_display(bool on) {
     buffer(k).disp.isrgb24 = on ? 1 : 0;
   }
 }
-
 
 // The fading colours of the menu's quads, one entry per corner.
 struct Fade {

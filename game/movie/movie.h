@@ -106,8 +106,8 @@ constexpr u32 movie_stream_counter = game_globals::movie_stream_counter;
 // The CD layer's globals the player reads and writes, and the stream intake's in the movie
 // overlay's data, go by the CD layer's names (`cd::kErrorCount`, `cd::kStWriteIndex`); these two
 // words of module data have none there.
-constexpr u32 kCdDataCallback = 0x100C1214;     // the CD data callback word (module data)
-constexpr u32 kCriticalSection = 0x100C11B0;    // EnterCriticalSection's flag byte
+constexpr u32 kCdDataCallback = 0x100C1214;   // the CD data callback word (module data)
+constexpr u32 kCriticalSection = 0x100C11B0;  // EnterCriticalSection's flag byte
 
 // Code addresses the player installs.
 constexpr u32 kSliceDecodedCode = 0x801D30C4;

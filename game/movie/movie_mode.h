@@ -187,7 +187,9 @@ inline s32& word(u32 address) { return at<s32>(address); }
 inline MovieBuffer& buffer(u32 index) {
   return at<MovieBuffer>(movie_mode_buffers + sizeof(MovieBuffer) * (index & 1));
 }
-inline MovieBuffer& current_buffer() { return folded<MovieBuffer>(word(movie_mode_current_buffer)); }
+inline MovieBuffer& current_buffer() {
+  return folded<MovieBuffer>(word(movie_mode_current_buffer));
+}
 
 // A button set in this frame's word and clear in the previous one.
 inline bool pressed(u32 button) {

@@ -221,8 +221,7 @@ void decode(bool resume, u32 data) {
 // picture, takes all of this picture: a picture of no pixels or of part of a macroblock leaves
 // the decoder holding input that the next frame would wait on for ever.
 bool whole_macroblocks(const MovieSectorHeader& h) {
-  return h.width != 0 && h.height != 0 && h.width % kMacroblock == 0 &&
-         h.height % kMacroblock == 0;
+  return h.width != 0 && h.height != 0 && h.width % kMacroblock == 0 && h.height % kMacroblock == 0;
 }
 
 void take_and_decode() {

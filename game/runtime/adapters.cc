@@ -133,7 +133,7 @@ void qel_adapt_sprite_set_svector_void_i32i32i32i32(u32 a1, u32 a2, u32 a3, u32 
 }
 
 u32 qel_adapt_sprite_sheet_draw_scaled_i32_i32i32i32i32i32i32i32(u32 a1, u32 a2, u32 a3, u32 a4,
-                                                                u32 a5, u32 a6, u32 a7) {
+                                                                 u32 a5, u32 a6, u32 a7) {
   return sprite_sheet_draw_scaled(a1, a2, a3, a4, static_cast<s16>(a5), static_cast<s16>(a6),
                                   static_cast<u16>(a7));
 }

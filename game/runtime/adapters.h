@@ -19,9 +19,8 @@ u32 qel_adapt_battle_is_target_at_lower_x_i32_i32i32(u32 a1, u32 a2) __asm__(
 void qel_adapt_battle_screen_fade_start_void_i32i32i32i32i32(
     u32 a1, u32 a2, u32 a3, u32 a4,
     u32 a5) __asm__("qel.adapt.battle_screen_fade_start.void_i32i32i32i32i32");
-void qel_adapt_battle_start_camera_channel_void_i32i32i32i32i32i32i32i32i32i32i32(
-    u32 a1, u32 a2, u32 a3, u32 a4, u32 a5, u32 a6, u32 a7, u32 a8, u32 a9, u32 a10,
-    u32 a11) __asm__("qel.adapt.battle_start_camera_channel.void_i32i32i32i32i32i32i32i32i32i32i32");
+void qel_adapt_battle_start_camera_channel_void_i32i32i32i32i32i32i32i32i32i32i32(u32 a1, u32 a2, u32 a3, u32 a4, u32 a5, u32 a6, u32 a7, u32 a8, u32 a9, u32 a10, u32 a11) __asm__(
+    "qel.adapt.battle_start_camera_channel.void_i32i32i32i32i32i32i32i32i32i32i32");
 void qel_adapt_battle_event_script_start_actor_animation_void_i32i32(u32 a1, u32 a2) __asm__(
     "qel.adapt.battle_event_script_start_actor_animation.void_i32i32");
 void qel_adapt_battle_window_close_void_i32(u32 a1) __asm__(

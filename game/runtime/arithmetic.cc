@@ -1,5 +1,6 @@
 // Division with the console processor's results where C's is undefined or traps.
 #include "runtime/arithmetic.h"
+
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 

@@ -12,9 +12,9 @@
 #define QEL_GAME_RESULT_1 u32
 
 extern "C" {
-#define QEL_IMPORT(index, name, argc, returns)                                  \
-  __attribute__((import_module("qel"), import_name(#name))) QEL_GAME_RESULT_##returns \
-      qel_##name(QEL_GAME_PARAMS_##argc);
+#define QEL_IMPORT(index, name, argc, returns)              \
+  __attribute__((import_module("qel"), import_name(#name))) \
+  QEL_GAME_RESULT_##returns qel_##name(QEL_GAME_PARAMS_##argc);
 #include "runtime/imports.def"
 #undef QEL_IMPORT
 }

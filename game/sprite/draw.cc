@@ -174,8 +174,8 @@ void draw_part(u32 sprite, const SpritePart& part, u32 ot_entry, s32 anchor_x, s
     right = part.u > 0 ? part.u + part.w - 2u : part.w - 2u;
   }
   write_texture(packet, left, right, part.v, part.v + part.h - 1u);
-  const u32 entry = (s.render & kRenderSpreadGroups) != 0 ? spread_entry(ot_entry, part.flags & 7)
-                                                          : ot_entry;
+  const u32 entry =
+      (s.render & kRenderSpreadGroups) != 0 ? spread_entry(ot_entry, part.flags & 7) : ot_entry;
   qel_asm_link_9_words(entry, packet);
 }
 
@@ -306,7 +306,9 @@ void sprite_draw_cut_below(u32 sprite, u32 ot_entry, s32 cut) {
   if ((sprite_at(sprite).render & kRenderShadow) != 0) sprite_draw_shadow(sprite, ot_entry);
 }
 
-void sprite_draw_parts(u32 sprite, u32 ot_entry) { qel_present_sprite_parts(sprite, ot_entry, 0, 0); }
+void sprite_draw_parts(u32 sprite, u32 ot_entry) {
+  qel_present_sprite_parts(sprite, ot_entry, 0, 0);
+}
 
 void qel_original_sprite_draw_parts(u32 sprite, u32 ot_entry) {
   const Sprite& s = sprite_at(sprite);

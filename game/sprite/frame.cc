@@ -160,10 +160,9 @@ void build_pixel_cell_part(Build& b, u32 reference, SpritePart& part) {
   part.tpage = static_cast<u16>(b.page_base | eight_bit << 7 | e.rate << 5);
   part.clut = GetClut(b.image->palette_x + 16 * static_cast<s32>(e.head & 15), b.image->palette_y);
   fill_common(b, e, eight_bit, part);
-  sprite_queue_upload(cell + 4, b.area_x + static_cast<s32>(column),
-                      b.area_y + static_cast<s32>(line),
-                      static_cast<s32>(eight_bit ? width >> 1 : width >> 2),
-                      static_cast<s32>(height));
+  sprite_queue_upload(
+      cell + 4, b.area_x + static_cast<s32>(column), b.area_y + static_cast<s32>(line),
+      static_cast<s32>(eight_bit ? width >> 1 : width >> 2), static_cast<s32>(height));
 }
 
 void build_directory_part(Build& b, u32 cell, SpritePart& part) {
@@ -179,8 +178,8 @@ void build_directory_part(Build& b, u32 cell, SpritePart& part) {
                         : 0;
   if ((c0 & 0x10) != 0) {
     const u32 position = kCellPagePositions + 4 * page;
-    part.tpage = GetTPage(static_cast<s32>(eight_bit), static_cast<s32>(e.rate),
-                          at<s16>(position), at<s16>(position + 2));
+    part.tpage = GetTPage(static_cast<s32>(eight_bit), static_cast<s32>(e.rate), at<s16>(position),
+                          at<s16>(position + 2));
     part.clut = GetClut(static_cast<s32>(16 * ((c0 >> 5) | (c1 & 1) << 3)),
                         static_cast<s32>(kFixedPagePaletteLine + ((c1 >> 1) & 15)));
     bytes = cell + 2;
@@ -196,8 +195,8 @@ void build_directory_part(Build& b, u32 cell, SpritePart& part) {
                                     (((tx + 64 * page) >> 6) & 0xF) | e.rate << 5);
     }
     const u32 palette_x = static_cast<u32>(b.image->palette_x + 16 * static_cast<s32>(e.head & 15));
-    part.clut = static_cast<u16>(static_cast<u32>(b.image->palette_y) << 6 |
-                                 ((palette_x >> 4) & 0x3F));
+    part.clut =
+        static_cast<u16>(static_cast<u32>(b.image->palette_y) << 6 | ((palette_x >> 4) & 0x3F));
   }
   part.u = static_cast<u8>(u_base + folded<u8>(bytes));
   part.v = static_cast<u8>(b.v_base + folded<u8>(bytes + 1));

@@ -217,8 +217,8 @@ u32 sprite_sheet_draw_scaled_flip(u32 sheet, u32 cell, u32 area, u32 buffer, s16
   return static_cast<u32>(n);
 }
 
-u32 sprite_sheet_draw_rotated(u32 sheet, u32 cell, u32 area, u32 buffer, s32 x, s32 y,
-                              s16 scale_x, s16 scale_y, s16 angle) {
+u32 sprite_sheet_draw_rotated(u32 sheet, u32 cell, u32 area, u32 buffer, s32 x, s32 y, s16 scale_x,
+                              s16 scale_y, s16 angle) {
   const GeometryState saved = enter_rotation(x, y, scale_x, scale_y, angle);
   const u32 c = cell_of(sheet, cell);
   const s32 n = count_of(c);
@@ -250,8 +250,8 @@ u32 sprite_sheet_fill_parts(u32 sheet, u32 cell, u32 parts, s32 x, s32 y) {
   return static_cast<u32>(n);
 }
 
-void sprite_sheet_get_texture(u32 sheet, u32 cell, u32 out1, u32 out2, u32 out3, u32 out4,
-                              u32 out5, u32 out6) {
+void sprite_sheet_get_texture(u32 sheet, u32 cell, u32 out1, u32 out2, u32 out3, u32 out4, u32 out5,
+                              u32 out6) {
   const u32 c = cell_of(sheet, cell);
   const SheetPart& p = part_of(c, 0);
   folded<s32>(out1) = count_of(c);

@@ -251,7 +251,7 @@ constexpr u32 kAlternativeUploadMax = 65;
 constexpr u32 kTextureAreaRow = game_globals::sprite_texture_area_row;        // s16, 0 to 2
 constexpr u32 kTextureAreaColumn = game_globals::sprite_texture_area_column;  // s16, 0 to 64
 constexpr u32 kCellPagePositions = game_globals::sprite_cell_page_positions;  // TexturePosition[8]
-constexpr u32 kAlternativePartSlots = 63;       // the scratch sprite's part buffer
+constexpr u32 kAlternativePartSlots = 63;  // the scratch sprite's part buffer
 
 // Drawing.
 constexpr u32 kViewMatrix = game_globals::sprite_view_matrix;        // MATRIX
@@ -576,11 +576,11 @@ void sprite_task_draw_square(u32 node);
 // Sprite sheets and the screens' image uploads.
 u32 sprite_sheet_draw_scaled(u32 sheet, u32 cell, u32 area, u32 buffer, s16 x, s16 y, u16 scale);
 u32 sprite_sheet_draw_scaled_flip(u32 sheet, u32 cell, u32 area, u32 buffer, s16 x, s16 y);
-u32 sprite_sheet_draw_rotated(u32 sheet, u32 cell, u32 area, u32 buffer, s32 x, s32 y,
-                              s16 scale_x, s16 scale_y, s16 angle);
+u32 sprite_sheet_draw_rotated(u32 sheet, u32 cell, u32 area, u32 buffer, s32 x, s32 y, s16 scale_x,
+                              s16 scale_y, s16 angle);
 u32 sprite_sheet_fill_parts(u32 sheet, u32 cell, u32 parts, s32 x, s32 y);
-void sprite_sheet_get_texture(u32 sheet, u32 cell, u32 out1, u32 out2, u32 out3, u32 out4,
-                              u32 out5, u32 out6);
+void sprite_sheet_get_texture(u32 sheet, u32 cell, u32 out1, u32 out2, u32 out3, u32 out4, u32 out5,
+                              u32 out6);
 void sprite_upload_images_side_by_side(u32 images, s32 x, s32 y);
 void sprite_upload_pause_image(s32 y);
 

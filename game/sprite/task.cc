@@ -31,7 +31,9 @@ constexpr u16 kSquareEdge = 3;
 
 SpriteTask& task_at(u32 task) { return folded<SpriteTask>(task); }
 u32 kind_of(const Sprite& s) { return field(s.flags, kFlagsKindMask, kKindShift); }
-void set_kind(Sprite& s, u32 kind) { s.flags = with_field(s.flags, kFlagsKindMask, kKindShift, kind); }
+void set_kind(Sprite& s, u32 kind) {
+  s.flags = with_field(s.flags, kFlagsKindMask, kKindShift, kind);
+}
 u32 render_kind_of(const Sprite& s) { return s.render & kRenderSidesMask; }
 
 // Copies the bits of `mask` from `from` into `to`.

@@ -30,8 +30,7 @@ u32 ot_entry(u32 index) { return at<u32>(kSpriteOt) + 4 * index; }
 bool in_table(s32 index) { return index >= 1 && index <= static_cast<s32>(kFarIndex); }
 
 SVECTOR position_of(const Sprite& s) {
-  return {static_cast<s16>(s.x >> 16), static_cast<s16>(s.y >> 16), static_cast<s16>(s.z >> 16),
-          0};
+  return {static_cast<s16>(s.x >> 16), static_cast<s16>(s.y >> 16), static_cast<s16>(s.z >> 16), 0};
 }
 
 // The renderer matrix's translation becomes the sprite's integer position.

@@ -39,7 +39,7 @@ constexpr u32 kMovePacket = game_globals::gpu_move_packet;  // 5 words
 // Vertical sync.
 constexpr u32 kVsyncBaseCount = game_globals::gpu_vsync_base_count;    // s32
 constexpr u32 kVsyncBaseHcount = game_globals::gpu_vsync_base_hcount;  // u32
-constexpr u32 kVsyncLastCount = 0x10000FB8;   // module data, s32
+constexpr u32 kVsyncLastCount = 0x10000FB8;                            // module data, s32
 
 // TIM reading and utilities.
 constexpr u32 kTimCursor = game_globals::gpu_tim_cursor;

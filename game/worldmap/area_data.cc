@@ -21,14 +21,10 @@ struct Section {
   bool in_scenes;
 };
 constexpr Section kSections[] = {
-    {8, worldmap_object_models, true},
-    {12, worldmap_object_meshes, true},
-    {16, worldmap_object_placement_list, true},
-    {20, worldmap_billboard_lists, true},
-    {24, worldmap_effect_emitters, true},
-    {28, worldmap_name_table, false},
-    {32, worldmap_texture_anim_section, true},
-    {36, worldmap_texture_anim2_section, true},
+    {8, worldmap_object_models, true},          {12, worldmap_object_meshes, true},
+    {16, worldmap_object_placement_list, true}, {20, worldmap_billboard_lists, true},
+    {24, worldmap_effect_emitters, true},       {28, worldmap_name_table, false},
+    {32, worldmap_texture_anim_section, true},  {36, worldmap_texture_anim2_section, true},
 };
 
 constexpr u32 kPathHeadBytes = 8;  // the arrival points' and the path table's offsets
@@ -124,7 +120,8 @@ void worldmap_unpack_area_data() {
   const u32 start = u.start;
   locate_sections(start, false);
   for (u32 i = 0; i < kEncounterSets; i++) {
-    cell(worldmap_encounter_sets + 4 * i) = start + header_word(start, kEncounterSetOffsets + 4 * i);
+    cell(worldmap_encounter_sets + 4 * i) =
+        start + header_word(start, kEncounterSetOffsets + 4 * i);
     qel_loop_poll();
   }
   locate_paths(start);

@@ -68,8 +68,8 @@ s32 magnitude(s32 v) { return v < 0 ? -v : v; }
 // The matrix's translation: the matrix applied to the negated eye.
 void translate_by_eye(u32 m) {
   const SVECTOR& eye = view().eye;
-  SVECTOR negated{static_cast<s16>(-eye.vx), static_cast<s16>(-eye.vy),
-                  static_cast<s16>(-eye.vz), 0};
+  SVECTOR negated{static_cast<s16>(-eye.vx), static_cast<s16>(-eye.vy), static_cast<s16>(-eye.vz),
+                  0};
   VECTOR t{};
   ApplyMatrix(m, address_of(&negated), address_of(&t));
   TransMatrix(m, address_of(&t));
@@ -242,8 +242,8 @@ void orbit_request(WorldmapActor& a, u32 record) {
 bool choose_pitch(u32 record) {
   s32& choice = slot_word(record, orbit::kPitchChoice);
   const u32 pitches = static_cast<u32>(slot_word(record, orbit::kPitchTable));
-  const s32 next =
-      worldmap_camera_pick_pitch(choice, pitches, static_cast<u32>(slot_word(record, orbit::kMarginTable)));
+  const s32 next = worldmap_camera_pick_pitch(
+      choice, pitches, static_cast<u32>(slot_word(record, orbit::kMarginTable)));
   if (next == choice) return false;
   choice = next;
   slot_word(record, orbit::kGoalDistance) =
@@ -252,9 +252,7 @@ bool choose_pitch(u32 record) {
   return true;
 }
 
-void place_current_orbit() {
-  worldmap_camera_place_orbit(distance(), worldmap_camera_angle);
-}
+void place_current_orbit() { worldmap_camera_place_orbit(distance(), worldmap_camera_angle); }
 
 void ease_orbit(WorldmapActor& a, u32 record) {
   const s32 goal_distance = slot_word(record, orbit::kGoalDistance);

@@ -140,8 +140,8 @@ u32 qel_adapt_worldmap_objects_probe_solid_i32_i32i32(u32 out, u32) {
   const VECTOR& point = at<VECTOR>(kProbePoint);
   for (s32 v = 0; v < count; v++) {
     qel_loop_poll();
-    const SceneObject& o = folded<SceneObject>(cell(worldmap_objects) +
-                                               sizeof(SceneObject) * static_cast<u32>(v));
+    const SceneObject& o =
+        folded<SceneObject>(cell(worldmap_objects) + sizeof(SceneObject) * static_cast<u32>(v));
     if ((o.draw_mode_index & 1) == 0 || o.mesh == 0) continue;
     const s32 dx = (point.vx >> 12) - o.x, dz = o.z - (point.vz >> 12);
     if (dx > kProbeReach || dx < -kProbeReach || dz > kProbeReach || dz < -kProbeReach) continue;

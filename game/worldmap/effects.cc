@@ -1,6 +1,8 @@
 // The effect emitters and their particles: 512 emitter records of the area data started and
 // stopped by group, spawning into a pool of 256 particles that move under a constant
 // acceleration, fade and grow, and are drawn as camera-facing semi-transparent quads.
+#include "worldmap/effects.h"
+
 #include "gte/gte.h"
 #include "runtime/arithmetic.h"
 #include "runtime/runtime.h"
@@ -8,7 +10,6 @@
 #include "system/geometry.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "worldmap/effects.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ constexpr u32 kTurned = 0x1F800020;      // VECTOR: a turned offset
 constexpr u32 kViewVector = 0x1F800020;  // SVECTOR while drawing
 constexpr u32 kCameraCopy = 0x1F800028;  // MATRIX
 constexpr u32 kParticleMatrix = 0x1F800048;
-constexpr u32 kWrapped = 0x1F800088;     // VECTOR
-constexpr u32 kScale = 0x1F800098;       // VECTOR
-constexpr u32 kRotation = 0x1F8000F0;    // MATRIX: the emitter's
+constexpr u32 kWrapped = 0x1F800088;   // VECTOR
+constexpr u32 kScale = 0x1F800098;     // VECTOR
+constexpr u32 kRotation = 0x1F8000F0;  // MATRIX: the emitter's
 
 AreaObject& emitter(u32 n) {
   return folded<AreaObject>(cell(worldmap_effect_emitters) + sizeof(AreaObject) * n);
@@ -87,9 +88,9 @@ void spawn(u32 n, AreaObject& e, u32 s) {
   RotMatrixYXZ(record + __builtin_offsetof(AreaObject, angles), kRotation);
   p.position = place(e, record + __builtin_offsetof(AreaObject, spawn_offset),
                      (e.flags & kLevelSpawn) != 0, e.spawn_spread, (e.flags & kExactSpawn) != 0);
-  const VECTOR aim = place(e, record + __builtin_offsetof(AreaObject, target_offset),
-                           (e.flags & kLevelTarget) != 0, e.target_spread,
-                           (e.flags & kExactTarget) != 0);
+  const VECTOR aim =
+      place(e, record + __builtin_offsetof(AreaObject, target_offset),
+            (e.flags & kLevelTarget) != 0, e.target_spread, (e.flags & kExactTarget) != 0);
   VECTOR& u = at<VECTOR>(kDirection);
   u.vx = add(aim.vx, -p.position.vx) >> 12;
   u.vy = add(aim.vy, -p.position.vy) >> 12;
@@ -164,9 +165,7 @@ void move_particle(EffectSlot& p) {
   p.emitter = 0, p.life = 0, p.shape = 0;
 }
 
-bool projection_failed() {
-  return (static_cast<u32>(gte::control(31)) & kProjectionError) != 0;
-}
+bool projection_failed() { return (static_cast<u32>(gte::control(31)) & kProjectionError) != 0; }
 
 s16 screen_x(u32 xy) { return static_cast<s16>(xy); }
 s16 screen_y(u32 xy) { return static_cast<s16>(xy >> 16); }

@@ -170,8 +170,8 @@ s16& probe_hit(s32 n) { return at<s16>(worldmap_mesh_probe_hits + 2 * static_cas
 // struck from the probe's list.
 bool crosses_solid() {
   s16 object = 0;
-  s32 k = static_cast<s32>(qel_adapt_worldmap_objects_probe_solid_i32_i32i32(address_of(&object),
-                                                                            0));
+  s32 k =
+      static_cast<s32>(qel_adapt_worldmap_objects_probe_solid_i32_i32i32(address_of(&object), 0));
   if (k <= 0) return false;
   if (k > kProbeEntries) k = kProbeEntries;
   bool left = false;

@@ -96,7 +96,6 @@ void count_down(Vehicle& v, u16 map, u16 entry) {
   if (run_out(v)) leave_for(map, entry);
 }
 
-
 void step_route(Vehicle& v) {
   if (worldmap_actor_step_to_target(address_of(&v)) == kArrived)
     v.phase = static_cast<s16>(v.phase - 1);

@@ -168,7 +168,8 @@ void run_frame() {
     worldmap_encounter_check();
   }
   word(worldmap_encounter_expired_count) = 0;
-  if ((pressed() & kSelect) != 0) saved_return().map_hidden = saved_return().map_hidden == 0 ? 1 : 0;
+  if ((pressed() & kSelect) != 0)
+    saved_return().map_hidden = saved_return().map_hidden == 0 ? 1 : 0;
   take_menu_request();
   sprite_queue_run_uploads();
   step_texture_anims(worldmap_texture_anim_count, worldmap_texture_anims, false);

@@ -33,7 +33,7 @@ constexpr u32 kThresholds = 10;
 constexpr s32 kOnFoot = 1, kInGears = 2;
 constexpr s16 kStoryRegion = 3;
 constexpr s16 kEndOfRegions = -1;
-constexpr u32 kMaxRegions = 4096;  // hostile data may lack the end mark
+constexpr u32 kMaxRegions = 4096;     // hostile data may lack the end mark
 constexpr u32 kStoryRegionList = 12;  // byte offset of the list in the path tables
 constexpr u32 kFerryWaypoints = 8;
 

@@ -63,9 +63,7 @@ s16 draw_mode(const SceneObject& o) {
   return at<s16>(worldmap_object_draw_modes + 2 * static_cast<u32>(o.draw_mode_index));
 }
 
-bool records_on() {
-  return at<u32>(scene::kRecordingFlag) != 0 && !scene::capturing();
-}
+bool records_on() { return at<u32>(scene::kRecordingFlag) != 0 && !scene::capturing(); }
 
 // The object's placement in the world, its parents applied nearest first, then offset from the
 // camera the short way round and halved, composed with the camera and loaded. Each parent's
@@ -228,7 +226,8 @@ void worldmap_objects_draw() {
   const Camera& camera = at<Camera>(worldmap_camera);
   const s32 cx = camera.target.vx >> 12, cz = camera.target.vz >> 12;
   const u32 buffer = static_cast<u32>(word(worldmap_display_buffer_index)) & 1;
-  const u32 ot = folded<DisplayBuffer>(worldmap_display_buffers + sizeof(DisplayBuffer) * buffer).ot;
+  const u32 ot =
+      folded<DisplayBuffer>(worldmap_display_buffers + sizeof(DisplayBuffer) * buffer).ot;
   for (s32 i = 0; i < object_count(); i++) {
     qel_loop_poll();
     const SceneObject& o = object(i);

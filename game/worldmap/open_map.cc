@@ -55,22 +55,22 @@ struct Resume {
 };
 constexpr s32 kEvery = -1;
 constexpr Resume kResumes[] = {
-    {0, 0x800923A8, kEvery, kEvery},   // the screen fade
-    {1, 0x8008A52C, kEvery, kEvery},   // the leader
-    {2, 0x8008B498, kEvery, kEvery},   // the second member
-    {3, 0x8008BD1C, kEvery, kEvery},   // the third member
-    {4, 0x8008C6EC, kEvery, kEvery},   // the player's vehicle
-    {5, 0x8008D520, kEvery, kEvery},   // the second vehicle
-    {6, 0x8008DE9C, kEvery, kEvery},   // the third vehicle
-    {7, 0x8008E4F4, kEvery, kEvery},   // the flying vehicle
-    {8, 0x800907C4, kEvery, kEvery},   // its rotors
-    {12, 0x80092BE4, kEvery, kEvery},  // the path window
-    {13, 0x80092DF8, kEvery, kEvery},  // the destination window
+    {0, 0x800923A8, kEvery, kEvery},          // the screen fade
+    {1, 0x8008A52C, kEvery, kEvery},          // the leader
+    {2, 0x8008B498, kEvery, kEvery},          // the second member
+    {3, 0x8008BD1C, kEvery, kEvery},          // the third member
+    {4, 0x8008C6EC, kEvery, kEvery},          // the player's vehicle
+    {5, 0x8008D520, kEvery, kEvery},          // the second vehicle
+    {6, 0x8008DE9C, kEvery, kEvery},          // the third vehicle
+    {7, 0x8008E4F4, kEvery, kEvery},          // the flying vehicle
+    {8, 0x800907C4, kEvery, kEvery},          // its rotors
+    {12, 0x80092BE4, kEvery, kEvery},         // the path window
+    {13, 0x80092DF8, kEvery, kEvery},         // the destination window
     {14, kFinishAtOnceCode, kEvery, kEvery},  // the frame drawer, from the next frame
-    {15, 0x80087F60, 3, 7},    // the ferry
-    {16, 0x8008868C, 3, 7},    // the airship
-    {17, 0x800879E0, 4, 8},    // the rolling pair
-    {19, 0x80088C90, 4, 4},    // object 69
+    {15, 0x80087F60, 3, 7},                   // the ferry
+    {16, 0x8008868C, 3, 7},                   // the airship
+    {17, 0x800879E0, 4, 8},                   // the rolling pair
+    {19, 0x80088C90, 4, 4},                   // object 69
 };
 
 constexpr u32 kOpenMapListEntries = 16;
@@ -188,7 +188,8 @@ void reset_terrain_for_resume() {
 void copy_music() {
   const bool flight = party::movement_mode() == party::kInFlight;
   const u32 source = cell(flight ? worldmap_flight_music : worldmap_music);
-  s32 size = cd_get_aligned_file_size(word(flight ? worldmap_flight_music_file : worldmap_music_file));
+  s32 size =
+      cd_get_aligned_file_size(word(flight ? worldmap_flight_music_file : worldmap_music_file));
   if (size > static_cast<s32>(kMusicBufferBytes)) size = kMusicBufferBytes;
   copy(mode::kMusicBuffer, source, size);
 }

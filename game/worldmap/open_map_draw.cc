@@ -56,8 +56,8 @@ void draw_sprites() {
     const WorldmapActor& a = actor_at(actor_record(n));
     if (!drawn(a)) continue;
     const Sprite& s = folded<Sprite>(a.sprite);
-    SVECTOR v{static_cast<s16>(s.x >> 16), static_cast<s16>(s.y >> 16),
-              static_cast<s16>(s.z >> 16), 0};
+    SVECTOR v{static_cast<s16>(s.x >> 16), static_cast<s16>(s.y >> 16), static_cast<s16>(s.z >> 16),
+              0};
     s32 sxy = 0, p = 0, flag = 0;
     depths[n] = RotTransPers(address_of(&v), address_of(&sxy), address_of(&p), address_of(&flag));
   }
@@ -70,7 +70,8 @@ void draw_sprites() {
     if (!drawn(a) || depths[n] > kDeepestSprite) continue;
     sprite_draw(a.sprite, ot_entry(depths[n] >> kOtShift));
     a.facing = turn_toward(a.facing, a.heading);
-    sprite_set_facing(a.sprite, static_cast<s16>((a.facing - yaw + kViewQuarter) & (kFullTurn - 1)));
+    sprite_set_facing(a.sprite,
+                      static_cast<s16>((a.facing - yaw + kViewQuarter) & (kFullTurn - 1)));
     sprite_vm_tick(a.sprite);
   }
 }

@@ -12,8 +12,8 @@ constexpr u16 kSemiTransparent = 0x8000;
 
 // One channel: the target byte and the 5-bit channel on the 8-bit scale, weighted, back to 5 bits.
 u16 mix(u32 target, u32 channel, s32 weight) {
-  return static_cast<u16>((target * static_cast<u32>(weight) +
-                           channel * 8 * static_cast<u32>(kOne - weight)) >> 15);
+  return static_cast<u16>(
+      (target * static_cast<u32>(weight) + channel * 8 * static_cast<u32>(kOne - weight)) >> 15);
 }
 
 u16 faded(u16 colour, const u8* target, s32 weight) {

@@ -1,11 +1,12 @@
 // The read stream's lists and reader: request lists built and sorted in 16 slots, the disc
 // reader's start and states stepped once a frame, host-file lists read whole, and the waits
 // around it. The drive's answers arrive through the callbacks in stream_callbacks.cc.
+#include "worldmap/stream.h"
+
 #include "runtime/runtime.h"
 #include "system/cd.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "worldmap/stream.h"
 #include "worldmap/worldmap.h"
 
 namespace {

@@ -95,12 +95,12 @@ void place_action(Vehicle& v) {
 s32 walk(Vehicle& v, VECTOR& out) {
   const s32 distance = static_cast<s32>(v.speed) * 4096;
   const s32 mode = word(worldmap_movement_mode);
-  s32 r = worldmap_move_walking(address_of(&v.position), address_of(&v.direction),
-                                address_of(&out), distance, mode);
+  s32 r = worldmap_move_walking(address_of(&v.position), address_of(&v.direction), address_of(&out),
+                                distance, mode);
   if (r == 0) {
     v.direction = out;
-    r = worldmap_move_walking(address_of(&v.position), address_of(&v.direction),
-                              address_of(&out), distance, mode);
+    r = worldmap_move_walking(address_of(&v.position), address_of(&v.direction), address_of(&out),
+                              distance, mode);
   }
   if (r == 0) {
     v.direction.vx = 0;

@@ -30,7 +30,7 @@ constexpr s32 kQuarterSide = 9;
 constexpr s32 kQuarterCells = 8;
 
 // Scratchpad: the quarter's vertices and the four quarter origins.
-constexpr u32 kVertices = 0x1F800000;       // SVECTOR[81]
+constexpr u32 kVertices = 0x1F800000;        // SVECTOR[81]
 constexpr u32 kQuarterOrigins = 0x1F800328;  // SVECTOR[4]
 constexpr u32 kPaletteEntries = 64;
 constexpr u32 kPageEntries = 7;
@@ -42,7 +42,9 @@ constexpr s32 kPictureHeight = 216;
 
 enum Triangle : u32 { kDrawn = 0, kNotDrawn = 1, kProjectionFailed = 2 };
 
-s16& visible_block(s32 b) { return at<s16>(worldmap_terrain_visible_blocks + 2 * static_cast<u32>(b)); }
+s16& visible_block(s32 b) {
+  return at<s16>(worldmap_terrain_visible_blocks + 2 * static_cast<u32>(b));
+}
 s16& quarter_visibility(s32 n) {
   return at<s16>(worldmap_terrain_quarter_visibility + 2 * static_cast<u32>(n));
 }
@@ -99,7 +101,8 @@ struct Corners {
 Corners texture_corners(u32 c) {
   const u32 u = 16 * ((c >> 16) & 15), v = 16 * ((c >> 20) & 15);
   const auto uv = [](u32 a, u32 b) { return (a & 0xFF) | (b & 0xFF) << 8; };
-  const u32 lo_lo = uv(u, v), hi_lo = uv(u + 15, v), lo_hi = uv(u, v + 15), hi_hi = uv(u + 15, v + 15);
+  const u32 lo_lo = uv(u, v), hi_lo = uv(u + 15, v), lo_hi = uv(u, v + 15),
+            hi_hi = uv(u + 15, v + 15);
   switch ((c >> 13) & 3) {
     case 2:
       return {lo_hi, hi_hi, lo_lo, hi_lo};
@@ -257,14 +260,16 @@ void worldmap_terrain_classify_blocks() {
     s32 x0 = x_start;
     for (s32 c = 0; c < kWindow; c++, x0 += kBlockUnits) {
       const s32 b = kWindow * w + c;
-      const s32 whole = classify_corners(x0, z0, x0 + 2048, z0, x0, z0 - 2048, x0 + 2048, z0 - 2048);
+      const s32 whole =
+          classify_corners(x0, z0, x0 + 2048, z0, x0, z0 - 2048, x0 + 2048, z0 - 2048);
       visible_block(b) = static_cast<s16>(whole);
       if (whole != 0) {
         for (s32 q = 0; q < 4; q++) quarter_visibility(4 * b + q) = static_cast<s16>(whole);
         continue;
       }
       const s32 mx = x0 + 1024, mz = z0 - 1024, ex = x0 + 2048, ez = z0 - 2048;
-      quarter_visibility(4 * b) = static_cast<s16>(classify_corners(x0, z0, mx, z0, x0, mz, mx, mz));
+      quarter_visibility(4 * b) =
+          static_cast<s16>(classify_corners(x0, z0, mx, z0, x0, mz, mx, mz));
       quarter_visibility(4 * b + 1) =
           static_cast<s16>(classify_corners(mx, z0, ex, z0, mx, mz, ex, mz));
       quarter_visibility(4 * b + 2) =
@@ -274,8 +279,8 @@ void worldmap_terrain_classify_blocks() {
     }
   }
   const VECTOR& target = at<Camera>(worldmap_camera).target;
-  const u32 variant = ((static_cast<u32>(target.vx) >> 22) & 1) +
-                      2 * ((static_cast<u32>(target.vz) >> 22) & 1);
+  const u32 variant =
+      ((static_cast<u32>(target.vx) >> 22) & 1) + 2 * ((static_cast<u32>(target.vz) >> 22) & 1);
   const u32 table = worldmap_terrain_always_visible_quarters + 200 * variant;
   for (s32 n = 0; n < 4 * kWindowBlocks; n++) {
     quarter_visibility(n) =
@@ -298,7 +303,8 @@ void worldmap_terrain_build_and_draw_quarter(u32 cells, u32 ot, u32 packet, u32 
         packet_count() = count;
         return;
       }
-      const u32 c = folded<u32>(cells + kCellRowBytes * static_cast<u32>(r) + 4 * static_cast<u32>(k));
+      const u32 c =
+          folded<u32>(cells + kCellRowBytes * static_cast<u32>(r) + 4 * static_cast<u32>(k));
       const Corners t = texture_corners(c);
       const u32 v00 = kVertices + 8 * static_cast<u32>(kQuarterSide * r + k), v01 = v00 + 8,
                 v10 = v00 + 8 * kQuarterSide, v11 = v10 + 8;
@@ -341,8 +347,10 @@ void worldmap_terrain_draw(u32 ot, u32 packets) {
       const s32 n = grid().cells[(camera_cell.vz + w) * kGridSide + camera_cell.vx + c];
       if (visible_block(b) != -1 && in_block_table(n) && block_buffer(n) != 0) {
         const u32 block = block_buffer(n);
-        at<SVECTOR>(quarter_origin(1)) = {static_cast<s16>(first.vx + kQuarterUnits), 0, first.vz, 0};
-        at<SVECTOR>(quarter_origin(2)) = {first.vx, 0, static_cast<s16>(first.vz - kQuarterUnits), 0};
+        at<SVECTOR>(quarter_origin(1)) = {static_cast<s16>(first.vx + kQuarterUnits), 0, first.vz,
+                                          0};
+        at<SVECTOR>(quarter_origin(2)) = {first.vx, 0, static_cast<s16>(first.vz - kQuarterUnits),
+                                          0};
         at<SVECTOR>(quarter_origin(3)) = {static_cast<s16>(first.vx + kQuarterUnits), 0,
                                           static_cast<s16>(first.vz - kQuarterUnits), 0};
         for (s32 q = 0; q < 4; q++) {

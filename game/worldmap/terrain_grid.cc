@@ -56,8 +56,8 @@ struct BlockFile {
 
   void request(s32 position, u32 buffer) const {
     if (host) {
-      worldmap_stream_add_host_request(name, position * static_cast<s32>(kSectorBytes),
-                                       kBlockBytes, buffer);
+      worldmap_stream_add_host_request(name, position * static_cast<s32>(kSectorBytes), kBlockBytes,
+                                       buffer);
     } else {
       worldmap_stream_add_disc_request(first_sector + position, kBlockBytes, buffer);
     }

@@ -30,7 +30,8 @@ void create(const Set& set) {
   const u32 section = cell(set.section);
   const s32 n = folded<s32>(section);
   word(set.count) = n;
-  const u32 bytes = n >= 0 && n <= kMostRecords ? sizeof(TexAnim) * static_cast<u32>(n) : kNoSuchBlock;
+  const u32 bytes =
+      n >= 0 && n <= kMostRecords ? sizeof(TexAnim) * static_cast<u32>(n) : kNoSuchBlock;
   const u32 block = heap_alloc(bytes, heap::kFirstFit);
   cell(set.records) = block;
   if (block == 0) return;  // a heap told to fail quietly gave none

@@ -581,8 +581,8 @@ constexpr u32 worldmap_scene18_script = game_globals::worldmap_scene18_script;
 constexpr s32 kBlockSpan = 0x800000;
 constexpr s32 kInBlockMask = 0x7FFFFF;
 constexpr u32 kBlockShift = 23;
-constexpr s32 kWrapThreshold = 0x4000000;    // eight blocks
-constexpr s32 kWorldWrapThreshold = 16384;   // the same in whole units
+constexpr s32 kWrapThreshold = 0x4000000;   // eight blocks
+constexpr s32 kWorldWrapThreshold = 16384;  // the same in whole units
 constexpr s32 kBlockUnits = 2048;
 
 // The block table and the grid.
@@ -1087,8 +1087,8 @@ struct WorldmapReturn {
   u16 parked_headings[3];
   s16 flying_x, flying_y, flying_z;  // whole units
   u16 vehicle_heading;
-  u16 flags;        // 0x2000: place the party at the flying vehicle; 0x4000: aboard it
-  s16 reposition;   // non-zero: place the party by movement mode
+  u16 flags;       // 0x2000: place the party at the flying vehicle; 0x4000: aboard it
+  s16 reposition;  // non-zero: place the party by movement mode
   u8 unk24[4];
   u16 riding_before[3];
   s16 map_hidden;

@@ -54,8 +54,7 @@ std::optional<std::string> host_from_environment() {
                  kHostVariable);
     return host;
   }
-  std::fprintf(stderr,
-               "qel-achievements: %s ignored: it names neither https:// nor http://\n",
+  std::fprintf(stderr, "qel-achievements: %s ignored: it names neither https:// nor http://\n",
                kHostVariable);
   return std::nullopt;
 }

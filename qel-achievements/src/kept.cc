@@ -100,8 +100,7 @@ std::vector<rc::rc_client_kept_unlock_t> read_kept_unlocks(
     const std::filesystem::path& file, const std::optional<std::filesystem::path>& key_file) {
   const auto bytes = qel_storage::read(file, kKeptUnlocksFileLimit);
   if (!bytes) return {};
-  const auto document =
-      json::parse({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
+  const auto document = json::parse({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
   if (!document || !document->root().is_object() || document->root().size() != 1) return {};
   const auto list = document->root().find(kUnlocksMember);
   if (!list || !list->is_string()) return {};

@@ -221,14 +221,14 @@ void rc_client_keep_unlocks(rc_client_t* client, std::span<const rc_client_kept_
     }
     if (std::ranges::find(already, unlock) != already.end()) continue;
     already.push_back(unlock);
-    client->kept.push_back(std::make_shared<Delivery>(
-        Delivery{.api = kAwardApi,
-                 .url = unlock.url,
-                 .post_data = unlock.post_data,
-                 .accept = accept_award,
-                 .login_generation = client->login_generation,
-                 .delay_ms = kRetryFirstMs,
-                 .due_ms = now(*client)}));
+    client->kept.push_back(
+        std::make_shared<Delivery>(Delivery{.api = kAwardApi,
+                                            .url = unlock.url,
+                                            .post_data = unlock.post_data,
+                                            .accept = accept_award,
+                                            .login_generation = client->login_generation,
+                                            .delay_ms = kRetryFirstMs,
+                                            .due_ms = now(*client)}));
   }
 }
 

@@ -398,9 +398,12 @@ TEST(KeptUnlocks, AFileThatIsNoKeptListGivesNoneAndALongOneIsCut) {
   const fs::path file = root.path() / "unlocks.json";
   const std::optional<fs::path> key = root.path() / "key";
   std::string many = "[";
-  for (std::size_t i = 0; i <= rc::kKeptLimit; i++) many += (i ? "," : "") + std::string("[\"u\",\"p\"]");
+  for (std::size_t i = 0; i <= rc::kKeptLimit; i++)
+    many += (i ? "," : "") + std::string("[\"u\",\"p\"]");
   many += "]";
-  const auto quoted = [](const std::string& t) { return qel_core::json::write_compact(qel_core::json::Value(t)); };
+  const auto quoted = [](const std::string& t) {
+    return qel_core::json::write_compact(qel_core::json::Value(t));
+  };
   struct Case {
     const char* name;
     std::optional<std::string> text;  // none: no file
@@ -425,7 +428,8 @@ TEST(KeptUnlocks, AFileThatIsNoKeptListGivesNoneAndALongOneIsCut) {
     }
     EXPECT_EQ(read_kept_unlocks(file, key).size(), c.unlocks);
   }
-  const std::vector<rc::rc_client_kept_unlock_t> two = {{"https://a/1", "r=1&t=x"}, {"https://a/2", "r=2"}};
+  const std::vector<rc::rc_client_kept_unlock_t> two = {{"https://a/1", "r=1&t=x"},
+                                                        {"https://a/2", "r=2"}};
   ASSERT_TRUE(write_kept_unlocks(file, two, key));
   EXPECT_EQ(read_kept_unlocks(file, key), two);
 }

@@ -108,11 +108,11 @@ TEST(DispatchTap, FieldTapsInteractWalkOrDoNothing) {
   const auto pick = f.pick_walkable({48, 40}, 48);
   ASSERT_TRUE(pick);
   EXPECT_EQ(text(tap_at(at(48, 40), kWalk, &f, nullptr)),
-            json::write_compact(json::Value(
-                {{"cmd", "navigate"},
-                 {"to", {json::f32(pick->hit.point.x), json::f32(pick->hit.point.z)}},
-                 {"triangle", pick->hit.triangle},
-                 {"layer", pick->hit.layer}})));
+            json::write_compact(
+                json::Value({{"cmd", "navigate"},
+                             {"to", {json::f32(pick->hit.point.x), json::f32(pick->hit.point.z)}},
+                             {"triangle", pick->hit.triangle},
+                             {"layer", pick->hit.layer}})));
   EXPECT_NEAR(pick->hit.point.x, 48, 1e-3);
   EXPECT_NEAR(pick->hit.point.z, 40, 1e-3);
   // Unresolvable ground: far off the mesh, beyond the fallback.

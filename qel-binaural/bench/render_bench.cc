@@ -82,7 +82,8 @@ void moving_sources(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["realtime"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["realtime"] =
+      benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["rebuilds_per_source_block"] =
       static_cast<double>(rebuilds) / static_cast<double>(block * count);
 }
@@ -111,7 +112,8 @@ void BM_RenderNeverEnabledPassThrough(benchmark::State& state) {
     for (const TapFrame& f : frames) r.push(f, out);
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["realtime"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["realtime"] =
+      benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RenderNeverEnabledPassThrough)->Unit(benchmark::kMillisecond);
 
@@ -130,8 +132,7 @@ void BM_JournalAtItsCap(benchmark::State& state) {
     const Journal& j = *r.journal();
     state.counters["frames"] = static_cast<double>(j.frames.size());
     state.counters["full"] = j.full;
-    state.counters["frame_bytes"] =
-        static_cast<double>(j.frames.capacity() * sizeof(TapFrame));
+    state.counters["frame_bytes"] = static_cast<double>(j.frames.capacity() * sizeof(TapFrame));
     state.counters["start_bytes"] = static_cast<double>(sizeof(Renderer));
   }
 }

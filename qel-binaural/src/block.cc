@@ -14,11 +14,11 @@
 namespace qel_binaural::render {
 namespace {
 
-constexpr float kSmoothing = 0.0922169f;      // 1 − e^(−128 / (0.030 · 44100)): 30 ms
-constexpr float kRefilter = 0.9999619f;       // cos 0.5°
-constexpr float kGainStep = 1.0f / 4410.0f;   // a full mix fade takes 100 ms
+constexpr float kSmoothing = 0.0922169f;     // 1 − e^(−128 / (0.030 · 44100)): 30 ms
+constexpr float kRefilter = 0.9999619f;      // cos 0.5°
+constexpr float kGainStep = 1.0f / 4410.0f;  // a full mix fade takes 100 ms
 constexpr float kKnee = 0.85f;
-constexpr float kDelayMix = 0.6f;             // rear speakers' share of the side at immersion 1
+constexpr float kDelayMix = 0.6f;  // rear speakers' share of the side at immersion 1
 
 // The soft limiter above the knee, then the nearest count, halves away from zero. Past the
 // limiter every finite sample lies below full scale, where truncating and looking at the rest
@@ -436,8 +436,8 @@ void Renderer::emit(bool any_crossfade, std::vector<std::int16_t>& out) {
         counts[2 * i + c] = console_[i][c];
         continue;
       }
-      const float v = (y[c] + dry_[c][i]) * gain +
-                      (1 - gain) * static_cast<float>(console_[i][c]) / kFullScale;
+      const float v =
+          (y[c] + dry_[c][i]) * gain + (1 - gain) * static_cast<float>(console_[i][c]) / kFullScale;
       counts[2 * i + c] = to_count(v);
     }
   }

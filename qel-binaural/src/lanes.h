@@ -5,8 +5,9 @@
 // they compile to the baseline's SSE2 without asking the compiler to prove that buffers do not
 // overlap.
 
-#include <cstring>
 #include <xmmintrin.h>
+
+#include <cstring>
 
 #include "qel_binaural/fft.h"
 

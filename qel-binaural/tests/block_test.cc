@@ -350,8 +350,8 @@ TEST(BlockEnd, TheSoftLimiterBendsAboveTheKneeAndNeverReachesFullScale) {
     std::int16_t want;
   };
   const Case cases[] = {
-      {65536, 30310},       {-65536, -30310},      {55704, 27852},  {-55704, -27852},
-      {131072, 32201},      {1 << 30, 32767},      {-(1 << 30), -32768}, {1000, 500},
+      {65536, 30310},  {-65536, -30310}, {55704, 27852},       {-55704, -27852},
+      {131072, 32201}, {1 << 30, 32767}, {-(1 << 30), -32768}, {1000, 500},
   };
   for (const Case& c : cases) {
     Renderer r = enabled_renderer();

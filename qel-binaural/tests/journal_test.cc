@@ -194,7 +194,8 @@ std::vector<std::int16_t> replay(const Journal& j) {
           [&](const auto& c) {
             using T = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<T, change::Enabled>) r.set_enabled(c.on);
-            if constexpr (std::is_same_v<T, change::StageRotation>) r.set_stage_rotation(c.rotation);
+            if constexpr (std::is_same_v<T, change::StageRotation>)
+              r.set_stage_rotation(c.rotation);
             if constexpr (std::is_same_v<T, change::CdRoute>) r.set_cd_route(c.on, c.amount);
             if constexpr (std::is_same_v<T, change::Route>) (void)r.set_route(c.voice, c.source);
             if constexpr (std::is_same_v<T, change::SetSource>) {
@@ -243,21 +244,50 @@ TEST(Journal, ItsStartFedItsFramesAndChangesReproducesTheLiveOutputBitForBit) {
   // Settings change along the way, every kind of them, some mid-block.
   const auto change_at = [&](std::size_t n) {
     switch (n) {
-      case 800: live.set_cd_route(true, 0.7f); break;
-      case 1000: live.set_source(3, Direction{-1, 0, 0.2f}, true); break;
-      case 1001: (void)live.set_route(2, 3); break;
-      case 1500: live.set_stage_rotation({0, 0, 1, 0, 1, 0, -1, 0, 0}); break;
-      case 1800: live.set_source(3, Direction{1, 0, 0.2f}, true); break;
-      case 2100: live.set_placed(2, false); break;
-      case 2500: (void)live.set_route(0, std::nullopt); break;
-      case 2900: live.fade_in_source(4, Direction{0, -1, 1}); break;
-      case 2901: (void)live.set_route(3, 4); break;
-      case 3300: live.set_enabled(false); break;
-      case 3400: live.set_enabled(true); break;
-      case 3777: live.flush_original(out); break;
-      case 4000: live.reset(); break;
-      case 4001: (void)live.set_route(4, 6); break;
-      default: break;
+      case 800:
+        live.set_cd_route(true, 0.7f);
+        break;
+      case 1000:
+        live.set_source(3, Direction{-1, 0, 0.2f}, true);
+        break;
+      case 1001:
+        (void)live.set_route(2, 3);
+        break;
+      case 1500:
+        live.set_stage_rotation({0, 0, 1, 0, 1, 0, -1, 0, 0});
+        break;
+      case 1800:
+        live.set_source(3, Direction{1, 0, 0.2f}, true);
+        break;
+      case 2100:
+        live.set_placed(2, false);
+        break;
+      case 2500:
+        (void)live.set_route(0, std::nullopt);
+        break;
+      case 2900:
+        live.fade_in_source(4, Direction{0, -1, 1});
+        break;
+      case 2901:
+        (void)live.set_route(3, 4);
+        break;
+      case 3300:
+        live.set_enabled(false);
+        break;
+      case 3400:
+        live.set_enabled(true);
+        break;
+      case 3777:
+        live.flush_original(out);
+        break;
+      case 4000:
+        live.reset();
+        break;
+      case 4001:
+        (void)live.set_route(4, 6);
+        break;
+      default:
+        break;
     }
   };
   for (std::size_t n = 700; n < frames.size(); n++) {

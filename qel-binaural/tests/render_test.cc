@@ -123,8 +123,8 @@ TEST(Renderer, ASourceFedByAnAlignedPairRendersAsOneFedByAnyTwoVoices) {
       f.voices[first] = n % 5 == 0 ? 0 : noise(2 * n, 7000);
       f.voices[first + 1] = noise(2 * n + 1, 5000);
       f.voice_volumes[first] = {20000, 6000};
-      f.voice_volumes[first + 1] =
-          n < 300 ? std::array<std::int16_t, 2>{4000, 16000} : std::array<std::int16_t, 2>{23040, 23040};
+      f.voice_volumes[first + 1] = n < 300 ? std::array<std::int16_t, 2>{4000, 16000}
+                                           : std::array<std::int16_t, 2>{23040, 23040};
       frames.push_back(f);
     }
     return frames;
@@ -442,8 +442,7 @@ TEST(Renderer, AimsDirectionsAndStagePlacesTurnedByTheStageRotation) {
       {Stage{.azimuth = 90, .elevation = 0}, std::nullopt, kIdentity, Vec3{1, 0, 0}},
       {Stage{.azimuth = 0, .elevation = 90}, std::nullopt, kIdentity, Vec3{0, -1, 0}},
       // 30 + (32768 − 16384) / 16384 × 60 = 90 degrees.
-      {Stage{.azimuth = 30, .home_pan = 16384, .spread = 60}, 32768.0f, kIdentity,
-       Vec3{1, 0, 0}},
+      {Stage{.azimuth = 30, .home_pan = 16384, .spread = 60}, 32768.0f, kIdentity, Vec3{1, 0, 0}},
       {Stage{.azimuth = 30, .home_pan = 16384, .spread = 60}, std::nullopt, kIdentity,
        Vec3{0.5f, 0, std::sqrt(0.75f)}},
       {Stage{.azimuth = 0}, std::nullopt, quarter_right, Vec3{1, 0, 0}},

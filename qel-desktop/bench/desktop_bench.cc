@@ -5,7 +5,6 @@
 // Run with VK_ICD_FILENAMES naming lavapipe's manifest.
 
 #include <benchmark/benchmark.h>
-
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -73,7 +72,8 @@ struct Stage {
     Options options;
     options.disc = path;
     auto settings = std::make_shared<qel_settings::SettingsService>(
-        qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::MemoryStore>()));
+        qel_settings::SettingsService::with_defaults(
+            std::make_unique<qel_settings::MemoryStore>()));
     auto built = Host::create(*window, settings, options);
     if (!built) {
       failure = built.error();
@@ -104,7 +104,8 @@ void BM_LoopPass(benchmark::State& state) {
     if (!shown) return state.SkipWithError(shown.error().c_str());
     if (*shown) {
       presented++;
-      busy_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      busy_seconds +=
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
   }
   const double console_frames = static_cast<double>(game.session().runtime().frames - first_frame);
@@ -203,7 +204,6 @@ void BM_SoundBesideABusyProcess(benchmark::State& state) {
   state.counters["warm_sound_gap_ms"] = ms(before.longest_gap);
 }
 BENCHMARK(BM_SoundBesideABusyProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-
 
 // "Save state" pressed in the Saves section and the loop run until the state file is written
 // and the error bar cleared: the whole answer, beside three 60 Hz frames (50 ms).

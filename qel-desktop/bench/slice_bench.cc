@@ -375,8 +375,8 @@ BENCHMARK(BM_OriginalOnOneCore)->Unit(benchmark::kSecond)->UseRealTime()->Iterat
 // The key the default controls bind to the game's Down, as xdotool names it: the arrow keys
 // turn the camera or the first-person look, so an arrow tap never reaches the pad.
 std::string down_key() {
-  const auto defaults = qel_settings::SettingsService::with_defaults(
-      std::make_unique<qel_settings::MemoryStore>());
+  const auto defaults =
+      qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::MemoryStore>());
   const auto& play = defaults.settings().game_bindings.play;
   const auto down = play.find(qel_core::action::GameAction::Down);
   if (down == play.end() || down->second.keyboard.empty()) return "";

@@ -28,13 +28,14 @@ double milliseconds(Instant d) { return std::chrono::duration<double>(d).count()
 // The display's refresh period; 60 Hz when the window system does not tell.
 Instant display_period(const sdl::Window& window) {
   const std::optional<std::uint32_t> rate = window.refresh_rate();
-  return std::chrono::duration_cast<Instant>(std::chrono::duration<double>(1.0 / rate.value_or(60)));
+  return std::chrono::duration_cast<Instant>(
+      std::chrono::duration<double>(1.0 / rate.value_or(60)));
 }
 
 }  // namespace
 
-std::optional<std::string> Stats::record(const Marks& marks, std::uint32_t game_frames,
-                                         Instant now, std::optional<Audio> audio) {
+std::optional<std::string> Stats::record(const Marks& marks, std::uint32_t game_frames, Instant now,
+                                         std::optional<Audio> audio) {
   if (audio) {
     underruns_seen_ = audio->underruns;
     audio_samples_ += 1;
@@ -81,8 +82,7 @@ std::string Stats::audio_text() const {
     return bytes / qel_host::AudioQueue::kBytesPerFrame / qel_host::game::kAudioFrequency * 1000.0;
   };
   char text[128];
-  std::snprintf(text, sizeof text,
-                "; audio %" PRIu64 " underruns, queue ms mean/largest %.1f/%.1f",
+  std::snprintf(text, sizeof text, "; audio %" PRIu64 " underruns, queue ms mean/largest %.1f/%.1f",
                 underruns_seen_ - underruns_before_, ms(queued_total_ / audio_samples_),
                 ms(queued_largest_));
   return text;
@@ -382,7 +382,7 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
     if (!pixels) return fail(pixels.error());
     const auto& configuration = presenter_.configuration();
     auto written = qel_formats::write_png(*options_.screenshot, configuration.width,
-                                           configuration.height, *pixels);
+                                          configuration.height, *pixels);
     if (!written) return fail(written.error());
     std::fprintf(stderr, "qel-desktop: wrote %s\n", options_.screenshot->string().c_str());
   }

@@ -66,7 +66,9 @@ std::expected<FramePair, std::string> frame_pair(std::string_view text, std::str
 
 Done stick_entries(std::string_view text, std::vector<StickEntry>& into) {
   for (const std::string_view entry : entries(text)) {
-    const auto bad = [entry] { return fail("bad --xr-stick entry " + qel_desktop::quoted(entry) + " (FRAME:X/Y)"); };
+    const auto bad = [entry] {
+      return fail("bad --xr-stick entry " + qel_desktop::quoted(entry) + " (FRAME:X/Y)");
+    };
     const auto parts = cut(entry, ":");
     if (!parts) return bad();
     const auto axes = cut(parts->second, "/");
@@ -101,7 +103,8 @@ Done pad_entries(std::string_view text, std::vector<PadEntry>& into) {
       const auto axes = cut(aimed->second, "/");
       const auto x = axes ? coordinate(axes->first) : std::nullopt;
       const auto y = axes ? coordinate(axes->second) : std::nullopt;
-      if (!x || !y) return fail("bad --xr-pad panel pixel " + qel_desktop::quoted(aimed->second) + " (X/Y)");
+      if (!x || !y)
+        return fail("bad --xr-pad panel pixel " + qel_desktop::quoted(aimed->second) + " (X/Y)");
       pad.panel = std::pair{*x, *y};
     }
     for (std::string_view piece : [buttons] {

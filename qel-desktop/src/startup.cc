@@ -133,9 +133,9 @@ std::expected<void, std::string> headset(const Options& options, HeadsetTime tim
   if (!options.disc) return fail("--xr needs --disc");
   qel_headset::XrPlay play = headset_options(options);
   if (time == HeadsetTime::DisplayTimes) play.display_clock.emplace();
-  auto opened = open_game(options, *options.disc,
-                          play.display_clock ? play.display_clock->clock()
-                                             : qel_host::Clock(qel_host::steady_now));
+  auto opened = open_game(
+      options, *options.disc,
+      play.display_clock ? play.display_clock->clock() : qel_host::Clock(qel_host::steady_now));
   if (!opened) return fail(opened.error());
   if (auto ready = prepare_game(*opened->game, options); !ready) return ready;
   const Settings settings = open_settings();
@@ -200,8 +200,8 @@ std::expected<Options, std::string> settle_disc(const Options& given) {
 
 int main(std::span<const std::string> arguments, HeadsetTime headset_time) {
   auto parsed = options(arguments);
-  auto ran = parsed ? run(*parsed, headset_time)
-                    : std::expected<void, std::string>(fail(parsed.error()));
+  auto ran =
+      parsed ? run(*parsed, headset_time) : std::expected<void, std::string>(fail(parsed.error()));
   std::fflush(stdout);
   if (!ran) {
     note(ran.error());

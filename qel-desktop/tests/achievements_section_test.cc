@@ -37,9 +37,9 @@ class AchievementsOnTheHost : public AchievementsFixture<HostTest> {
 
 TEST_F(AchievementsOnTheHost, ATypedSignInReachesTheAccountLineAndSignOutReturnsTheFields) {
   answers::serve(service_, {.user = "Ada", .token = "tok+en", .score = 120}, {}, {});
-  Service::Answer login{.body = answers::login_answer({.user = "Ada", .token = "tok+en",
-                                                        .score = 120}),
-                        .held = true};
+  Service::Answer login{
+      .body = answers::login_answer({.user = "Ada", .token = "tok+en", .score = 120}),
+      .held = true};
   service_.answer_r("login", login);
   open_section();
   type_into(kUser, "Ada");
@@ -79,9 +79,8 @@ TEST_F(AchievementsOnTheHost, ARefusedSignInShowsItsErrorBelowSignIn) {
   type_into(kUser, "Ada");
   type_into(kPassword, "wrong");
   enter();
-  ASSERT_TRUE(frames_until([&] {
-    return account() == 0 && !panel().panel().get_ra_error().empty();
-  }));
+  ASSERT_TRUE(
+      frames_until([&] { return account() == 0 && !panel().panel().get_ra_error().empty(); }));
   ASSERT_TRUE(frame_after_a_period());
   const std::string error = panel().panel().get_ra_error();
   EXPECT_NE(error.find("Invalid user name or password"), std::string::npos) << error;

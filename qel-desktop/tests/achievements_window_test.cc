@@ -2,8 +2,8 @@
 // signed out (wide and narrow), signing in while the service holds its answer, signed in, a
 // refused sign-in's error line, and the note card where the host offers no achievements.
 
-#include "panel_window_fixture.h"
 #include "achievements_fixture.h"
+#include "panel_window_fixture.h"
 #include "qel_testkit/achievement_answers.h"
 
 namespace qel_desktop::testing {
@@ -54,7 +54,8 @@ TEST_F(AchievementsSectionWindow, ARefusalsErrorNarrow) {
   service_.answer_r("login", {.body = answers::refusal("Invalid user name or password")});
   ASSERT_TRUE(open_panel(Arrangement::Narrow, qel_ui::panel::kAchievementsSection));
   sign_in("wrong");
-  ASSERT_TRUE(frames_until([&] { return account() == 0 && !panel().panel().get_ra_error().empty(); }));
+  ASSERT_TRUE(
+      frames_until([&] { return account() == 0 && !panel().panel().get_ra_error().empty(); }));
   panel().window().clear_focus();
   settle();
   expect_goldens("achievements_error_narrow");

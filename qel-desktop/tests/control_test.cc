@@ -1,13 +1,14 @@
 // The control loop fed through a pipe, and the host's commands: order and passes, blank and
 // broken lines, the host-level commands, the game's replies and the order of reply keys.
 
+#include "qel_host/control.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <limits>
 
 #include "host_fixture.h"
-#include "qel_host/control.h"
 
 namespace qel_desktop::testing {
 namespace {
@@ -90,7 +91,8 @@ TEST(ControlLoop, BrokenLinesGetTheReadersReasonAndBlankOnesNothing) {
   EXPECT_FALSE(called);
   const auto replies = pipe.replies();
   ASSERT_EQ(replies.size(), 2u);
-  EXPECT_TRUE(replies[0].starts_with(R"({"error":"not JSON: trailing characters at line 1 column )"))
+  EXPECT_TRUE(
+      replies[0].starts_with(R"({"error":"not JSON: trailing characters at line 1 column )"))
       << replies[0];
   EXPECT_TRUE(replies[1].starts_with(R"({"error":"not JSON: EOF while parsing a list at line 1)"))
       << replies[1];
@@ -186,7 +188,8 @@ TEST_F(HostCommands, TheGamesErrorComesBackAloneAndImportDiscPlays) {
   ASSERT_TRUE(loaded && loaded->is_object());
   EXPECT_EQ(loaded->size(), 1u) << json::write_compact(*loaded);
   EXPECT_TRUE((*loaded)["error"].is_string());
-  EXPECT_EQ(app_reply(qel_host::operations::Outcome::failure("no")), (json::Value{{"error", "no"}}));
+  EXPECT_EQ(app_reply(qel_host::operations::Outcome::failure("no")),
+            (json::Value{{"error", "no"}}));
 }
 
 }  // namespace

@@ -130,8 +130,8 @@ class DesktopTest : public ::testing::Test {
   // `environment` ("NAME=value ..." or "-u NAME").
   Ran program(const std::vector<std::string>& arguments, const std::string& environment = "",
               const std::optional<std::string>& input = std::nullopt) {
-    std::string command = "env " + environment + " QEL_DESKTOP_TEST_DISCS=" +
-                          shell_quoted(known_[0] + ";" + known_[1]);
+    std::string command = "env " + environment +
+                          " QEL_DESKTOP_TEST_DISCS=" + shell_quoted(known_[0] + ";" + known_[1]);
     command += " timeout 300 " + shell_quoted(QEL_DESKTOP_TEST_PROGRAM);
     for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
     const fs::path out = root_.path() / "program.out", err = root_.path() / "program.err";
@@ -141,8 +141,7 @@ class DesktopTest : public ::testing::Test {
       std::ofstream(in) << *input;
     }
     const int status = std::system((command + " <" + shell_quoted(in.string()) + " >" +
-                                    shell_quoted(out.string()) + " 2>" +
-                                    shell_quoted(err.string()))
+                                    shell_quoted(out.string()) + " 2>" + shell_quoted(err.string()))
                                        .c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, qel_testkit::read_text(out),
             qel_testkit::read_text(err)};

@@ -376,7 +376,8 @@ TEST_F(FieldPictures, MapOnesTracedFrameRebuildsAsTheDiorama) {
       if (v.mode[3] & (e::FLAG_TABLE | e::FLAG_CLIP | e::FLAG_BILLBOARD)) continue;
       // World to view through the game's camera (rotation in 4096ths), then to the screen.
       const std::array<float, 3> w{v.position[0], v.position[1], v.depth};
-      std::array<double, 3> seen{camera.translation[0], camera.translation[1], camera.translation[2]};
+      std::array<double, 3> seen{camera.translation[0], camera.translation[1],
+                                 camera.translation[2]};
       for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k) seen[r] += camera.rotation[k * 3 + r] / 4096.0 * w[k];
       ASSERT_GT(seen[2], 0) << "vertex " << i << " in front of the camera";

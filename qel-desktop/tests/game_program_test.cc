@@ -91,8 +91,8 @@ TEST_F(GameProgramTest, InsideTheMovieTheEnhancedWindowIsTheConsoles) {
   qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
   std::array<std::vector<std::uint8_t>, 2> windows;
   std::array<bool, 2> movie{};
-  for (const auto renderer : {qel_settings::graphics::Renderer::Original,
-                              qel_settings::graphics::Renderer::Ostravel}) {
+  for (const auto renderer :
+       {qel_settings::graphics::Renderer::Original, qel_settings::graphics::Renderer::Ostravel}) {
     const bool enhanced = renderer == qel_settings::graphics::Renderer::Ostravel;
     SCOPED_TRACE(enhanced ? "Ostravel" : "Original");
     ASSERT_TRUE(use_console_limits(renderer));

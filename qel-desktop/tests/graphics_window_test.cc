@@ -1,6 +1,6 @@
 // The Graphics section in the desktop's window: its goldens with the Original renderer, with
-// Ostravel under each profile, narrow under Vellum and under Custom forced to 4:3, and the frame counter switched on from the panel by
-// keys through SDL's queue.
+// Ostravel under each profile, narrow under Vellum and under Custom forced to 4:3, and the frame
+// counter switched on from the panel by keys through SDL's queue.
 
 #include "panel_window_fixture.h"
 
@@ -19,7 +19,8 @@ class GraphicsSectionWindow : public PanelWindowTest {
     g.profile = profile;
     g.internal_scale = 2;
     g.quality = graphics::QualityTier::High;
-    ASSERT_TRUE(settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}}));
+    ASSERT_TRUE(
+        settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}}));
   }
 };
 
@@ -55,7 +56,8 @@ TEST_F(GraphicsSectionWindow, NarrowUnderCustomWithWidescreenDimmed) {
   open_on(Arrangement::Narrow, graphics::Renderer::Ostravel, graphics::GraphicsProfile::Custom);
   graphics::Graphics g = settings_->settings().graphics;
   g.force_4x3 = true;
-  ASSERT_TRUE(settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}}));
+  ASSERT_TRUE(
+      settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}}));
   expect_goldens("graphics_custom_forced_4x3_narrow");
 }
 

@@ -360,8 +360,8 @@ TEST_F(HeadsetLoop, AHeadWithoutAnOrientationIsUntrackedAndTheEyesKeepTheirView)
   for (std::size_t n = 0; n < frames.size(); ++n) {
     EXPECT_EQ(field(frames[n], "head") == "-", n >= 3) << frames[n];
     EXPECT_FALSE(std::regex_search(frames[n], no_number)) << frames[n];
-    EXPECT_EQ(keys_of(frames[n]), std::vector<std::string>(std::begin(kFrameFields),
-                                                             std::end(kFrameFields)));
+    EXPECT_EQ(keys_of(frames[n]),
+              std::vector<std::string>(std::begin(kFrameFields), std::end(kFrameFields)));
   }
   for (const char* eye : {"left.png", "right.png"}) {
     const auto before = read_png(dir / "2" / eye), after = read_png(dir / "5" / eye);
@@ -583,9 +583,9 @@ TEST_F(HeadsetLoop, TheHudListsItsItemsInTheirOrderWhicheverCameFirst) {
     // The commands come on the reader's thread: 150 paced frames (three seconds) leave it time
     // to bring them however busy the machine; the game's time is the frames' display times.
     runtime_.emplace("period 20000000\n");
-    const Ran ran = program({"--xr", "--disc", kDisc.string(), "--exit-after-frames", "150",
-                             "--control"},
-                            "-u DISPLAY", c.commands);
+    const Ran ran =
+        program({"--xr", "--disc", kDisc.string(), "--exit-after-frames", "150", "--control"},
+                "-u DISPLAY", c.commands);
     ASSERT_EQ(ran.code, 0) << c.name << ": " << ran.err << ran.out;
     std::set<std::string> huds;
     for (const auto& f : starting(lines(ran.out), "xrframe ")) huds.insert(field(f, "hud"));
@@ -758,9 +758,9 @@ TEST_F(HeadsetLoop, TheUnderhandGrabLooksAroundMapOneAndTheNextLeaves) {
   const Ran ran = headset(
       "extensions XR_KHR_vulkan_enable2 XR_EXT_hand_tracking\nhand_tracking 1\n"
       "views 2 128 128\nperiod 200000000\n",
-      {"--load-state", state.string(), "--xr-pause", "8,100", "--xr-recenter-at", "0",
-       "--xr-hands", "2:inspect,12:inspect", "--exit-after-frames", "18", "--xr-capture",
-       dir.string(), "--xr-capture-at", "1,10"});
+      {"--load-state", state.string(), "--xr-pause", "8,100", "--xr-recenter-at", "0", "--xr-hands",
+       "2:inspect,12:inspect", "--exit-after-frames", "18", "--xr-capture", dir.string(),
+       "--xr-capture-at", "1,10"});
   ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
   const auto out = lines(ran.out);
   const auto frames = starting(out, "xrframe ");
@@ -791,10 +791,10 @@ TEST_F(HeadsetLoop, TheFirstPersonCommandLooksAroundAFieldAndIsRefusedBeforeOne)
     return out;
   };
   runtime_.emplace("views 2 32 32\n");
-  const Ran field_run = program(
-      {"--xr", "--disc", kDisc.string(), "--load-state", state.string(), "--exit-after-frames",
-       "60", "--control"},
-      "-u DISPLAY", R"({"cmd":"first_person","on":true,"yaw":30,"pitch":-10}
+  const Ran field_run =
+      program({"--xr", "--disc", kDisc.string(), "--load-state", state.string(),
+               "--exit-after-frames", "60", "--control"},
+              "-u DISPLAY", R"({"cmd":"first_person","on":true,"yaw":30,"pitch":-10}
 )");
   ASSERT_EQ(field_run.code, 0) << field_run.err << field_run.out;
   EXPECT_EQ(replies(field_run.out),
@@ -804,9 +804,9 @@ TEST_F(HeadsetLoop, TheFirstPersonCommandLooksAroundAFieldAndIsRefusedBeforeOne)
   EXPECT_EQ(field(frames.back(), "fp"), "1");
 
   runtime_.emplace("views 2 32 32\n");
-  const Ran logo_run = program({"--xr", "--disc", kDisc.string(), "--exit-after-frames", "60",
-                                "--control"},
-                               "-u DISPLAY", R"({"cmd":"first_person","on":true}
+  const Ran logo_run =
+      program({"--xr", "--disc", kDisc.string(), "--exit-after-frames", "60", "--control"},
+              "-u DISPLAY", R"({"cmd":"first_person","on":true}
 )");
   ASSERT_EQ(logo_run.code, 0) << logo_run.err << logo_run.out;
   EXPECT_EQ(replies(logo_run.out),
@@ -848,9 +848,9 @@ TEST_F(HeadsetLoop, AScriptedPadWalksTheLeaderUntilItIsReleased) {
   // busy the machine, so the walk's length does not hang on the machine's pace: four frames of
   // Up carry the leader well short of map 1's northern exit.
   const auto walk = [&](const std::string& pads) {
-    const Ran ran = headset("views 2 32 32\nperiod 100000000\n",
-                            {"--load-state", state.string(), "--exit-after-frames", "14",
-                             "--xr-pad", pads});
+    const Ran ran =
+        headset("views 2 32 32\nperiod 100000000\n",
+                {"--load-state", state.string(), "--exit-after-frames", "14", "--xr-pad", pads});
     EXPECT_EQ(ran.code, 0) << ran.err << ran.out;
     return players(lines(ran.out));
   };

@@ -82,8 +82,8 @@ class HeadsetPlay : public HostTest {
         return ::testing::AssertionFailure() << ended.error().text();
     }
     if (sampled != frames.size())
-      return ::testing::AssertionFailure() << "the runtime gave " << sampled << " of "
-                                           << frames.size() << " frames";
+      return ::testing::AssertionFailure()
+             << "the runtime gave " << sampled << " of " << frames.size() << " frames";
     for (int k = 0; k < after; ++k) {
       if (auto ran = frame_after_a_period(); !ran) return ran;
       each_frame_();
@@ -158,8 +158,8 @@ TEST_F(HeadsetPlay, APinchOnTheGroundWalksTheLeaderTowardThePointedPoint) {
   ASSERT_TRUE(walked);
   const float before = std::hypot(start->x - goal.x, start->z - goal.z);
   const float now = std::hypot(walked->x - goal.x, walked->z - goal.z);
-  EXPECT_LT(now, before / 3) << "the leader walked from " << start->x << ", " << start->z
-                             << " to " << walked->x << ", " << walked->z;
+  EXPECT_LT(now, before / 3) << "the leader walked from " << start->x << ", " << start->z << " to "
+                             << walked->x << ", " << walked->z;
 }
 
 TEST_F(HeadsetPlay, APinchOnTheTalkersQuestionPicksTheLine) {

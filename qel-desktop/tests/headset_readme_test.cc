@@ -5,6 +5,7 @@
 // frames and the panel's layer against their goldens.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,8 +14,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <png.h>
 
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/temp_dir.h"
@@ -128,9 +127,9 @@ TEST(HeadsetReadme, TheHeadsetRunPlaysTheOpeningMapOneThePanelAndTheTable) {
   const fs::path out = root.path() / "out.txt";
   const std::string run = "cd " + shell_quoted(root.path().string()) +
                           " && env -u DISPLAY -u QEL_DATA_DIR -u QEL_XR_RUNTIME_SCRIPT"
-                          " QEL_XR_RUNTIME_JOURNAL=" + shell_quoted(journal.string()) +
-                          " timeout 200 bash -c " + shell_quoted(command) + " >" +
-                          shell_quoted(out.string()) + " 2>&1";
+                          " QEL_XR_RUNTIME_JOURNAL=" +
+                          shell_quoted(journal.string()) + " timeout 200 bash -c " +
+                          shell_quoted(command) + " >" + shell_quoted(out.string()) + " 2>&1";
   const int status = std::system(run.c_str());
   const std::string text = read(out);
   ASSERT_EQ(status, 0) << text;

@@ -1,13 +1,13 @@
 // The command line: the strict scan, numbers, lists, pairs and entries, the cross-checks, the
 // quoting of arguments in errors, and what --help and --version print.
 
+#include "qel_desktop/options.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include "qel_desktop/options.h"
 
 namespace qel_desktop {
 namespace {
@@ -54,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--exit-after-frames", "-3"}, R"(bad frame count "-3")"},
         Refused{{"--exit-after-frames", "+"}, R"(bad frame count "+")"},
         Refused{{"--exit-after-frames", " 3"}, R"(bad frame count " 3")"},
-        Refused{{"--exit-at-frame", "18446744073709551616"},
-                R"(bad frame "18446744073709551616")"},
+        Refused{{"--exit-at-frame", "18446744073709551616"}, R"(bad frame "18446744073709551616")"},
         Refused{{"--exit-at-frame"}, "--exit-at-frame needs a frame"},
         Refused{{"--xr-capture-at", "10,,20"}, R"(bad --xr-capture-at frame "")"},
         Refused{{"--xr-recenter-at", "7,"}, R"(bad --xr-recenter-at frame "")"},
@@ -94,9 +93,9 @@ TEST(Options, AValueIsTakenWhateverItLooksLike) {
 }
 
 TEST(Options, NumbersTakeAPlusAndRepeatedOptionsReplaceOrAdd) {
-  const auto result = parsed({"--exit-after-frames", "+3", "--exit-at-frame", "18446744073709551615",
-                              "--disc", "a", "--disc", "b", "--control", "--control",
-                              "--xr-capture-at", "4,2", "--xr-capture-at", "9"});
+  const auto result = parsed({"--exit-after-frames", "+3", "--exit-at-frame",
+                              "18446744073709551615", "--disc", "a", "--disc", "b", "--control",
+                              "--control", "--xr-capture-at", "4,2", "--xr-capture-at", "9"});
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->exit_after_frames, 3u);
   EXPECT_EQ(result->exit_at_frame, 18446744073709551615u);
@@ -125,8 +124,7 @@ TEST(Options, PadEntriesHoldTheirButtonsAndPanelPixel) {
 TEST(Options, GesturesKeepTheirWholeText) {
   const auto result = parsed({"--xr-hands", "9:pinch@panel:1/2,2:swipe-up"});
   ASSERT_TRUE(result) << result.error();
-  EXPECT_EQ(result->xr_hands,
-            (std::vector<HandsEntry>{{9, "pinch@panel:1/2"}, {2, "swipe-up"}}));
+  EXPECT_EQ(result->xr_hands, (std::vector<HandsEntry>{{9, "pinch@panel:1/2"}, {2, "swipe-up"}}));
 }
 
 TEST(Options, EveryGestureTheSyntheticHandsKnowIsAccepted) {
@@ -144,7 +142,8 @@ TEST(Options, EveryGestureTheSyntheticHandsKnowIsAccepted) {
 }
 
 TEST(Options, TheSavePointCutsAtItsFirstColonAndMayMeetTheExitFrame) {
-  const auto result = parsed({"--save-state-at", "100:C:\\saves\\a.state", "--exit-at-frame", "100"});
+  const auto result =
+      parsed({"--save-state-at", "100:C:\\saves\\a.state", "--exit-at-frame", "100"});
   ASSERT_TRUE(result) << result.error();
   ASSERT_TRUE(result->save_state_at);
   EXPECT_EQ(result->save_state_at->first, 100u);

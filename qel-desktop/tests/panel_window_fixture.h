@@ -79,7 +79,6 @@ class PanelWindowTest : public HostTest {
   }
 
  protected:
-
   // Presents a frame and cuts the panel's rectangle out of the screen, opaque.
   std::expected<qel_toolkit::Frame, std::string> capture_panel() {
     if (auto presented = frame_after_a_period(); !presented)

@@ -200,7 +200,8 @@ TEST_F(ProgramTest, TheExitFrameIsTheLastFrameRun) {
   const auto printed = lines(ran.out);
   ASSERT_EQ(printed.size(), 2u) << ran.out;
   EXPECT_TRUE(printed[0].starts_with("qel-desktop: state saved frame 600 memory_hash ")) << ran.out;
-  EXPECT_TRUE(std::regex_match(printed[1], std::regex("qel-desktop: frame 600 memory_hash [0-9a-f]{16}")))
+  EXPECT_TRUE(
+      std::regex_match(printed[1], std::regex("qel-desktop: frame 600 memory_hash [0-9a-f]{16}")))
       << ran.out;
 }
 
@@ -241,29 +242,43 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StartUpFailure,
     ::testing::Values(
         // Without a display SDL could not start: the disc check comes before it.
-        StartUp{"LoadStateWithoutADisc", {"--load-state", "s"}, "-u DISPLAY",
+        StartUp{"LoadStateWithoutADisc",
+                {"--load-state", "s"},
+                "-u DISPLAY",
                 "qel-desktop: no disc found; put your disc images beside the executable or use "
                 "--disc"},
-        StartUp{"SaveStateWithoutADisc", {"--save-state-at", "3:s"}, "-u DISPLAY",
+        StartUp{"SaveStateWithoutADisc",
+                {"--save-state-at", "3:s"},
+                "-u DISPLAY",
                 "qel-desktop: no disc found; put your disc images beside the executable or use "
                 "--disc"},
         StartUp{"HeadsetWithoutADisc", {"--xr"}, "", "qel-desktop: --xr needs --disc"},
-        StartUp{"AMissingDisc", {"--disc", "/nonexistent/game.bin"}, "",
+        StartUp{"AMissingDisc",
+                {"--disc", "/nonexistent/game.bin"},
+                "",
                 "qel-desktop: /nonexistent/game.bin: No such file or directory"},
         // Without a display SDL falls back to a driver with no window of X11's.
-        StartUp{"NoDisplay", {}, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+        StartUp{"NoDisplay",
+                {},
+                "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
                 "qel-desktop: SDL gave no X11 window; no display found: DISPLAY is not set, and "
                 "SDL's video driver \"offscreen\" gives none; run it under xvfb-run -a for a "
                 "virtual display"},
-        StartUp{"AnUnreachableDisplay", {}, "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:qel",
+        StartUp{"AnUnreachableDisplay",
+                {},
+                "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:qel",
                 "qel-desktop: SDL gave no X11 window; no display found: DISPLAY \":qel\" cannot be "
                 "reached, and SDL's video driver \"offscreen\" gives none; run it under xvfb-run "
                 "-a for a virtual display"},
-        StartUp{"X11WithoutADisplay", {}, "-u DISPLAY SDL_VIDEODRIVER=x11",
+        StartUp{"X11WithoutADisplay",
+                {},
+                "-u DISPLAY SDL_VIDEODRIVER=x11",
                 "qel-desktop: SDL_Init: x11 not available; no display found: DISPLAY is not set, "
                 "and SDL's video driver \"x11\" did not start; run it under xvfb-run -a for a "
                 "virtual display"},
-        StartUp{"AnotherDriverNamed", {}, "SDL_VIDEODRIVER=dummy",
+        StartUp{"AnotherDriverNamed",
+                {},
+                "SDL_VIDEODRIVER=dummy",
                 "qel-desktop: SDL gave no X11 window; SDL's video driver \"dummy\" (named by "
                 "SDL_VIDEODRIVER) gives none; unset SDL_VIDEODRIVER or set it to x11"}),
     [](const auto& info) { return info.param.name; });
@@ -282,8 +297,9 @@ TEST_F(ProgramTest, TheHeadsetBootsTheGameAndEndsWithoutAnOpenXRRuntime) {
                           "-u DISPLAY XR_RUNTIME_JSON=" + (root_.path() / "none.json").string());
   EXPECT_EQ(ran.code, 1);
   EXPECT_NE(ran.err.find("qel-desktop: disc 1 (SLUS-27301), "), std::string::npos) << ran.err;
-  EXPECT_TRUE(ran.err.ends_with("qel-desktop: xrEnumerateInstanceExtensionProperties: the loader "
-                                "was unable to find or load a runtime\n"))
+  EXPECT_TRUE(
+      ran.err.ends_with("qel-desktop: xrEnumerateInstanceExtensionProperties: the loader "
+                        "was unable to find or load a runtime\n"))
       << ran.err;
 }
 

@@ -67,9 +67,8 @@ class Running {
 };
 
 bool xdotool(const std::string& arguments) {
-  const std::string command =
-      "timeout " + std::to_string(qel_testkit::kPatience.count()) + " " +
-      shell_quoted(QEL_XDOTOOL) + " " + arguments + " >/dev/null 2>&1";
+  const std::string command = "timeout " + std::to_string(qel_testkit::kPatience.count()) + " " +
+                              shell_quoted(QEL_XDOTOOL) + " " + arguments + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 

@@ -187,7 +187,8 @@ TEST_F(TouchPlay, TheStickWalksThePartyATapStartsTheTalkAndATapPicksTheAnswer) {
   ASSERT_EQ(targets->entries.size(), 2u);
   const qel_core::menu::Rect no = targets->entries[1].rect;
   ASSERT_TRUE(no.x >= 0 && no.x + no.width <= 320 && no.y >= 0 && no.y + no.height <= 240)
-      << "the line lies on the screen: " << no.x << ", " << no.y << ", " << no.width << " x " << no.height;
+      << "the line lies on the screen: " << no.x << ", " << no.y << ", " << no.width << " x "
+      << no.height;
   ASSERT_TRUE(tap(10, no.x + no.width / 2, no.y + no.height / 2));
   // The cursor's step and the confirmation are the tap's own presses, not the deck's.
   std::optional<std::uint16_t> last_index;

@@ -32,7 +32,8 @@ class Bytes final : public qel_disc::read_at::ReadAt {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A source that goes while its workers are still on the image's first hunks.
-  if (auto early = qel_disc::chd::ChdSource::open(std::make_unique<Bytes>(data, size), size, 1 << 20))
+  if (auto early =
+          qel_disc::chd::ChdSource::open(std::make_unique<Bytes>(data, size), size, 1 << 20))
     (*early)->read_ahead(0, (*early)->sector_count());
   auto source = qel_disc::chd::ChdSource::open(std::make_unique<Bytes>(data, size), size, 1 << 20);
   if (!source) return 0;

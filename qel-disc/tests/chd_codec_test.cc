@@ -78,10 +78,8 @@ TEST(ChdCodec, PlainCodecsRefuseDamagedHunks) {
     std::vector<std::uint8_t> hunk;
     const char* message;
   } cases[] = {
-      {kZlib, noise, "deflate data corrupt"},
-      {kLzma, noise, "LZMA data corrupt"},
-      {kFlac, flac_noise, "FLAC data corrupt"},
-      {kFlac, noise, "FLAC data corrupt"},
+      {kZlib, noise, "deflate data corrupt"},   {kLzma, noise, "LZMA data corrupt"},
+      {kFlac, flac_noise, "FLAC data corrupt"}, {kFlac, noise, "FLAC data corrupt"},
       {kFlac, {}, "FLAC data corrupt"},
   };
   for (const auto& c : cases) {

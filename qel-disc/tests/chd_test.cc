@@ -125,26 +125,22 @@ TEST_P(ChdReadBack, ServesTrackOneByteForByte) {
   EXPECT_TRUE(source->chd_raw_sha1().has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, ChdReadBack,
-                         ::testing::Values(CodecCase{"", 0, true}, CodecCase{"cdlz", 0, true},
-                                           CodecCase{"cdzl", 0, true}, CodecCase{"cdfl", 0, true},
-                                           CodecCase{"none", 0, true}, CodecCase{"", 300, true},
-                                           CodecCase{"cdfl", 300, true},
-                                           CodecCase{"cdzl", 300, false},
-                                           CodecCase{"cdlz", 300, false},
-                                           CodecCase{"zlib", 0, true}, CodecCase{"lzma", 0, true},
-                                           CodecCase{"flac", 0, true},
-                                           CodecCase{"flac", 300, true},
-                                           CodecCase{"lzma,zlib,flac", 300, true},
-                                           CodecCase{"cdfl,flac,cdzl,zlib", 300, false}),
-                         [](const auto& info) {
-                           std::string name =
-                               info.param.codecs.empty() ? "default" : info.param.codecs;
-                           std::replace(name.begin(), name.end(), ',', '_');
-                           if (info.param.audio_sectors)
-                             name += info.param.one_file ? "_two_tracks" : "_two_files";
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, ChdReadBack,
+    ::testing::Values(CodecCase{"", 0, true}, CodecCase{"cdlz", 0, true},
+                      CodecCase{"cdzl", 0, true}, CodecCase{"cdfl", 0, true},
+                      CodecCase{"none", 0, true}, CodecCase{"", 300, true},
+                      CodecCase{"cdfl", 300, true}, CodecCase{"cdzl", 300, false},
+                      CodecCase{"cdlz", 300, false}, CodecCase{"zlib", 0, true},
+                      CodecCase{"lzma", 0, true}, CodecCase{"flac", 0, true},
+                      CodecCase{"flac", 300, true}, CodecCase{"lzma,zlib,flac", 300, true},
+                      CodecCase{"cdfl,flac,cdzl,zlib", 300, false}),
+    [](const auto& info) {
+      std::string name = info.param.codecs.empty() ? "default" : info.param.codecs;
+      std::replace(name.begin(), name.end(), ',', '_');
+      if (info.param.audio_sectors) name += info.param.one_file ? "_two_tracks" : "_two_files";
+      return name;
+    });
 
 // A CHD of a one-track image, made by chdman in the test's folder.
 fs::path make_chd(const TempDir& dir, const std::vector<std::uint8_t>& track,

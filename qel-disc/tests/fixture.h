@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 namespace kit = qel_testkit::disc;
 using qel_testkit::TempDir;
 
-
 // A small disc with a boot executable whose text depends on the seed.
 inline kit::DiscBuilder small_disc(std::uint32_t seed, std::uint32_t sectors = 200) {
   kit::DiscBuilder disc;

@@ -1,9 +1,10 @@
 // The table compiled from a values file: every value at its place, a count left out keeps the
 // release's, and installed it makes a disc known.
+#include "qel_disc/known_discs.h"
+
 #include <gtest/gtest.h>
 
 #include "qel_disc/identify.h"
-#include "qel_disc/known_discs.h"
 
 namespace {
 

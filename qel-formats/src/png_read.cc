@@ -1,12 +1,12 @@
 // PNG pictures read into RGBA8: the signature and the header's size checked against the caller's
 // limit before libpng decodes anything.
-#include "qel_formats/png.h"
-
 #include <png.h>
 
 #include <cstring>
 #include <fstream>
 #include <system_error>
+
+#include "qel_formats/png.h"
 
 namespace qel_formats {
 namespace {

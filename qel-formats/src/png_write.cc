@@ -1,6 +1,4 @@
 // RGBA8 pictures written as PNG files through libpng, with fast compression.
-#include "qel_formats/png.h"
-
 #include <png.h>
 
 #include <array>
@@ -9,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "qel_formats/png.h"
 
 namespace qel_formats {
 namespace {

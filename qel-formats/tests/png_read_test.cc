@@ -49,8 +49,8 @@ TEST(ReadPng, ThreeChannelRowsReadOpaque) {
   const std::vector<std::uint8_t> rgb = {10, 20, 30, 40, 50, 60, 70, 80, 90, 200, 210, 220};
   const auto picture = decode_png(rgb_png(2, 2, rgb), 2);
   ASSERT_TRUE(picture) << picture.error();
-  EXPECT_EQ(picture->rgba, (std::vector<std::uint8_t>{10, 20, 30, 255, 40, 50, 60, 255, 70, 80,
-                                                      90, 255, 200, 210, 220, 255}));
+  EXPECT_EQ(picture->rgba, (std::vector<std::uint8_t>{10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90,
+                                                      255, 200, 210, 220, 255}));
 }
 
 TEST(ReadPng, RefusalsNameTheirCause) {

@@ -70,9 +70,10 @@ void BM_CopyThenSync(benchmark::State& state) {
   if (!made) std::abort();
   const auto source = folder().path() / "source.state";
   std::ofstream(source, std::ios::binary)
-      .write(reinterpret_cast<const char*>(made->data()), static_cast<std::streamsize>(made->size()));
-  const std::string command = "cp '" + source.string() + "' '" +
-                              (folder().path() / "copied.state").string() + "' && sync";
+      .write(reinterpret_cast<const char*>(made->data()),
+             static_cast<std::streamsize>(made->size()));
+  const std::string command =
+      "cp '" + source.string() + "' '" + (folder().path() / "copied.state").string() + "' && sync";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("cp or sync failed");
   }

@@ -13,7 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace card = qel_core::devices::card;
 
-
 // Enough game memory for one save's bytes.
 class SmallMemory final : public qel_core::memory::GameMemory {
  public:

@@ -65,8 +65,12 @@ typedef struct {
   uint32_t a, b;
 } Call;
 
-static void body_stop_unwind(void* c) { Z_gameZ_asyncify_stop_unwind(&((Call*)c)->instance->module); }
-static void body_stop_rewind(void* c) { Z_gameZ_asyncify_stop_rewind(&((Call*)c)->instance->module); }
+static void body_stop_unwind(void* c) {
+  Z_gameZ_asyncify_stop_unwind(&((Call*)c)->instance->module);
+}
+static void body_stop_rewind(void* c) {
+  Z_gameZ_asyncify_stop_rewind(&((Call*)c)->instance->module);
+}
 static void body_start_rewind(void* c) {
   Call* call = c;
   Z_gameZ_asyncify_start_rewind(&call->instance->module, call->a);
@@ -207,10 +211,10 @@ uint32_t qel_forward(ImportBridge* bridge, uint32_t index, const uint32_t* args,
 #define QEL_RESULT_1 u32
 #define QEL_RETURN_0 (void)
 #define QEL_RETURN_1 return
-#define QEL_IMPORT(index, name, argc, returns)                                         \
+#define QEL_IMPORT(index, name, argc, returns)                                            \
   QEL_RESULT_##returns Z_qelZ_##name(struct Z_qel_instance_t* bridge QEL_PARAMS_##argc) { \
-    u32 args[(argc) > 0 ? (argc) : 1] = {QEL_ARGS_##argc};                             \
-    QEL_RETURN_##returns qel_forward(bridge, (index), args, (argc));                   \
+    u32 args[(argc) > 0 ? (argc) : 1] = {QEL_ARGS_##argc};                                \
+    QEL_RETURN_##returns qel_forward(bridge, (index), args, (argc));                      \
   }
 QEL_IMPORT_TABLE(QEL_IMPORT)
 #undef QEL_IMPORT

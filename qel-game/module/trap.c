@@ -13,15 +13,24 @@ uint32_t qel_unwind_bytes;
 
 static uint32_t code_of(wasm_rt_trap_t trap) {
   switch (trap) {
-    case WASM_RT_TRAP_NONE: return QEL_TRAP_NONE;
-    case WASM_RT_TRAP_OOB: return QEL_TRAP_OUT_OF_BOUNDS;
-    case WASM_RT_TRAP_INT_OVERFLOW: return QEL_TRAP_INTEGER_OVERFLOW;
-    case WASM_RT_TRAP_DIV_BY_ZERO: return QEL_TRAP_DIVIDE_BY_ZERO;
-    case WASM_RT_TRAP_INVALID_CONVERSION: return QEL_TRAP_INVALID_CONVERSION;
-    case WASM_RT_TRAP_UNREACHABLE: return QEL_TRAP_UNREACHABLE;
-    case WASM_RT_TRAP_CALL_INDIRECT: return QEL_TRAP_CALL_INDIRECT;
-    case WASM_RT_TRAP_UNCAUGHT_EXCEPTION: return QEL_TRAP_UNCAUGHT_EXCEPTION;
-    case WASM_RT_TRAP_EXHAUSTION: return QEL_TRAP_CALL_STACK_EXHAUSTED;
+    case WASM_RT_TRAP_NONE:
+      return QEL_TRAP_NONE;
+    case WASM_RT_TRAP_OOB:
+      return QEL_TRAP_OUT_OF_BOUNDS;
+    case WASM_RT_TRAP_INT_OVERFLOW:
+      return QEL_TRAP_INTEGER_OVERFLOW;
+    case WASM_RT_TRAP_DIV_BY_ZERO:
+      return QEL_TRAP_DIVIDE_BY_ZERO;
+    case WASM_RT_TRAP_INVALID_CONVERSION:
+      return QEL_TRAP_INVALID_CONVERSION;
+    case WASM_RT_TRAP_UNREACHABLE:
+      return QEL_TRAP_UNREACHABLE;
+    case WASM_RT_TRAP_CALL_INDIRECT:
+      return QEL_TRAP_CALL_INDIRECT;
+    case WASM_RT_TRAP_UNCAUGHT_EXCEPTION:
+      return QEL_TRAP_UNCAUGHT_EXCEPTION;
+    case WASM_RT_TRAP_EXHAUSTION:
+      return QEL_TRAP_CALL_STACK_EXHAUSTED;
   }
   return QEL_TRAP_UNREACHABLE;
 }
@@ -69,5 +78,5 @@ const char* qel_game_trap_description(uint32_t code) {
       "Call stack exhausted",
   };
   return code < sizeof descriptions / sizeof descriptions[0] ? descriptions[code]
-                                                               : "invalid trap code";
+                                                             : "invalid trap code";
 }

@@ -129,17 +129,16 @@ std::expected<void, std::string> write_digests(Booted& booted, GameRuntime& runt
                                                SectorSource& source, const BootOptions& options,
                                                const qel_core::exe::ExeHeader& header) {
   const auto& executable_file = booted.identification.executable;
-  const digests::Executable executable{header.load_address,
-                                       qel_core::exe::text(executable_file, header),
-                                       executable_file};
+  const digests::Executable executable{
+      header.load_address, qel_core::exe::text(executable_file, header), executable_file};
   booted.digests = digests::load(
       options.data_directory, identify::hex(booted.identification.executable_sha256), executable,
       digests::disc_files(source, executable), digests::disc_records(source, executable));
   for (const std::string& notice : booted.digests.notices) {
     std::fprintf(stderr, "%s\n", notice.c_str());
   }
-  if (auto written = digests::install(runtime.memory(), booted.digests.table,
-                                      digests::map_groups());
+  if (auto written =
+          digests::install(runtime.memory(), booted.digests.table, digests::map_groups());
       !written) {
     return written;
   }

@@ -69,8 +69,9 @@ std::optional<std::string> subtitle_text(const qel_core::subtitles::Line& line,
   return text ? std::optional(std::string(*text)) : std::nullopt;
 }
 
-std::optional<qel_core::subtitles::Picture> subtitle_picture(
-    GameMemory& memory, const qel_core::subtitles::Line& line, std::uint8_t number) {
+std::optional<qel_core::subtitles::Picture> subtitle_picture(GameMemory& memory,
+                                                             const qel_core::subtitles::Line& line,
+                                                             std::uint8_t number) {
   const auto language = qel_core::locale::language_numbered(number);
   if (!language) return std::nullopt;
   return qel_core::subtitles::draw(memory, line, *language);

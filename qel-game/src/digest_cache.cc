@@ -153,8 +153,8 @@ Loaded load(const std::optional<std::filesystem::path>& data_directory, std::str
           " is damaged, another disc's or another build's, or made from other overlay files; "
           "derived again");
     } else if (!bytes.error().not_found()) {
-      out.notices.push_back("code digests: " + path->string() + " not read: " +
-                            bytes.error().text + "; derived again");
+      out.notices.push_back("code digests: " + path->string() + " not read: " + bytes.error().text +
+                            "; derived again");
     }
   }
   derive_into(out, path, identity, overlays, executable, read, find);
@@ -162,8 +162,8 @@ Loaded load(const std::optional<std::filesystem::path>& data_directory, std::str
 }
 
 Loaded derive_again(const std::optional<std::filesystem::path>& data_directory,
-                    std::string_view identity, const Executable& executable,
-                    const ReadFile& read, const FindFile& find) {
+                    std::string_view identity, const Executable& executable, const ReadFile& read,
+                    const FindFile& find) {
   Loaded out;
   std::optional<std::filesystem::path> path;
   std::string overlays;

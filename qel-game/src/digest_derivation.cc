@@ -318,7 +318,8 @@ std::map<std::string_view, std::size_t> assign_kinds(
   };
   for (bool changed = true; changed;) {
     changed = false;
-    std::map<std::size_t, std::vector<std::string_view>> sole;  // by file, the kinds it alone answers
+    std::map<std::size_t, std::vector<std::string_view>>
+        sole;  // by file, the kinds it alone answers
     for (const Place* kind : kinds) {
       if (placed.contains(kind->overlay)) continue;
       const auto left = open(kind->overlay);

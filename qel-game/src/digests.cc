@@ -54,8 +54,8 @@ constexpr Place high_overlay(std::string_view overlay, std::uint32_t file, std::
 }
 // An effect module's kind, one of the files of (12, 2).
 constexpr Place module_kind(std::string_view overlay) {
-  return {overlay, Place::Kind::kModule, kBattleMode, kModuleDirectory, 0, kModuleArea, kRamEnd,
-          true};
+  return {overlay, Place::Kind::kModule, kBattleMode, kModuleDirectory,
+          0,       kModuleArea,          kRamEnd,     true};
 }
 
 constexpr Place kPlaces[] = {
@@ -83,7 +83,8 @@ constexpr Place kPlaces[] = {
 std::vector<Check> checks_of_map() {
   std::vector<Check> out;
   out.reserve(std::size(qel_dispatch::kChecks));
-  for (const auto& c : qel_dispatch::kChecks) out.push_back({c.address, c.length, c.overlay, c.group});
+  for (const auto& c : qel_dispatch::kChecks)
+    out.push_back({c.address, c.length, c.overlay, c.group});
   return out;
 }
 

@@ -34,8 +34,8 @@ void DiscTables::follow(qel_core::memory::GameMemory& memory,
   in_drive_ = in_drive;
   const auto identification = qel_disc::identify::identify(*in_drive);
   if (!identification) {
-    tell("code digests: the disc in the drive not identified: " +
-         identification.error().message() + "; the table stays");
+    tell("code digests: the disc in the drive not identified: " + identification.error().message() +
+         "; the table stays");
     return;
   }
   const std::string own = qel_disc::identify::hex(identification->executable_sha256);
@@ -62,9 +62,8 @@ void DiscTables::follow(qel_core::memory::GameMemory& memory,
 bool DiscTables::renew(qel_core::memory::GameMemory& memory, std::uint32_t address,
                        std::span<const Check> checks) {
   if (!in_drive_ || fresh_.contains(in_drive_identity_)) return false;
-  const bool checked = std::ranges::any_of(checks, [&](const Check& c) {
-    return c.address == address;
-  });
+  const bool checked =
+      std::ranges::any_of(checks, [&](const Check& c) { return c.address == address; });
   if (!checked) return false;
   fresh_.insert(in_drive_identity_);
   char where[16];

@@ -117,13 +117,11 @@ std::expected<json::Value, std::string> import_card(card::Card* card, std::uint3
                      {"slot", slot}};
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> read_bios(
-    const std::filesystem::path& path) {
+std::expected<std::vector<std::uint8_t>, std::string> read_bios(const std::filesystem::path& path) {
   auto bytes = qel_storage::read(path, kMostBiosBytes);
   if (!bytes) return std::unexpected(bios_not_imported(error_text(path, bytes.error())));
   return std::move(*bytes);
 }
-
 
 json::Value bios_reply(std::uint8_t kanji_font) {
   return {{"kanji_font", qel_core::control::kanji_font_json(kanji_font)},

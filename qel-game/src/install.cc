@@ -79,9 +79,9 @@ Result<std::vector<fs::path>> files_of(const fs::path& candidate) {
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   for (const std::string& name : qel_disc::cue::files(text)) {
     if (!plain_name(name)) {
-      return std::unexpected(
-          Error::other(candidate.string() + " references " + qel_core::json::diagnostic::quoted(name) +
-                       ": place its tracks beside the cue sheet before installing"));
+      return std::unexpected(Error::other(
+          candidate.string() + " references " + qel_core::json::diagnostic::quoted(name) +
+          ": place its tracks beside the cue sheet before installing"));
     }
     paths.push_back(candidate.parent_path() / name);
   }

@@ -37,8 +37,8 @@ std::uint32_t import(void* host, std::uint32_t index, const std::uint32_t* args,
     std::abort();
   }
   RawMemory memory(cell->memory_base, cell->memory_size);
-  const qel_core::module::ImportCall call{qel_imports::kTable[index].name, {args, count},
-                                          static_cast<qel_imports::Import>(index)};
+  const qel_core::module::ImportCall call{
+      qel_imports::kTable[index].name, {args, count}, static_cast<qel_imports::Import>(index)};
   const auto answer = cell->handler->import(call, memory);
   if (answer.status == ImportStatus::Done) {
     *result = answer.value;
@@ -49,8 +49,8 @@ std::uint32_t import(void* host, std::uint32_t index, const std::uint32_t* args,
 NativeModule NativeModule::create() {
   NativeModule module;
   module.cell_ = std::make_unique<HostCell>();
-  module.bridge_ = std::make_unique<ImportBridge>(
-      ImportBridge{module.cell_.get(), &import, nullptr, 0, 0});
+  module.bridge_ =
+      std::make_unique<ImportBridge>(ImportBridge{module.cell_.get(), &import, nullptr, 0, 0});
   module.instance_ = qel_game_new(module.bridge_.get());
   module.cell_->memory_base = qel_game_memory(module.instance_, &module.cell_->memory_size);
   return module;

@@ -34,7 +34,8 @@ using qel_testkit::lines_of;
 
 // The drive the booted runtime holds the game's discs in.
 const qel_core::devices::cd::Cd& drive_of(boot::Booted& booted) {
-  return dynamic_cast<const qel_core::devices::cd::Cd&>(*booted.game.runtime().services().devices.cd);
+  return dynamic_cast<const qel_core::devices::cd::Cd&>(
+      *booted.game.runtime().services().devices.cd);
 }
 
 class Boot : public ::testing::Test {
@@ -84,7 +85,8 @@ TEST_F(Boot, DiscTwoBootsWithDiscOneBesideIt) {
   EXPECT_EQ(booted->identification.disc->number(), 2u);
   EXPECT_EQ(runtime.services().disc_number, 2u);
   EXPECT_EQ(runtime.identity.disc, "SLUS-27301+SLUS-27302");
-  const auto& drive = dynamic_cast<const qel_core::devices::cd::Cd&>(*runtime.services().devices.cd);
+  const auto& drive =
+      dynamic_cast<const qel_core::devices::cd::Cd&>(*runtime.services().devices.cd);
   EXPECT_EQ(drive.disc_number, 2u);
   EXPECT_TRUE(drive.holds(2));
   EXPECT_TRUE(drive.holds(1));
@@ -224,11 +226,11 @@ TEST(StubNames, EachLineNamesItsCode) {
     const char* text;
     std::vector<std::string> names;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {"2 c\n0 a\n", {"a", "", "c"}},
-           {"1 first\n1 again\n", {"", "first"}},
-           {"x1 a\n-1 b\n1x c\n 1 d\n1\n2 e f\n", {"", "", "e f"}},
-           {"", {}}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{"2 c\n0 a\n", {"a", "", "c"}},
+                                   {"1 first\n1 again\n", {"", "first"}},
+                                   {"x1 a\n-1 b\n1x c\n 1 d\n1\n2 e f\n", {"", "", "e f"}},
+                                   {"", {}}}) {
     EXPECT_EQ(qel_game::boot::stub_names(c.text), c.names) << c.text;
   }
 }
@@ -382,7 +384,6 @@ TEST_F(BootJapanese, ReaderIsJoinedWhenTheGameGoes) {
   }
   EXPECT_TRUE(finished);
 }
-
 
 // The game's disc 1 and the Japanese release's disc 1 beside it, both of the test kit's making:
 // a battle menu text each and a movie with the same pictures, the Japanese one longer.
@@ -744,10 +745,10 @@ TEST_F(StandardDisc, TheBootsWritesStandAtTheirAddresses) {
   ASSERT_NE(font, 0u);
   ASSERT_NE(system_text, 0u);
   const std::map<Found, std::uint32_t> found = {{kNothing, 0},
-                                                 {kFont, font},
-                                                 {kSystemText, system_text},
-                                                 {kSharedBank, banks[1]},
-                                                 {kBank5, banks[3]}};
+                                                {kFont, font},
+                                                {kSystemText, system_text},
+                                                {kSharedBank, banks[1]},
+                                                {kBank5, banks[3]}};
   for (const Case& c : cases) {
     const std::uint32_t expected = found.at(c.base) + c.value;
     EXPECT_EQ(read(c.address, c.width), expected) << c.global << " at " << std::hex << c.address;

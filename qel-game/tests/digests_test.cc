@@ -135,7 +135,7 @@ class Derivation : public ::testing::Test, public Disc {};
 TEST_F(Derivation, EachRowGetsTheDigestOfItsOwnOverlaysCode) {
   const u32 shared = kOverlayArea + 0x100;
   const digests::Check checks[] = {
-      {shared, 32, "field", 1},           // one address, two overlays
+      {shared, 32, "field", 1},  // one address, two overlays
       {shared, 32, "battle", 2},
       {0x8003F190, 20, "sounddriver", 3},  // the executable as loaded
       {kOverlayArea + 0x7F8, 8, "field", 4},
@@ -187,9 +187,9 @@ TEST_F(Derivation, ASameCodeGroupGetsOneDigestOrStaysUnmappedWithItsRowsNamed) {
   const auto derived = derive(checks);
   EXPECT_EQ(derived.table.digests[1], fnv1a64(same));
   EXPECT_FALSE(derived.table.digests[2].has_value());
-  EXPECT_EQ(derived.notices, std::vector<std::string>{
-                                 "code digests: group b left unmapped: the code of its rows "
-                                 "differs (0x8006fb70 in field, 0x8006fbb0 in battle)"});
+  EXPECT_EQ(derived.notices,
+            std::vector<std::string>{"code digests: group b left unmapped: the code of its rows "
+                                     "differs (0x8006fb70 in field, 0x8006fbb0 in battle)"});
 }
 
 // What stays unmapped, and what boot says of it: nothing where the executable has no such place.
@@ -268,18 +268,23 @@ TEST_F(Derivation, TheMoviePlayersImageIsReadAsItStandsAtItsPlace) {
     bool complete = true;
   };
   const Case cases[] = {
-      {"a movie directory without the file",
-       [](Disc& d) { d.files.elsewhere.clear(); },
+      {"a movie directory without the file", [](Disc& d) { d.files.elsewhere.clear(); },
        "code digests: the moviedecoder overlay not read: file 1 of directory 24: no such file",
        false},
       {"an image that ends before the row",
-       [](Disc& d) { d.files.elsewhere[{kMovieDirectory, 1}] = overlay_code(0xD0, 5); },
+       [](Disc& d) {
+         d.files.elsewhere[{kMovieDirectory, 1}] = overlay_code(0xD0, 5);
+       },
        "code digests: row 0x801d30c4 lies outside the moviedecoder overlay"},
       {"a movie mode that is resident reads no image",
-       [](Disc& d) { d.text = executable_text({{1, 8}, {2, 9}}); },
+       [](Disc& d) {
+         d.text = executable_text({{1, 8}, {2, 9}});
+       },
        ""},
       {"an image larger than the RAM above its place",
-       [](Disc& d) { d.files.elsewhere[{kMovieDirectory, 1}] = Bytes(0x2D001, 0); },
+       [](Disc& d) {
+         d.files.elsewhere[{kMovieDirectory, 1}] = Bytes(0x2D001, 0);
+       },
        "code digests: the moviedecoder overlay not read: file 1 of directory 24 reaches past "
        "the end of RAM"},
   };
@@ -685,12 +690,10 @@ TEST(OverlayLookedFor, TheModesEntryOrTheOverlaysCheckedAtTheAddress) {
   qel_testkit::game_memory::ModuleMemory module;
   auto& memory = module.memory();
   ASSERT_TRUE(memory.write_u32(kModeTable + 16 * 1, 0x80070CFC));  // the field's entry
-  const std::vector<digests::Check> checks = {{0x80070CFC, 32, "field", 0},
-                                              {0x80071000, 32, "battle", 1},
-                                              {0x80071000, 32, "field", 2},
-                                              {0x80071000, 32, "worldmap", 3},
-                                              {0x801E6C80, 32, "battlesetup", 4},
-                                              {0x801E6C80, 32, "battlesetup", 5}};
+  const std::vector<digests::Check> checks = {
+      {0x80070CFC, 32, "field", 0},       {0x80071000, 32, "battle", 1},
+      {0x80071000, 32, "field", 2},       {0x80071000, 32, "worldmap", 3},
+      {0x801E6C80, 32, "battlesetup", 4}, {0x801E6C80, 32, "battlesetup", 5}};
   struct Case {
     const char* what;
     u32 address;
@@ -780,8 +783,7 @@ class CachedLoad : public ::testing::Test {
     // Long enough for every row of the two.
     files.by_number = {{8, qel_testkit::lzss::pack(map_overlay("movie", 0x28000, 3))},
                        {9, qel_testkit::lzss::pack(map_overlay("worldmap", 0x28000, 4))}};
-    files.elsewhere[{kMovieDirectory, 1}] =
-        map_overlay("moviedecoder", 0x15910, 5, kPlayerImage);
+    files.elsewhere[{kMovieDirectory, 1}] = map_overlay("moviedecoder", 0x15910, 5, kPlayerImage);
   }
   ~CachedLoad() override {
     std::error_code ignored;
@@ -836,7 +838,8 @@ TEST_F(CachedLoad, ADamagedOrForeignCacheIsRebuilt) {
          bytes[bytes.size() / 2] ^= 1;
          qel_testkit::disc::write_file(cache(), bytes);
        }},
-      {"another disc's", [&] {
+      {"another disc's",
+       [&] {
          load(std::string(64, 'c'));
          fs::copy_file(digests::cache_path(folder, std::string(64, 'c')), cache(),
                        fs::copy_options::overwrite_existing);
@@ -949,7 +952,7 @@ TEST(WholeMap, EveryRowOfAPlacedOverlayGetsItsGroupsCodesDigest) {
   EXPECT_TRUE(derived.notices.empty()) << derived.notices.front();
   EXPECT_EQ(derived.files_read, 6u + std::size(qel_testkit::battle::BattleOverlay::kPlaced));
 
-  std::set<std::string_view> placed = {"field", "battle", "worldmap", "arena",
+  std::set<std::string_view> placed = {"field", "battle",       "worldmap",   "arena",
                                        "movie", "moviedecoder", "sounddriver"};
   for (const auto& p : qel_testkit::battle::BattleOverlay::kPlaced) placed.insert(p.overlay);
   std::size_t rows = 0;

@@ -75,7 +75,8 @@ std::string hex_of(std::span<const std::uint8_t> bytes) {
 
 void put(const fs::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // A file of the size that reads as zeros, without writing them.
@@ -178,7 +179,8 @@ TEST_F(FileCommands, AStateSavedToAFileIsSealedAndLoadsInAFreshSession) {
 
   Session fresh(make_game({}, false), qel_core::snapshot::standard_kinds(),
                 [] { return qel_core::rewind::Time{}; });
-  const json::Value loaded = storage::command(fresh, *json::parse_value(with_path("state_load", file)));
+  const json::Value loaded =
+      storage::command(fresh, *json::parse_value(with_path("state_load", file)));
   EXPECT_EQ(json::write_compact(loaded), json::write_compact(fresh.execute({{"cmd", "status"}})));
   EXPECT_EQ(fresh.memory_hash().value(), hash);
   EXPECT_EQ(fresh.runtime().frames, frames_saved);
@@ -269,7 +271,8 @@ TEST_F(FileCommands, CardImportReplacesTheSlotsCardAndReportsIt) {
   image[0x4000] = 0x77;
   const fs::path file = temp / "picked.mcd";
   put(file, image);
-  const json::Value reply = send(*json::parse_value(with_path("card_import", file, R"(, "slot": 1)")));
+  const json::Value reply =
+      send(*json::parse_value(with_path("card_import", file, R"(, "slot": 1)")));
   EXPECT_EQ(json::write_compact(reply["ok"]), "true");
   EXPECT_EQ(json::write_compact(reply["slot"]), "1");
   EXPECT_TRUE(reply["message"].get_ptr<const json::Value::string_t*>()->starts_with("Card 2: "))
@@ -321,7 +324,8 @@ TEST_F(FileCommands, BiosImportInstallsTheKanjiFont) {
       {large, "BIOS not imported: " + large.string() + ": file exceeds size limit."},
       {small, "BIOS not imported: not a BIOS image."},
   };
-  for (const auto& [path, message] : cases) EXPECT_EQ(error(with_path("bios_import", path)), message);
+  for (const auto& [path, message] : cases)
+    EXPECT_EQ(error(with_path("bios_import", path)), message);
 }
 
 TEST_F(WithoutCards, BiosImportWithoutAFontInstaller) {

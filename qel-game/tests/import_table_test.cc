@@ -17,8 +17,8 @@ TEST(ImportTable, KnownIndices) {
     std::size_t index;
     std::string_view name;
   };
-  const Case cases[] = {{0, "actor_view"}, {2, "bad_call"},   {17, "cd_command"},
-                        {28, "gpu_gp0"},   {40, "missing"},   {47, "present"},
+  const Case cases[] = {{0, "actor_view"}, {2, "bad_call"},      {17, "cd_command"},
+                        {28, "gpu_gp0"},   {40, "missing"},      {47, "present"},
                         {53, "restart"},   {61, "spu_transfer"}, {63, "task_switch"},
                         {65, "yield"}};
   for (const auto& c : cases) {

@@ -266,8 +266,10 @@ TEST_F(ReaderStarts, APackageOverTheLimitIsSentButNeverStored) {
   // Over it first: then nothing at all lies in the cache folder.
   for (const auto& [package, stored] : {std::pair{&over, false}, {&at_limit, true}}) {
     auto [sender, receiver] = Channel<Result>::make();
-    boot::read_japanese({std::move(sender), {{1, j1}}, std::nullopt, one,
-                         [&](auto, auto) -> Result { return *package; }});
+    boot::read_japanese(
+        {std::move(sender), {{1, j1}}, std::nullopt, one, [&](auto, auto) -> Result {
+           return *package;
+         }});
     auto got = receiver.receive();
     ASSERT_TRUE(got && *got);
     EXPECT_EQ((*got)->font.size(), package->font.size()) << "the game has it all the same";

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "qel_testkit/temp_dir.h"
-
 #include <cstdlib>
 #include <fstream>
+
+#include "qel_testkit/temp_dir.h"
 
 namespace qel_game::storage {
 namespace {

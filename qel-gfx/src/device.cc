@@ -65,20 +65,21 @@ std::uint64_t copy_span(std::uint64_t bytes_per_row, std::uint64_t rows_per_imag
 }
 
 // What every buffer-and-texture copy checks; the reason it is refused, or none.
-std::optional<std::string> buffer_copy_fault(const TextureState& texture,
-                                             const BufferState& buffer, std::uint64_t offset,
-                                             std::uint32_t bytes_per_row, std::uint32_t rows,
-                                             const Origin& origin, const Extent& extent) {
+std::optional<std::string> buffer_copy_fault(const TextureState& texture, const BufferState& buffer,
+                                             std::uint64_t offset, std::uint32_t bytes_per_row,
+                                             std::uint32_t rows, const Origin& origin,
+                                             const Extent& extent) {
   const TextureFormat format = texture.descriptor.format;
   const std::uint32_t texel = texel_bytes(format);
   if (texel == 0) return "the texture's format cannot be copied";
-  if (bytes_per_row % kRowAlignment != 0 || std::uint64_t{bytes_per_row} < std::uint64_t{extent.width} * texel ||
-      rows < extent.height || offset % texel != 0)
+  if (bytes_per_row % kRowAlignment != 0 ||
+      std::uint64_t{bytes_per_row} < std::uint64_t{extent.width} * texel || rows < extent.height ||
+      offset % texel != 0)
     return "the copy's row layout is not allowed";
   if (!inside(texture.descriptor.size, origin, extent)) return "the copy reaches past the texture";
-  if (is_depth(format) && (origin.x != 0 || origin.y != 0 ||
-                           extent.width != texture.descriptor.size.width ||
-                           extent.height != texture.descriptor.size.height))
+  if (is_depth(format) &&
+      (origin.x != 0 || origin.y != 0 || extent.width != texture.descriptor.size.width ||
+       extent.height != texture.descriptor.size.height))
     return "a depth texture is copied whole";
   if (offset + copy_span(bytes_per_row, rows, extent, texel) > buffer.descriptor.size)
     return "the copy reaches past the buffer";
@@ -93,7 +94,8 @@ VkBufferImageCopy buffer_region(std::uint64_t offset, std::uint32_t bytes_per_ro
   region.bufferRowLength = bytes_per_row / texel_bytes(format);
   region.bufferImageHeight = rows;
   region.imageSubresource = {aspect_of(format), 0, origin.layer, extent.layers};
-  region.imageOffset = {static_cast<std::int32_t>(origin.x), static_cast<std::int32_t>(origin.y), 0};
+  region.imageOffset = {static_cast<std::int32_t>(origin.x), static_cast<std::int32_t>(origin.y),
+                        0};
   region.imageExtent = {extent.width, extent.height, 1};
   return region;
 }
@@ -144,10 +146,10 @@ void full_barrier(VkCommandBuffer commands) {
                        VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0, nullptr, 0, nullptr);
 }
 
-std::expected<void, Error> staged(const std::shared_ptr<DeviceState>& device,
-                                  std::span<const std::uint8_t> data,
-                                  std::shared_ptr<void> target,
-                                  const std::function<void(VkCommandBuffer, VkBuffer, VkDeviceSize)>& record) {
+std::expected<void, Error> staged(
+    const std::shared_ptr<DeviceState>& device, std::span<const std::uint8_t> data,
+    std::shared_ptr<void> target,
+    const std::function<void(VkCommandBuffer, VkBuffer, VkDeviceSize)>& record) {
   const auto room = device->stage(data.size());
   if (!room) {
     device->report(ErrorFilter::OutOfMemory, room.error());
@@ -168,8 +170,8 @@ std::expected<std::pair<const DeviceState::Staging*, VkDeviceSize>, Error> Devic
     writes.filled = at + size;
     return std::pair{&writes.staging.back(), at};
   }
-  const auto fits = std::find_if(spare.begin(), spare.end(),
-                                 [size](const Staging& s) { return s.size >= size; });
+  const auto fits =
+      std::find_if(spare.begin(), spare.end(), [size](const Staging& s) { return s.size >= size; });
   if (fits != spare.end()) {
     writes.staging.push_back(*fits);
     spare.erase(fits);
@@ -406,8 +408,7 @@ const std::string& Texture::label() const { return state_->descriptor.label; }
 const Limits& Device::limits() const { return state_->limits; }
 const Features& Device::features() const { return state_->features; }
 
-void Device::set_uncaptured_error_handler(
-    std::function<void(ErrorFilter, const Error&)> handler) {
+void Device::set_uncaptured_error_handler(std::function<void(ErrorFilter, const Error&)> handler) {
   state_->uncaptured = std::move(handler);
 }
 const std::string& Device::label() const { return state_->label; }
@@ -434,7 +435,8 @@ Texture Device::create_texture(const TextureDescriptor& descriptor) {
       size.width > state_->limits.max_texture_dimension_2d ||
       size.height > state_->limits.max_texture_dimension_2d ||
       size.layers > state_->limits.max_texture_array_layers) {
-    state_->report(ErrorFilter::Validation, "texture \"" + descriptor.label + "\" has a size the device does not allow");
+    state_->report(ErrorFilter::Validation,
+                   "texture \"" + descriptor.label + "\" has a size the device does not allow");
     return Texture(texture);
   }
   VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
@@ -464,20 +466,22 @@ Texture Device::create_texture(const TextureDescriptor& descriptor) {
   }
   texture->memory = *memory;
   vkBindImageMemory(state_->device, texture->image, texture->memory, 0);
-  const auto moved = state_->record_write([&](VkCommandBuffer commands) {
-    VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
-    barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    barrier.newLayout = VK_IMAGE_LAYOUT_GENERAL;
-    barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = texture->image;
-    barrier.subresourceRange = all_layers(descriptor.format, size.layers);
-    barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
-                         VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0, nullptr, 1,
-                         &barrier);
-    full_barrier(commands);
-    clear_new_image(commands, texture->image, descriptor.format, size.layers);
-  }, {texture}, 0);
+  const auto moved = state_->record_write(
+      [&](VkCommandBuffer commands) {
+        VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+        barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        barrier.newLayout = VK_IMAGE_LAYOUT_GENERAL;
+        barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.image = texture->image;
+        barrier.subresourceRange = all_layers(descriptor.format, size.layers);
+        barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+                             VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0, nullptr, 1,
+                             &barrier);
+        full_barrier(commands);
+        clear_new_image(commands, texture->image, descriptor.format, size.layers);
+      },
+      {texture}, 0);
   if (!moved) state_->report(ErrorFilter::Validation, moved.error());
   return Texture(texture);
 }
@@ -487,7 +491,8 @@ Buffer Device::create_buffer(const BufferDescriptor& descriptor) {
   buffer->device = state_;
   buffer->descriptor = descriptor;
   if (descriptor.size == 0 || descriptor.size > state_->limits.max_buffer_size) {
-    state_->report(ErrorFilter::Validation, "buffer \"" + descriptor.label + "\" has a size the device does not allow");
+    state_->report(ErrorFilter::Validation,
+                   "buffer \"" + descriptor.label + "\" has a size the device does not allow");
     return Buffer(buffer);
   }
   VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
@@ -623,7 +628,8 @@ std::optional<std::string> texture_to_texture_fault(const TextureState& from, co
                                                     const Extent& extent) {
   if (from.image == VK_NULL_HANDLE || to.image == VK_NULL_HANDLE)
     return "the copy names an invalid object";
-  if ((from.descriptor.usage & usage::kCopySrc) == 0) return "the source lacks the copy-source usage";
+  if ((from.descriptor.usage & usage::kCopySrc) == 0)
+    return "the source lacks the copy-source usage";
   if ((to.descriptor.usage & usage::kCopyDst) == 0)
     return "the destination lacks the copy-destination usage";
   const TextureFormat format = from.descriptor.format;
@@ -669,8 +675,8 @@ void CommandEncoder::copy_texture_to_buffer(const Texture& texture, const Buffer
     return;
   const VkBufferImageCopy region =
       buffer_region(offset, bytes_per_row, rows, source.descriptor.format, {}, extent);
-  const Transfer side = transfer(source, 0, source.descriptor.size.layers,
-                                 VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+  const Transfer side =
+      transfer(source, 0, source.descriptor.size.layers, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
   in_transfer_layouts(state_->commands, std::span(&side, 1), [&] {
     vkCmdCopyImageToBuffer(state_->commands, source.image, side.layout, target.buffer, 1, &region);
   });
@@ -680,14 +686,13 @@ void CommandEncoder::copy_texture_to_buffer(const Texture& texture, const Buffer
 void CommandEncoder::copy_buffer_to_texture(const Buffer& buffer, std::uint64_t offset,
                                             std::uint32_t bytes_per_row,
                                             std::optional<std::uint32_t> rows_per_image,
-                                            const Texture& texture, Origin origin,
-                                            Extent extent) {
+                                            const Texture& texture, Origin origin, Extent extent) {
   const auto& source = *buffer.state();
   const auto& target = *texture.state();
   const std::uint32_t rows = rows_per_image.value_or(extent.height);
-  if (refused(*state_, "CommandEncoder::copy_buffer_to_texture",
-              buffer_to_texture_fault(source, target, offset, bytes_per_row, rows, origin,
-                                      extent)) ||
+  if (refused(
+          *state_, "CommandEncoder::copy_buffer_to_texture",
+          buffer_to_texture_fault(source, target, offset, bytes_per_row, rows, origin, extent)) ||
       empty(extent))
     return;
   const VkBufferImageCopy region =
@@ -787,8 +792,7 @@ CommandBuffer CommandEncoder::finish() {
     vkCmdEndRenderPass(state_->commands);
     state_->in_pass = false;
   }
-  if (state_->commands != VK_NULL_HANDLE && !state_->finished)
-    vkEndCommandBuffer(state_->commands);
+  if (state_->commands != VK_NULL_HANDLE && !state_->finished) vkEndCommandBuffer(state_->commands);
   state_->finished = true;
   return CommandBuffer(state_);
 }
@@ -802,9 +806,8 @@ void Queue::submit(const CommandBuffer& commands) {
   device.submit(encoder);
 }
 
-void Queue::write_texture(const Texture& texture, Origin origin,
-                          std::span<const std::uint8_t> data, std::uint32_t bytes_per_row,
-                          Extent extent) {
+void Queue::write_texture(const Texture& texture, Origin origin, std::span<const std::uint8_t> data,
+                          std::uint32_t bytes_per_row, Extent extent) {
   DeviceState& device = *state_;
   const auto fail = [&](const std::string& why) {
     device.report(ErrorFilter::Validation, "Queue::write_texture: " + why);
@@ -818,18 +821,20 @@ void Queue::write_texture(const Texture& texture, Origin origin,
     return fail("the write reaches past the texture");
   if (bytes_per_row % texel != 0 ||
       std::uint64_t{bytes_per_row} < std::uint64_t{extent.width} * texel ||
-      data.size() < copy_span(bytes_per_row, extent.height, {extent.width, extent.height, 1}, texel))
+      data.size() <
+          copy_span(bytes_per_row, extent.height, {extent.width, extent.height, 1}, texel))
     return fail("the rows do not fit the data");
   if (extent.width == 0 || extent.height == 0) return;
-  const auto written = staged(state_, data, texture.state(), [&](VkCommandBuffer commands, VkBuffer from, VkDeviceSize at) {
-    const VkBufferImageCopy region =
-        buffer_region(at, bytes_per_row, extent.height, format, origin, {extent.width, extent.height, 1});
-    const Transfer side =
-        transfer(target, origin.layer, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-    in_transfer_layouts(commands, std::span(&side, 1), [&] {
-      vkCmdCopyBufferToImage(commands, from, target.image, side.layout, 1, &region);
-    });
-  });
+  const auto written = staged(
+      state_, data, texture.state(), [&](VkCommandBuffer commands, VkBuffer from, VkDeviceSize at) {
+        const VkBufferImageCopy region = buffer_region(at, bytes_per_row, extent.height, format,
+                                                       origin, {extent.width, extent.height, 1});
+        const Transfer side =
+            transfer(target, origin.layer, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+        in_transfer_layouts(commands, std::span(&side, 1), [&] {
+          vkCmdCopyBufferToImage(commands, from, target.image, side.layout, 1, &region);
+        });
+      });
   if (!written) device.report(ErrorFilter::Validation, written.error());
 }
 
@@ -861,8 +866,8 @@ std::expected<bool, Error> Device::finished(std::uint64_t submission,
   }
   if (fences.empty()) return true;
   const auto wait = static_cast<std::uint64_t>(std::max<std::int64_t>(most.count(), 0));
-  const VkResult waited = vkWaitForFences(
-      device.device, static_cast<std::uint32_t>(fences.size()), fences.data(), VK_TRUE, wait);
+  const VkResult waited = vkWaitForFences(device.device, static_cast<std::uint32_t>(fences.size()),
+                                          fences.data(), VK_TRUE, wait);
   if (waited == VK_TIMEOUT) return false;
   if (waited != VK_SUCCESS) return std::unexpected(vulkan_text("vkWaitForFences", waited));
   device.retire_finished();

@@ -115,8 +115,7 @@ Limits limits_of(VkPhysicalDevice physical) {
                                          &maintenance};
   vkGetPhysicalDeviceProperties2(physical, &properties);
   return {properties.properties.limits.maxImageDimension2D,
-          properties.properties.limits.maxImageArrayLayers,
-          maintenance.maxMemoryAllocationSize};
+          properties.properties.limits.maxImageArrayLayers, maintenance.maxMemoryAllocationSize};
 }
 
 bool within(const Limits& asked, const Limits& allowed) {
@@ -203,7 +202,8 @@ std::expected<Instance, Error> Instance::create(const InstanceDescriptor& descri
   return Instance(std::move(state));
 }
 
-std::expected<Adapter, Error> Instance::request_adapter(const RequestAdapterOptions& options) const {
+std::expected<Adapter, Error> Instance::request_adapter(
+    const RequestAdapterOptions& options) const {
   std::uint32_t count = 0;
   vkEnumeratePhysicalDevices(state_->instance, &count, nullptr);
   std::vector<VkPhysicalDevice> devices(count);
@@ -334,8 +334,7 @@ Instance wrap_instance(VkInstance instance, std::uint32_t api_version,
     const auto create = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
         vkGetInstanceProcAddr(instance, "vkCreateDebugUtilsMessengerEXT"));
     const VkDebugUtilsMessengerCreateInfoEXT messenger = messenger_info(state.get());
-    if (create == nullptr ||
-        create(instance, &messenger, nullptr, &state->messenger) != VK_SUCCESS)
+    if (create == nullptr || create(instance, &messenger, nullptr, &state->messenger) != VK_SUCCESS)
       state->messenger = VK_NULL_HANDLE;
   }
   return Instance(std::move(state));
@@ -350,9 +349,9 @@ std::expected<Adapter, Error> wrap_adapter(const Instance& instance, VkPhysicalD
     return std::unexpected("the GPU layer needs Vulkan 1.2 of the instance and the device");
   const auto family = graphics_family(physical);
   if (!family) return std::unexpected("the device has no graphics queue family");
-  return Adapter(std::make_shared<AdapterState>(AdapterState{
-      instance.state(), physical, *family, describe(physical), limits_of(physical),
-      features_of(physical)}));
+  return Adapter(std::make_shared<AdapterState>(
+      AdapterState{instance.state(), physical, *family, describe(physical), limits_of(physical),
+                   features_of(physical)}));
 }
 
 VkPhysicalDeviceFeatures device_features(const Adapter& adapter) {
@@ -394,10 +393,12 @@ Texture wrap_image(const Device& device, VkImage image, const TextureDescriptor&
 
 namespace {
 
-void move_layout(CommandEncoder& encoder, const Texture& texture, VkImageLayout from, VkImageLayout to) {
+void move_layout(CommandEncoder& encoder, const Texture& texture, VkImageLayout from,
+                 VkImageLayout to) {
   EncoderState& state = *encoder.state();
   const TextureState& target = *texture.state();
-  if (state.commands == VK_NULL_HANDLE || state.finished || state.in_pass || target.image == VK_NULL_HANDLE)
+  if (state.commands == VK_NULL_HANDLE || state.finished || state.in_pass ||
+      target.image == VK_NULL_HANDLE)
     return state.device->report(ErrorFilter::Validation, "a layout change names an invalid object");
   const VkImageSubresourceRange layers{aspect_of(target.descriptor.format), 0, 1, 0,
                                        target.descriptor.size.layers};

@@ -135,8 +135,8 @@ void refuse(RenderPassState& pass, const char* name, const std::string& why) {
 // or none.
 using Range = std::pair<std::uint64_t, std::uint64_t>;
 
-std::optional<std::string> draw_fault(const RenderPassState& pass,
-                                      std::optional<Range> vertices, Range instances) {
+std::optional<std::string> draw_fault(const RenderPassState& pass, std::optional<Range> vertices,
+                                      Range instances) {
   if (!pass.pipeline) return "no pipeline is set";
   const auto& groups = pass.pipeline->layout->groups;
   for (std::size_t i = 0; i < groups.size(); i++) {
@@ -157,7 +157,6 @@ std::optional<std::string> draw_fault(const RenderPassState& pass,
   }
   return std::nullopt;
 }
-
 
 VkShaderStageFlags stages(std::uint32_t visibility) {
   VkShaderStageFlags flags = 0;
@@ -279,7 +278,8 @@ TextureView Texture::create_layer_view(std::uint32_t layer) const {
     return TextureView(view);
   }
   info.subresourceRange = {aspect_of(state_->descriptor.format), 0, 1, layer, 1};
-  if (const VkResult result = vkCreateImageView(state_->device->device, &info, nullptr, &view->view);
+  if (const VkResult result =
+          vkCreateImageView(state_->device->device, &info, nullptr, &view->view);
       result != VK_SUCCESS) {
     view->view = VK_NULL_HANDLE;
     state_->device->report(ErrorFilter::Validation, vulkan_text("vkCreateImageView", result));
@@ -335,8 +335,8 @@ BindGroupLayout Device::create_bind_group_layout(const std::string& label,
   layout->entries.assign(entries.begin(), entries.end());
   std::vector<VkDescriptorSetLayoutBinding> bindings;
   for (const BindGroupLayoutEntry& entry : entries)
-    bindings.push_back({entry.binding, descriptor_type(entry.kind), 1, stages(entry.visibility),
-                        nullptr});
+    bindings.push_back(
+        {entry.binding, descriptor_type(entry.kind), 1, stages(entry.visibility), nullptr});
   VkDescriptorSetLayoutCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
   info.bindingCount = static_cast<std::uint32_t>(bindings.size());
   info.pBindings = bindings.data();
@@ -344,9 +344,8 @@ BindGroupLayout Device::create_bind_group_layout(const std::string& label,
           vkCreateDescriptorSetLayout(state_->device, &info, nullptr, &layout->layout);
       result != VK_SUCCESS) {
     layout->layout = VK_NULL_HANDLE;
-    state_->report(ErrorFilter::Validation,
-                   "bind group layout \"" + label + "\": " +
-                       vulkan_text("vkCreateDescriptorSetLayout", result));
+    state_->report(ErrorFilter::Validation, "bind group layout \"" + label + "\": " +
+                                                vulkan_text("vkCreateDescriptorSetLayout", result));
   }
   return BindGroupLayout(layout);
 }
@@ -383,7 +382,8 @@ BindGroup Device::create_bind_group(const std::string& label, const BindGroupLay
     const BindGroupLayoutEntry* slot = nullptr;
     for (const BindGroupLayoutEntry& d : declared)
       if (d.binding == entry.binding) slot = &d;
-    if (slot == nullptr) return fail("binding " + std::to_string(entry.binding) + " is not in the layout");
+    if (slot == nullptr)
+      return fail("binding " + std::to_string(entry.binding) + " is not in the layout");
     VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
     write.dstBinding = entry.binding;
     write.descriptorCount = 1;
@@ -395,8 +395,10 @@ BindGroup Device::create_bind_group(const std::string& label, const BindGroupLay
         if (!buffer || buffer->buffer == VK_NULL_HANDLE ||
             (buffer->descriptor.usage & usage::kUniform) == 0)
           return fail("binding " + std::to_string(entry.binding) + " needs a uniform buffer");
-        if (entry.size < slot->min_binding_size || entry.offset + entry.size > buffer->descriptor.size)
-          return fail("binding " + std::to_string(entry.binding) + " has a range that does not fit");
+        if (entry.size < slot->min_binding_size ||
+            entry.offset + entry.size > buffer->descriptor.size)
+          return fail("binding " + std::to_string(entry.binding) +
+                      " has a range that does not fit");
         buffers[i] = {buffer->buffer, entry.offset, entry.size};
         write.pBufferInfo = &buffers[i];
         group->resources.push_back(buffer);
@@ -458,7 +460,8 @@ PipelineLayout Device::create_pipeline_layout(const std::string& label,
   VkPipelineLayoutCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
   info.setLayoutCount = static_cast<std::uint32_t>(sets.size());
   info.pSetLayouts = sets.data();
-  if (const VkResult result = vkCreatePipelineLayout(state_->device, &info, nullptr, &layout->layout);
+  if (const VkResult result =
+          vkCreatePipelineLayout(state_->device, &info, nullptr, &layout->layout);
       result != VK_SUCCESS) {
     layout->layout = VK_NULL_HANDLE;
     state_->report(ErrorFilter::Validation, vulkan_text("vkCreatePipelineLayout", result));
@@ -480,8 +483,8 @@ std::expected<RenderPipeline, ScopedError> Device::make_render_pipeline(
   auto pipeline = std::make_shared<RenderPipelineState>();
   pipeline->layout = descriptor.layout.state();
   const auto fail = [&](const std::string& why) {
-    return std::unexpected(
-        ScopedError{ErrorFilter::Validation, "render pipeline \"" + descriptor.label + "\": " + why});
+    return std::unexpected(ScopedError{ErrorFilter::Validation,
+                                       "render pipeline \"" + descriptor.label + "\": " + why});
   };
   if (descriptor.layout.state()->layout == VK_NULL_HANDLE ||
       descriptor.vertex.state()->module == VK_NULL_HANDLE ||
@@ -516,9 +519,9 @@ std::expected<RenderPipeline, ScopedError> Device::make_render_pipeline(
       attributes.push_back({attribute.location, slot, vertex_format(attribute.format),
                             static_cast<std::uint32_t>(attribute.offset)});
     }
-    bindings.push_back({slot, static_cast<std::uint32_t>(buffer.stride),
-                        buffer.per_instance ? VK_VERTEX_INPUT_RATE_INSTANCE
-                                            : VK_VERTEX_INPUT_RATE_VERTEX});
+    bindings.push_back(
+        {slot, static_cast<std::uint32_t>(buffer.stride),
+         buffer.per_instance ? VK_VERTEX_INPUT_RATE_INSTANCE : VK_VERTEX_INPUT_RATE_VERTEX});
     pipeline->buffers.push_back({buffer.stride, reads, buffer.per_instance});
   }
   const std::expected<VkRenderPass, Error> pass = state_->render_pass(key);
@@ -669,7 +672,8 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
     return RenderPass(pass);
   }
   state_->framebuffers.push_back(pass->framebuffer);
-  for (const ColorAttachment& colour : descriptor.colors) state_->used.push_back(colour.view.state());
+  for (const ColorAttachment& colour : descriptor.colors)
+    state_->used.push_back(colour.view.state());
   if (descriptor.depth) state_->used.push_back(descriptor.depth->view.state());
   VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
   begin.renderPass = *render_pass;
@@ -678,8 +682,8 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
   begin.clearValueCount = static_cast<std::uint32_t>(clears.size());
   begin.pClearValues = clears.data();
   vkCmdBeginRenderPass(state_->commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
-  const VkViewport viewport{0, 0, static_cast<float>(size->width),
-                            static_cast<float>(size->height), 0, 1};
+  const VkViewport viewport{0, 0, static_cast<float>(size->width), static_cast<float>(size->height),
+                            0, 1};
   const VkRect2D scissor{{0, 0}, {size->width, size->height}};
   vkCmdSetViewport(state_->commands, 0, 1, &viewport);
   vkCmdSetScissor(state_->commands, 0, 1, &scissor);
@@ -769,8 +773,7 @@ void RenderPass::set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_
                                   std::uint32_t height) {
   if (!state_->valid || state_->ended) return;
   if (std::uint64_t{x} + width > state_->width || std::uint64_t{y} + height > state_->height)
-    return refuse(*state_, "RenderPass::set_scissor_rect",
-                  "the rectangle reaches past the target");
+    return refuse(*state_, "RenderPass::set_scissor_rect", "the rectangle reaches past the target");
   const VkRect2D scissor{{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)},
                          {width, height}};
   vkCmdSetScissor(state_->encoder->commands, 0, 1, &scissor);
@@ -780,8 +783,7 @@ void RenderPass::set_viewport(float x, float y, float width, float height, float
                               float max_depth) {
   if (!state_->valid || state_->ended) return;
   if (!(x >= 0 && y >= 0 && width > 0 && height > 0 && x + width <= state_->width &&
-        y + height <= state_->height && min_depth >= 0 && min_depth <= max_depth &&
-        max_depth <= 1))
+        y + height <= state_->height && min_depth >= 0 && min_depth <= max_depth && max_depth <= 1))
     return refuse(*state_, "RenderPass::set_viewport",
                   "the viewport is empty or reaches past the target or the depth range");
   const VkViewport viewport{x, y, width, height, min_depth, max_depth};
@@ -829,10 +831,11 @@ void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset,
     return device.report(ErrorFilter::Validation,
                          "Queue::write_buffer: the write does not fit the buffer");
   if (data.empty()) return;
-  const auto written = staged(state_, data, buffer.state(), [&](VkCommandBuffer commands, VkBuffer from, VkDeviceSize at) {
-    const VkBufferCopy region{at, offset, data.size()};
-    vkCmdCopyBuffer(commands, from, target.buffer, 1, &region);
-  });
+  const auto written = staged(state_, data, buffer.state(),
+                              [&](VkCommandBuffer commands, VkBuffer from, VkDeviceSize at) {
+                                const VkBufferCopy region{at, offset, data.size()};
+                                vkCmdCopyBuffer(commands, from, target.buffer, 1, &region);
+                              });
   if (!written) device.report(ErrorFilter::Validation, written.error());
 }
 

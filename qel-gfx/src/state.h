@@ -79,8 +79,8 @@ struct DeviceState : std::enable_shared_from_this<DeviceState> {
   struct InFlight {
     VkFence fence;
     std::shared_ptr<EncoderState> commands;
-    std::uint64_t number;             // of the submission, from 1
-    std::vector<Staging> staging;     // free again once the work has run
+    std::uint64_t number;          // of the submission, from 1
+    std::vector<Staging> staging;  // free again once the work has run
   };
   std::deque<InFlight> in_flight;
   std::uint64_t submitted = 0;
@@ -228,9 +228,9 @@ struct RenderPassState {
   std::vector<TextureFormat> targets;
   std::optional<TextureFormat> depth;
   std::uint32_t width = 0, height = 0;
-  std::shared_ptr<RenderPipelineState> pipeline;  // the pipeline last set
-  std::vector<std::shared_ptr<BindGroupLayoutState>> groups;  // bound per index
-  std::vector<std::optional<std::uint64_t>> vertex_bytes;     // bound per slot: bytes past offset
+  std::shared_ptr<RenderPipelineState> pipeline;               // the pipeline last set
+  std::vector<std::shared_ptr<BindGroupLayoutState>> groups;   // bound per index
+  std::vector<std::optional<std::uint64_t>> vertex_bytes;      // bound per slot: bytes past offset
   std::optional<std::pair<std::uint64_t, IndexFormat>> index;  // bytes past offset, format
   bool ended = false;
   bool valid = false;
@@ -244,10 +244,10 @@ void layout_barrier(VkCommandBuffer commands, VkImage image, const VkImageSubres
 // Records among the device's writes a copy from the writes' staging holding the bytes; the copy
 // is recorded by `record` from that source's handle and offset and `target` is kept alive until
 // it has run. A source that cannot be made is reported.
-std::expected<void, Error> staged(const std::shared_ptr<DeviceState>& device,
-                                  std::span<const std::uint8_t> data,
-                                  std::shared_ptr<void> target,
-                                  const std::function<void(VkCommandBuffer, VkBuffer, VkDeviceSize)>& record);
+std::expected<void, Error> staged(
+    const std::shared_ptr<DeviceState>& device, std::span<const std::uint8_t> data,
+    std::shared_ptr<void> target,
+    const std::function<void(VkCommandBuffer, VkBuffer, VkDeviceSize)>& record);
 
 VkFormat vulkan_format(TextureFormat format);
 VkImageAspectFlags aspect_of(TextureFormat format);

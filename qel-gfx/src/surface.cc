@@ -1,9 +1,10 @@
 // X11 window surfaces over Vulkan swapchains. Acquiring waits on a fence and moves the image to
 // the general layout; presenting moves it to the present layout first.
 
+#include "qel_gfx/surface.h"
+
 #include <algorithm>
 
-#include "qel_gfx/surface.h"
 #include "state.h"
 
 // Xlib's own header defines macros (None, Success, Bool) that clash with ordinary names; the
@@ -106,21 +107,25 @@ class VulkanSurface : public SurfaceApi {
       return device.report(ErrorFilter::Validation, "the surface cannot present that format");
     if ((configuration.usage & ~capabilities->usages) != 0)
       return device.report(ErrorFilter::Validation, "the surface does not allow that usage");
-    const auto alpha = std::find_if(std::begin(kAlphaModes), std::end(kAlphaModes),
-                                    [&](const auto& e) { return e.second == configuration.alpha_mode; });
-    const auto mode = std::find_if(std::begin(kPresentModes), std::end(kPresentModes),
-                                   [&](const auto& e) { return e.second == configuration.present_mode; });
+    const auto alpha =
+        std::find_if(std::begin(kAlphaModes), std::end(kAlphaModes),
+                     [&](const auto& e) { return e.second == configuration.alpha_mode; });
+    const auto mode =
+        std::find_if(std::begin(kPresentModes), std::end(kPresentModes),
+                     [&](const auto& e) { return e.second == configuration.present_mode; });
     VkSurfaceCapabilitiesKHR vk;
     vkGetPhysicalDeviceSurfaceCapabilitiesKHR(state->adapter->physical, surface_, &vk);
-    std::uint32_t images = std::max(vk.minImageCount, configuration.desired_maximum_frame_latency + 1);
+    std::uint32_t images =
+        std::max(vk.minImageCount, configuration.desired_maximum_frame_latency + 1);
     if (vk.maxImageCount > 0) images = std::min(images, vk.maxImageCount);
     VkSwapchainCreateInfoKHR info{VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
     info.surface = surface_;
     info.minImageCount = images;
     info.imageFormat = vulkan_format(configuration.format);
     info.imageColorSpace = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
-    info.imageExtent = {std::clamp(configuration.width, vk.minImageExtent.width, vk.maxImageExtent.width),
-                        std::clamp(configuration.height, vk.minImageExtent.height, vk.maxImageExtent.height)};
+    info.imageExtent = {
+        std::clamp(configuration.width, vk.minImageExtent.width, vk.maxImageExtent.width),
+        std::clamp(configuration.height, vk.minImageExtent.height, vk.maxImageExtent.height)};
     info.imageArrayLayers = 1;
     info.imageUsage = vulkan_usage(configuration.usage) & vk.supportedUsageFlags;
     info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
@@ -132,7 +137,8 @@ class VulkanSurface : public SurfaceApi {
     VkSwapchainKHR created = VK_NULL_HANDLE;
     const VkResult r = vkCreateSwapchainKHR(state->device, &info, nullptr, &created);
     drop_swapchain();
-    if (r != VK_SUCCESS) return device.report(ErrorFilter::Validation, vulkan_text("vkCreateSwapchainKHR", r));
+    if (r != VK_SUCCESS)
+      return device.report(ErrorFilter::Validation, vulkan_text("vkCreateSwapchainKHR", r));
     device_ = state;
     swapchain_ = created;
     vkGetSwapchainImagesKHR(state->device, swapchain_, &images, nullptr);
@@ -143,8 +149,10 @@ class VulkanSurface : public SurfaceApi {
       texture->device = state;
       texture->image = image;
       texture->owned = false;
-      texture->descriptor = {"surface", {info.imageExtent.width, info.imageExtent.height, 1},
-                             configuration.format, configuration.usage};
+      texture->descriptor = {"surface",
+                             {info.imageExtent.width, info.imageExtent.height, 1},
+                             configuration.format,
+                             configuration.usage};
       textures_.push_back(std::move(texture));
     }
     VkFenceCreateInfo fence{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};

@@ -69,16 +69,17 @@ class Draw : public ::testing::Test {
   }
 
   void make_painter() {
-    const BindGroupLayoutEntry entries[] = {
-        {0, stage::kFragment, BindingKind::UniformBuffer, 16},
-        {1, stage::kFragment, BindingKind::UintTexture, 0}};
+    const BindGroupLayoutEntry entries[] = {{0, stage::kFragment, BindingKind::UniformBuffer, 16},
+                                            {1, stage::kFragment, BindingKind::UintTexture, 0}};
     layout_.emplace(device_->create_bind_group_layout("paint", entries));
     const BindGroupLayout groups[] = {*layout_};
     pipeline_layout_.emplace(device_->create_pipeline_layout("paint", groups));
     vertex_.emplace(device_->create_shader_module("paint vertex", paint_vert));
     fragment_.emplace(device_->create_shader_module("paint fragment", paint_frag));
     tint_.emplace(device_->create_buffer({"tint", 16, usage::kUniform | usage::kCopyDst}));
-    lookup_.emplace(device_->create_texture({"lookup", {kSize, kSize, 1}, TextureFormat::R16Uint,
+    lookup_.emplace(device_->create_texture({"lookup",
+                                             {kSize, kSize, 1},
+                                             TextureFormat::R16Uint,
                                              usage::kTextureBinding | usage::kCopyDst}));
     group_.emplace(bind_group(*lookup_));
   }
@@ -95,11 +96,11 @@ class Draw : public ::testing::Test {
 
   RenderPipeline pipeline(std::vector<ColorTargetState> targets, std::optional<DepthState> depth,
                           CullMode cull = CullMode::None) {
-    RenderPipelineDescriptor d{"paint", *pipeline_layout_, *vertex_, "vs_paint", *fragment_,
-                               "fs_paint"};
+    RenderPipelineDescriptor d{"paint",    *pipeline_layout_, *vertex_,
+                               "vs_paint", *fragment_,        "fs_paint"};
     d.targets = std::move(targets);
-    d.buffers = {{sizeof(PaintVertex),
-                  {{VertexFormat::Float32x3, 0, 0}, {VertexFormat::Float32x4, 12, 1}}}};
+    d.buffers = {
+        {sizeof(PaintVertex), {{VertexFormat::Float32x3, 0, 0}, {VertexFormat::Float32x4, 12, 1}}}};
     d.cull = cull;
     d.depth = depth;
     return device_->create_render_pipeline(d);
@@ -199,10 +200,12 @@ TEST_F(Draw, NewTexturesAndBuffersReadAsZero) {
         {"colour", {64, 64, 1}, TextureFormat::Rgba8Unorm, usage::kCopySrc | usage::kCopyDst});
     const Texture words = device_->create_texture(
         {"words", {64, 64, 1}, TextureFormat::R16Uint, usage::kCopySrc | usage::kCopyDst});
-    const Texture depth = device_->create_texture(
-        {"depth", {64, 64, 1}, TextureFormat::Depth32Float,
-         usage::kCopySrc | usage::kRenderAttachment});
-    const Buffer buffer = device_->create_buffer({"plain", 4096, usage::kCopySrc | usage::kCopyDst});
+    const Texture depth = device_->create_texture({"depth",
+                                                   {64, 64, 1},
+                                                   TextureFormat::Depth32Float,
+                                                   usage::kCopySrc | usage::kRenderAttachment});
+    const Buffer buffer =
+        device_->create_buffer({"plain", 4096, usage::kCopySrc | usage::kCopyDst});
     Buffer mapped = device_->create_buffer({"mapped", 4096, usage::kMapRead | usage::kCopyDst});
     CommandEncoder encoder = device_->create_command_encoder();
     encoder.copy_buffer_to_buffer(buffer, 0, mapped, 0, 2048);
@@ -250,7 +253,8 @@ TEST_F(Draw, WritesAndCopiesPlaceTexelsWhereTheySay) {
   encoder.copy_texture_to_texture(a, {2, 1, 0}, b, {4, 2, 0}, {4, 2, 1});
   queue_->submit(encoder.finish());
   for (std::uint32_t y = 0; y < 2; y++)
-    for (std::uint32_t x = 0; x < 4; x++) model_b[(2 + y) * 8 + 4 + x] = model_a[(1 + y) * 8 + 2 + x];
+    for (std::uint32_t x = 0; x < 4; x++)
+      model_b[(2 + y) * 8 + 4 + x] = model_a[(1 + y) * 8 + 2 + x];
   EXPECT_EQ(read16(a), model_a);
   EXPECT_EQ(read16(b), model_b);
 }
@@ -274,27 +278,32 @@ TEST_F(Draw, RefusedCopiesAndWritesNameTheirOperationAndChangeNothing) {
     std::string_view error;
   };
   const Case cases[] = {
-      {"a copy past the source",
-       copying([&](CommandEncoder& e) { e.copy_texture_to_texture(a, {6, 0, 0}, a, {0, 0, 1}, {4, 1, 1}); }),
+      {"a copy past the source", copying([&](CommandEncoder& e) {
+         e.copy_texture_to_texture(a, {6, 0, 0}, a, {0, 0, 1}, {4, 1, 1});
+       }),
        "CommandEncoder::copy_texture_to_texture: the copy reaches past the source texture"},
-      {"a copy within one layer",
-       copying([&](CommandEncoder& e) { e.copy_texture_to_texture(a, {0, 0, 0}, a, {4, 0, 0}, {2, 2, 1}); }),
+      {"a copy within one layer", copying([&](CommandEncoder& e) {
+         e.copy_texture_to_texture(a, {0, 0, 0}, a, {4, 0, 0}, {2, 2, 1});
+       }),
        "CommandEncoder::copy_texture_to_texture: the source and destination are the same layers "
        "of one texture"},
-      {"formats that differ",
-       copying([&](CommandEncoder& e) { e.copy_texture_to_texture(colour, {}, a, {}, {2, 2, 1}); }),
+      {"formats that differ", copying([&](CommandEncoder& e) {
+         e.copy_texture_to_texture(colour, {}, a, {}, {2, 2, 1});
+       }),
        "CommandEncoder::copy_texture_to_texture: the textures' formats differ"},
-      {"rows not 256 bytes apart",
-       copying([&](CommandEncoder& e) { e.copy_buffer_to_texture(source, 0, 16, std::nullopt, a, {}, {8, 4, 1}); }),
+      {"rows not 256 bytes apart", copying([&](CommandEncoder& e) {
+         e.copy_buffer_to_texture(source, 0, 16, std::nullopt, a, {}, {8, 4, 1});
+       }),
        "CommandEncoder::copy_buffer_to_texture: the copy's row layout is not allowed"},
-      {"a copy past the buffer",
-       copying([&](CommandEncoder& e) { e.copy_buffer_to_texture(source, 1536, 256, std::nullopt, a, {}, {8, 4, 1}); }),
+      {"a copy past the buffer", copying([&](CommandEncoder& e) {
+         e.copy_buffer_to_texture(source, 1536, 256, std::nullopt, a, {}, {8, 4, 1});
+       }),
        "CommandEncoder::copy_buffer_to_texture: the copy reaches past the buffer"},
-      {"a copy past the texture",
-       copying([&](CommandEncoder& e) { e.copy_buffer_to_texture(source, 0, 256, std::nullopt, a, {1, 0, 0}, {8, 1, 1}); }),
+      {"a copy past the texture", copying([&](CommandEncoder& e) {
+         e.copy_buffer_to_texture(source, 0, 256, std::nullopt, a, {1, 0, 0}, {8, 1, 1});
+       }),
        "CommandEncoder::copy_buffer_to_texture: the copy reaches past the texture"},
-      {"a copy while a pass is open",
-       copying([&](CommandEncoder& e) {
+      {"a copy while a pass is open", copying([&](CommandEncoder& e) {
          const Texture drawn = target();
          RenderPass pass = e.begin_render_pass("open", drawn.create_view(), Color{});
          e.copy_buffer_to_texture(source, 0, 256, std::nullopt, a, {}, {1, 1, 1});
@@ -302,10 +311,14 @@ TEST_F(Draw, RefusedCopiesAndWritesNameTheirOperationAndChangeNothing) {
        }),
        "CommandEncoder::copy_buffer_to_texture: the encoder takes no copy now"},
       {"a write past the texture",
-       [&] { queue_->write_texture(a, Origin{0, 3, 0}, ones, 16, {8, 2, 1}); },
+       [&] {
+         queue_->write_texture(a, Origin{0, 3, 0}, ones, 16, {8, 2, 1});
+       },
        "Queue::write_texture: the write reaches past the texture"},
       {"a write short of data",
-       [&] { queue_->write_texture(a, Origin{}, std::span(ones).first(30), 16, {8, 2, 1}); },
+       [&] {
+         queue_->write_texture(a, Origin{}, std::span(ones).first(30), 16, {8, 2, 1});
+       },
        "Queue::write_texture: the rows do not fit the data"},
       {"a buffer write past the end",
        [&] { queue_->write_buffer(source, 2044, std::span(ones).first(8)); },
@@ -322,14 +335,15 @@ TEST_F(Draw, RefusedCopiesAndWritesNameTheirOperationAndChangeNothing) {
 // quads; a clockwise quad is culled; the first quad is drawn through an index buffer.
 TEST_F(Draw, DrawsBlendKeepTheNearerAndCullClockwise) {
   const Texture colour = target(), aux = target();
-  const Texture depth = device_->create_texture({"depth", {kSize, kSize, 1}, TextureFormat::Depth32Float,
+  const Texture depth = device_->create_texture({"depth",
+                                                 {kSize, kSize, 1},
+                                                 TextureFormat::Depth32Float,
                                                  usage::kRenderAttachment | usage::kCopySrc});
   const BlendComponent max{BlendFactor::One, BlendFactor::One, BlendOperation::Max};
-  const RenderPipeline paint = pipeline({{TextureFormat::Rgba8Unorm, std::nullopt},
-                                         {TextureFormat::Rgba8Unorm, BlendState{max, max}}},
-                                        DepthState{TextureFormat::Depth32Float, true,
-                                                   CompareFunction::LessEqual},
-                                        CullMode::Back);
+  const RenderPipeline paint = pipeline(
+      {{TextureFormat::Rgba8Unorm, std::nullopt},
+       {TextureFormat::Rgba8Unorm, BlendState{max, max}}},
+      DepthState{TextureFormat::Depth32Float, true, CompareFunction::LessEqual}, CullMode::Back);
   const std::vector<std::uint16_t> marked = {0, 0, 0, 0, 0, 255, 0, 0};
   queue_->write_texture(*lookup_, Origin{}, bytes_of(marked), 8, {4, 2, 1});
   set_tint({0.25f, 0.75f, 0, 1});
@@ -340,19 +354,21 @@ TEST_F(Draw, DrawsBlendKeepTheNearerAndCullClockwise) {
   const Buffer index = vertices(bytes_of(indices), usage::kIndex);
   const Buffer farther = vertices(bytes_of(screen(0.7f, {0, 1, 0, 1})));
   const Buffer clockwise = vertices(bytes_of(screen(0.1f, {0, 0, 1, 1}, true)));
-  in_pass({"paint", {{colour.create_view(), Color{0, 0, 0, 0}}, {aux.create_view(), Color{0.5, 0.5, 0.5, 0.5}}},
-           DepthAttachment{depth.create_view(), 1.0f}},
-          [&](RenderPass& pass) {
-            pass.set_pipeline(paint);
-            pass.set_bind_group(0, *group_);
-            pass.set_vertex_buffer(0, quad);
-            pass.set_index_buffer(index, IndexFormat::Uint16);
-            pass.draw_indexed(6, 1);
-            pass.set_vertex_buffer(0, farther);
-            pass.draw(6, 1);
-            pass.set_vertex_buffer(0, clockwise);
-            pass.draw(6, 1);
-          });
+  in_pass(
+      {"paint",
+       {{colour.create_view(), Color{0, 0, 0, 0}}, {aux.create_view(), Color{0.5, 0.5, 0.5, 0.5}}},
+       DepthAttachment{depth.create_view(), 1.0f}},
+      [&](RenderPass& pass) {
+        pass.set_pipeline(paint);
+        pass.set_bind_group(0, *group_);
+        pass.set_vertex_buffer(0, quad);
+        pass.set_index_buffer(index, IndexFormat::Uint16);
+        pass.draw_indexed(6, 1);
+        pass.set_vertex_buffer(0, farther);
+        pass.draw(6, 1);
+        pass.set_vertex_buffer(0, clockwise);
+        pass.draw(6, 1);
+      });
   const std::vector<std::uint8_t> drawn = read(colour), kept = read(aux);
   for (std::uint32_t i = 0; i < kSize * kSize; i++) {
     SCOPED_TRACE(i);
@@ -371,9 +387,9 @@ TEST_F(Draw, DrawsBlendKeepTheNearerAndCullClockwise) {
 
 TEST_F(Draw, ScissorsAndViewportsLimitDrawingAndMayNotReachPastTheTarget) {
   const Texture colour = target(), aux = target();
-  const RenderPipeline paint =
-      pipeline({{TextureFormat::Rgba8Unorm, std::nullopt}, {TextureFormat::Rgba8Unorm, std::nullopt}},
-               std::nullopt);
+  const RenderPipeline paint = pipeline(
+      {{TextureFormat::Rgba8Unorm, std::nullopt}, {TextureFormat::Rgba8Unorm, std::nullopt}},
+      std::nullopt);
   const Buffer white = vertices(bytes_of(screen(0, {1, 1, 1, 1})));
   std::optional<Error> scissor_error, viewport_error;
   in_pass({"paint", {{colour.create_view(), Color{0, 0, 0, 0}}, {aux.create_view(), Color{}}}},
@@ -387,8 +403,7 @@ TEST_F(Draw, ScissorsAndViewportsLimitDrawingAndMayNotReachPastTheTarget) {
             viewport_error = error_of([&] { pass.set_viewport(3, 0, 2, 2, 0, 1); });
             pass.draw(6, 1);
           });
-  EXPECT_EQ(scissor_error,
-            "RenderPass::set_scissor_rect: the rectangle reaches past the target");
+  EXPECT_EQ(scissor_error, "RenderPass::set_scissor_rect: the rectangle reaches past the target");
   EXPECT_EQ(viewport_error,
             "RenderPass::set_viewport: the viewport is empty or reaches past the target or the "
             "depth range");
@@ -403,9 +418,9 @@ TEST_F(Draw, ScissorsAndViewportsLimitDrawingAndMayNotReachPastTheTarget) {
 
 TEST_F(Draw, DrawsThatLackWhatThePipelineReadsAreRefused) {
   const Texture colour = target(), aux = target();
-  const RenderPipeline paint =
-      pipeline({{TextureFormat::Rgba8Unorm, std::nullopt}, {TextureFormat::Rgba8Unorm, std::nullopt}},
-               std::nullopt);
+  const RenderPipeline paint = pipeline(
+      {{TextureFormat::Rgba8Unorm, std::nullopt}, {TextureFormat::Rgba8Unorm, std::nullopt}},
+      std::nullopt);
   const RenderPipeline other_targets = pipeline(
       {{TextureFormat::Rgba8Unorm, std::nullopt}, {TextureFormat::Rgba16Float, std::nullopt}},
       std::nullopt);
@@ -419,17 +434,35 @@ TEST_F(Draw, DrawsThatLackWhatThePipelineReadsAreRefused) {
     std::string_view error;
   };
   const Case cases[] = {
-      {"no bind group", [&](RenderPass& p) { p.set_pipeline(paint); p.set_vertex_buffer(0, quad); p.draw(6, 1); },
+      {"no bind group",
+       [&](RenderPass& p) {
+         p.set_pipeline(paint);
+         p.set_vertex_buffer(0, quad);
+         p.draw(6, 1);
+       },
        "RenderPass::draw: bind group 0 is not set"},
-      {"no vertex buffer", [&](RenderPass& p) { p.set_pipeline(paint); p.set_bind_group(0, *group_); p.draw(6, 1); },
+      {"no vertex buffer",
+       [&](RenderPass& p) {
+         p.set_pipeline(paint);
+         p.set_bind_group(0, *group_);
+         p.draw(6, 1);
+       },
        "RenderPass::draw: vertex buffer 0 is not set"},
       {"vertices past the buffer",
-       [&](RenderPass& p) { p.set_pipeline(paint); p.set_bind_group(0, *group_); p.set_vertex_buffer(0, quad); p.draw(6, 1, 1); },
+       [&](RenderPass& p) {
+         p.set_pipeline(paint);
+         p.set_bind_group(0, *group_);
+         p.set_vertex_buffer(0, quad);
+         p.draw(6, 1, 1);
+       },
        "RenderPass::draw: the draw reads past vertex buffer 0"},
       {"indices past the buffer",
        [&](RenderPass& p) {
-         p.set_pipeline(paint); p.set_bind_group(0, *group_); p.set_vertex_buffer(0, quad);
-         p.set_index_buffer(index, IndexFormat::Uint16); p.draw_indexed(3, 1, 2);
+         p.set_pipeline(paint);
+         p.set_bind_group(0, *group_);
+         p.set_vertex_buffer(0, quad);
+         p.set_index_buffer(index, IndexFormat::Uint16);
+         p.draw_indexed(3, 1, 2);
        },
        "RenderPass::draw_indexed: the draw reads past the index buffer"},
       {"a pipeline of other targets", [&](RenderPass& p) { p.set_pipeline(other_targets); },
@@ -438,7 +471,8 @@ TEST_F(Draw, DrawsThatLackWhatThePipelineReadsAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(error_of([&] {
-                in_pass({"refused", {{colour.create_view(), Color{0, 0, 0, 0}}, {aux.create_view(), Color{}}}},
+                in_pass({"refused",
+                         {{colour.create_view(), Color{0, 0, 0, 0}}, {aux.create_view(), Color{}}}},
                         c.record);
               }),
               std::optional<Error>(std::string(c.error)));
@@ -453,16 +487,17 @@ TEST_F(Draw, DrawsThatLackWhatThePipelineReadsAreRefused) {
 // the colours of instances 1 and 2 over the halves, the later instance drawn over the earlier.
 TEST_F(Draw, SlotsSteppedPerInstanceAdvanceOncePerInstance) {
   const Texture colour = target(), aux = target();
-  RenderPipelineDescriptor d{"paint", *pipeline_layout_, *vertex_, "vs_paint", *fragment_,
-                             "fs_paint"};
-  d.targets = {{TextureFormat::Rgba8Unorm, std::nullopt}, {TextureFormat::Rgba8Unorm, std::nullopt}};
+  RenderPipelineDescriptor d{"paint",    *pipeline_layout_, *vertex_,
+                             "vs_paint", *fragment_,        "fs_paint"};
+  d.targets = {{TextureFormat::Rgba8Unorm, std::nullopt},
+               {TextureFormat::Rgba8Unorm, std::nullopt}};
   d.buffers = {{12, {{VertexFormat::Float32x3, 0, 0}}},
                {16, {{VertexFormat::Float32x4, 0, 1}}, true}};
   const RenderPipeline paint = device_->create_render_pipeline(d);
   const auto half = [](float left) {
     const float right = left + 1;
-    return std::vector<float>{left, -1, 0, right, -1, 0, left, 1, 0,
-                              right, -1, 0, right, 1, 0, left, 1, 0};
+    return std::vector<float>{left,  -1, 0, right, -1, 0, left, 1, 0,
+                              right, -1, 0, right, 1,  0, left, 1, 0};
   };
   const Buffer left = vertices(bytes_of(half(-1))), right = vertices(bytes_of(half(0)));
   const Buffer colours = vertices(bytes_of(std::vector<float>{1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1}));
@@ -493,11 +528,12 @@ TEST_F(Draw, SlotsSteppedPerInstanceAdvanceOncePerInstance) {
 // Made on other threads at once, pipelines come back whole; a refused one comes back as its
 // error, which create_render_pipeline reports to the scopes word for word.
 TEST_F(Draw, PipelinesMadeOnOtherThreadsHandBackTheirFailures) {
-  RenderPipelineDescriptor d{"paint", *pipeline_layout_, *vertex_, "vs_paint", *fragment_,
-                             "fs_paint"};
-  d.buffers = {{sizeof(PaintVertex),
-                {{VertexFormat::Float32x3, 0, 0}, {VertexFormat::Float32x4, 12, 1}}}};
-  d.targets = {{TextureFormat::Rgba8Unorm, std::nullopt}, {TextureFormat::Rgba8Unorm, std::nullopt}};
+  RenderPipelineDescriptor d{"paint",    *pipeline_layout_, *vertex_,
+                             "vs_paint", *fragment_,        "fs_paint"};
+  d.buffers = {
+      {sizeof(PaintVertex), {{VertexFormat::Float32x3, 0, 0}, {VertexFormat::Float32x4, 12, 1}}}};
+  d.targets = {{TextureFormat::Rgba8Unorm, std::nullopt},
+               {TextureFormat::Rgba8Unorm, std::nullopt}};
   std::vector<std::expected<RenderPipeline, ScopedError>> made(4, std::unexpected(ScopedError{}));
   std::optional<Error> reported;
   reported = error_of([&] {
@@ -525,8 +561,10 @@ TEST_F(Draw, PipelinesMadeOnOtherThreadsHandBackTheirFailures) {
 
 // The layer checks what the layer itself does not: a vertex shader whose inputs no buffer feeds.
 TEST_F(Draw, TheValidationLayersMessagesReachTheScopes) {
-  RenderPipelineDescriptor d{"unfed", *pipeline_layout_, *vertex_, "vs_paint", *fragment_, "fs_paint"};
-  d.targets = {{TextureFormat::Rgba8Unorm, std::nullopt}, {TextureFormat::Rgba8Unorm, std::nullopt}};
+  RenderPipelineDescriptor d{"unfed",    *pipeline_layout_, *vertex_,
+                             "vs_paint", *fragment_,        "fs_paint"};
+  d.targets = {{TextureFormat::Rgba8Unorm, std::nullopt},
+               {TextureFormat::Rgba8Unorm, std::nullopt}};
   const std::optional<Error> error = error_of([&] { device_->create_render_pipeline(d); });
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->starts_with("Vulkan validation: ")) << *error;

@@ -51,10 +51,12 @@ TEST_F(Lavapipe, WrittenLayersComeBackThroughAMappedBuffer) {
   const Texture layered = texture(2, 2, 2);
   std::vector<std::uint8_t> pixels(16);
   for (std::uint32_t layer = 0; layer < 2; layer++) {
-    for (std::size_t i = 0; i < pixels.size(); i++) pixels[i] = static_cast<std::uint8_t>(layer * 100 + i);
+    for (std::size_t i = 0; i < pixels.size(); i++)
+      pixels[i] = static_cast<std::uint8_t>(layer * 100 + i);
     queue_->write_texture(layered, layer, pixels, 8, {2, 2, 1});
   }
-  const Buffer buffer = device_->create_buffer({"read", 256 * 4, usage::kMapRead | usage::kCopyDst});
+  const Buffer buffer =
+      device_->create_buffer({"read", 256 * 4, usage::kMapRead | usage::kCopyDst});
   CommandEncoder encoder = device_->create_command_encoder();
   encoder.copy_texture_to_buffer(layered, buffer, 0, 256, 2, {2, 2, 2});
   queue_->submit(encoder.finish());
@@ -67,7 +69,7 @@ TEST_F(Lavapipe, WrittenLayersComeBackThroughAMappedBuffer) {
   const auto bytes = mapped.mapped_range();
   ASSERT_TRUE(bytes);
   EXPECT_EQ((*bytes)[0], 0);
-  EXPECT_EQ((*bytes)[256 + 4], 12);        // layer 0, row 1, pixel 1
+  EXPECT_EQ((*bytes)[256 + 4], 12);         // layer 0, row 1, pixel 1
   EXPECT_EQ((*bytes)[512 + 256 + 7], 115);  // layer 1, row 1, pixel 1, alpha
   mapped.unmap();
   EXPECT_FALSE(mapped.mapped_range());
@@ -90,11 +92,14 @@ TEST_F(Lavapipe, SuccessiveWritesEachLandWhole) {
     mapped.map_read([](std::expected<void, Error> done) { ASSERT_TRUE(done); });
     EXPECT_TRUE(device_->poll_wait());
     const auto bytes = mapped.mapped_range();
-    return bytes ? std::vector<std::uint8_t>(bytes->begin(), bytes->end()) : std::vector<std::uint8_t>{};
+    return bytes ? std::vector<std::uint8_t>(bytes->begin(), bytes->end())
+                 : std::vector<std::uint8_t>{};
   };
   constexpr std::uint64_t kSize = 1 << 20;
-  const Buffer target = device_->create_buffer({"target", kSize, usage::kCopySrc | usage::kCopyDst});
-  const std::vector<std::uint8_t> first = pattern(4, 1), large = pattern(300'000, 2), small = pattern(16, 3);
+  const Buffer target =
+      device_->create_buffer({"target", kSize, usage::kCopySrc | usage::kCopyDst});
+  const std::vector<std::uint8_t> first = pattern(4, 1), large = pattern(300'000, 2),
+                                  small = pattern(16, 3);
   queue_->write_buffer(target, 8, first);
   queue_->write_buffer(target, 0, large);
   const Texture pixels = texture(2, 2);
@@ -107,7 +112,8 @@ TEST_F(Lavapipe, SuccessiveWritesEachLandWhole) {
   std::copy(small.begin(), small.end(), expected.begin() + 12);
   EXPECT_TRUE(read(target, kSize) == expected);
 
-  const Buffer texel_rows = device_->create_buffer({"texels", 512, usage::kMapRead | usage::kCopyDst});
+  const Buffer texel_rows =
+      device_->create_buffer({"texels", 512, usage::kMapRead | usage::kCopyDst});
   CommandEncoder encoder = device_->create_command_encoder();
   encoder.copy_texture_to_buffer(pixels, texel_rows, 0, 256, 2, {2, 2, 1});
   queue_->submit(encoder.finish());
@@ -232,7 +238,8 @@ TEST_F(Lavapipe, EncoderWritesLandInCommandOrder) {
             (std::vector<std::uint8_t>{1, 2, 3, 4, 9, 10, 11, 12, 0, 0, 0, 0, 0, 0, 0, 0}));
 
   const Buffer no_destination = device_->create_buffer({"source only", 16, usage::kCopySrc});
-  const Buffer large = device_->create_buffer({"large", 1 << 18, usage::kCopySrc | usage::kCopyDst});
+  const Buffer large =
+      device_->create_buffer({"large", 1 << 18, usage::kCopySrc | usage::kCopyDst});
   const std::vector<std::uint8_t> four(4, 0xAB), three(3, 0xAB), too_many((1 << 16) + 4, 0xAB);
   struct Case {
     const char* name;
@@ -313,9 +320,8 @@ TEST_F(Lavapipe, ABufferWithoutMapReadRefusesTheMap) {
 
 // Drawing objects that cannot be made are reported and handed out empty.
 TEST_F(Lavapipe, DrawingObjectsThatDoNotFitAreRefusedIntoTheScope) {
-  const BindGroupLayoutEntry entries[] = {
-      {0, stage::kFragment, BindingKind::FloatTexture, 0},
-      {1, stage::kFragment, BindingKind::FilteringSampler, 0}};
+  const BindGroupLayoutEntry entries[] = {{0, stage::kFragment, BindingKind::FloatTexture, 0},
+                                          {1, stage::kFragment, BindingKind::FilteringSampler, 0}};
   const BindGroupLayout layout = device_->create_bind_group_layout("quad texture", entries);
   const Texture copy_only = texture(4, 4);
   BindGroupEntry bound[2];

@@ -105,8 +105,8 @@ class Commands {
     gpu_.write_gp0_words(words);
     // The words decode to what was chosen: a textured polygon takes its page, blending and
     // depth from its attribute, an untextured one from the draw mode.
-    const auto decoded = reference::decode_polygon(
-        words, {f.mode_low | (f.dither ? 1u << 9 : 0), f.window, f.mask});
+    const auto decoded =
+        reference::decode_polygon(words, {f.mode_low | (f.dither ? 1u << 9 : 0), f.window, f.mask});
     ASSERT_TRUE(decoded.has_value());
     const Fields& d = decoded->fields;
     const std::uint32_t mode = f.textured ? attribute : f.mode_low;
@@ -148,7 +148,8 @@ class Commands {
     const std::uint32_t mode = f.mode_low;
     Fields unshaded = f;
     unshaded.gouraud = false;
-    const Shader s = reference::shader(unshaded, mode & 15, (mode >> 4) & 1, (mode >> 5) & 3, (mode >> 7) & 3);
+    const Shader s =
+        reference::shader(unshaded, mode & 15, (mode >> 4) & 1, (mode >> 5) & 3, (mode >> 7) & 3);
     const ClipRect clip{std::max(x, 0), std::max(y, 0), std::min(x + w - 1, 1023),
                         std::min(y + h - 1, 511)};
     if (!clip.empty()) reference::fill_sprite(want_, clip, s, Sprite{r, g, b, x, y, u, v, 1, 1});
@@ -179,7 +180,8 @@ class Commands {
     Fields untextured = f;
     untextured.textured = untextured.raw = false;
     const std::uint32_t mode = f.mode_low;
-    Shader s = reference::shader(untextured, mode & 15, (mode >> 4) & 1, (mode >> 5) & 3, (mode >> 7) & 3);
+    Shader s =
+        reference::shader(untextured, mode & 15, (mode >> 4) & 1, (mode >> 5) & 3, (mode >> 7) & 3);
     s.dither = f.dither;
     reference::draw_line(want_, e[0], e[1], kWhole, s);
   }
@@ -323,8 +325,8 @@ TEST(CommandReference, PacketsOfAListCarryTheDrawStateAsTheProcessorDoes) {
     load.push_back(want[i] | static_cast<std::uint32_t>(want[i + 1]) << 16);
   }
   gpu.write_gp0_words(load);
-  feed(gpu, {0xE1000000, 0xE2000000, 0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0xE5000000,
-             0xE6000000});
+  feed(gpu,
+       {0xE1000000, 0xE2000000, 0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0xE5000000, 0xE6000000});
   reference::DrawState state;
   state.tiles = true;
   int textured_then_flat = 0, lines = 0, tiles = 0;

@@ -75,8 +75,8 @@ TEST(DrawingThread, ADrawIsReadBackAtOnce) {
     // Many slow draws over the left half in flight (shaded, blended quadrilaterals), the last
     // one red; the reads look outside it, where only the read's own command puts red.
     for (std::uint32_t k = 0; k < 40; ++k) {
-      feed(gpu, {0x3A000000u | (k * 0x050301u & 0xFFFFFF), 0, 0x00FF00, 511, 0xFF0000,
-                 511u << 16, 0x0000FF, 511 | 511u << 16});
+      feed(gpu, {0x3A000000u | (k * 0x050301u & 0xFFFFFF), 0, 0x00FF00, 511, 0xFF0000, 511u << 16,
+                 0x0000FF, 511 | 511u << 16});
     }
     feed(gpu, {0x600000F8, 0, 512 | 511u << 16});
     for (std::uint32_t w : c.after) gpu.write_gp0(w);
@@ -92,8 +92,8 @@ TEST(DrawingThread, ALoadLandsAfterTheDrawsBeforeIt) {
     Gpu gpu = made_with(true);
     ASSERT_TRUE(gpu.pixels.has_drawing_thread());
     for (std::uint32_t k = 0; k < 40; ++k) {  // slow shaded, blended quadrilaterals over half
-      feed(gpu, {0x3A000000u | (k * 0x050301u & 0xFFFFFF), 0, 0x00FF00, 511, 0xFF0000,
-                 511u << 16, 0x0000FF, 511 | 511u << 16});
+      feed(gpu, {0x3A000000u | (k * 0x050301u & 0xFFFFFF), 0, 0x00FF00, 511, 0xFF0000, 511u << 16,
+                 0x0000FF, 511 | 511u << 16});
     }
     feed(gpu, {0x600000F8, 0, 512 | 511u << 16});  // the last one red
     if (!in_flight) gpu.pixels.finish();
@@ -278,8 +278,8 @@ TEST(DrawingThread, AStateSavedWithDrawingInFlightHoldsEveryDraw) {
   ASSERT_TRUE(loaded.load(blob));
   for (std::uint32_t k = 0; k < 500; ++k) {
     const std::initializer_list<std::uint32_t> words = {
-        0x38000000u | k, k | k << 16, 0xFF00, 700 | 20 << 16, 0xFF, 30 | 480 << 16, 0xFF0000,
-        900 | 400 << 16};
+        0x38000000u | k, k | k << 16, 0xFF00,         700 | 20 << 16, 0xFF,
+        30 | 480 << 16,  0xFF0000,    900 | 400 << 16};
     feed(loaded, words);
     feed(off, words);
   }

@@ -600,8 +600,8 @@ TEST(Triangle, ShadedRowsOfOneColourDrawAsThePlainOnes) {
         for (int mask = 0; mask < 4; ++mask) {
           SCOPED_TRACE(::testing::Message() << "seed " << seed << " blend " << blend << " dither "
                                             << dither << " mask " << mask);
-          scenes::Scene scene(seed * 64 + static_cast<std::uint32_t>((blend + 1) * 8 + dither * 4 +
-                                                                      mask));
+          scenes::Scene scene(seed * 64 +
+                              static_cast<std::uint32_t>((blend + 1) * 8 + dither * 4 + mask));
           const reference::Image start = scene.vram();
           reference::Image plain = start, wide = start, want = start;
           for (int i = 0; i < 40; ++i) {
@@ -642,10 +642,10 @@ TEST(Triangle, ShadedRowsOfOneColourDrawAsThePlainOnes) {
             reference::draw_triangle(want, v, area, s);
             for (const auto& [name, image] : {std::pair{"plain", &plain}, {"reference", &want}}) {
               const std::string diff = difference(wide, *image);
-              ASSERT_TRUE(diff.empty()) << "triangle " << i << " against the " << name << ": "
-                                        << diff << "\n"
-                                        << describe(v) << "\n"
-                                        << describe(s);
+              ASSERT_TRUE(diff.empty())
+                  << "triangle " << i << " against the " << name << ": " << diff << "\n"
+                  << describe(v) << "\n"
+                  << describe(s);
             }
           }
           EXPECT_NE(difference(wide, start), "");
@@ -672,8 +672,8 @@ TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
     std::uint32_t texture_depth;
     bool raw;
   };
-  const Kind kinds[] = {{"15-bit", 2, false}, {"raw 15-bit", 2, true}, {"8-bit", 1, false},
-                        {"4-bit", 0, false}};
+  const Kind kinds[] = {
+      {"15-bit", 2, false}, {"raw 15-bit", 2, true}, {"8-bit", 1, false}, {"4-bit", 0, false}};
   const SpanPath before = span_path();
   for (int config = 0; config < 4 * 5 * 16; ++config) {
     const Kind& kind = kinds[config / 80];
@@ -682,9 +682,9 @@ TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
     const bool windowed = (config & 2) != 0;
     const bool mask_or = (config & 4) != 0;
     const bool check_mask = (config & 8) != 0;
-    SCOPED_TRACE(::testing::Message() << kind.name << " blend " << blend << " dither " << dither
-                                      << " windowed " << windowed << " mask_or " << mask_or
-                                      << " check_mask " << check_mask);
+    SCOPED_TRACE(::testing::Message()
+                 << kind.name << " blend " << blend << " dither " << dither << " windowed "
+                 << windowed << " mask_or " << mask_or << " check_mask " << check_mask);
     scenes::Scene scene(static_cast<std::uint32_t>(900 + config));
     const reference::Image start = scene.vram();
     reference::Image plain = start;
@@ -716,8 +716,13 @@ TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
       const int r = scene.colour_channel(), g = scene.colour_channel(), b = scene.colour_channel();
       std::array<Vertex, 3> v;
       for (Vertex& p : v) {
-        p = {cx + scene.between(-reach, reach), cy + scene.between(-reach / 2, reach / 2), r, g,
-             b, one_texel ? 7 : scene.between(0, 255), one_texel ? 250 : scene.between(0, 255)};
+        p = {cx + scene.between(-reach, reach),
+             cy + scene.between(-reach / 2, reach / 2),
+             r,
+             g,
+             b,
+             one_texel ? 7 : scene.between(0, 255),
+             one_texel ? 250 : scene.between(0, 255)};
       }
       if (on_page && scene.chance(40)) {
         // Texels a few columns from the pixels they draw: an eight reads its own pixels.
@@ -740,8 +745,8 @@ TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
       s.clut_x = table == 0   ? static_cast<std::uint32_t>(std::clamp(cx, 0, 1023)) & ~15u
                  : table == 1 ? 1008 - 16 * scene.between(0, 14)
                               : scene.between(0, 63) * 16;
-      s.clut_y = table == 0 ? static_cast<std::uint32_t>(std::clamp(cy, 0, 511))
-                            : scene.between(0, 511);
+      s.clut_y =
+          table == 0 ? static_cast<std::uint32_t>(std::clamp(cy, 0, 511)) : scene.between(0, 511);
       const ClipRect area = scene.drawing_area();
       ASSERT_EQ(triangle_member(s, v[0]),
                 (TriangleMember{static_cast<int>(kind.texture_depth) + 1, s.windowed(),

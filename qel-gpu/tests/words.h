@@ -18,7 +18,6 @@ inline void feed(Gpu& gpu, std::initializer_list<std::uint32_t> words) {
   }
 }
 
-
 // A tracing processor past its first hand-off, drawing anywhere, sampling in cells or in the
 // drawn list.
 inline Gpu traced(bool cells) {

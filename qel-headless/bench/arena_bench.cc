@@ -73,9 +73,9 @@ void ArenaMatch(benchmark::State& state) {
       const bool in_arena = runtime.services().game_mode().value_or(0) == kArenaMode;
       if (entered && !in_arena) break;  // back in the field
       entered = entered || in_arena;
-      const Split split =
-          in_arena ? split_of(runtime.memory().read_u32(g::arena_mode_state).value_or(0))
-                   : kSplits;  // boot and the debug request's way in
+      const Split split = in_arena
+                              ? split_of(runtime.memory().read_u32(g::arena_mode_state).value_or(0))
+                              : kSplits;  // boot and the debug request's way in
       const auto from = qel_headless::bench::Instant::now();
       const auto ran = session.frame();
       audio.clear();

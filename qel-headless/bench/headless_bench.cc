@@ -69,7 +69,8 @@ void BM_WritePng640x480(benchmark::State& state) {
   TempDir dir;
   const auto pixels = picture();
   for (auto _ : state) {
-    if (!qel_formats::write_png(dir / "p.png", 640, 480, pixels)) state.SkipWithError("write failed");
+    if (!qel_formats::write_png(dir / "p.png", 640, 480, pixels))
+      state.SkipWithError("write failed");
   }
 }
 BENCHMARK(BM_WritePng640x480)->Unit(benchmark::kMillisecond)->UseRealTime();

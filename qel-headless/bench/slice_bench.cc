@@ -82,9 +82,8 @@ void SliceRun(benchmark::State& state) {
     qel_testkit::TempDir cards;
     qel_game::boot::BootOptions options{.sound_output = true};
     if (with_cards) options.card_folder = cards.path();
-    auto booted =
-        qel_game::boot::boot(std::filesystem::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.cue",
-                             options);
+    auto booted = qel_game::boot::boot(
+        std::filesystem::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.cue", options);
     if (!booted) {
       state.SkipWithError(booted.error().c_str());
       return;

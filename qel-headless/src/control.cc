@@ -93,9 +93,9 @@ const OwnCommand* own_command(const json::Value& value) {
 
 // The value's four bytes, least significant first.
 void feed_u32(std::uint64_t& hash, std::uint32_t value) {
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                 static_cast<std::uint8_t>(value >> 16),
-                                 static_cast<std::uint8_t>(value >> 24)};
+  const std::uint8_t bytes[4] = {
+      static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+      static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
   hash = qel_core::fnv1a64(bytes, hash);
 }
 

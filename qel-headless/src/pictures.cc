@@ -21,7 +21,8 @@ std::expected<qel_gpu::Rgba8Picture, std::string> write_displayed(
   const auto gpu = gpu_device(runtime);
   if (!gpu) return std::unexpected(gpu.error());
   qel_gpu::Rgba8Picture picture = (*gpu)->display_rgba8();
-  if (auto written = qel_formats::write_png(path, picture.width, picture.height, picture.pixels); !written) {
+  if (auto written = qel_formats::write_png(path, picture.width, picture.height, picture.pixels);
+      !written) {
     return std::unexpected(written.error());
   }
   return picture;

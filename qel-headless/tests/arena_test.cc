@@ -64,7 +64,8 @@ class Arena : public ::testing::Test {
     auto made = qel_game::boot::boot(kDiscs / "tessalune.cue", {.stub_list = QEL_STUB_LIST_FILE});
     ASSERT_TRUE(made) << made.error();
     booted.emplace(std::move(*made));
-    const auto asked = answer_line(*booted->game.session, R"({"cmd":"debug","request":{"tool":"battling"}})");
+    const auto asked =
+        answer_line(*booted->game.session, R"({"cmd":"debug","request":{"tool":"battling"}})");
     ASSERT_TRUE(asked);
     ASSERT_FALSE(asked->contains("error")) << qel_core::json::write_compact(*asked);
   }
@@ -83,7 +84,8 @@ class Arena : public ::testing::Test {
   }
   // A field by the inspection schema's path, as the command layer reads it.
   std::int64_t inspect(const std::string& path) {
-    const auto read = answer_line(*booted->game.session, R"({"cmd":"inspect","path":")" + path + "\"}");
+    const auto read =
+        answer_line(*booted->game.session, R"({"cmd":"inspect","path":")" + path + "\"}");
     if (!read || !read->is_number_integer()) {
       ADD_FAILURE() << path << ": " << (read ? qel_core::json::write_compact(*read) : "no reply");
       return -1;
@@ -136,7 +138,8 @@ TEST_F(Arena, TheArrangedBoutDrawsItsRoundStartAndFightAlikeOnASecondRun) {
     EXPECT_EQ(runtime().services().game_mode(), kArenaMode);
     EXPECT_EQ(word(g::arena_mode_state), kStateBout);
   }
-  for (std::size_t k = 0; k < kBoutShots.size(); ++k) expect_golden(kBoutShots[k], runs[0].pictures[k]);
+  for (std::size_t k = 0; k < kBoutShots.size(); ++k)
+    expect_golden(kBoutShots[k], runs[0].pictures[k]);
   EXPECT_EQ(runs[1].ram, runs[0].ram);
   for (std::size_t k = 0; k < kBoutShots.size(); ++k)
     EXPECT_EQ(qel_testkit::golden::differing_pixels(runs[0].pictures[k], runs[1].pictures[k]), 0u);
@@ -151,7 +154,8 @@ constexpr std::array<Pair, 5> kPairs{{{0, 0}, {13, 12}, {9, 27}, {36, 38}, {48, 
 
 TEST_F(Arena, EachArrangedPairFightsUntilARoundIsWonAndTheReplayBegins) {
   for (const Pair& pair : kPairs) {
-    SCOPED_TRACE(::testing::Message() << "models " << int(pair.first) << " and " << int(pair.second));
+    SCOPED_TRACE(::testing::Message()
+                 << "models " << int(pair.first) << " and " << int(pair.second));
     if (&pair != &kPairs[0]) boot();
     run_to(kBeforeArenaFrame);
     // The field's bytes: start byte 0 and entry kind 0, an arranged bout of the computer
@@ -173,7 +177,8 @@ TEST_F(Arena, EachArrangedPairFightsUntilARoundIsWonAndTheReplayBegins) {
     std::uint32_t winners = 0;
     for (const std::string actor : {"arena_first_actor", "arena_second_actor"}) {
       const std::int64_t won = inspect(actor + ".unkF2"), hp = inspect(actor + ".hp");
-      EXPECT_TRUE((won == 1 && hp > 0) || (won == 0 && hp == 0)) << actor << " " << won << " " << hp;
+      EXPECT_TRUE((won == 1 && hp > 0) || (won == 0 && hp == 0))
+          << actor << " " << won << " " << hp;
       winners += won == 1 ? 1 : 0;
     }
     EXPECT_EQ(winners, 1u);
@@ -213,16 +218,18 @@ TEST_F(Arena, AMatchToTwoRoundsShowsEachReplayAndVictoryThenLeavesAlikeTwice) {
       }
     }
     // The set-up, then two rounds each with its replay and victory, the decision and the leaving.
-    const std::vector<std::uint32_t> expected{0, kStateBout, kStateReplay, kStateVictory, kStateBout,
-                                              kStateReplay, kStateVictory};
+    const std::vector<std::uint32_t> expected{0,          kStateBout,   kStateReplay, kStateVictory,
+                                              kStateBout, kStateReplay, kStateVictory};
     ASSERT_GE(states.size(), expected.size());
-    EXPECT_EQ(std::vector<std::uint32_t>(states.begin(), states.begin() + expected.size()), expected);
+    EXPECT_EQ(std::vector<std::uint32_t>(states.begin(), states.begin() + expected.size()),
+              expected);
     EXPECT_EQ(inspect("arena_second_actor.unkF2"), 2) << "the computer won both rounds";
     EXPECT_EQ(runtime().services().game_mode(), kFieldMode) << "after " << frames << " frames";
     ASSERT_EQ(run.pictures.size(), kMatchShots.size());
     ASSERT_EQ(run.ram.size(), kMatchCheckpoints.size());
   }
-  for (std::size_t k = 0; k < kMatchShots.size(); ++k) expect_golden(kMatchShots[k], runs[0].pictures[k]);
+  for (std::size_t k = 0; k < kMatchShots.size(); ++k)
+    expect_golden(kMatchShots[k], runs[0].pictures[k]);
   EXPECT_EQ(runs[1].ram, runs[0].ram);
 }
 
@@ -243,7 +250,8 @@ TEST_F(Arena, ASecondEntryAfterTheFieldSetsUpAndFightsAgain) {
     }
   }
   ASSERT_EQ(runtime().services().game_mode(), kFieldMode) << "after " << frames << " frames";
-  const auto asked = answer_line(*booted->game.session, R"({"cmd":"debug","request":{"tool":"battling"}})");
+  const auto asked =
+      answer_line(*booted->game.session, R"({"cmd":"debug","request":{"tool":"battling"}})");
   ASSERT_TRUE(asked);
   ASSERT_FALSE(asked->contains("error")) << qel_core::json::write_compact(*asked);
   ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters, match));
@@ -273,7 +281,8 @@ TEST_F(Arena, StatesAndAnInputLogPlayTheBoutAndReplayAlike) {
                                        std::vector<std::uint8_t>{0, 0, 0, 0, 2, 0}));
   const auto command = [&](const std::string& line) {
     const auto reply = answer_line(*booted->game.session, line);
-    EXPECT_TRUE(reply && !reply->contains("error")) << line << ": " << (reply ? qel_core::json::write_compact(*reply) : "");
+    EXPECT_TRUE(reply && !reply->contains("error"))
+        << line << ": " << (reply ? qel_core::json::write_compact(*reply) : "");
     return reply ? *reply : qel_core::json::Value{};
   };
   const auto play = [&](std::uint64_t count, const std::function<void(std::uint64_t)>& before) {
@@ -300,12 +309,15 @@ TEST_F(Arena, StatesAndAnInputLogPlayTheBoutAndReplayAlike) {
   // The pad's presses: moves and a guard through the fight to its round's end.
   const auto presses = [&](std::uint64_t k) {
     static constexpr const char* kButtons[] = {"square", "triangle", "left", "cross", "r1"};
-    if (k % 37 == 3) command(std::string(R"({"cmd":"press","port":0,"buttons":[")") + kButtons[k / 37 % 5] + R"("],"frames":4})");
+    if (k % 37 == 3)
+      command(std::string(R"({"cmd":"press","port":0,"buttons":[")") + kButtons[k / 37 % 5] +
+              R"("],"frames":4})");
   };
   command(R"({"cmd":"snapshot","name":"start"})");
   command(R"({"cmd":"record"})");
   const auto recorded = play(2000, presses);
-  const std::int64_t first_hp = inspect("arena_first_actor.hp"), second_hp = inspect("arena_second_actor.hp");
+  const std::int64_t first_hp = inspect("arena_first_actor.hp"),
+                     second_hp = inspect("arena_second_actor.hp");
   qel_core::json::Value log = command(R"({"cmd":"stop_recording"})");
   ASSERT_TRUE(log.contains("changes"));
   EXPECT_GT(log["changes"].size(), 20u);
@@ -343,8 +355,9 @@ TEST_F(Arena, AMatchThePadWinsEndsOnTheWinnerScreenAlikeTwice) {
     ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters,
                                          std::vector<std::uint8_t>{0, 0, 0, 0, 2, 0}));
     const auto press = [&](const char* button) {
-      const auto pressed = answer_line(*booted->game.session,
-                                       std::string(R"({"cmd":"press","port":0,"buttons":[")") + button + R"("],"frames":4})");
+      const auto pressed = answer_line(
+          *booted->game.session,
+          std::string(R"({"cmd":"press","port":0,"buttons":[")") + button + R"("],"frames":4})");
       ASSERT_TRUE(pressed && !pressed->contains("error"));
     };
     std::uint64_t winner_from = 0;
@@ -398,8 +411,8 @@ TEST_F(Arena, AMatchThePadWinsEndsOnTheWinnerScreenAlikeTwice) {
 
 // The tutorial (the field's entry kind 2): its opening, then from the menu of lessons each in
 // turn (Down to the next line, Cross to pick it, Cross through its messages) showing its own
-// last message (the kit's lesson k ends on message 41 + k) and coming back to the menu, until the last line's lesson leaves the arena for the
-// field; alike on a second run at each lesson's start.
+// last message (the kit's lesson k ends on message 41 + k) and coming back to the menu, until the
+// last line's lesson leaves the arena for the field; alike on a second run at each lesson's start.
 constexpr std::uint64_t kMostLessonFrames = 1500;
 constexpr std::int32_t kChoiceMessage = 40, kLessons = 8;
 
@@ -411,12 +424,14 @@ TEST_F(Arena, TheTutorialsLessonsEachShowTheirMessageAndTheLastLeavesAlikeTwice)
     ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters,
                                          std::vector<std::uint8_t>{0, 2, 0, 0, 0, 0}));
     const auto press = [&](const char* button) {
-      const auto pressed = answer_line(*booted->game.session,
-                                       std::string(R"({"cmd":"press","port":0,"buttons":[")") + button + R"("],"frames":4})");
+      const auto pressed = answer_line(
+          *booted->game.session,
+          std::string(R"({"cmd":"press","port":0,"buttons":[")") + button + R"("],"frames":4})");
       ASSERT_TRUE(pressed && !pressed->contains("error"));
     };
     const auto choice_open = [&] {
-      return runtime().services().game_mode() == kArenaMode && inspect("arena_scene_choice_open") == 1;
+      return runtime().services().game_mode() == kArenaMode &&
+             inspect("arena_scene_choice_open") == 1;
     };
     // The opening's messages, read with Cross, lead to the menu.
     for (std::uint64_t k = 0; k < kMostLessonFrames && !choice_open(); ++k) {
@@ -431,7 +446,8 @@ TEST_F(Arena, TheTutorialsLessonsEachShowTheirMessageAndTheLastLeavesAlikeTwice)
       // Down until the cursor is on the lesson's line (the menu may not take the first press at
       // once).
       run_to(frames + 20);
-      for (int tries = 0; tries < 5 && inspect("arena_scene_choice_cursor") != lesson - 1; ++tries) {
+      for (int tries = 0; tries < 5 && inspect("arena_scene_choice_cursor") != lesson - 1;
+           ++tries) {
         run_to(frames + 20);
         press("down");
         run_to(frames + 20);
@@ -443,7 +459,8 @@ TEST_F(Arena, TheTutorialsLessonsEachShowTheirMessageAndTheLastLeavesAlikeTwice)
       run_to(frames + 20);
       if (HasFatalFailure()) return;
       bool shown = false;
-      for (std::uint64_t k = 0; k < kMostLessonFrames && runtime().services().game_mode() == kArenaMode; ++k) {
+      for (std::uint64_t k = 0;
+           k < kMostLessonFrames && runtime().services().game_mode() == kArenaMode; ++k) {
         shown = shown || inspect("arena_scene_message_number") == kChoiceMessage + 1 + lesson;
         if (choice_open()) break;
         if (k % 40 == 39) press("cross");
@@ -471,7 +488,8 @@ TEST_F(Arena, TheMenusLeadFromTheTitleThroughTheSelectScreenToARoundStartAlikeTw
   for (BoutRun& run : runs) {
     if (&run != &runs[0]) boot();
     run_to(kBeforeArenaFrame);
-    ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters, std::vector<std::uint8_t>{1}));
+    ASSERT_TRUE(
+        runtime().memory().write(g::mode_arena_task_parameters, std::vector<std::uint8_t>{1}));
     for (std::uint64_t f = kBeforeArenaFrame + 1; f <= kMenuShots.back().frame; ++f) {
       run_to(f);
       if (HasFatalFailure()) return;
@@ -485,15 +503,16 @@ TEST_F(Arena, TheMenusLeadFromTheTitleThroughTheSelectScreenToARoundStartAlikeTw
       }
       for (const std::uint64_t c : kCrossFrames) {
         if (c != f) continue;
-        const auto pressed =
-            answer_line(*booted->game.session, R"({"cmd":"press","port":0,"buttons":["cross"],"frames":4})");
+        const auto pressed = answer_line(
+            *booted->game.session, R"({"cmd":"press","port":0,"buttons":["cross"],"frames":4})");
         ASSERT_TRUE(pressed && !pressed->contains("error"));
       }
     }
     EXPECT_EQ(runtime().services().game_mode(), kArenaMode);
     EXPECT_EQ(word(g::arena_mode_state), kStateBout);
   }
-  for (std::size_t k = 0; k < kMenuShots.size(); ++k) expect_golden(kMenuShots[k], runs[0].pictures[k]);
+  for (std::size_t k = 0; k < kMenuShots.size(); ++k)
+    expect_golden(kMenuShots[k], runs[0].pictures[k]);
   EXPECT_EQ(runs[1].ram, runs[0].ram);
 }
 
@@ -508,15 +527,17 @@ TEST_F(Arena, TheMenusPlayThreeRoundsWithReplaysAndVictoriesToTheWinnerScreenAli
   for (auto& run : runs) {
     if (&run != &runs[0]) boot();
     run_to(kBeforeArenaFrame);
-    ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters, std::vector<std::uint8_t>{1}));
+    ASSERT_TRUE(
+        runtime().memory().write(g::mode_arena_task_parameters, std::vector<std::uint8_t>{1}));
     std::vector<std::uint32_t> states;
     while (frames < kMenusMostFrames && word(g::arena_mode_state) != kStateWinner) {
-      const bool cross = std::find(kCrossFrames.begin(), kCrossFrames.end(), frames) != kCrossFrames.end();
+      const bool cross =
+          std::find(kCrossFrames.begin(), kCrossFrames.end(), frames) != kCrossFrames.end();
       const bool square = frames >= kMenusAttackFrom && frames % kMenusAttackEvery == 0;
       if (cross || square) {
-        const auto pressed = answer_line(
-            *booted->game.session, std::string(R"({"cmd":"press","port":0,"buttons":[")") +
-                                       (cross ? "cross" : "square") + R"("],"frames":4})");
+        const auto pressed = answer_line(*booted->game.session,
+                                         std::string(R"({"cmd":"press","port":0,"buttons":[")") +
+                                             (cross ? "cross" : "square") + R"("],"frames":4})");
         ASSERT_TRUE(pressed && !pressed->contains("error"));
       }
       run_to(frames + 1);
@@ -533,9 +554,9 @@ TEST_F(Arena, TheMenusPlayThreeRoundsWithReplaysAndVictoriesToTheWinnerScreenAli
     for (const std::uint32_t st : states) {
       if (st != 2 && st != 0) rounds.push_back(st);
     }
-    const std::vector<std::uint32_t> expected{kStateBout,    kStateReplay, kStateVictory, kStateBout,
-                                              kStateReplay,  kStateVictory, kStateBout,   kStateReplay,
-                                              kStateVictory, kStateWinner};
+    const std::vector<std::uint32_t> expected{
+        kStateBout,    kStateReplay, kStateVictory, kStateBout,    kStateReplay,
+        kStateVictory, kStateBout,   kStateReplay,  kStateVictory, kStateWinner};
     EXPECT_EQ(rounds, expected) << "after " << frames << " frames";
     EXPECT_EQ(inspect("arena_first_actor.unkF2"), 2);
     EXPECT_EQ(inspect("arena_second_actor.unkF2"), 1);
@@ -558,7 +579,8 @@ TEST_F(Arena, TheStorysBoutPlaysItsEndingToTheFadeBackToTheFieldAlikeTwice) {
     if (&run != &runs[0]) boot();
     run_to(kBeforeArenaFrame);
     ASSERT_TRUE(runtime().memory().write(
-        g::mode_arena_task_parameters, std::vector<std::uint8_t>{kStoryStart, 0, 0, kStoryFighter, 2, 0}));
+        g::mode_arena_task_parameters,
+        std::vector<std::uint8_t>{kStoryStart, 0, 0, kStoryFighter, 2, 0}));
     bool entered = false, ending = false;
     std::vector<std::int64_t> phases;
     while (frames < kStoryMostFrames) {
@@ -571,8 +593,8 @@ TEST_F(Arena, TheStorysBoutPlaysItsEndingToTheFadeBackToTheFieldAlikeTwice) {
         const std::int64_t phase = inspect("arena_scene_effect_phase");
         if (phases.empty() || phases.back() != phase) phases.push_back(phase);
         if (frames % kStoryCrossEvery == 0) {
-          const auto pressed =
-              answer_line(*booted->game.session, R"({"cmd":"press","port":0,"buttons":["cross"],"frames":4})");
+          const auto pressed = answer_line(
+              *booted->game.session, R"({"cmd":"press","port":0,"buttons":["cross"],"frames":4})");
           ASSERT_TRUE(pressed && !pressed->contains("error"));
         }
       }
@@ -585,7 +607,8 @@ TEST_F(Arena, TheStorysBoutPlaysItsEndingToTheFadeBackToTheFieldAlikeTwice) {
     EXPECT_EQ(phases.front(), 11);
     EXPECT_EQ(phases.back(), 4);
     EXPECT_EQ(runtime().services().game_mode(), kFieldMode) << "after " << frames << " frames";
-    EXPECT_EQ(runtime().memory().read_u8(g::mode_arena_bout_outcome).value_or(0), arena::kOutcomeFadedOut);
+    EXPECT_EQ(runtime().memory().read_u8(g::mode_arena_bout_outcome).value_or(0),
+              arena::kOutcomeFadedOut);
     run.push_back(frames);
     run.push_back(ram_digest());
   }

@@ -22,16 +22,16 @@
 
 namespace qel_headless::testing {
 
+using qel_testkit::ffmpeg_rgba;
+using qel_testkit::header_data_end;
 using qel_testkit::lines_of;
+using qel_testkit::png_chunks;
+using qel_testkit::quoted;
+using qel_testkit::Ran;
 using qel_testkit::read_file;
 using qel_testkit::read_text;
-using qel_testkit::Ran;
-using qel_testkit::quoted;
 using qel_testkit::shell;
 using qel_testkit::tool_available;
-using qel_testkit::ffmpeg_rgba;
-using qel_testkit::png_chunks;
-using qel_testkit::header_data_end;
 
 // Standard output and standard error as strings.
 class Captured {

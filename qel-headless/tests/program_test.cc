@@ -103,8 +103,8 @@ TEST_F(Program, TheTestBuildPlaysTheOpeningMovieIntoTheField) {
   std::optional<std::vector<std::string>> first;
   const std::string frames = std::to_string(kPastTheMovie);
   for (const fs::path& image : images()) {
-    const Ran ran = headless(kTestBuild, {"--disc", image.string(), "--stubs", kStubs.string(),
-                                          "--frames", frames});
+    const Ran ran = headless(
+        kTestBuild, {"--disc", image.string(), "--stubs", kStubs.string(), "--frames", frames});
     EXPECT_EQ(ran.code, 0) << image << "\n" << ran.err;
     EXPECT_EQ(ran.err,
               "kanji font: substitute glyphs for save titles (no BIOS image)\n"
@@ -112,7 +112,8 @@ TEST_F(Program, TheTestBuildPlaysTheOpeningMovieIntoTheField) {
     const auto lines = lines_of(ran.out);
     ASSERT_EQ(lines.size(), 2u) << ran.out;
     EXPECT_TRUE(std::regex_match(
-        lines[0], std::regex("clock: [0-9]+ cycles, " + std::to_string(kPastTheMovie - 1) + " vblanks")))
+        lines[0],
+        std::regex("clock: [0-9]+ cycles, " + std::to_string(kPastTheMovie - 1) + " vblanks")))
         << lines[0];
     std::smatch standing;
     ASSERT_TRUE(std::regex_match(lines[1], standing, kInTheField)) << lines[1];
@@ -120,9 +121,8 @@ TEST_F(Program, TheTestBuildPlaysTheOpeningMovieIntoTheField) {
     if (!first) first = lines;
     EXPECT_EQ(lines, *first) << "the same game from every image";
   }
-  const Ran unnamed =
-      headless(kTestBuild, {"--disc", images()[0].string(), "--stubs",
-                            (dir / "none.txt").string(), "--frames", frames});
+  const Ran unnamed = headless(kTestBuild, {"--disc", images()[0].string(), "--stubs",
+                                            (dir / "none.txt").string(), "--frames", frames});
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(lines_of(unnamed.out), *first);
   // Fewer frames end in the movie, which the last line says.
@@ -241,16 +241,16 @@ TEST_F(Program, TheOpeningMovieShowsItsPicturesAndPlaysItsAudio) {
                   kit::Bytes(image.begin() + first * kit::kSectorSize, image.end()));
   const auto frames = ffmpeg_rgba(dir / "opening.str", dir.path());
   ASSERT_TRUE(frames.has_value());
-  ASSERT_EQ(frames->size(), 4u * movie::kOpeningWidth * movie::kOpeningHeight *
-                                movie::kOpeningFrames);
+  ASSERT_EQ(frames->size(),
+            4u * movie::kOpeningWidth * movie::kOpeningHeight * movie::kOpeningFrames);
 
   // In the middle of the movie: the picture on screen is the frame the player loaded last or
   // one just before it.
-  const Ran mid = headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--frames",
-                                        std::to_string(kMidMovie), "--screenshot",
-                                        (dir / "mid.png").string(), "--checkpoint-dir",
-                                        (dir / "cp").string(), "--checkpoint-every",
-                                        std::to_string(kMidMovie)});
+  const Ran mid =
+      headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--frames",
+                            std::to_string(kMidMovie), "--screenshot", (dir / "mid.png").string(),
+                            "--checkpoint-dir", (dir / "cp").string(), "--checkpoint-every",
+                            std::to_string(kMidMovie)});
   ASSERT_EQ(mid.code, 0) << mid.err;
   const auto ram = read_file(dir / "cp" / ("frame-000" + std::to_string(kMidMovie) + ".ram"));
   ASSERT_EQ(ram.size(), 2'097'152u);
@@ -279,9 +279,11 @@ TEST_F(Program, TheOpeningMovieShowsItsPicturesAndPlaysItsAudio) {
   ASSERT_EQ(lines.size(), 4u) << whole.out;
   EXPECT_TRUE(std::regex_match(lines[3], kInTheField)) << lines[3];
 
-  const Ran probed = shell("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels "
-                           "-of default=nw=1 " + quoted((dir / "audio.wav").string()),
-                           dir.path());
+  const Ran probed = shell(
+      "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels "
+      "-of default=nw=1 " +
+          quoted((dir / "audio.wav").string()),
+      dir.path());
   EXPECT_EQ(probed.out, "codec_name=pcm_s16le\nsample_rate=44100\nchannels=2\n");
   const auto wav = read_file(dir / "audio.wav");
   ASSERT_GT(wav.size(), 44u);
@@ -303,13 +305,27 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
   const fs::path shot = dir / "shot.png";
   const fs::path audio = dir / "audio.wav";
   const fs::path checkpoints = dir / "checkpoints";
-  const Ran ran =
-      headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--stubs",
-                            kStubs.string(), "--frames", std::to_string(kPastTheMovie),
-                            "--screenshot", shot.string(), "--wav", audio.string(),
-                            "--checkpoint-dir", checkpoints.string(), "--checkpoint-every", "300",
-                            "--cd-trace", "--cards", (dir / "cards").string(), "--bios",
-                            (dir / "bios.bin").string(), "--vram", (dir / "vram.png").string()});
+  const Ran ran = headless(kTestBuild, {"--disc",
+                                        (kDiscs / "tessalune.cue").string(),
+                                        "--stubs",
+                                        kStubs.string(),
+                                        "--frames",
+                                        std::to_string(kPastTheMovie),
+                                        "--screenshot",
+                                        shot.string(),
+                                        "--wav",
+                                        audio.string(),
+                                        "--checkpoint-dir",
+                                        checkpoints.string(),
+                                        "--checkpoint-every",
+                                        "300",
+                                        "--cd-trace",
+                                        "--cards",
+                                        (dir / "cards").string(),
+                                        "--bios",
+                                        (dir / "bios.bin").string(),
+                                        "--vram",
+                                        (dir / "vram.png").string()});
   ASSERT_EQ(ran.code, 0) << ran.err;
   EXPECT_EQ(ran.err, "disc 1 (SLUS-27301), SLUS_273.01;1\n") << "the BIOS font needs no notice";
   auto lines = lines_of(ran.out);

@@ -207,13 +207,14 @@ TEST_F(HeadlessRun, AStopInAFrameIsReportedByItsLineAndTheReportFollows) {
     Booted booted = boot(options);
     Captured here;
     ASSERT_TRUE(frames(booted, options, {}, &here).has_value());
-    EXPECT_EQ(lines_of(here.out()),
-              (std::vector<std::string>{
-                  "frame " + std::to_string(stop_at - 1) +
-                      ": host stopped the game: called the_third, which the port does not define",
-                  clock_line(booted),
-                  "game: stopped in no mode yet at frame " + std::to_string(stop_at - 1) +
-                      ": host stopped the game: called the_third, which the port does not define"}));
+    EXPECT_EQ(
+        lines_of(here.out()),
+        (std::vector<std::string>{
+            "frame " + std::to_string(stop_at - 1) +
+                ": host stopped the game: called the_third, which the port does not define",
+            clock_line(booted),
+            "game: stopped in no mode yet at frame " + std::to_string(stop_at - 1) +
+                ": host stopped the game: called the_third, which the port does not define"}));
     EXPECT_EQ(fs::exists(*options.checkpoint_dir / "frame-000002.ram"), stop_at == 4);
   }
 }
@@ -445,10 +446,10 @@ TEST_F(HeadlessRun, CdTraceReportComesFirstAndNeedsTheBootProgramsIndex) {
   options.cd_trace = true;
   Booted booted = boot(options);
   ASSERT_TRUE(frames(booted, options).has_value());
-  EXPECT_EQ(lines_of(captured.out()),
-            (std::vector<std::string>{"cd: 0 data sectors in 0 runs",
-                                      "cd: 0 XA audio sectors played", clock_line(booted),
-                                      "game: no mode yet after 3 frames"}));
+  EXPECT_EQ(
+      lines_of(captured.out()),
+      (std::vector<std::string>{"cd: 0 data sectors in 0 runs", "cd: 0 XA audio sectors played",
+                                clock_line(booted), "game: no mode yet after 3 frames"}));
 
   Booted short_program = boot(options);
   short_program.identification.executable.resize(100);

@@ -53,9 +53,8 @@ struct Shot {
   std::uint64_t frame;
   const char* golden;
 };
-constexpr Shot kSaveShots[] = {{5340, "slice_save_screen"},
-                               {5445, "slice_save_saved"},
-                               {kStageEnd, "slice_after_save"}};
+constexpr Shot kSaveShots[] = {
+    {5340, "slice_save_screen"}, {5445, "slice_save_saved"}, {kStageEnd, "slice_after_save"}};
 // Map 2's song before the menu opens and once the field is back.
 constexpr std::uint64_t kSongBefore = 5040, kSongAfter = 5570, kSongFrames = 60;
 constexpr std::uint32_t kFieldMode = 1;
@@ -276,8 +275,8 @@ TEST_F(SliceSave, TheRouteSavesOnMapTwoAndAFreshRunLoadsItFromTheTitleLoadMenu) 
   ASSERT_TRUE(run.tap(kLeft)) << run.error;
   expect_golden(run.shown(), "slice_load_question_yes");
   ASSERT_EQ(run.byte(game_globals::mode_result_code), 0);
-  ASSERT_TRUE(run.until([&] { return run.byte(game_globals::mode_result_code) == kLoaded; }, 300,
-                        kConfirm))
+  ASSERT_TRUE(
+      run.until([&] { return run.byte(game_globals::mode_result_code) == kLoaded; }, 300, kConfirm))
       << "no game was loaded; " << run.error;
   // Loaded, before the field takes the menu's result: the game data is the save's, whole.
   EXPECT_EQ(run.game_data(), saved);

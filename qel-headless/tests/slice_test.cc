@@ -132,7 +132,9 @@ TEST_F(Slice, TheOpeningMovieShowsEveryPictureBesideItsSound) {
     const std::uint64_t played = runtime().services().devices.cd->xa_sectors_played();
     const std::uint64_t waiting =
         static_cast<qel_core::devices::cd::Cd&>(*runtime().services().devices.cd).xa.queue.size() +
-        static_cast<qel_core::devices::spu::Spu&>(*runtime().services().devices.spu).core().cd_audio.size();
+        static_cast<qel_core::devices::spu::Spu&>(*runtime().services().devices.spu)
+            .core()
+            .cd_audio.size();
     if (played <= waiting / kPairsPerXaSector) continue;
     const std::uint64_t sounding = played - 1 - waiting / kPairsPerXaSector;
     const std::int64_t lag = std::int64_t{picture_of_xa_sector(sounding)} - *number;
@@ -154,7 +156,6 @@ TEST_F(Slice, TheOpeningMovieShowsEveryPictureBesideItsSound) {
   EXPECT_LE(movie_frames, 600u) << "ten seconds of game time";
 }
 
-
 // The README's route through the slice: the pictures the display shows at its stages, the RAM's
 // digest there, the sound of map 1 and of the world map, the main menu's cursor, the world map's
 // arrival, and where the game stands at the end.
@@ -163,8 +164,8 @@ constexpr std::uint64_t kFirstPageFrame = 1080;  // the talker's first page, its
 constexpr std::uint64_t kStatusFrame = 1850;     // the status screen with the leader's numbers
 constexpr std::uint64_t kMenuFrame = 1781, kSecondMapFrame = 2087, kWorldmapFrame = 2430;
 constexpr std::uint64_t kRouteEnd = 2592;
-constexpr std::uint64_t kSongFrom = 882, kSongTo = 1282;  // map 1, before the map changes
-constexpr std::uint64_t kHumFrom = 1032;                   // the wanderer hums by then
+constexpr std::uint64_t kSongFrom = 882, kSongTo = 1282;     // map 1, before the map changes
+constexpr std::uint64_t kHumFrom = 1032;                     // the wanderer hums by then
 constexpr std::uint64_t kQuietFrom = 1532, kQuietTo = 1627;  // map 2 before the menu: its song
 // The world map: its loop runs from about frame 2280, the party still at its arrival spot at
 // kArrivalFrame, walking from frame 2400 into the region that leads back to map 2.
@@ -175,8 +176,8 @@ constexpr std::uint32_t kWorldmapMode = 3, kBattleMode = 2;
 constexpr std::uint64_t kTurnFrom = 3040, kTurnTo = 3196;
 constexpr std::uint32_t kBattleRows = 224, kDisplayLines = 240;
 constexpr std::uint32_t kWorldmapActorSlots =
-    game_globals::worldmap_actor_slots;                    // WorldmapActor*, 128 bytes a slot
-constexpr std::uint32_t kWorldmapLeader = 128 + 40;        // slot 1's x; its z 8 bytes on
+    game_globals::worldmap_actor_slots;              // WorldmapActor*, 128 bytes a slot
+constexpr std::uint32_t kWorldmapLeader = 128 + 40;  // slot 1's x; its z 8 bytes on
 constexpr std::uint32_t kWorldmapAreaIndex = game_globals::worldmap_area_index,
                         kWorldmapModeIndex = game_globals::worldmap_mode_index;
 constexpr std::uint32_t kWorldmapMovementMode = game_globals::worldmap_movement_mode;
@@ -191,8 +192,8 @@ struct CursorAt {
 constexpr CursorAt kCursors[] = {{1741, 6}, {1751, 5}, {1761, 4}, {1771, 5}, {1781, 6}};
 constexpr std::uint64_t kBeforeMenuFrame = 1627, kAfterMenuFrame = 2032;
 constexpr std::uint32_t kMenuStateCurrent = game_globals::menu_state_current;  // MenuState*
-constexpr std::uint32_t kCommandCursor = 822;            // MenuState's u8
-constexpr std::uint32_t kCommandWindowRight = 100;       // the window's rows lie left of it
+constexpr std::uint32_t kCommandCursor = 822;                                  // MenuState's u8
+constexpr std::uint32_t kCommandWindowRight = 100;  // the window's rows lie left of it
 constexpr std::uint32_t kFieldMode = 1;
 constexpr std::uint32_t kFieldMapId = game_globals::mode_field_map_id;
 constexpr std::uint32_t kGameFlags = game_globals::game_data + 7472;  // GameData.joined
@@ -207,26 +208,23 @@ struct Shot {
 // The world map's picture is the last shot; its overlay's rows are about 90 pixels wide.
 constexpr std::size_t kWorldmapShot = 7;
 constexpr std::uint32_t kOverlayRowPixels = 80;
-constexpr Shot kShots[] = {{kMovieFrame, "slice_movie"},
-                           {kFirstMapFrame, "slice_first_map"},
-                           {kFirstPageFrame, "slice_first_page"},
-                           {kChoiceFrame, "slice_choice"},
-                           {kMenuFrame, "slice_main_menu"},
-                           {kStatusFrame, "slice_status_screen"},
-                           {kSecondMapFrame, "slice_second_map"},
-                           {kWorldmapFrame, "slice_worldmap"}};
+constexpr Shot kShots[] = {
+    {kMovieFrame, "slice_movie"},          {kFirstMapFrame, "slice_first_map"},
+    {kFirstPageFrame, "slice_first_page"}, {kChoiceFrame, "slice_choice"},
+    {kMenuFrame, "slice_main_menu"},       {kStatusFrame, "slice_status_screen"},
+    {kSecondMapFrame, "slice_second_map"}, {kWorldmapFrame, "slice_worldmap"}};
 
 struct Played {
-  std::vector<qel_testkit::golden::Picture> pictures;  // at kShots' frames
-  std::vector<std::uint64_t> ram;                      // the RAM's digest there
-  std::vector<std::int16_t> song;                      // stereo pairs of map 1
-  std::vector<std::int16_t> hum;                       // of map 1 while the wanderer hums
-  std::vector<std::int16_t> quiet;                     // of map 2: its song, and no hum
+  std::vector<qel_testkit::golden::Picture> pictures;         // at kShots' frames
+  std::vector<std::uint64_t> ram;                             // the RAM's digest there
+  std::vector<std::int16_t> song;                             // stereo pairs of map 1
+  std::vector<std::int16_t> hum;                              // of map 1 while the wanderer hums
+  std::vector<std::int16_t> quiet;                            // of map 2: its song, and no hum
   std::vector<qel_testkit::golden::Picture> cursor_pictures;  // at kCursors' frames
   std::vector<std::uint32_t> cursors;                         // the command cursor there
-  std::vector<qel_core::field::V3> leader;  // before the menu and after it
-  std::vector<std::int16_t> world_song;      // of the world map while it runs
-  std::vector<std::uint32_t> modes;          // each game mode in the order entered
+  std::vector<qel_core::field::V3> leader;                    // before the menu and after it
+  std::vector<std::int16_t> world_song;                       // of the world map while it runs
+  std::vector<std::uint32_t> modes;                           // each game mode in the order entered
   // At kArrivalFrame: the world map's leader (whole units x, z), its area, mode and movement
   // mode.
   std::array<std::int32_t, 2> arrival{};
@@ -348,7 +346,8 @@ std::uint64_t differing_left_of(const qel_testkit::golden::Picture& a,
   std::uint64_t n = 0;
   for (std::uint32_t y = 0; y < std::min(a.height, b.height); ++y) {
     for (std::uint32_t x = 0; x < std::min({right, a.width, b.width}); ++x) {
-      const std::size_t i = 4 * (std::size_t{y} * a.width + x), j = 4 * (std::size_t{y} * b.width + x);
+      const std::size_t i = 4 * (std::size_t{y} * a.width + x),
+                        j = 4 * (std::size_t{y} * b.width + x);
       if (!std::equal(&a.rgba[i], &a.rgba[i] + 3, &b.rgba[j])) ++n;
     }
   }
@@ -484,8 +483,10 @@ class SliceRoute : public Slice {
       }
       if (frames == kArrivalFrame) {
         const std::uint32_t at = word(kWorldmapActorSlots) + kWorldmapLeader;
-        played.arrival = {static_cast<std::int32_t>(word(at)) >> 12, static_cast<std::int32_t>(word(at + 8)) >> 12};
-        played.world_state = {word(kWorldmapAreaIndex), word(kWorldmapModeIndex), word(kWorldmapMovementMode)};
+        played.arrival = {static_cast<std::int32_t>(word(at)) >> 12,
+                          static_cast<std::int32_t>(word(at + 8)) >> 12};
+        played.world_state = {word(kWorldmapAreaIndex), word(kWorldmapModeIndex),
+                              word(kWorldmapMovementMode)};
       }
       for (const Shot& s : kShots) {
         if (s.frame != frames) continue;
@@ -516,7 +517,8 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorTheMenuAndTheWorldMap) {
   ASSERT_EQ(played.pictures.size(), std::size(kShots));
   for (std::size_t k = 0; k < std::size(kShots); ++k) {
     const auto matched = qel_testkit::golden::match(
-        played.pictures[k], fs::path(QEL_SLICE_GOLDEN_DIR) / (std::string(kShots[k].golden) + ".png"),
+        played.pictures[k],
+        fs::path(QEL_SLICE_GOLDEN_DIR) / (std::string(kShots[k].golden) + ".png"),
         ::testing::TempDir());
     EXPECT_TRUE(matched) << kShots[k].golden << ": " << matched.error();
   }
@@ -550,7 +552,8 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorTheMenuAndTheWorldMap) {
   // loads).
   namespace slice = qel_testkit::slice;
   const auto note = [](std::uint32_t number) {
-    return qel_testkit::sound::semitone_rate(number) * kSampleRate / qel_testkit::sound::kSinePeriod;
+    return qel_testkit::sound::semitone_rate(number) * kSampleRate /
+           qel_testkit::sound::kSinePeriod;
   };
   const double major = note(slice::kSongBaseNumber + slice::kFirstSongThird);
   const double minor = note(slice::kSongBaseNumber + slice::kSecondSongThird);
@@ -577,8 +580,9 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorTheMenuAndTheWorldMap) {
     return p;
   };
   const std::uint32_t base = slice::kSongBaseNumber;
-  const std::uint32_t field_notes[] = {base, base + slice::kFirstSongThird, base + slice::kSecondSongThird,
-                                       base + 7, base + 10, base + 12};
+  const std::uint32_t field_notes[] = {
+      base,     base + slice::kFirstSongThird, base + slice::kSecondSongThird, base + 7, base + 10,
+      base + 12};
   ASSERT_GT(played.world_song.size(), 44100u);
   const double world = loudest(played.world_song, slice::kWorldmapSongNumbers);
   EXPECT_GT(world, 10 * loudest(played.world_song, field_notes)) << "the world map's song";
@@ -602,8 +606,8 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorTheMenuAndTheWorldMap) {
   EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
   // The gate on map 2 led to the world map through the mode kernel, its region back to the
   // field, and no battle came between.
-  const std::vector<std::uint32_t> modes_after_movie(std::find(played.modes.begin(), played.modes.end(), kFieldMode),
-                                                     played.modes.end());
+  const std::vector<std::uint32_t> modes_after_movie(
+      std::find(played.modes.begin(), played.modes.end(), kFieldMode), played.modes.end());
   EXPECT_EQ(modes_after_movie, (std::vector<std::uint32_t>{kFieldMode, kWorldmapMode, kFieldMode}));
   EXPECT_EQ(std::count(played.modes.begin(), played.modes.end(), kBattleMode), 0);
   // The gate's arrival entry placed the party at its spot, free-roaming in area 0 on foot.
@@ -710,7 +714,8 @@ TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
     auto state = qel_core::snapshot::snapshot(runtime());
     ASSERT_TRUE(state) << state.error().detail;
     const auto once = record();
-    auto restored = qel_core::snapshot::restore(runtime(), qel_core::snapshot::standard_kinds(), *state);
+    auto restored =
+        qel_core::snapshot::restore(runtime(), qel_core::snapshot::standard_kinds(), *state);
     ASSERT_TRUE(restored) << restored.error().detail;
     frames = at;
     const auto again = record();
@@ -732,7 +737,8 @@ TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
   EXPECT_EQ(first.ram, second.ram);
   ASSERT_EQ(first.pictures.size(), second.pictures.size());
   for (std::size_t k = 0; k < first.pictures.size(); ++k) {
-    EXPECT_EQ(qel_testkit::golden::differing_pixels(first.pictures[k], second.pictures[k]), 0u) << k;
+    EXPECT_EQ(qel_testkit::golden::differing_pixels(first.pictures[k], second.pictures[k]), 0u)
+        << k;
   }
   play(kWorldmapSaveFrame, second);
   if (HasFatalFailure()) return;
@@ -926,7 +932,7 @@ TEST_F(SliceRoute, AStateWrittenToAFilePlaysOnAlikeInAFreshProcess) {
 // over the quiet battle until Circle ends them; the field resumes on map 2 with the party where
 // it stood, its song at its level and the fanfare gone, and the driver lists no freed bank.
 constexpr std::uint64_t kTalkFrame = 2700, kRingFrame = 3196, kBattleRouteEnd = 3700;
-constexpr std::uint64_t kLastFrames = 200;             // map 2's, whose sound is measured
+constexpr std::uint64_t kLastFrames = 200;  // map 2's, whose sound is measured
 constexpr std::uint32_t kFanfareStarted =
     game_globals::mode_result_fanfare_started;  // u8, set as the results' fanfare starts
 constexpr std::uint32_t kRingPage = 1, kMembers = 3;
@@ -1188,10 +1194,10 @@ struct StageShot {
 // In frame order; the questions' pictures show their words, the total and the answers with the
 // marker beside NO.
 constexpr StageShot kStageShots[] = {
-    {3910, "slice_shop_buy_list"},    {3930, "slice_shop_pay_question"},
-    {4076, "slice_shop_sell_list"},   {4100, "slice_shop_sell_question"},
-    {4240, "slice_after_shop"},       {4434, "slice_member_change"},
-    {4839, "slice_name_entry"},       {5100, "slice_after_name_entry"}};
+    {3910, "slice_shop_buy_list"},  {3930, "slice_shop_pay_question"},
+    {4076, "slice_shop_sell_list"}, {4100, "slice_shop_sell_question"},
+    {4240, "slice_after_shop"},     {4434, "slice_member_change"},
+    {4839, "slice_name_entry"},     {5100, "slice_after_name_entry"}};
 // The shops' lists: eight rows of text lines from y 54, each a name from x 36 and a price or count
 // from x 140, the cart's or sale's quantity from x 180 up to the list panel's side at 208; the held
 // count in its panel at (248, 142).
@@ -1483,12 +1489,12 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
 
 // The gear shop stage after the save, on map 2, as the README's run plays it, with cards (the
 // game's random numbers follow the save stage's): once it has opened the name entry the
-// steward's words open the gear shop with the kit's first gear shop. R1 brings the second member's gear
-// under the command strip; the install list fits the first frame it sells in place of the gear's
-// own, half the old frame's price credited; the cart buys one of the first accessory; the shop
-// is left and the party walks on. The strip over the model, the install list with its trade-in,
-// the cart with its comparison and the field after the shop against goldens; the gold, the
-// inventory and the edited gear read back from game memory against the kit's records.
+// steward's words open the gear shop with the kit's first gear shop. R1 brings the second member's
+// gear under the command strip; the install list fits the first frame it sells in place of the
+// gear's own, half the old frame's price credited; the cart buys one of the first accessory; the
+// shop is left and the party walks on. The strip over the model, the install list with its
+// trade-in, the cart with its comparison and the field after the shop against goldens; the gold,
+// the inventory and the edited gear read back from game memory against the kit's records.
 constexpr StageShot kGearShopShots[] = {{5828, "slice_gear_shop_strip"},
                                         {5940, "slice_gear_shop_install_list"},
                                         {5990, "slice_gear_shop_install_question"},
@@ -1644,9 +1650,8 @@ TEST_F(SliceRoute, TheGearShopInstallsAFrameWithItsCreditAndBuysAnAccessory) {
 // map 2 with the party where it talked and the bout's outcome in the host's variable. The bout
 // under its HUD, the winner screen at 640 wide and map 2 after it against goldens; the arena's
 // states in their order; the README's run ends on the field after the stage.
-constexpr StageShot kArenaShots[] = {{7200, "slice_arena_bout"},
-                                     {8900, "slice_arena_winner"},
-                                     {9100, "slice_after_arena"}};
+constexpr StageShot kArenaShots[] = {
+    {7200, "slice_arena_bout"}, {8900, "slice_arena_winner"}, {9100, "slice_after_arena"}};
 constexpr std::uint64_t kArenaFrom = 6660, kHostTalkFrame = 6700, kArenaEnd = 9200;
 constexpr std::uint32_t kArenaMode = qel_testkit::slice::kArenaMode;
 // The arena's mode states: the bout, the replay, the victory scene, the round's decision, the
@@ -1796,8 +1801,8 @@ TEST_F(SliceRoute, TheArenaHostsBoutPlaysToTheWinnerScreenAndMapTwoKeepsItsOutco
   ASSERT_TRUE(made) << made.error();
   booted.emplace(std::move(*made));
   const auto variable = [&](std::int32_t n) -> std::uint16_t {
-    const std::uint32_t at = qel_testkit::menu::kGameDataAddress +
-                             offsetof(qel_testkit::menu::GameData, vars) + 2 * n;
+    const std::uint32_t at =
+        qel_testkit::menu::kGameDataAddress + offsetof(qel_testkit::menu::GameData, vars) + 2 * n;
     return runtime().memory().read_u16(at).value_or(0xFFFF);
   };
   std::vector<qel_testkit::golden::Picture> pictures;
@@ -1831,7 +1836,8 @@ TEST_F(SliceRoute, TheArenaHostsBoutPlaysToTheWinnerScreenAndMapTwoKeepsItsOutco
     if (m == kArenaMode) {
       const std::uint32_t state = word(game_globals::arena_mode_state);
       // From the bout on: before it the overlay's globals are still being set up.
-      if ((!states.empty() || state == kArenaStates[0]) && (states.empty() || states.back() != state))
+      if ((!states.empty() || state == kArenaStates[0]) &&
+          (states.empty() || states.back() != state))
         states.push_back(state);
       if (!states.empty() && state == kBoutState) heard.strikes_at(runtime().memory(), frames);
       if (!states.empty() && state == kBoutState && !heard.bout_from) heard.bout_from = frames;
@@ -1841,7 +1847,8 @@ TEST_F(SliceRoute, TheArenaHostsBoutPlaysToTheWinnerScreenAndMapTwoKeepsItsOutco
         heard.winner_from = frames;
       if (heard.winner_from && state != kWinnerState && !heard.winner_to) heard.winner_to = frames;
     }
-    if (frames == kHostTalkFrame) talked_at = leader(), outcome_before = variable(slice::kBoutOutcomeVariable);
+    if (frames == kHostTalkFrame)
+      talked_at = leader(), outcome_before = variable(slice::kBoutOutcomeVariable);
     for (const StageShot& shot : kArenaShots) {
       if (shot.frame == frames) pictures.push_back(shown());
     }
@@ -2262,9 +2269,8 @@ TEST_F(SliceDamagedChd, AHunkTheRouteReadsLaterStopsTheGameThereAndStatusSaysWhe
   std::size_t out_size = 0, err_size = 0;
   std::FILE* out = ::open_memstream(&out_text, &out_size);
   std::FILE* err = ::open_memstream(&err_text, &err_size);
-  const std::vector<std::string> arguments = {"--disc", path.string(), "--inputs",
-                                              QEL_SLICE_ROUTE, "--frames",
-                                              std::to_string(kTraced)};
+  const std::vector<std::string> arguments = {
+      "--disc", path.string(), "--inputs", QEL_SLICE_ROUTE, "--frames", std::to_string(kTraced)};
   const int code = qel_headless::main(arguments, {out, err});
   std::fclose(out);
   std::fclose(err);
@@ -2426,7 +2432,8 @@ TEST_F(SliceRoute, TheReadmesRunWritesTheSameSoundWithTheSoundThread) {
     const auto ran = qel_headless::run(options, {null, null, stdin});
     std::fclose(null);
     EXPECT_TRUE(ran) << (ran ? "" : ran.error());
-    return std::pair{qel_testkit::read_file(*options.wav), qel_testkit::read_file(*options.screenshot)};
+    return std::pair{qel_testkit::read_file(*options.wav),
+                     qel_testkit::read_file(*options.screenshot)};
   };
   const auto alone = run(false, "alone");
   const auto threaded = run(true, "threaded");

@@ -1,10 +1,11 @@
 // The controllers as headset play's gamepad and its own controls: focus, the panel's chord and
 // pointer, the pause, the first-person look and the zoom stick.
 
+#include "qel_headset/controls.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "qel_headset/controls.h"
 #include "qel_headset/operations.h"
 
 namespace qel_headset {

@@ -2,13 +2,13 @@
 // application operations'), a command-layer line, a look request, a runtime eye made
 // seat-relative, and the diorama scale a gesture left written to the settings.
 
+#include "qel_headset/operations.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <variant>
-
-#include "qel_headset/operations.h"
 
 namespace qel_headset {
 
@@ -49,7 +49,9 @@ Outcome operate(const AppRequest& request, OperateContext& context) {
       context.overlay.notify_state(
           saving, outcome.ok ? std::nullopt : std::optional<std::string>(outcome.message),
           context.now);
-      std::printf("hud notice=%s\n", qel_core::json::diagnostic::quoted(context.overlay.notice().value_or("")).c_str());
+      std::printf(
+          "hud notice=%s\n",
+          qel_core::json::diagnostic::quoted(context.overlay.notice().value_or("")).c_str());
     }
   }
   std::printf("%s\n", qel_host::operation_line(request, outcome, context.game).c_str());

@@ -1,11 +1,11 @@
 // Headset play's scripted test inputs: windows and entries by headset frame, the aims of
 // scripted hands, and the synthetic gestures played as the assist's hands.
 
+#include "qel_headset/scripted.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-
-#include "qel_headset/scripted.h"
 
 namespace qel_headset {
 

@@ -2,12 +2,13 @@
 // panel's chord and menu button, focus, the pause, the first-person look, the zoom stick and the
 // panel pointer, against the view and panel stand-ins and a settings service in memory.
 
+#include "qel_headset/controls.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "qel_headset/controls.h"
 #include "qel_settings/service.h"
 
 namespace qel_headset {

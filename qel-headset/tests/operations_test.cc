@@ -1,13 +1,14 @@
 // Headset play's operations over the real application operations (the translated session test
 // module when a game is needed), the view and panel stand-ins and a settings service in memory.
 
+#include "qel_headset/operations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "operations/operations_fixture.h"
-#include "qel_headset/operations.h"
 
 namespace qel_headset {
 namespace {

@@ -2,14 +2,14 @@
 // of scripted hands, the panel point and the aim toward it, and the synthetic gestures' queue
 // played as the assist's hands, which the recogniser then takes for real ones.
 
+#include "qel_headset/scripted.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
-
-#include "qel_headset/scripted.h"
 
 namespace qel_headset {
 namespace {

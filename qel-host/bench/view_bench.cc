@@ -49,11 +49,13 @@ struct Bench {
     }
     opened.emplace(std::move(*gpu));
     // The window surface's own format, drawn as the main loop draws it.
-    target = opened->gpu.device.create_texture(
-        {"surface", {1280, 800, 1}, qel_gfx::TextureFormat::Bgra8Unorm,
-         qel_gfx::usage::kRenderAttachment});
+    target = opened->gpu.device.create_texture({"surface",
+                                                {1280, 800, 1},
+                                                qel_gfx::TextureFormat::Bgra8Unorm,
+                                                qel_gfx::usage::kRenderAttachment});
     auto settings = std::make_shared<qel_settings::SettingsService>(
-        qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::MemoryStore>()));
+        qel_settings::SettingsService::with_defaults(
+            std::make_unique<qel_settings::MemoryStore>()));
     auto made = view::View::create(opened->gpu, qel_gfx::TextureFormat::Bgra8Unorm, 1280, 800, 1,
                                    settings, false, view::Doors::stand_ins());
     if (!made) {

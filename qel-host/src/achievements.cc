@@ -8,10 +8,14 @@ namespace qel_host::achievements {
 
 NoticeShow notice_show(Notice::Kind kind) {
   switch (kind) {
-    case Notice::Kind::Events: return {2, 6};
-    case Notice::Kind::SetCompleted: return {2, 8};
-    case Notice::Kind::Information: return {3, 4};
-    case Notice::Kind::Problem: return {1, 8};
+    case Notice::Kind::Events:
+      return {2, 6};
+    case Notice::Kind::SetCompleted:
+      return {2, 8};
+    case Notice::Kind::Information:
+      return {3, 4};
+    case Notice::Kind::Problem:
+      return {1, 8};
   }
   return {3, 4};
 }
@@ -23,8 +27,8 @@ PanelView panel_view(const Status& status) {
   const Account& account = status.account;
   view.state = static_cast<std::uint32_t>(account.state);
   if (account.state != Account::State::SignedIn) return view;
-  view.account = "Signed in as " + account.user + " \u00b7 " + std::to_string(account.score) +
-                 " points";
+  view.account =
+      "Signed in as " + account.user + " \u00b7 " + std::to_string(account.score) + " points";
   if (account.softcore_score != 0) {
     view.account += " (" + std::to_string(account.softcore_score) + " softcore)";
   }

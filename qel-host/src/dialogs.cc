@@ -34,7 +34,8 @@ std::vector<std::string> arguments(const std::string& program, bool save,
     std::size_t from = 0;
     while (from <= filter.pattern.size()) {
       const std::size_t end = std::min(filter.pattern.find(';', from), filter.pattern.size());
-      if (end > from) globs += (globs.empty() ? "*." : " *.") + filter.pattern.substr(from, end - from);
+      if (end > from)
+        globs += (globs.empty() ? "*." : " *.") + filter.pattern.substr(from, end - from);
       from = end + 1;
     }
     args.push_back("--file-filter=" + filter.name + " | " + globs);
@@ -53,7 +54,8 @@ DialogPaths run(std::vector<std::string> args) {
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = ::posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      ::posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_fds[1]);
   if (spawned != 0) {
@@ -85,8 +87,9 @@ DialogPaths run(std::vector<std::string> args) {
 void FileDialogs::show(bool save, DialogCallback done, std::vector<DialogFilter> filters,
                        std::string default_location) const {
   std::thread([args = arguments(program_, save, filters, default_location),
-               done = std::move(done)]() mutable { done(run(std::move(args))); })
-      .detach();
+               done = std::move(done)]() mutable {
+    done(run(std::move(args)));
+  }).detach();
 }
 
 void FileDialogs::show_open(DialogCallback done, std::vector<DialogFilter> filters,

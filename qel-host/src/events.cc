@@ -11,15 +11,24 @@ namespace {
 
 EventType window_event(std::uint8_t event) {
   switch (event) {
-    case SDL_WINDOWEVENT_CLOSE: return EventType::WindowCloseRequested;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: return EventType::WindowPixelSizeChanged;
-    case SDL_WINDOWEVENT_MINIMIZED: return EventType::WindowMinimized;
-    case SDL_WINDOWEVENT_RESTORED: return EventType::WindowRestored;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: return EventType::WindowFocusGained;
-    case SDL_WINDOWEVENT_FOCUS_LOST: return EventType::WindowFocusLost;
-    case SDL_WINDOWEVENT_LEAVE: return EventType::WindowMouseLeave;
-    case SDL_WINDOWEVENT_EXPOSED: return EventType::WindowExposed;
-    default: return EventType::Other;
+    case SDL_WINDOWEVENT_CLOSE:
+      return EventType::WindowCloseRequested;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      return EventType::WindowPixelSizeChanged;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      return EventType::WindowMinimized;
+    case SDL_WINDOWEVENT_RESTORED:
+      return EventType::WindowRestored;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      return EventType::WindowFocusGained;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      return EventType::WindowFocusLost;
+    case SDL_WINDOWEVENT_LEAVE:
+      return EventType::WindowMouseLeave;
+    case SDL_WINDOWEVENT_EXPOSED:
+      return EventType::WindowExposed;
+    default:
+      return EventType::Other;
   }
 }
 
@@ -64,7 +73,8 @@ Event translate(const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      out.type = e.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseButtonDown : EventType::MouseButtonUp;
+      out.type =
+          e.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseButtonDown : EventType::MouseButtonUp;
       out.x = static_cast<float>(e.button.x);
       out.y = static_cast<float>(e.button.y);
       out.button = e.button.button;
@@ -90,7 +100,7 @@ Event translate(const SDL_Event& e) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
-      out.type = e.type == SDL_FINGERDOWN   ? EventType::FingerDown
+      out.type = e.type == SDL_FINGERDOWN ? EventType::FingerDown
                  : e.type == SDL_FINGERUP ? EventType::FingerUp
                                           : EventType::FingerMotion;
       out.which = e.tfinger.fingerId;

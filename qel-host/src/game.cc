@@ -18,9 +18,12 @@ using qel_settings::Settings;
 
 std::uint32_t text_speed_glyphs(qel_settings::TextSpeed speed) {
   switch (speed) {
-    case qel_settings::TextSpeed::Original: return 0;
-    case qel_settings::TextSpeed::Fast: return 4;
-    case qel_settings::TextSpeed::Instant: return 255;
+    case qel_settings::TextSpeed::Original:
+      return 0;
+    case qel_settings::TextSpeed::Fast:
+      return 4;
+    case qel_settings::TextSpeed::Instant:
+      return 255;
   }
   return 0;
 }
@@ -43,8 +46,8 @@ struct Game::Options {
   static Options of(const Settings& settings) {
     return {
         .pause_on_focus_loss = settings.pause_on_focus_loss,
-        .sound_mode = settings.binaural.enabled ? 1u
-                                                : static_cast<std::uint32_t>(settings.audio_output),
+        .sound_mode =
+            settings.binaural.enabled ? 1u : static_cast<std::uint32_t>(settings.audio_output),
         .battle_free_maps = settings.random_battles == qel_settings::RandomBattles::Original
                                 ? std::span<const std::uint16_t>()
                                 : qel_core::encounters::platforming_maps(),
@@ -143,7 +146,8 @@ bool Game::presenter_exists() {
 
 void Game::sync_first_person() {
   if (scheduled_ || session_->replaying()) return;
-  if (first_person && !first_person_seen_) session_->stop_assist(qel_core::control::kOutcomeStopped);
+  if (first_person && !first_person_seen_)
+    session_->stop_assist(qel_core::control::kOutcomeStopped);
   first_person_seen_ = first_person;
 }
 
@@ -190,10 +194,9 @@ Game::Due Game::account_frames() {
   return due;
 }
 
-std::expected<Game::Ran, std::string> Game::run_frames(std::uint16_t pad,
-                                                      const Settings& settings,
-                                                      const FocusTest& focused,
-                                                      std::optional<std::uint64_t> wanted) {
+std::expected<Game::Ran, std::string> Game::run_frames(std::uint16_t pad, const Settings& settings,
+                                                       const FocusTest& focused,
+                                                       std::optional<std::uint64_t> wanted) {
   const Options options = Options::of(settings);
   const Instant start = now();
   std::uint32_t ran = 0;
@@ -222,21 +225,43 @@ std::optional<std::string> Game::push_options(const Options& options, bool focus
   for (int step = 0; step < 12 && !s.replaying(); step++) {
     std::optional<std::string> refused;
     switch (step) {
-      case 0: s.request_focus_pause(!focused && options.pause_on_focus_loss); break;
-      case 1: refused = s.apply_actor_view(actor_view); break;
-      case 2: s.apply_attack_page(attack_page); break;
+      case 0:
+        s.request_focus_pause(!focused && options.pause_on_focus_loss);
+        break;
+      case 1:
+        refused = s.apply_actor_view(actor_view);
+        break;
+      case 2:
+        s.apply_attack_page(attack_page);
+        break;
       case 3:
         // The game's own choice of sound mode wins until the host has taken it.
         if (!services().chosen_sound_mode) refused = s.apply_sound_mode(options.sound_mode, false);
         break;
-      case 4: refused = s.apply_random_battles(options.battle_free_maps); break;
-      case 5: s.apply_half_encounters(options.half_encounters); break;
-      case 6: refused = s.apply_text_speed(options.text_speed); break;
-      case 7: s.apply_movie_skip(options.movie_skip); break;
-      case 8: s.apply_fast_disc(options.fast_disc); break;
-      case 9: s.apply_language(options.language); break;
-      case 10: s.apply_voices(options.japanese_voices); break;
-      case 11: refused = s.apply_auto_advance(options.auto_advance); break;
+      case 4:
+        refused = s.apply_random_battles(options.battle_free_maps);
+        break;
+      case 5:
+        s.apply_half_encounters(options.half_encounters);
+        break;
+      case 6:
+        refused = s.apply_text_speed(options.text_speed);
+        break;
+      case 7:
+        s.apply_movie_skip(options.movie_skip);
+        break;
+      case 8:
+        s.apply_fast_disc(options.fast_disc);
+        break;
+      case 9:
+        s.apply_language(options.language);
+        break;
+      case 10:
+        s.apply_voices(options.japanese_voices);
+        break;
+      case 11:
+        refused = s.apply_auto_advance(options.auto_advance);
+        break;
     }
     if (refused) return refused;
   }
@@ -252,8 +277,7 @@ std::optional<std::string> Game::feed_pacer(Instant t, std::optional<std::uint32
     return std::nullopt;
   }
   const double seconds = std::chrono::duration<double>(elapsed).count();
-  const auto paced =
-      pacer_.note(seconds, ran, fell_short, *rate, session_->fast_forward_rate().n);
+  const auto paced = pacer_.note(seconds, ran, fell_short, *rate, session_->fast_forward_rate().n);
   if (!paced) return std::nullopt;
   return session_->pace_fast_forward(*paced);
 }

@@ -28,8 +28,7 @@ qel_core::devices::card::Card* card_device(qel_core::runtime::Services& services
 
 }  // namespace
 
-GameFrame Game::take_frame(bool restart,
-                           const std::optional<qel_gpu::trace::Reveals>& reveals) {
+GameFrame Game::take_frame(bool restart, const std::optional<qel_gpu::trace::Reveals>& reveals) {
   GameFrame frame;
   frame.scene = session_->scene();
   qel_core::runtime::GpuPort* gpu = services().devices.gpu.get();

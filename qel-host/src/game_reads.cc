@@ -111,7 +111,8 @@ bool Game::mouse_camera_active(const qel_settings::Settings& settings) {
 
 std::pair<bool, std::uint16_t> Game::deck_scene() {
   const ContextReaders& readers = doors_.readers;
-  const std::uint32_t controls = readers.field_controls ? readers.field_controls(memory(), mode()) : 0;
+  const std::uint32_t controls =
+      readers.field_controls ? readers.field_controls(memory(), mode()) : 0;
   const std::uint16_t buttons =
       readers.field_script_buttons ? readers.field_script_buttons(memory(), mode()) : 0;
   return {(controls >> 24 & 1) != 0, buttons};

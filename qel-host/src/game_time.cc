@@ -135,9 +135,8 @@ std::pair<std::string, bool> Game::time_status() const {
   const qel_core::rewind::Rewind& kept = session_->rewind();
   const double available = kept.checkpoints().empty() ? 0.0 : kept.available_seconds();
   char line[160];
-  std::snprintf(line, sizeof line, "%.0f of %u seconds available \u00b7 %.1f MiB used",
-                available, synced_rewind_.history_seconds,
-                static_cast<double>(kept.bytes()) / kMebibyte);
+  std::snprintf(line, sizeof line, "%.0f of %u seconds available \u00b7 %.1f MiB used", available,
+                synced_rewind_.history_seconds, static_cast<double>(kept.bytes()) / kMebibyte);
   std::string text = line;
   if (kept.failure()) text += " \u2014 " + *kept.failure();
   return {std::move(text), session_->fast_forward()};

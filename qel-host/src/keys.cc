@@ -27,12 +27,24 @@ constexpr std::pair<std::string_view, std::string_view> kNumpadSuffixes[] = {
 };
 
 constexpr std::pair<std::string_view, std::string_view> kNamedKeys[] = {
-    {"Period", "."},           {"AltLeft", "Left Alt"},      {"AltRight", "Right Alt"},
-    {"ArrowUp", "Up"},         {"ArrowDown", "Down"},        {"ArrowLeft", "Left"},
-    {"ArrowRight", "Right"},   {"NumLock", "Numlock"},       {"MetaLeft", "Left GUI"},
-    {"MetaRight", "Right GUI"}, {"ShiftLeft", "Left Shift"}, {"ShiftRight", "Right Shift"},
-    {"ControlLeft", "Left Ctrl"}, {"ControlRight", "Right Ctrl"}, {"Backslash", "\\"},
-    {"Semicolon", ";"},        {"Backquote", "`"},           {"BracketLeft", "["},
+    {"Period", "."},
+    {"AltLeft", "Left Alt"},
+    {"AltRight", "Right Alt"},
+    {"ArrowUp", "Up"},
+    {"ArrowDown", "Down"},
+    {"ArrowLeft", "Left"},
+    {"ArrowRight", "Right"},
+    {"NumLock", "Numlock"},
+    {"MetaLeft", "Left GUI"},
+    {"MetaRight", "Right GUI"},
+    {"ShiftLeft", "Left Shift"},
+    {"ShiftRight", "Right Shift"},
+    {"ControlLeft", "Left Ctrl"},
+    {"ControlRight", "Right Ctrl"},
+    {"Backslash", "\\"},
+    {"Semicolon", ";"},
+    {"Backquote", "`"},
+    {"BracketLeft", "["},
     {"BracketRight", "]"},
 };
 
@@ -121,8 +133,8 @@ std::array<bool, 4> held_arrows(const ScancodeLatch& went_down,
 bool key_down(Scancode scancode) {
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
-  return scancode != 0 && state != nullptr && scancode < static_cast<Scancode>(std::max(count, 0)) &&
-         state[scancode] != 0;
+  return scancode != 0 && state != nullptr &&
+         scancode < static_cast<Scancode>(std::max(count, 0)) && state[scancode] != 0;
 }
 
 }  // namespace qel_host

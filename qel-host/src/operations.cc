@@ -54,12 +54,12 @@ std::optional<Change> setting_change(AppAction action, const Settings& s) {
                         std::max(minus_one(s.rewind_interval_seconds), 1u)}},
                     "Rewind interval saved."};
     case AppAction::IncreaseRewindHistory:
-      return Change{{SettingChange::RewindHistorySeconds{std::min(
-                        plus_one(s.rewind_history_seconds), kMostRewindHistorySeconds)}},
+      return Change{{SettingChange::RewindHistorySeconds{
+                        std::min(plus_one(s.rewind_history_seconds), kMostRewindHistorySeconds)}},
                     "Rewind history length saved."};
     case AppAction::DecreaseRewindHistory:
-      return Change{{SettingChange::RewindHistorySeconds{std::max(
-                        minus_one(s.rewind_history_seconds), s.rewind_interval_seconds)}},
+      return Change{{SettingChange::RewindHistorySeconds{
+                        std::max(minus_one(s.rewind_history_seconds), s.rewind_interval_seconds)}},
                     "Rewind history length saved."};
     case AppAction::ToggleFps:
       return Change{{SettingChange::ShowFps{!s.presentation.show_fps}},
@@ -93,8 +93,7 @@ std::optional<Outcome> answered_here(AppAction action) {
       return Outcome::success(
           "Native saves use application files. Export backups for another device.");
     case AppAction::Recenter:
-      return Outcome::failure(
-          "Recentering places a headset's view; play in a headset to use it.");
+      return Outcome::failure("Recentering places a headset's view; play in a headset to use it.");
     case AppAction::ToggleFirstPerson:
       return Outcome::failure("First-person view toggles in a view that shows the game.");
     default:
@@ -132,8 +131,8 @@ Operations::Operations()
           }(),
           sdl::FileDialogs()) {}
 
-Outcome Operations::execute(const AppRequest& request, const sdl::Window* window,
-                            game::Game* game, qel_settings::SettingsService& settings) {
+Outcome Operations::execute(const AppRequest& request, const sdl::Window* window, game::Game* game,
+                            qel_settings::SettingsService& settings) {
   if (const auto* held = std::get_if<AppRequest::Rewind>(&request.value))
     return rewind(held->held, 0, game);
   if (const auto* held = std::get_if<AppRequest::UiRewind>(&request.value))

@@ -128,8 +128,8 @@ std::string operation_line(const operations::AppRequest& request,
                            const operations::Outcome& outcome, game::Game* game) {
   std::string line = "app " + qel_settings::controls::request_text(request);
   if (game) {
-    line += " game_vblank=" + std::to_string(game->session().runtime().services().clock.vblanks) + " memory_hash " +
-            game->memory_hash();
+    line += " game_vblank=" + std::to_string(game->session().runtime().services().clock.vblanks) +
+            " memory_hash " + game->memory_hash();
   }
   return line + (outcome.ok ? " ok: " : " error: ") + outcome.message;
 }
@@ -142,8 +142,8 @@ std::expected<std::string, std::string> save_state_at(qel_host::game::Game& game
   }
   auto saved = game.command(qel_core::json::Value{{"cmd", "state_save"}, {"path", text}});
   if (!saved) return std::unexpected("--save-state-at " + text + ": " + saved.error());
-  return "state saved frame " + std::to_string(game.session().runtime().frames) +
-         " memory_hash " + game.memory_hash() + " path " + text;
+  return "state saved frame " + std::to_string(game.session().runtime().frames) + " memory_hash " +
+         game.memory_hash() + " path " + text;
 }
 
 }  // namespace qel_host

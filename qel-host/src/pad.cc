@@ -12,17 +12,17 @@ using sdl::GamepadButton;
 
 // The standard order's buttons that are gamepad buttons; LT and RT (6, 7) are trigger axes.
 constexpr std::pair<std::size_t, GamepadButton> kButtons[] = {
-    {0, GamepadButton::South},       {1, GamepadButton::East},
-    {2, GamepadButton::West},        {3, GamepadButton::North},
+    {0, GamepadButton::South},        {1, GamepadButton::East},
+    {2, GamepadButton::West},         {3, GamepadButton::North},
     {4, GamepadButton::LeftShoulder}, {5, GamepadButton::RightShoulder},
-    {8, GamepadButton::Back},        {9, GamepadButton::Start},
-    {10, GamepadButton::LeftStick},  {11, GamepadButton::RightStick},
-    {12, GamepadButton::DpadUp},     {13, GamepadButton::DpadDown},
-    {14, GamepadButton::DpadLeft},   {15, GamepadButton::DpadRight},
+    {8, GamepadButton::Back},         {9, GamepadButton::Start},
+    {10, GamepadButton::LeftStick},   {11, GamepadButton::RightStick},
+    {12, GamepadButton::DpadUp},      {13, GamepadButton::DpadDown},
+    {14, GamepadButton::DpadLeft},    {15, GamepadButton::DpadRight},
 };
 
-constexpr std::pair<std::size_t, GamepadAxis> kTriggers[] = {
-    {6, GamepadAxis::LeftTrigger}, {7, GamepadAxis::RightTrigger}};
+constexpr std::pair<std::size_t, GamepadAxis> kTriggers[] = {{6, GamepadAxis::LeftTrigger},
+                                                             {7, GamepadAxis::RightTrigger}};
 
 float unit(std::int16_t axis) { return static_cast<float>(axis) / 32768.0f; }
 

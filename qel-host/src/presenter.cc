@@ -21,7 +21,8 @@ std::uint32_t at_least_one(std::uint32_t value) { return std::max(value, 1u); }
 // The drawable's size as the window system has it now, else the size SDL told: SDL tells a
 // fullscreen window's size before the window system has made it so.
 std::pair<std::uint32_t, std::uint32_t> drawable_size(
-    const qel_gfx::SurfaceCapabilities& capabilities, std::pair<std::uint32_t, std::uint32_t> told) {
+    const qel_gfx::SurfaceCapabilities& capabilities,
+    std::pair<std::uint32_t, std::uint32_t> told) {
   if (capabilities.current_extent && capabilities.current_extent->first > 0 &&
       capabilities.current_extent->second > 0)
     return *capabilities.current_extent;
@@ -76,8 +77,7 @@ std::expected<Presenter, std::string> Presenter::create(qel_render::gpu::Gpu& gp
   if ((extra_usages & ~capabilities.usages) != 0)
     return std::unexpected("this surface does not support " +
                            qel_gfx::texture_usage_text(extra_usages));
-  if (capabilities.alpha_modes.empty())
-    return std::unexpected("the surface lists no alpha mode");
+  if (capabilities.alpha_modes.empty()) return std::unexpected("the surface lists no alpha mode");
   qel_gfx::SurfaceConfiguration configuration;
   configuration.usage = qel_gfx::usage::kRenderAttachment | extra_usages;
   configuration.format = choose_format(capabilities.formats);
@@ -96,17 +96,16 @@ std::expected<Presenter, std::string> Presenter::create(qel_render::gpu::Gpu& gp
 void Presenter::reconfigure_or_drop(qel_render::gpu::Gpu& gpu) {
   if (!surface_) return;
   // The drawable may have changed size with no word from SDL (a window manager's late resize).
-  std::tie(configuration_.width, configuration_.height) =
-      drawable_size(capabilities_or_empty(gpu, *surface_),
-                    {configuration_.width, configuration_.height});
+  std::tie(configuration_.width, configuration_.height) = drawable_size(
+      capabilities_or_empty(gpu, *surface_), {configuration_.width, configuration_.height});
   if (!configure(gpu, *surface_, configuration_)) surface_.reset();
 }
 
 bool Presenter::resize(qel_render::gpu::Gpu& gpu, const WindowView& window) {
   if (window.pixel_size.first == 0 || window.pixel_size.second == 0) return false;
-  const qel_gfx::SurfaceCapabilities capabilities =
-      surface_ && window.native_surface == identity_ ? capabilities_or_empty(gpu, *surface_)
-                                                     : qel_gfx::SurfaceCapabilities{};
+  const qel_gfx::SurfaceCapabilities capabilities = surface_ && window.native_surface == identity_
+                                                        ? capabilities_or_empty(gpu, *surface_)
+                                                        : qel_gfx::SurfaceCapabilities{};
   // No surface, another native window, or a surface whose window is gone: resume rebuilds it.
   if (capabilities.formats.empty()) {
     std::tie(configuration_.width, configuration_.height) = window.pixel_size;

@@ -71,9 +71,9 @@ std::expected<Sdl, std::string> Sdl::init() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     const std::string why = error();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    return std::unexpected("SDL_Init: " + why + "; " +
-                           no_window(asked != nullptr && *asked != '\0' ? asked : nullptr,
-                                     "did not start"));
+    return std::unexpected(
+        "SDL_Init: " + why + "; " +
+        no_window(asked != nullptr && *asked != '\0' ? asked : nullptr, "did not start"));
   }
   return sdl;
 }
@@ -108,9 +108,8 @@ std::expected<Window, std::string> Window::open(std::string_view title, int widt
   if (title.find('\0') != std::string_view::npos)
     return std::unexpected("SDL_CreateWindow: the title holds a NUL character");
   SDL_Window* window =
-      SDL_CreateWindow(std::string(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
-                       SDL_WINDOWPOS_UNDEFINED, width, height,
-                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      SDL_CreateWindow(std::string(title).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                       width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return std::unexpected("SDL_CreateWindow: " + error());
   const auto handles = x11_handles(window);
   if (!handles) {
@@ -147,8 +146,7 @@ bool Window::focused() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_
 
 bool Window::set_fullscreen(bool on) {
   SDL_Rect screen{};
-  if (on && !windowed_ &&
-      SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) == 0) {
+  if (on && !windowed_ && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) == 0) {
     // Without a window manager nothing else makes the window the screen's size: it is made so
     // first, and given back its own size and place when it leaves the screen.
     Geometry own;
@@ -184,9 +182,7 @@ void Window::set_text_input(bool on) {
   }
 }
 
-void Window::set_relative_mouse(bool on) {
-  SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
-}
+void Window::set_relative_mouse(bool on) { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
 
 void Window::show_cursor(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
 

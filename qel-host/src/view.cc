@@ -17,9 +17,11 @@ namespace {
 
 qel_gfx::Texture make_game_image(const qel_render::gpu::Gpu& gpu) {
   qel_gfx::Device device = gpu.device;
-  return device.create_texture({"game image", {320, 240, 1}, qel_gfx::TextureFormat::Rgba8UnormSrgb,
-                                qel_gfx::usage::kTextureBinding |
-                                    qel_gfx::usage::kRenderAttachment});
+  return device.create_texture(
+      {"game image",
+       {320, 240, 1},
+       qel_gfx::TextureFormat::Rgba8UnormSrgb,
+       qel_gfx::usage::kTextureBinding | qel_gfx::usage::kRenderAttachment});
 }
 
 }  // namespace
@@ -109,8 +111,8 @@ void View::show_result(const Outcome& result) {
   panel_->properties().error = result.ok ? std::string() : result.message;
 }
 
-void View::log_operation(const OperationLog& sink, const AppRequest& request,
-                         const Outcome& result, game::Game* game) {
+void View::log_operation(const OperationLog& sink, const AppRequest& request, const Outcome& result,
+                         game::Game* game) {
   if (!sink) return;
   const std::string line = operation_line(request, result, game);
   sink(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
@@ -142,8 +144,7 @@ std::expected<qel_core::json::Value, std::string> View::first_person_command(
   const bool on = game_view_->first_person();
   const std::optional<look::Angles> current =
       on ? std::optional(game_view_->angles()) : std::nullopt;
-  const bool enhanced =
-      live().graphics.renderer == qel_settings::graphics::Renderer::Ostravel;
+  const bool enhanced = live().graphics.renderer == qel_settings::graphics::Renderer::Ostravel;
   const auto change = parsed->change(on, current, field_controls, enhanced);
   if (!change) return std::unexpected(change.error());
   if (change->on != on) {
@@ -260,8 +261,7 @@ qel_gpu::trace::Reveals device_reveals(const enhanced::Reveals& r) {
   return out;
 }
 
-void StandInScene::render(qel_gfx::CommandEncoder& encoder, const qel_gfx::Texture& target,
-                          float) {
+void StandInScene::render(qel_gfx::CommandEncoder& encoder, const qel_gfx::Texture& target, float) {
   encoder.clear(target, {0, 0, 0, 1});
 }
 
@@ -294,8 +294,8 @@ GpuScene::GpuScene(const qel_render::gpu::Gpu& gpu)
 void GpuScene::render(qel_gfx::CommandEncoder& encoder, const qel_gfx::Texture& target,
                       float seconds) {
   const qel_render::scene::Camera camera = qel_render::scene::demo_camera(4.0f / 3, seconds);
-  const qel_render::scene::SceneView view{camera.view, camera.projection, {0, 0, 320, 240},
-                                          target.create_view()};
+  const qel_render::scene::SceneView view{
+      camera.view, camera.projection, {0, 0, 320, 240}, target.create_view()};
   renderer_.render_views(encoder, std::span(&view, 1), seconds);
 }
 
@@ -314,8 +314,8 @@ std::vector<DeckWidget> GlassDeckDrawing::widgets(const qel_assist::touch::Deck&
 
 Doors Doors::stand_ins() {
   Doors doors;
-  doors.panel = [](std::uint32_t w, std::uint32_t h, float s)
-      -> std::expected<std::unique_ptr<SettingsUi>, std::string> {
+  doors.panel = [](std::uint32_t w, std::uint32_t h,
+                   float s) -> std::expected<std::unique_ptr<SettingsUi>, std::string> {
     return std::make_unique<StandInPanel>(w, h, s);
   };
   doors.overlay = [](float) -> std::expected<std::unique_ptr<FrameRateUi>, std::string> {

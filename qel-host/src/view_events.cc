@@ -21,38 +21,64 @@ constexpr std::uint32_t kLeftControl = 224, kRightControl = 228;
 
 std::optional<PanelKey> panel_key(std::int32_t keycode) {
   switch (keycode) {
-    case SDLK_BACKSPACE: return PanelKey::Backspace;
-    case SDLK_TAB: return PanelKey::Tab;
+    case SDLK_BACKSPACE:
+      return PanelKey::Backspace;
+    case SDLK_TAB:
+      return PanelKey::Tab;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return PanelKey::Return;
-    case SDLK_ESCAPE: return PanelKey::Escape;
-    case SDLK_DELETE: return PanelKey::Delete;
-    case SDLK_HOME: return PanelKey::Home;
-    case SDLK_END: return PanelKey::End;
-    case SDLK_PAGEUP: return PanelKey::PageUp;
-    case SDLK_PAGEDOWN: return PanelKey::PageDown;
-    case SDLK_UP: return PanelKey::ArrowUp;
-    case SDLK_DOWN: return PanelKey::ArrowDown;
-    case SDLK_LEFT: return PanelKey::ArrowLeft;
-    case SDLK_RIGHT: return PanelKey::ArrowRight;
-    case SDLK_LSHIFT: return PanelKey::Shift;
-    case SDLK_RSHIFT: return PanelKey::RightShift;
-    case SDLK_LCTRL: return PanelKey::Control;
-    case SDLK_RCTRL: return PanelKey::RightControl;
-    case SDLK_LALT: return PanelKey::Alt;
-    case SDLK_RALT: return PanelKey::AltGr;
-    case SDLK_LGUI: return PanelKey::Meta;
-    case SDLK_RGUI: return PanelKey::RightMeta;
-    default: return std::nullopt;
+    case SDLK_KP_ENTER:
+      return PanelKey::Return;
+    case SDLK_ESCAPE:
+      return PanelKey::Escape;
+    case SDLK_DELETE:
+      return PanelKey::Delete;
+    case SDLK_HOME:
+      return PanelKey::Home;
+    case SDLK_END:
+      return PanelKey::End;
+    case SDLK_PAGEUP:
+      return PanelKey::PageUp;
+    case SDLK_PAGEDOWN:
+      return PanelKey::PageDown;
+    case SDLK_UP:
+      return PanelKey::ArrowUp;
+    case SDLK_DOWN:
+      return PanelKey::ArrowDown;
+    case SDLK_LEFT:
+      return PanelKey::ArrowLeft;
+    case SDLK_RIGHT:
+      return PanelKey::ArrowRight;
+    case SDLK_LSHIFT:
+      return PanelKey::Shift;
+    case SDLK_RSHIFT:
+      return PanelKey::RightShift;
+    case SDLK_LCTRL:
+      return PanelKey::Control;
+    case SDLK_RCTRL:
+      return PanelKey::RightControl;
+    case SDLK_LALT:
+      return PanelKey::Alt;
+    case SDLK_RALT:
+      return PanelKey::AltGr;
+    case SDLK_LGUI:
+      return PanelKey::Meta;
+    case SDLK_RGUI:
+      return PanelKey::RightMeta;
+    default:
+      return std::nullopt;
   }
 }
 
 PanelButton panel_button_of(std::uint8_t button) {
   switch (button) {
-    case 1: return PanelButton::Left;
-    case 2: return PanelButton::Middle;
-    case 3: return PanelButton::Right;
-    default: return PanelButton::Other;
+    case 1:
+      return PanelButton::Left;
+    case 2:
+      return PanelButton::Middle;
+    case 3:
+      return PanelButton::Right;
+    default:
+      return PanelButton::Other;
   }
 }
 
@@ -66,8 +92,7 @@ float density_of(const sdl::Window& window) {
 void View::handle(const sdl::Window& window, const sdl::Event& event) {
   using sdl::EventType;
   const bool touch = event.mouse == sdl::kTouchMouseId;
-  if ((event.type == EventType::MouseMotion || event.type == EventType::MouseButtonDown) &&
-      !touch)
+  if ((event.type == EventType::MouseMotion || event.type == EventType::MouseButtonDown) && !touch)
     last_mouse_activity_ = clock_();
   const bool visible = *panel_visible_;
   switch (event.type) {
@@ -116,8 +141,8 @@ void View::handle(const sdl::Window& window, const sdl::Event& event) {
     case EventType::MouseWheel:
       if (visible) {
         const auto [x, y] = panel_point(window, event.x, event.y);
-        panel_->pointer({PanelPointerEvent::Kind::Scrolled, x, y, PanelButton::Left,
-                         40 * event.dx, 40 * event.dy});
+        panel_->pointer({PanelPointerEvent::Kind::Scrolled, x, y, PanelButton::Left, 40 * event.dx,
+                         40 * event.dy});
       } else {
         game_wheel(event);
       }
@@ -192,8 +217,9 @@ void View::route_panel_key(const sdl::Event& event) {
 
 void View::send_panel_key(const sdl::Event& event) {
   const bool down = event.type == sdl::EventType::KeyDown;
-  const KeyKind kind = !down ? KeyKind::Release : event.repeat ? KeyKind::PressRepeated
-                                                                : KeyKind::Press;
+  const KeyKind kind = !down          ? KeyKind::Release
+                       : event.repeat ? KeyKind::PressRepeated
+                                      : KeyKind::Press;
   const bool control = (event.modifiers & (KMOD_LCTRL | KMOD_RCTRL)) != 0;
   if (control && event.key >= 'a' && event.key <= 'z') {
     const std::string letter(1, static_cast<char>(event.key));
@@ -211,9 +237,12 @@ void View::text_input(const std::string& text) {
   for (std::size_t at = 0; at < valid.size();) {
     std::size_t length = 1;
     const auto lead = static_cast<unsigned char>(valid[at]);
-    if (lead >= 0xF0) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
+    if (lead >= 0xF0)
+      length = 4;
+    else if (lead >= 0xE0)
+      length = 3;
+    else if (lead >= 0xC0)
+      length = 2;
     const std::string character = valid.substr(at, length);
     panel_->key({KeyKind::Press, character});
     panel_->key({KeyKind::Release, character});

@@ -116,8 +116,8 @@ std::uint16_t View::pad_buttons(const PadContext& pad, const MenuTargets* target
   game_keys_pressed_.reset();
 
   const qel_settings::Settings& settings = live();
-  bool select_held =
-      deck_.held().contains(qel_assist::touch::Control::of(qel_assist::touch::Control::Kind::Select));
+  bool select_held = deck_.held().contains(
+      qel_assist::touch::Control::of(qel_assist::touch::Control::Kind::Select));
   const auto select = settings.game_bindings.play.find(GameAction::Select);
   for (const std::string& name : settings.game_bindings.keys()) {
     const bool held = key_held(name, taken);

@@ -24,7 +24,11 @@ compositor::Quad quad_at(float left, float top, float width, float height, float
                          float window_height, const qel_gfx::TextureView& texture,
                          compositor::Filter filter, bool opaque) {
   return {compositor::window_transform(left, top, width, height, window_width, window_height),
-          texture, 1, filter, false, opaque};
+          texture,
+          1,
+          filter,
+          false,
+          opaque};
 }
 
 std::uint32_t whole(float value) {
@@ -76,11 +80,11 @@ void View::set_enhanced_frame(const qel_render::gpu::Gpu& gpu, game::Game& game)
     // Movies are drawn at the picture's size on the window.
     const Area area = output_area().first;
     const float height = static_cast<float>(display.height);
-    const float width = graphics.force_4x3 ? height * kFourByThree
-                                           : static_cast<float>(display.width);
+    const float width =
+        graphics.force_4x3 ? height * kFourByThree : static_cast<float>(display.width);
     const compositor::Rect screen = compositor::present_rect(
-        static_cast<std::uint32_t>(width), display.height, whole(area.width),
-        whole(area.height), static_cast<compositor::ScaleMode>(live().presentation.scale),
+        static_cast<std::uint32_t>(width), display.height, whole(area.width), whole(area.height),
+        static_cast<compositor::ScaleMode>(live().presentation.scale),
         graphics.force_4x3 ? std::optional(kFourByThree) : std::nullopt);
     config.movie = std::pair{whole(screen.width), whole(screen.height)};
   }
@@ -155,8 +159,9 @@ void View::set_game_image(const qel_render::gpu::Gpu& gpu, std::uint32_t width,
                           std::uint32_t height, std::span<const std::uint8_t> pixels) {
   if (width == 0 || height == 0) return;
   if (pixels.size() / 4 / width < height) {
-    qel_gfx::Device(gpu.device).report(qel_gfx::ErrorFilter::Validation,
-                                       "the game picture holds fewer pixels than its size");
+    qel_gfx::Device(gpu.device)
+        .report(qel_gfx::ErrorFilter::Validation,
+                "the game picture holds fewer pixels than its size");
     return;
   }
   // Sampled at the nearest texel, the console's encoded values pass to the window as they are;
@@ -170,7 +175,8 @@ void View::set_game_image(const qel_render::gpu::Gpu& gpu, std::uint32_t width,
   } else {
     qel_gfx::Device device = gpu.device;
     game_display_texture_ = device.create_texture(
-        {"game display", {width, height, 1},
+        {"game display",
+         {width, height, 1},
          encoded ? qel_gfx::TextureFormat::Rgba8Unorm : qel_gfx::TextureFormat::Rgba8UnormSrgb,
          qel_gfx::usage::kCopyDst | qel_gfx::usage::kTextureBinding});
     game_display_ = Layer{game_display_texture_->create_view(), width, height};
@@ -237,9 +243,9 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
   const float overlay_left = area.x + 8 * s, overlay_top = area.y + 8 * s;
   float overlay_width = 304;
   const bool touch_controls = touch_seen_ && settings.assisted.touch_controls;
-  const std::uint32_t deck_flags =
-      (settings.auto_advance.enabled ? 1u : 0u) | (game_view_->first_person() ? 1u << 8 : 0u) |
-      (player_input_.run_by_default ? 1u << 16 : 0u);
+  const std::uint32_t deck_flags = (settings.auto_advance.enabled ? 1u : 0u) |
+                                   (game_view_->first_person() ? 1u << 8 : 0u) |
+                                   (player_input_.run_by_default ? 1u << 16 : 0u);
   const std::vector<DeckWidget> widgets =
       touch_controls
           ? deck_drawing_->widgets(deck_, deck_flags,
@@ -267,14 +273,21 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
       force ? std::optional(kFourByThree) : std::nullopt);
   const float left = area.x + fitted.x, top = area.y + fitted.y;
   if (presented && shown_frame_)
-    picture_ = Picture{left, top, fitted.width, fitted.height,
+    picture_ = Picture{left,
+                       top,
+                       fitted.width,
+                       fitted.height,
                        static_cast<float>(shown_frame_->display.width),
                        static_cast<float>(shown_frame_->display.height),
                        static_cast<float>(margin)};
   else if (!presented && game_display_)
-    picture_ = Picture{left, top, fitted.width, fitted.height,
+    picture_ = Picture{left,
+                       top,
+                       fitted.width,
+                       fitted.height,
                        static_cast<float>(game_display_->width),
-                       static_cast<float>(game_display_->height), 0};
+                       static_cast<float>(game_display_->height),
+                       0};
   else
     picture_.reset();
   const compositor::Filter filter =
@@ -291,11 +304,10 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
     const Picture& p = *picture_;
     const float across = p.screen_width + 2 * p.margin;
     const float sw = static_cast<float>(subtitle->width), sh = static_cast<float>(subtitle->height);
-    quads.push_back(quad_at(
-        p.x + ((p.screen_width - sw) / 2 + p.margin) / across * p.width,
-        p.y + (0.91071427f * p.screen_height - sh) / p.screen_height * p.height,
-        sw / across * p.width, sh / p.screen_height * p.height, window_width, window_height,
-        subtitle->view, compositor::Filter::Nearest, false));
+    quads.push_back(quad_at(p.x + ((p.screen_width - sw) / 2 + p.margin) / across * p.width,
+                            p.y + (0.91071427f * p.screen_height - sh) / p.screen_height * p.height,
+                            sw / across * p.width, sh / p.screen_height * p.height, window_width,
+                            window_height, subtitle->view, compositor::Filter::Nearest, false));
     quads.back().decode = true;
   }
   for (const DeckWidget& widget : widgets) {
@@ -316,8 +328,8 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
     };
     quads.push_back(quad_at(offset(width_, texture->width), offset(height_, texture->height),
                             static_cast<float>(texture->width), static_cast<float>(texture->height),
-                            window_width, window_height, texture->view,
-                            compositor::Filter::Nearest, false));
+                            window_width, window_height, texture->view, compositor::Filter::Nearest,
+                            false));
     quads.back().decode = true;
   }
   layers_shown_ = {visible, overlay_->showing()};

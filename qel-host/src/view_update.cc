@@ -66,7 +66,8 @@ bool View::update_app(sdl::Window* window, game::Game* game) {
   keys_pressed_.reset();
   const bool listening = *panel_visible_ && panel_->properties().listen_list != 0;
   if (!listening) {
-    for (AppRequest& request : app_input_.requests(live().app_bindings, live().invert_trigger_chords))
+    for (AppRequest& request :
+         app_input_.requests(live().app_bindings, live().invert_trigger_chords))
       app_requests_->push_back(std::move(request));
   }
   handle_requests(window, game);
@@ -77,8 +78,8 @@ bool View::update_app(sdl::Window* window, game::Game* game) {
 }
 
 void View::relative_mode(sdl::Window* window, game::Game* game) {
-  const bool wanted = !*panel_visible_ && focused() && game != nullptr &&
-                      game->mouse_camera_active(live());
+  const bool wanted =
+      !*panel_visible_ && focused() && game != nullptr && game->mouse_camera_active(live());
   if (wanted == relative_mouse_) return;
   if (window != nullptr) window->set_relative_mouse(wanted);
   relative_mouse_ = wanted;
@@ -97,8 +98,7 @@ void View::cursor(sdl::Window* window) {
 
 void View::shortcut_keys() {
   const bool visible = *panel_visible_;
-  if (visible &&
-      (panel_->text_editor_focused() || panel_->properties().listen_list != 0)) {
+  if (visible && (panel_->text_editor_focused() || panel_->properties().listen_list != 0)) {
     app_input_.release_keyboard();
     keys_pressed_.reset();
     return;
@@ -132,8 +132,8 @@ void View::operation_results(const AppRequest& request, const Outcome& result, g
                              bool picker_opened) {
   if (state_action(request) && !(result.ok && picker_opened) &&
       !(result.ok && result.message == "File operation canceled."))
-    overlay_->notify_state(saving(request), result.ok ? std::nullopt : std::optional(result.message),
-                           seconds());
+    overlay_->notify_state(saving(request),
+                           result.ok ? std::nullopt : std::optional(result.message), seconds());
   log_operation(operation_log_, request, result, game);
   show_result(result);
 }

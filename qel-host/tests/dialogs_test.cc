@@ -58,8 +58,8 @@ class Dialogs : public ::testing::Test {
 };
 
 TEST_F(Dialogs, AChosenPathComesBackOnAnotherThread) {
-  FileDialogs(script("echo /saves/one.qelstate")).show_save(
-      callback(), {{"Save states", "qelstate;bin"}}, "/saves/state.qelstate");
+  FileDialogs(script("echo /saves/one.qelstate"))
+      .show_save(callback(), {{"Save states", "qelstate;bin"}}, "/saves/state.qelstate");
   const DialogPaths paths = wait();
   ASSERT_TRUE(paths) << paths.error();
   EXPECT_EQ(*paths, std::vector<std::string>{"/saves/one.qelstate"});

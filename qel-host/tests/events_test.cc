@@ -125,12 +125,15 @@ TEST_F(Events, EveryOtherKindComesOutUnderItsName) {
   while (auto e = poll_event()) got.push_back(*e);
   ASSERT_EQ(got.size(), pushed.size());
   const EventType types[] = {
-      EventType::KeyUp,           EventType::TextInput,         EventType::MouseMotion,
-      EventType::MouseButtonDown, EventType::MouseButtonUp,     EventType::FingerDown,
-      EventType::FingerMotion,    EventType::FingerUp,          EventType::GamepadRemoved,
-      EventType::WindowMinimized, EventType::WindowRestored,    EventType::WindowFocusGained,
-      EventType::WindowFocusLost, EventType::WindowMouseLeave,  EventType::WindowExposed,
-      EventType::Other,           EventType::Other,
+      EventType::KeyUp,           EventType::TextInput,
+      EventType::MouseMotion,     EventType::MouseButtonDown,
+      EventType::MouseButtonUp,   EventType::FingerDown,
+      EventType::FingerMotion,    EventType::FingerUp,
+      EventType::GamepadRemoved,  EventType::WindowMinimized,
+      EventType::WindowRestored,  EventType::WindowFocusGained,
+      EventType::WindowFocusLost, EventType::WindowMouseLeave,
+      EventType::WindowExposed,   EventType::Other,
+      EventType::Other,
   };
   for (std::size_t k = 0; k < got.size(); k++) EXPECT_EQ(got[k].type, types[k]) << k;
   EXPECT_EQ(got[0].scancode, static_cast<std::uint32_t>(SDL_SCANCODE_A));
@@ -166,18 +169,23 @@ TEST_F(Events, TheInputComesOutAloneAndTheRestStaysQueued) {
     return e;
   };
   std::vector<SDL_Event> pushed = {
-      window(SDL_WINDOWEVENT_SIZE_CHANGED), of_type(SDL_KEYDOWN),
-      of_type(SDL_QUIT),                    of_type(SDL_MOUSEBUTTONDOWN),
-      window(SDL_WINDOWEVENT_MINIMIZED),    of_type(SDL_TEXTINPUT),
-      of_type(SDL_CONTROLLERDEVICEREMOVED), of_type(SDL_FINGERUP),
-      of_type(SDL_USEREVENT),               of_type(SDL_KEYUP),
+      window(SDL_WINDOWEVENT_SIZE_CHANGED),
+      of_type(SDL_KEYDOWN),
+      of_type(SDL_QUIT),
+      of_type(SDL_MOUSEBUTTONDOWN),
+      window(SDL_WINDOWEVENT_MINIMIZED),
+      of_type(SDL_TEXTINPUT),
+      of_type(SDL_CONTROLLERDEVICEREMOVED),
+      of_type(SDL_FINGERUP),
+      of_type(SDL_USEREVENT),
+      of_type(SDL_KEYUP),
   };
   for (SDL_Event& e : pushed) ASSERT_EQ(SDL_PushEvent(&e), 1);
   std::vector<EventType> input;
   while (auto e = poll_input_event()) input.push_back(e->type);
-  EXPECT_EQ(input, (std::vector{EventType::KeyDown, EventType::MouseButtonDown,
-                                EventType::TextInput, EventType::GamepadRemoved,
-                                EventType::FingerUp, EventType::KeyUp}));
+  EXPECT_EQ(input,
+            (std::vector{EventType::KeyDown, EventType::MouseButtonDown, EventType::TextInput,
+                         EventType::GamepadRemoved, EventType::FingerUp, EventType::KeyUp}));
   std::vector<EventType> rest;
   while (auto e = poll_event()) rest.push_back(e->type);
   EXPECT_EQ(rest, (std::vector{EventType::WindowPixelSizeChanged, EventType::Quit,

@@ -52,7 +52,8 @@ class Presenting : public ::testing::Test {
   void SetUp() override {
     auto instance = qel_gfx::Instance::create({});
     ASSERT_TRUE(instance) << instance.error();
-    auto gpu = qel_render::gpu::Gpu::open(*instance, {qel_gfx::PowerPreference::HighPerformance, false});
+    auto gpu =
+        qel_render::gpu::Gpu::open(*instance, {qel_gfx::PowerPreference::HighPerformance, false});
     ASSERT_TRUE(gpu) << gpu.error().text();
     gpu_.emplace(std::move(*gpu));
   }
@@ -135,8 +136,9 @@ TEST_F(Presenting, TheDrawablesOwnSizeWins) {
 TEST_F(Presenting, EveryAnswerOfTheSurface) {
   auto presenter = present();
   ASSERT_TRUE(presenter);
-  surface_->answers = {SurfaceStatus::Good, SurfaceStatus::Suboptimal, SurfaceStatus::Good,
-                       SurfaceStatus::Timeout, SurfaceStatus::Occluded, SurfaceStatus::Outdated,
+  surface_->answers = {SurfaceStatus::Good,       SurfaceStatus::Suboptimal,
+                       SurfaceStatus::Good,       SurfaceStatus::Timeout,
+                       SurfaceStatus::Occluded,   SurfaceStatus::Outdated,
                        SurfaceStatus::Validation, SurfaceStatus::Lost};
   auto frame = presenter->acquire(*gpu_, kWindow);
   ASSERT_TRUE(frame && *frame);
@@ -181,7 +183,8 @@ TEST_F(Presenting, ResumeNeedsTheSameFormat) {
   next_->capabilities_listed.formats = {TextureFormat::Rgba8Unorm};
   const auto resumed = presenter->resume(*gpu_, kWindow);
   ASSERT_FALSE(resumed);
-  EXPECT_EQ(resumed.error(), "the new surface cannot present bgra8unorm (its native window is gone?)");
+  EXPECT_EQ(resumed.error(),
+            "the new surface cannot present bgra8unorm (its native window is gone?)");
   EXPECT_FALSE(presenter->has_surface());
 }
 

@@ -1,8 +1,7 @@
 #include "qel_host/readback.h"
 
-#include <png.h>
-
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <vector>
 
@@ -74,8 +73,8 @@ class Readbacks : public ::testing::Test {
 
 TEST_F(Readbacks, AHundredPixelRowIsPaddedInTheBufferAndTightInThePng) {
   std::uint32_t row_bytes = 0;
-  const auto saved = capture(filled(100, 3, 1, TextureFormat::Rgba8Unorm), {dir_ / "one.png"},
-                             &row_bytes);
+  const auto saved =
+      capture(filled(100, 3, 1, TextureFormat::Rgba8Unorm), {dir_ / "one.png"}, &row_bytes);
   ASSERT_TRUE(saved) << saved.error();
   EXPECT_EQ(row_bytes, 512u);
   const Decoded png = read_png(dir_ / "one.png");

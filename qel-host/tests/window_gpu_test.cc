@@ -39,9 +39,8 @@ class WindowOnLavapipe : public ::testing::Test {
 
   std::expected<Presenter, std::string> present() {
     return Presenter::create(opened_->gpu, opened_->surface, WindowView::of(*window_),
-                             qel_gfx::usage::kCopySrc, [this] {
-                               return create_surface(opened_->gpu.instance, *window_);
-                             });
+                             qel_gfx::usage::kCopySrc,
+                             [this] { return create_surface(opened_->gpu.instance, *window_); });
   }
 
   std::optional<qel_testkit::Xvfb> server_;
@@ -111,7 +110,8 @@ TEST_F(WindowOnLavapipe, ThePresentedColourIsOnTheScreen) {
   ASSERT_TRUE(screen) << screen.error();
   ASSERT_EQ(screen->width, 1280u);
   ASSERT_EQ(screen->height, 800u);
-  for (const std::size_t at : {std::size_t{0}, std::size_t{(400u * 1280u + 640u) * 4u}, ours.size() - 4}) {
+  for (const std::size_t at :
+       {std::size_t{0}, std::size_t{(400u * 1280u + 640u) * 4u}, ours.size() - 4}) {
     SCOPED_TRACE(at);
     EXPECT_EQ(screen->rgba[at + 0], ours[at + 0]);
     EXPECT_EQ(screen->rgba[at + 1], ours[at + 1]);

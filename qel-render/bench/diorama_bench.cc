@@ -156,10 +156,10 @@ void present_floor(benchmark::State& state) {
     qel_gfx::CommandEncoder encoder = gpu->device.create_command_encoder();
     for (const Eye& e : eyes)
       encoder
-          .begin_render_pass({"floor",
-                              {{e.colour, qel_gfx::Color{0, 0, 0, 0}},
-                               {e.aux, qel_gfx::Color{0, 0, 0, 0}}},
-                              qel_gfx::DepthAttachment{e.depth, 1.0f}})
+          .begin_render_pass(
+              {"floor",
+               {{e.colour, qel_gfx::Color{0, 0, 0, 0}}, {e.aux, qel_gfx::Color{0, 0, 0, 0}}},
+               qel_gfx::DepthAttachment{e.depth, 1.0f}})
           .end();
     gpu->queue.submit(encoder.finish());
     if (!gpu->device.poll_wait()) return state.SkipWithError("the device wait failed");

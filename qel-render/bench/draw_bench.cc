@@ -26,8 +26,8 @@ constexpr std::uint32_t kWidth = 320, kHeight = 240, kSprite = 64;
 // 4-bit sprites with a modulating colour, tiling the area row by row, five layers deep.
 std::vector<Vertex> sprites() {
   std::vector<Vertex> out;
-  const std::uint32_t flags = FLAG_TEXTURED | FLAG_RECTANGLE | FLAG_BAKED | FLAG_ORIGINAL |
-                              AUX_INTERFACE << CLASS_SHIFT;
+  const std::uint32_t flags =
+      FLAG_TEXTURED | FLAG_RECTANGLE | FLAG_BAKED | FLAG_ORIGINAL | AUX_INTERFACE << CLASS_SHIFT;
   for (int layer = 0; layer < 5; layer++)
     for (std::uint32_t y = 0; y + kSprite <= kHeight; y += kSprite)
       for (std::uint32_t x = 0; x + kSprite <= kWidth; x += kSprite) {
@@ -60,9 +60,10 @@ void fill_rate(benchmark::State& state) {
   const qel_gfx::Texture colour = target("frame", qel_gfx::TextureFormat::Rgba8Unorm);
   const qel_gfx::Texture aux = target("frame aux", qel_gfx::TextureFormat::Rgba8Unorm);
   const qel_gfx::Texture depth = target("frame depth", qel_gfx::TextureFormat::Depth32Float);
-  const qel_gfx::Texture vram = device.create_texture(
-      {"native vram", {1024, 512, 1}, qel_gfx::TextureFormat::R16Uint,
-       usage::kTextureBinding | usage::kCopyDst});
+  const qel_gfx::Texture vram = device.create_texture({"native vram",
+                                                       {1024, 512, 1},
+                                                       qel_gfx::TextureFormat::R16Uint,
+                                                       usage::kTextureBinding | usage::kCopyDst});
   std::vector<std::uint16_t> words(1024 * 512);
   std::mt19937 random(1);
   for (std::uint16_t& w : words) w = static_cast<std::uint16_t>(random() | 0x8000);
@@ -80,15 +81,16 @@ void fill_rate(benchmark::State& state) {
   const std::vector<Vertex> vertices = sprites();
   const qel_gfx::Buffer buffer = device.create_buffer(
       {"trace vertices", vertices.size() * sizeof(Vertex), usage::kVertex | usage::kCopyDst});
-  gpu->queue.write_buffer(buffer, 0,
-                          {reinterpret_cast<const std::uint8_t*>(vertices.data()),
-                           vertices.size() * sizeof(Vertex)});
+  gpu->queue.write_buffer(
+      buffer, 0,
+      {reinterpret_cast<const std::uint8_t*>(vertices.data()), vertices.size() * sizeof(Vertex)});
   const qel_gfx::RenderPipeline& pipeline =
       pipelines.get(device, {Program::Opaque, 0, DepthMode::Off, Space::Vram});
   for (auto _ : state) {
     qel_gfx::CommandEncoder encoder = device.create_command_encoder();
     qel_gfx::RenderPass drawn = encoder.begin_render_pass(
-        {"trace draw", {{colour.create_view(), std::nullopt}, {aux.create_view(), std::nullopt}},
+        {"trace draw",
+         {{colour.create_view(), std::nullopt}, {aux.create_view(), std::nullopt}},
          qel_gfx::DepthAttachment{depth.create_view(), std::nullopt}});
     drawn.set_pipeline(pipeline);
     drawn.set_bind_group(0, group);

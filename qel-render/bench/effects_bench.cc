@@ -71,7 +71,8 @@ void effects_frame(benchmark::State& state) {
       aux[i + 2] = y > 900 ? 1 : 2;
     }
   }
-  gpu->queue.write_texture(frame.color, qel_gfx::Origin{}, colour, kWidth * 4, {kWidth, kHeight, 1});
+  gpu->queue.write_texture(frame.color, qel_gfx::Origin{}, colour, kWidth * 4,
+                           {kWidth, kHeight, 1});
   gpu->queue.write_texture(frame.aux, qel_gfx::Origin{}, aux, kWidth * 4, {kWidth, kHeight, 1});
   frame.area = qel_gpu::trace::VramRect{0, 0, kWidth / kScale, kHeight / kScale};
   frame.scale = kScale;

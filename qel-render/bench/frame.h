@@ -27,7 +27,8 @@ inline Primitive base(std::uint8_t shape, Class class_of) {
   return p;
 }
 
-inline void at(Primitive& p, std::size_t k, float x, float y, std::uint32_t colour, int u = 0, int v = 0) {
+inline void at(Primitive& p, std::size_t k, float x, float y, std::uint32_t colour, int u = 0,
+               int v = 0) {
   p.vertices[k].x = static_cast<std::int32_t>(std::floor(x));
   p.vertices[k].y = static_cast<std::int32_t>(std::floor(y));
   p.vertices[k].position = {x, y};
@@ -38,7 +39,9 @@ inline void at(Primitive& p, std::size_t k, float x, float y, std::uint32_t colo
 
 inline std::vector<TraceOp> frame() {
   std::mt19937 random(158);
-  const auto any = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  const auto any = [&](float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(random);
+  };
   std::vector<TraceOp> ops;
   ops.emplace_back(qel_gpu::trace::Fill{{0, 0, 320, 240}, 0x202020});
   for (int i = 0; i < kScene; i++) {
@@ -50,7 +53,8 @@ inline std::vector<TraceOp> frame() {
     const float x = any(20, 300), y = any(20, 220), z = any(200, 2000);
     for (std::size_t k = 0; k < 3; k++) {
       const float sx = x + any(-12, 12), sy = y + any(-12, 12);
-      at(p, k, sx, sy, 0x808080 + static_cast<std::uint32_t>(k), static_cast<int>(k) * 20, static_cast<int>(k) * 10);
+      at(p, k, sx, sy, 0x808080 + static_cast<std::uint32_t>(k), static_cast<int>(k) * 20,
+         static_cast<int>(k) * 10);
       p.vertices[k].depth = z;
       p.vertices[k].view = std::array<float, 3>{(sx - 160) * z / 256, (sy - 120) * z / 256, z};
     }

@@ -15,7 +15,8 @@ void draw_tile(benchmark::State& state, const Widget& widget, std::uint32_t size
 }
 
 void labelled_button_256(benchmark::State& state) {
-  draw_tile(state, Widget::button(ButtonState::Idle, Icon::labelled(Icon::shape(Icon::Cross), "OK")), 256);
+  draw_tile(state,
+            Widget::button(ButtonState::Idle, Icon::labelled(Icon::shape(Icon::Cross), "OK")), 256);
 }
 BENCHMARK(labelled_button_256)->Unit(benchmark::kMillisecond)->UseRealTime();
 

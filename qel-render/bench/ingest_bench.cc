@@ -17,8 +17,10 @@ using namespace qel_render::enhanced;
 using qel_gpu::trace::TraceOp;
 
 TraceOp whole_vram() {
-  return qel_gpu::trace::Write{std::make_shared<const std::vector<std::uint16_t>>(kVramWords, 0x1234),
-                               {0, 0, 1024, 512}, true};
+  return qel_gpu::trace::Write{
+      std::make_shared<const std::vector<std::uint16_t>>(kVramWords, 0x1234),
+      {0, 0, 1024, 512},
+      true};
 }
 
 void ingest(TraceRenderer& r, qel_render::gpu::Gpu& gpu, std::vector<TraceOp> ops) {
@@ -35,14 +37,15 @@ void ingest_frame(benchmark::State& state) {
   ingest(r, *gpu, {whole_vram()});
   const std::vector<TraceOp> frame = qel_render::bench::frame();
   std::size_t primitives = 0;
-  for (const TraceOp& op : frame) primitives += std::holds_alternative<qel_gpu::trace::Primitive>(op);
+  for (const TraceOp& op : frame)
+    primitives += std::holds_alternative<qel_gpu::trace::Primitive>(op);
   for (auto _ : state) {
     ingest(r, *gpu, frame);
     if (!gpu->device.poll_wait()) return state.SkipWithError("the device was lost");
   }
-  state.counters["us_per_primitive"] =
-      benchmark::Counter(static_cast<double>(primitives) * 1e-6,
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us_per_primitive"] = benchmark::Counter(
+      static_cast<double>(primitives) * 1e-6,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(ingest_frame)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -78,9 +81,9 @@ void paint_oldest_per_tile(benchmark::State& state) {
     if (!gpu->device.poll_wait()) return state.SkipWithError("the device was lost");
   }
   state.counters["tiles"] = static_cast<double>(r.tiles.size());
-  state.counters["us_per_tile"] =
-      benchmark::Counter(static_cast<double>(r.tiles.size()) * 1e-6,
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us_per_tile"] = benchmark::Counter(
+      static_cast<double>(r.tiles.size()) * 1e-6,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(paint_oldest_per_tile)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

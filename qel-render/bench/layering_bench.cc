@@ -66,9 +66,8 @@ void copy_and_first_person(benchmark::State& state) {
   const bool cached = state.range(0) != 0;
   for (auto _ : state) {
     working.assign(ops.begin(), ops.end());
-    frame::first_person_layered(working, l,
-                                cached ? std::optional(frame::LiftCache{cache, {{0, 0}, 1}})
-                                       : std::nullopt);
+    frame::first_person_layered(
+        working, l, cached ? std::optional(frame::LiftCache{cache, {{0, 0}, 1}}) : std::nullopt);
     benchmark::DoNotOptimize(working.data());
   }
 }

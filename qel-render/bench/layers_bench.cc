@@ -20,13 +20,15 @@ void scene_frame(benchmark::State& state) {
   qel_render::scene::SceneRenderer renderer(gpu->device, gpu->queue,
                                             qel_gfx::TextureFormat::Rgba8UnormSrgb);
   const qel_gfx::Texture target = gpu->device.create_texture(
-      {"scene target", {320, 240, 1}, qel_gfx::TextureFormat::Rgba8UnormSrgb,
+      {"scene target",
+       {320, 240, 1},
+       qel_gfx::TextureFormat::Rgba8UnormSrgb,
        qel_gfx::usage::kRenderAttachment | qel_gfx::usage::kTextureBinding});
   float seconds = 0;
   for (auto _ : state) {
     const auto camera = qel_render::scene::demo_camera(4.0f / 3, seconds);
-    const qel_render::scene::SceneView view{camera.view, camera.projection, {0, 0, 320, 240},
-                                            target.create_view()};
+    const qel_render::scene::SceneView view{
+        camera.view, camera.projection, {0, 0, 320, 240}, target.create_view()};
     qel_gfx::CommandEncoder encoder = gpu->device.create_command_encoder();
     renderer.render_views(encoder, std::span(&view, 1), seconds);
     gpu->queue.submit(encoder.finish());

@@ -76,7 +76,8 @@ void covered_from_six_frames(benchmark::State& state) {
   const std::vector<VramRect> areas{kScreen};
   for (auto _ : state) {
     const std::optional<std::size_t> from = covered_from(ops, starts, kScreen, areas, {});
-    if (from != std::optional<std::size_t>(0)) return state.SkipWithError("not covered from the first frame");
+    if (from != std::optional<std::size_t>(0))
+      return state.SkipWithError("not covered from the first frame");
     benchmark::DoNotOptimize(from);
   }
   per_primitive(state, 6 * qel_render::bench::kPrimitives);

@@ -112,7 +112,8 @@ void prepare_frames(benchmark::State& state, bool replay,
   if (frame.replayed != replay) return state.SkipWithError("the frame took the other path");
   spent.report(state);
   state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["of_60"] = benchmark::Counter(1.0 / 60, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["of_60"] =
+      benchmark::Counter(1.0 / 60, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void replayed_frame(benchmark::State& state) {

@@ -40,7 +40,8 @@ void raster_frame(benchmark::State& state) {
     if (!gpu->device.poll_wait()) return state.SkipWithError("the device was lost");
   }
   state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["of_60"] = benchmark::Counter(1.0 / 60, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["of_60"] =
+      benchmark::Counter(1.0 / 60, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(raster_frame)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

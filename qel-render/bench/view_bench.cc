@@ -28,7 +28,8 @@ qel_gpu::trace::Trace frame_trace(bool whole_copy, bool first_person = false) {
     camera.rotation = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
     camera.around = 1;
     t.ops.emplace_back(camera);
-    t.ops.emplace_back(qel_gpu::trace::ViewPoint{{0, 0, 0}, {4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 7});
+    t.ops.emplace_back(
+        qel_gpu::trace::ViewPoint{{0, 0, 0}, {4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 7});
   }
   for (qel_gpu::trace::TraceOp& op : qel_render::bench::frame()) t.ops.push_back(std::move(op));
   t.ops.emplace_back(qel_gpu::trace::VBlank{});
@@ -68,7 +69,8 @@ void pushed_and_presented(benchmark::State& state) {
     if (!gpu->device.poll_wait()) return state.SkipWithError("the device was lost");
   }
   state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["of_60"] = benchmark::Counter(1.0 / 60, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["of_60"] =
+      benchmark::Counter(1.0 / 60, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Two eyes 64 mm apart with a square field of view each, as a headset locates them.
@@ -95,7 +97,8 @@ void headset_eyes(benchmark::State& state) {
     if (!gpu->device.poll_wait()) return state.SkipWithError("the device was lost");
   }
   state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["of_60"] = benchmark::Counter(1.0 / 60, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["of_60"] =
+      benchmark::Counter(1.0 / 60, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The host's own time: the frame is not prepared again, nothing waits for the device.
@@ -112,11 +115,17 @@ void still_frame(benchmark::State& state) {
     benchmark::DoNotOptimize(view->present(encoder, kDisplay, "field:1", now));
     gpu->queue.submit(encoder.finish());
   }
-  if (view->frame().preparations != prepared) return state.SkipWithError("the frame was drawn again");
+  if (view->frame().preparations != prepared)
+    return state.SkipWithError("the frame was drawn again");
   gpu->device.poll_wait();
 }
 
-BENCHMARK(pushed_and_presented)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(pushed_and_presented)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(headset_eyes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(still_frame)->Unit(benchmark::kMicrosecond);
 

@@ -23,9 +23,8 @@ BindGroupLayout quad_layout(Device& device) {
 }
 
 BindGroupLayout texture_layout(Device& device) {
-  const BindGroupLayoutEntry entries[] = {
-      {0, stage::kFragment, BindingKind::FloatTexture, 0},
-      {1, stage::kFragment, BindingKind::FilteringSampler, 0}};
+  const BindGroupLayoutEntry entries[] = {{0, stage::kFragment, BindingKind::FloatTexture, 0},
+                                          {1, stage::kFragment, BindingKind::FilteringSampler, 0}};
   return device.create_bind_group_layout("quad texture", entries);
 }
 
@@ -45,7 +44,12 @@ RenderPipeline pipeline(Device& device, const BindGroupLayout& quad, const BindG
   // Premultiplied alpha, the same for colour and alpha.
   const BlendComponent blend{BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
   return device.create_render_pipeline(
-      {"compositor", layout, vertex, "vs_quad", fragment, straight ? "fs_straight" : "fs_quad",
+      {"compositor",
+       layout,
+       vertex,
+       "vs_quad",
+       fragment,
+       straight ? "fs_straight" : "fs_quad",
        {{format, way == Way::Blended ? std::optional(BlendState{blend, blend}) : std::nullopt}}});
 }
 
@@ -192,7 +196,8 @@ void Compositor::draw_targets(CommandEncoder& encoder, std::span<const QuadTarge
   }
   const bool encode = !srgb_target_;
   staging_.resize(n * stride_);
-  if (cache_.size() > n) cache_.erase(cache_.begin() + static_cast<std::ptrdiff_t>(n), cache_.end());
+  if (cache_.size() > n)
+    cache_.erase(cache_.begin() + static_cast<std::ptrdiff_t>(n), cache_.end());
   std::size_t i = 0;
   for (const QuadTarget& target : targets)
     for (const Quad& quad : target.quads) {
@@ -219,7 +224,7 @@ void Compositor::draw_targets(CommandEncoder& encoder, std::span<const QuadTarge
       // for nothing, and where its values pass unchanged they need no curves either.
       const Quad& quad = target.quads[q];
       const bool covers = quad.opaque && quad.opacity == 1;
-      const RenderPipeline* wanted = !covers               ? &pipeline_
+      const RenderPipeline* wanted = !covers                 ? &pipeline_
                                      : quad.decode == encode ? &straight_
                                                              : &covering_;
       if (wanted != bound) pass.set_pipeline(*(bound = wanted));
@@ -232,8 +237,8 @@ void Compositor::draw_targets(CommandEncoder& encoder, std::span<const QuadTarge
   }
 }
 
-void Compositor::draw(CommandEncoder& encoder, const TextureView& view,
-                      std::optional<Color> clear, std::span<const Quad> quads) {
+void Compositor::draw(CommandEncoder& encoder, const TextureView& view, std::optional<Color> clear,
+                      std::span<const Quad> quads) {
   const QuadTarget target{clear, view, {quads.begin(), quads.end()}};
   draw_targets(encoder, std::span(&target, 1));
 }

@@ -48,8 +48,8 @@ std::uint32_t padded_row_bytes(std::uint32_t width) {
 }
 
 std::vector<std::uint8_t> unpad_rows(std::span<const std::uint8_t> padded_rows,
-                                     std::uint32_t padded, std::uint32_t row,
-                                     std::uint32_t height, bool swap_blue_red) {
+                                     std::uint32_t padded, std::uint32_t row, std::uint32_t height,
+                                     bool swap_blue_red) {
   std::vector<std::uint8_t> out;
   out.reserve(std::size_t{row} * height);
   for (std::uint32_t y = 0; y < height; y++) {
@@ -62,17 +62,18 @@ std::vector<std::uint8_t> unpad_rows(std::span<const std::uint8_t> padded_rows,
   return out;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> read_rgba8(
-    qel_gfx::Device& device, qel_gfx::Queue& queue, const qel_gfx::Texture& texture) {
+std::expected<std::vector<std::uint8_t>, std::string> read_rgba8(qel_gfx::Device& device,
+                                                                 qel_gfx::Queue& queue,
+                                                                 const qel_gfx::Texture& texture) {
   const qel_gfx::TextureFormat format = texture.format();
   if (!readable(format))
     return std::unexpected("read_rgba8 does not read " + std::string(qel_gfx::format_name(format)));
   const qel_gfx::Extent size = texture.size();
   const std::uint32_t row = size.width * 4;
   const std::uint32_t padded = padded_row_bytes(size.width);
-  qel_gfx::Buffer buffer = device.create_buffer(
-      {"readback", std::uint64_t{padded} * size.height,
-       qel_gfx::usage::kCopyDst | qel_gfx::usage::kMapRead, false});
+  qel_gfx::Buffer buffer =
+      device.create_buffer({"readback", std::uint64_t{padded} * size.height,
+                            qel_gfx::usage::kCopyDst | qel_gfx::usage::kMapRead, false});
   qel_gfx::CommandEncoder encoder = device.create_command_encoder();
   encoder.copy_texture_to_buffer(texture, buffer, 0, padded, std::nullopt,
                                  {size.width, size.height, 1});
@@ -84,7 +85,8 @@ std::expected<std::vector<std::uint8_t>, std::string> read_rgba8(
   if (!mapped) return std::unexpected("map readback buffer: " + mapped.error());
   const auto range = buffer.mapped_range();
   if (!range) return std::unexpected("readback range: " + range.error());
-  std::vector<std::uint8_t> pixels = unpad_rows(*range, padded, row, size.height, blue_first(format));
+  std::vector<std::uint8_t> pixels =
+      unpad_rows(*range, padded, row, size.height, blue_first(format));
   buffer.unmap();
   return pixels;
 }

@@ -27,10 +27,8 @@ struct Cube {
 };
 
 constexpr Cube kCubes[5] = {
-    {0.0f, 1.2f, 0.0f, 0.9f, 0.3f, 0.25f, 1.2f},
-    {3.5f, 0.8f, -1.0f, 0.25f, 0.7f, 0.35f, 0.8f},
-    {-3.0f, 0.9f, 1.5f, 0.25f, 0.45f, 0.9f, 0.9f},
-    {1.5f, 0.6f, 3.0f, 0.95f, 0.8f, 0.25f, 0.6f},
+    {0.0f, 1.2f, 0.0f, 0.9f, 0.3f, 0.25f, 1.2f},     {3.5f, 0.8f, -1.0f, 0.25f, 0.7f, 0.35f, 0.8f},
+    {-3.0f, 0.9f, 1.5f, 0.25f, 0.45f, 0.9f, 0.9f},   {1.5f, 0.6f, 3.0f, 0.95f, 0.8f, 0.25f, 0.6f},
     {-1.8f, 0.7f, -3.2f, 0.75f, 0.35f, 0.85f, 0.7f},
 };
 
@@ -54,7 +52,7 @@ Matrix look_at(const Vec3& eye, const Vec3& target) {
   const Vec3 forward = normalise(sub(target, eye));
   const Vec3 side = normalise(cross(forward, {0, 1, 0}));
   const Vec3 up = cross(side, forward);
-  return {side[0], up[0], -forward[0], 0, side[1], up[1], -forward[1], 0,
+  return {side[0], up[0], -forward[0], 0, side[1],         up[1],         -forward[1],       0,
           side[2], up[2], -forward[2], 0, -dot(side, eye), -dot(up, eye), dot(forward, eye), 1};
 }
 
@@ -86,8 +84,12 @@ RenderPipeline pipeline(Device& device, const PipelineLayout& layout, const std:
                         std::span<const std::uint32_t> fragment, const std::string& fragment_entry,
                         TextureFormat format, std::vector<VertexBufferLayout> buffers,
                         CullMode cull, bool depth_write, CompareFunction compare) {
-  RenderPipelineDescriptor descriptor{label, layout, module(device, vertex), vertex_entry,
-                                      module(device, fragment), fragment_entry,
+  RenderPipelineDescriptor descriptor{label,
+                                      layout,
+                                      module(device, vertex),
+                                      vertex_entry,
+                                      module(device, fragment),
+                                      fragment_entry,
                                       {{format, std::nullopt}}};
   descriptor.buffers = std::move(buffers);
   descriptor.cull = cull;
@@ -97,7 +99,8 @@ RenderPipeline pipeline(Device& device, const PipelineLayout& layout, const std:
 }
 
 std::vector<VertexBufferLayout> mesh_buffers() {
-  VertexBufferLayout vertex{24, {{VertexFormat::Float32x3, 0, 0}, {VertexFormat::Float32x3, 12, 1}}};
+  VertexBufferLayout vertex{24,
+                            {{VertexFormat::Float32x3, 0, 0}, {VertexFormat::Float32x3, 12, 1}}};
   VertexBufferLayout instance{80, {}, true};
   for (std::uint32_t i = 0; i < 5; i++)
     instance.attributes.push_back({VertexFormat::Float32x4, i * 16, 2 + i});
@@ -121,8 +124,8 @@ std::uint32_t whole(float value, std::uint32_t limit) {
 }
 
 Buffer views_buffer(Device& device, std::uint32_t capacity, std::uint32_t stride) {
-  return device.create_buffer({"scene views", std::uint64_t{capacity} * stride,
-                               usage::kUniform | usage::kCopyDst, false});
+  return device.create_buffer(
+      {"scene views", std::uint64_t{capacity} * stride, usage::kUniform | usage::kCopyDst, false});
 }
 
 BindGroup views_group(Device& device, const BindGroupLayout& layout, const Buffer& views) {
@@ -232,20 +235,19 @@ SceneRenderer::SceneRenderer(Device device, Queue queue, TextureFormat format)
     : device_(std::move(device)),
       queue_(std::move(queue)),
       layout_([this] {
-        const BindGroupLayoutEntry entries[] = {{0, stage::kVertex | stage::kFragment,
-                                                 BindingKind::DynamicUniformBuffer, kViewBytes}};
+        const BindGroupLayoutEntry entries[] = {
+            {0, stage::kVertex | stage::kFragment, BindingKind::DynamicUniformBuffer, kViewBytes}};
         return device_.create_bind_group_layout("scene view", entries);
       }()),
       pipeline_layout_(device_.create_pipeline_layout("scene", std::span(&layout_, 1))),
-      sky_(pipeline(device_, pipeline_layout_,
-                    "sky", scene_vs_sky, "vs_sky", scene_fs_sky, "fs_sky", format, {},
-                    CullMode::None, false, CompareFunction::Always)),
-      floor_(pipeline(device_, pipeline_layout_,
-                      "floor", scene_vs_floor, "vs_floor", scene_fs_floor, "fs_floor", format,
-                      {}, CullMode::None, true, CompareFunction::Less)),
-      mesh_(pipeline(device_, pipeline_layout_,
-                     "mesh", scene_vs_mesh, "vs_mesh", scene_fs_mesh, "fs_mesh", format,
-                     mesh_buffers(), CullMode::Back, true, CompareFunction::Less)),
+      sky_(pipeline(device_, pipeline_layout_, "sky", scene_vs_sky, "vs_sky", scene_fs_sky,
+                    "fs_sky", format, {}, CullMode::None, false, CompareFunction::Always)),
+      floor_(pipeline(device_, pipeline_layout_, "floor", scene_vs_floor, "vs_floor",
+                      scene_fs_floor, "fs_floor", format, {}, CullMode::None, true,
+                      CompareFunction::Less)),
+      mesh_(pipeline(device_, pipeline_layout_, "mesh", scene_vs_mesh, "vs_mesh", scene_fs_mesh,
+                     "fs_mesh", format, mesh_buffers(), CullMode::Back, true,
+                     CompareFunction::Less)),
       vertices_(filled(device_, queue_, "cube vertices", usage::kVertex, cube_mesh().vertices)),
       indices_(filled(device_, queue_, "cube indices", usage::kIndex, cube_mesh().indices)),
       instances_(device_.create_buffer(
@@ -299,8 +301,9 @@ void SceneRenderer::render_views(CommandEncoder& encoder, std::span<const SceneV
   for (std::size_t i = 0; i < views.size(); i++) {
     const SceneView& view = views[i];
     const Extent size = view.target.texture().size();
-    RenderPassDescriptor pass_descriptor{
-        "scene", {{view.target, std::nullopt}}, DepthAttachment{depth_for(size.width, size.height), 1.0f}};
+    RenderPassDescriptor pass_descriptor{"scene",
+                                         {{view.target, std::nullopt}},
+                                         DepthAttachment{depth_for(size.width, size.height), 1.0f}};
     RenderPass pass = encoder.begin_render_pass(pass_descriptor);
     passes_++;
     const auto [x, y, width, height] = view.viewport;

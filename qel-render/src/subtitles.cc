@@ -8,12 +8,13 @@ namespace qel_render::subtitles {
 
 Shown upload(qel_gfx::Device& device, qel_gfx::Queue& queue, const std::uint8_t* rgba,
              std::uint32_t width, std::uint32_t height) {
-  qel_gfx::Texture texture = device.create_texture(
-      {"subtitle", {width, height, 1}, qel_gfx::TextureFormat::Rgba8Unorm,
-       qel_gfx::usage::kCopyDst | qel_gfx::usage::kTextureBinding});
-  queue.write_texture(texture, qel_gfx::Origin{},
-                      std::span(rgba, std::size_t{width} * 4 * height), width * 4,
-                      {width, height, 1});
+  qel_gfx::Texture texture =
+      device.create_texture({"subtitle",
+                             {width, height, 1},
+                             qel_gfx::TextureFormat::Rgba8Unorm,
+                             qel_gfx::usage::kCopyDst | qel_gfx::usage::kTextureBinding});
+  queue.write_texture(texture, qel_gfx::Origin{}, std::span(rgba, std::size_t{width} * 4 * height),
+                      width * 4, {width, height, 1});
   qel_gfx::TextureView view = texture.create_view();
   return {std::move(texture), std::move(view), width, height};
 }

@@ -156,15 +156,16 @@ TEST_F(CompositorTest, AnOpaqueQuadCoversWhateverItsAlphaAndOthersBlendPremultip
   const qel_gfx::TextureView clear_red = solid({255, 0, 0, 0}, TextureFormat::Rgba8UnormSrgb);
   Quad opaque = whole(clear_red);
   opaque.opaque = true;
-  auto pixels = draw(compositor, target(TextureFormat::Rgba8UnormSrgb),
-                     qel_gfx::Color{0, 0, 1, 1}, {opaque});
+  auto pixels =
+      draw(compositor, target(TextureFormat::Rgba8UnormSrgb), qel_gfx::Color{0, 0, 1, 1}, {opaque});
   EXPECT_EQ((std::array{pixels[0], pixels[1], pixels[2], pixels[3]}),
             (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
 
   // The same texture not opaque has no coverage: the blue background stays.
   pixels = draw(compositor, target(TextureFormat::Rgba8UnormSrgb), qel_gfx::Color{0, 0, 1, 1},
                 {whole(clear_red)});
-  EXPECT_EQ((std::array{pixels[0], pixels[1], pixels[2]}), (std::array<std::uint8_t, 3>{255, 0, 255}))
+  EXPECT_EQ((std::array{pixels[0], pixels[1], pixels[2]}),
+            (std::array<std::uint8_t, 3>{255, 0, 255}))
       << "a premultiplied sample with alpha 0 adds its colour";
 
   // Half opacity of opaque white over black.
@@ -211,7 +212,8 @@ TEST_F(CompositorTest, AnEmptyListRecordsNothingAndATargetWithoutQuadsIsStillCle
   qel_gfx::CommandEncoder encoder = gpu_->device.create_command_encoder();
   compositor.draw_targets(encoder, {});
   EXPECT_EQ(compositor.uniform_writes(), 0u);
-  const qel_gfx::Texture a = target(TextureFormat::Rgba8Unorm), b = target(TextureFormat::Rgba8Unorm);
+  const qel_gfx::Texture a = target(TextureFormat::Rgba8Unorm),
+                         b = target(TextureFormat::Rgba8Unorm);
   const QuadTarget targets[] = {{qel_gfx::Color{0, 1, 0, 1}, a.create_view(), {}},
                                 {qel_gfx::Color{1, 0, 0, 1}, b.create_view(), {}}};
   compositor.draw_targets(encoder, targets);

@@ -65,17 +65,27 @@ TEST(SceneAnalysis, DepthPercentilesOfTheSceneDepths) {
 }
 
 TEST(SceneAnalysis, PrimitivesAtAnotherOffsetCountForNothing) {
-  const std::vector<TraceOp> ops{
-      quad({.depth = 400}), quad({.depth = 400}),
-      quad({.c = Class::kSpritePiece, .owner = 9, .x0 = 100, .y0 = 100, .x1 = 120, .y1 = 140,
-            .depth = 2000, .offset = 0x00100010})};
+  const std::vector<TraceOp> ops{quad({.depth = 400}), quad({.depth = 400}),
+                                 quad({.c = Class::kSpritePiece,
+                                       .owner = 9,
+                                       .x0 = 100,
+                                       .y0 = 100,
+                                       .x1 = 120,
+                                       .y1 = 140,
+                                       .depth = 2000,
+                                       .offset = 0x00100010})};
   const SceneAnalysis a = SceneAnalysis::of(ops, kWindow);
   EXPECT_EQ(a.depth, (DepthRange{400, 400, 400}));
   EXPECT_TRUE(a.groups.empty());
   // Without any scene offset known, an offset excludes nothing.
-  const std::vector<TraceOp> alone{
-      quad({.c = Class::kSpritePiece, .owner = 9, .x0 = 100, .y0 = 100, .x1 = 120, .y1 = 140,
-            .depth = 2000, .offset = std::nullopt})};
+  const std::vector<TraceOp> alone{quad({.c = Class::kSpritePiece,
+                                         .owner = 9,
+                                         .x0 = 100,
+                                         .y0 = 100,
+                                         .x1 = 120,
+                                         .y1 = 140,
+                                         .depth = 2000,
+                                         .offset = std::nullopt})};
   EXPECT_EQ(SceneAnalysis::of(alone, kWindow).groups.size(), 1u);
 }
 
@@ -84,13 +94,25 @@ TEST(SceneAnalysis, SpritePartsGroupByOwnerAndSmallGroupsAreDropped) {
   const std::vector<TraceOp> ops{
       quad({.c = s, .owner = 7, .x0 = 10, .y0 = 10, .x1 = 14, .y1 = 14, .depth = 300}),
       quad({.c = Class::kScene, .depth = 800}),
-      quad({.c = s, .owner = 7, .x0 = 12, .y0 = 14, .x1 = 20, .y1 = 30, .depth = 320,
+      quad({.c = s,
+            .owner = 7,
+            .x0 = 12,
+            .y0 = 14,
+            .x1 = 20,
+            .y1 = 30,
+            .depth = 320,
             .floor = std::array<float, 3>{16, 30, 320}}),
-      quad({.c = s, .owner = 7, .x0 = 12, .y0 = 14, .x1 = 20, .y1 = 30, .depth = 310,
+      quad({.c = s,
+            .owner = 7,
+            .x0 = 12,
+            .y0 = 14,
+            .x1 = 20,
+            .y1 = 30,
+            .depth = 310,
             .floor = std::array<float, 3>{99, 99, 99}}),
-      quad({.c = s, .owner = 8, .x0 = 50, .y0 = 50, .x1 = 53, .y1 = 70}),  // 3 wide
-      quad({.c = s, .owner = 9, .x0 = 60, .y0 = 50, .x1 = 70, .y1 = 57}),  // 7 high
-      quad({.c = s, .owner = 10, .x0 = 80, .y0 = 50, .x1 = 84, .y1 = 58}), // 4 x 8 stays
+      quad({.c = s, .owner = 8, .x0 = 50, .y0 = 50, .x1 = 53, .y1 = 70}),   // 3 wide
+      quad({.c = s, .owner = 9, .x0 = 60, .y0 = 50, .x1 = 70, .y1 = 57}),   // 7 high
+      quad({.c = s, .owner = 10, .x0 = 80, .y0 = 50, .x1 = 84, .y1 = 58}),  // 4 x 8 stays
       quad({.c = s, .owner = 0, .x0 = 200, .y0 = 50, .x1 = 210, .y1 = 60}),
       quad({.c = s, .owner = 0, .x0 = 230, .y0 = 80, .x1 = 240, .y1 = 90, .revealed = true}),
   };
@@ -113,8 +135,14 @@ TEST(SceneAnalysis, SpritePartsGroupByOwnerAndSmallGroupsAreDropped) {
 TEST(SceneAnalysis, RevealedPrimitivesAreNoSubjects) {
   // A revealed model off the central box: its depth counts, but as no subject the band falls
   // back to the middle depth and a tenth of the span (1) around it.
-  const std::vector<TraceOp> ops{quad({.c = Class::kModel, .owner = 4, .x0 = 240, .y0 = 100,
-                                       .x1 = 260, .y1 = 140, .depth = 600, .revealed = true})};
+  const std::vector<TraceOp> ops{quad({.c = Class::kModel,
+                                       .owner = 4,
+                                       .x0 = 240,
+                                       .y0 = 100,
+                                       .x1 = 260,
+                                       .y1 = 140,
+                                       .depth = 600,
+                                       .revealed = true})};
   const SceneAnalysis a = SceneAnalysis::of(ops, kWindow);
   EXPECT_EQ(a.depth, (DepthRange{600, 600, 600}));
   ASSERT_TRUE(a.subject);
@@ -129,8 +157,8 @@ TEST(SceneAnalysis, SubjectBandAndItsFallbacks) {
   EXPECT_EQ(SceneAnalysis::of(central, kWindow).subject, (SubjectRange{300, 300}));
   // A model wider than 0.35 w is no subject: the band is again the central depths'.
   std::vector<TraceOp> wide = central;
-  wide.push_back(quad({.c = m, .owner = 2, .x0 = 40, .y0 = 60, .x1 = 160, .y1 = 180,
-                       .depth = 1000}));
+  wide.push_back(
+      quad({.c = m, .owner = 2, .x0 = 40, .y0 = 60, .x1 = 160, .y1 = 180, .depth = 1000}));
   EXPECT_EQ(SceneAnalysis::of(wide, kWindow).subject, (SubjectRange{300, 300}));
   // Nothing central at all: the middle depth and a tenth of the span around it.
   std::vector<TraceOp> outer;
@@ -147,23 +175,22 @@ TEST(SceneAnalysis, SubjectsNearThePickJoinTheBand) {
   const Class m = Class::kModel, s = Class::kSpritePiece;
   // Depths 1000..10000 make the span 8000 and the tolerance 2400.
   std::vector<TraceOp> ops;
-  for (int k = 1; k <= 10; k++) ops.push_back(quad({.x0 = 0, .y0 = 0, .x1 = 5, .y1 = 5,
-                                                    .depth = 1000.0f * k}));
+  for (int k = 1; k <= 10; k++)
+    ops.push_back(quad({.x0 = 0, .y0 = 0, .x1 = 5, .y1 = 5, .depth = 1000.0f * k}));
   // The pick: nearest to (160, 144); its parts span 1900 to 2100, so m = 2000.
-  ops.push_back(quad({.c = m, .owner = 1, .x0 = 150, .y0 = 130, .x1 = 170, .y1 = 160,
-                      .depth = 1900}));
-  ops.push_back(quad({.c = m, .owner = 1, .x0 = 150, .y0 = 130, .x1 = 170, .y1 = 160,
-                      .depth = 2100}));
+  ops.push_back(
+      quad({.c = m, .owner = 1, .x0 = 150, .y0 = 130, .x1 = 170, .y1 = 160, .depth = 1900}));
+  ops.push_back(
+      quad({.c = m, .owner = 1, .x0 = 150, .y0 = 130, .x1 = 170, .y1 = 160, .depth = 2100}));
   // The same owner as a sprite is another subject: away from the centre, but within the
   // tolerance, it widens the band to 4300.
-  ops.push_back(quad({.c = s, .owner = 1, .x0 = 10, .y0 = 10, .x1 = 20, .y1 = 30,
-                      .depth = 4300}));
+  ops.push_back(quad({.c = s, .owner = 1, .x0 = 10, .y0 = 10, .x1 = 20, .y1 = 30, .depth = 4300}));
   // Away from the centre and far beyond the tolerance: left out.
-  ops.push_back(quad({.c = m, .owner = 3, .x0 = 290, .y0 = 10, .x1 = 300, .y1 = 30,
-                      .depth = 9000}));
+  ops.push_back(
+      quad({.c = m, .owner = 3, .x0 = 290, .y0 = 10, .x1 = 300, .y1 = 30, .depth = 9000}));
   // In the central box, however deep: taken in.
-  ops.push_back(quad({.c = m, .owner = 5, .x0 = 180, .y0 = 90, .x1 = 190, .y1 = 110,
-                      .depth = 7000}));
+  ops.push_back(
+      quad({.c = m, .owner = 5, .x0 = 180, .y0 = 90, .x1 = 190, .y1 = 110, .depth = 7000}));
   EXPECT_EQ(SceneAnalysis::of(ops, kWindow).subject, (SubjectRange{1900, 7000}));
 }
 

@@ -37,18 +37,18 @@ TEST(Lighting, ScenesAnswerTheirEntryTheirKindOrTheDefault) {
     Lighting expected;
   } cases[] = {
       {"field:55", field55},
-      {"field:12", {}},            // no entry of its own: the kind's, all defaults
+      {"field:12", {}},  // no entry of its own: the kind's, all defaults
       {"field:719", field719},
-      {"battle:75", battle75},     // defaults, then "battle", then its own
+      {"battle:75", battle75},  // defaults, then "battle", then its own
       {"battle:3", battle},
       {"battle", battle},
-      {"field:55:opening", {}},    // not found whole: its kind, not "field:55"
+      {"field:55:opening", {}},  // not found whole: its kind, not "field:55"
       {"worldmap", worldmap},
       {"arena", {}},
       {"menu", {}},
       {"boot", {}},
       {"", {}},
-      {"Field:55", {}},            // keys are case-sensitive
+      {"Field:55", {}},  // keys are case-sensitive
       {"worldmap:2", worldmap},
   };
   for (const auto& c : cases) EXPECT_EQ(Lighting::for_scene(c.key), c.expected) << c.key;

@@ -65,8 +65,8 @@ TEST_F(ReadRgba8, BlueFirstTexturesAreSwappedAndSrgbBytesStayStored) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(qel_gfx::format_name(c.format));
-    qel_gfx::Texture texture = gpu_->device.create_texture(
-        {"one", {1, 1, 1}, c.format, qel_gfx::usage::kCopySrc});
+    qel_gfx::Texture texture =
+        gpu_->device.create_texture({"one", {1, 1, 1}, c.format, qel_gfx::usage::kCopySrc});
     gpu_->queue.write_texture(texture, 0, c.stored, 4, {1, 1, 1});
     const std::vector<std::uint8_t> pixels = read(texture);
     EXPECT_EQ(pixels, std::vector<std::uint8_t>(c.read.begin(), c.read.end()));

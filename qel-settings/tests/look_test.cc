@@ -217,8 +217,16 @@ TEST(SnapTurn, TurnsOncePastTheThresholdAndAgainOnlyAfterComingBack) {
     float x;
     float turn;
   } frames[] = {
-      {0.69f, 0},    {0.7f, kTurn}, {1, 0},    {0.3f, 0},  {0.29f, 0}, {-0.8f, -kTurn},
-      {-0.31f, 0},   {-1, 0},       {0.1f, 0}, {0.7f, kTurn},
+      {0.69f, 0},
+      {0.7f, kTurn},
+      {1, 0},
+      {0.3f, 0},
+      {0.29f, 0},
+      {-0.8f, -kTurn},
+      {-0.31f, 0},
+      {-1, 0},
+      {0.1f, 0},
+      {0.7f, kTurn},
       {std::numeric_limits<float>::quiet_NaN(), 0},
   };
   SnapTurn snap;

@@ -415,15 +415,14 @@ TEST(PlayerInput, ZoomStepsRepeatWhileTheRightStickHoldsASlice) {
     double now;
     std::int32_t steps;
   } frames[] = {
-      {1, true, 0, 1},       {1, true, 399, 0},     {1, true, 400, 1},   {1, true, 549, 0},
-      {1, true, 550, 1},     {1, true, 700, 1},     {-1, true, 701, -1}, {-1, true, 1100, 0},
-      {-1, true, 1101, -1},  {-1, false, 1102, 0},  {-1, true, 1103, -1}, {0, true, 1104, 0},
+      {1, true, 0, 1},      {1, true, 399, 0},    {1, true, 400, 1},    {1, true, 549, 0},
+      {1, true, 550, 1},    {1, true, 700, 1},    {-1, true, 701, -1},  {-1, true, 1100, 0},
+      {-1, true, 1101, -1}, {-1, false, 1102, 0}, {-1, true, 1103, -1}, {0, true, 1104, 0},
       {1, true, 1105, 1},
   };
   for (std::size_t k = 0; k < std::size(frames); ++k) {
     stick(frames[k].y);
-    EXPECT_EQ(input.zoom_steps(frames[k].allowed, frames[k].now), frames[k].steps)
-        << "frame " << k;
+    EXPECT_EQ(input.zoom_steps(frames[k].allowed, frames[k].now), frames[k].steps) << "frame " << k;
   }
 }
 

@@ -61,8 +61,9 @@ TEST(Settings, TheGenericFormListsKeysInByteOrder) {
 
 TEST(Settings, TheDiagnosticTextStartsWithTheMembersInOrder) {
   const std::string text = diagnostic(Settings::defaults());
-  EXPECT_TRUE(text.starts_with("Settings { master_volume: 80, audio_output: Stereo, binaural: "
-                               "Config { enabled: false, spatial_music: true, "))
+  EXPECT_TRUE(
+      text.starts_with("Settings { master_volume: 80, audio_output: Stereo, binaural: "
+                       "Config { enabled: false, spatial_music: true, "))
       << text;
   EXPECT_NE(text.find("fast_forward_rate: Fixed(10), invert_trigger_chords: false"),
             std::string::npos);

@@ -142,8 +142,7 @@ void BM_VoicesCrossingWrittenRam(benchmark::State& state, Path path) {
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK_CAPTURE(BM_VoicesCrossingWrittenRam, blocks, Path::Blocks)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VoicesCrossingWrittenRam, blocks, Path::Blocks)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_VoicesCrossingWrittenRam, samples, Path::Samples)
     ->Unit(benchmark::kMillisecond);
 

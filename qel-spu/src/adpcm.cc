@@ -1,10 +1,10 @@
 // The ADPCM blocks: 28 samples decoded from 16 bytes with their history, and the passes that
 // remember what a block does from each history.
-#include "qel_spu/voice.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
+
+#include "qel_spu/voice.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>

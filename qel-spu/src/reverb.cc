@@ -405,9 +405,11 @@ struct BlockChannel {
 // (`kFixed`: with the size taken off beforehand). At an even position every tap's address is
 // even (the base and offsets are), so no sample's second byte wraps past the top of sound RAM.
 template <bool kEven, bool kFixed>
-[[gnu::always_inline]] inline std::int32_t compute_in_block(
-    std::uint8_t* bytes, const BlockChannel& ch, std::uint32_t base, std::uint32_t size,
-    std::uint32_t position, std::int16_t x) {
+[[gnu::always_inline]] inline std::int32_t compute_in_block(std::uint8_t* bytes,
+                                                            const BlockChannel& ch,
+                                                            std::uint32_t base, std::uint32_t size,
+                                                            std::uint32_t position,
+                                                            std::int16_t x) {
   const auto vol = [&](unsigned index) { return ch.volume[index]; };
   const auto at = [&](unsigned tap) {
     const std::uint32_t within = position + ch.taps[tap];
@@ -624,10 +626,10 @@ void interleave(const std::array<HalfBlock, 2>& halves, std::size_t n,
     const __m128i odd = load(halves[1].data() + k / 2);
     const __m128i flags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(silent.data() + k));
     const __m128i heard = _mm_cmpeq_epi8(flags, _mm_setzero_si128());
-    store(all.data() + k, _mm_and_si128(_mm_unpacklo_epi16(even, odd),
-                                        _mm_unpacklo_epi8(heard, heard)));
-    store(all.data() + k + 8, _mm_and_si128(_mm_unpackhi_epi16(even, odd),
-                                            _mm_unpackhi_epi8(heard, heard)));
+    store(all.data() + k,
+          _mm_and_si128(_mm_unpacklo_epi16(even, odd), _mm_unpacklo_epi8(heard, heard)));
+    store(all.data() + k + 8,
+          _mm_and_si128(_mm_unpackhi_epi16(even, odd), _mm_unpackhi_epi8(heard, heard)));
   }
   std::copy_n(all.begin(), n, out);
 #else
@@ -795,9 +797,9 @@ void step_samples(Reverb& unit, SoundRam ram, const ReverbParams& p, const Block
       const unsigned c = unit.channel;
 #ifdef QEL_SPU_SSE2
       if (paired && c == 0 && k + 1 < end && (position & 1) == 0) {
-        const auto [left, right] = compute_pair(bytes, base + position, channels[0].taps,
-                                                channels[1].taps, *volumes, x[0][k >> 1],
-                                                x[1][(k + 1) >> 1]);
+        const auto [left, right] =
+            compute_pair(bytes, base + position, channels[0].taps, channels[1].taps, *volumes,
+                         x[0][k >> 1], x[1][(k + 1) >> 1]);
         finish(k, 0, left);
         finish(k + 1, 1, right);
         k += 2;

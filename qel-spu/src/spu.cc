@@ -91,8 +91,8 @@ void cd_block(std::size_t samples, const std::array<StereoPair, kRunBlock>& cd,
     _mm_storeu_si128(static_cast<__m128i*>(to), value);
   };
   const __m128i left_volume = _mm_set1_epi32(static_cast<std::uint16_t>(volume[0]));
-  const __m128i right_volume = _mm_set1_epi32(static_cast<std::int32_t>(
-      std::uint32_t{static_cast<std::uint16_t>(volume[1])} << 16));
+  const __m128i right_volume = _mm_set1_epi32(
+      static_cast<std::int32_t>(std::uint32_t{static_cast<std::uint16_t>(volume[1])} << 16));
   const __m128i to_dry_lanes = _mm_set1_epi32(dry_mask);
   const __m128i to_reverb_lanes = _mm_set1_epi32(reverb_mask);
   const std::int32_t* const wet[2] = {sums.wet_left.data(), sums.wet_right.data()};
@@ -108,8 +108,8 @@ void cd_block(std::size_t samples, const std::array<StereoPair, kRunBlock>& cd,
       for (unsigned half = 0; half < 2; ++half) {
         const __m128i scaled = _mm_srai_epi32(_mm_madd_epi16(pairs[half], v), 15);
         store(out.dry[ch].data() + k + 4 * half, _mm_and_si128(scaled, to_dry_lanes));
-        in[half] = _mm_add_epi32(_mm_and_si128(scaled, to_reverb_lanes),
-                                 load(wet[ch] + k + 4 * half));
+        in[half] =
+            _mm_add_epi32(_mm_and_si128(scaled, to_reverb_lanes), load(wet[ch] + k + 4 * half));
       }
       store(out.reverb_in[ch].data() + k, _mm_packs_epi32(in[0], in[1]));
     }
@@ -121,7 +121,8 @@ void cd_block(std::size_t samples, const std::array<StereoPair, kRunBlock>& cd,
       const std::int32_t scaled = (cd[k][ch] * std::int32_t{volume[ch]}) >> 15;
       out.captured[ch][k] = cd[k][ch];
       out.dry[ch][k] = scaled & dry_mask;
-      out.reverb_in[ch][k] = static_cast<std::int16_t>(clamp16((scaled & reverb_mask) + wet[ch][k]));
+      out.reverb_in[ch][k] =
+          static_cast<std::int16_t>(clamp16((scaled & reverb_mask) + wet[ch][k]));
     }
   }
 #endif
@@ -172,9 +173,9 @@ void mix_block(std::size_t samples, const BlockChannels32& sums, const BlockChan
   for (unsigned ch = 0; ch < 2; ++ch) {
     for (std::size_t k = 0; k < samples; ++k) {
       const std::int32_t v = volume[ch][k];
-      mixed[ch][k] = static_cast<std::int16_t>(
-          muted ? (std::min(sums[ch][k], 32767) * v) >> 15
-                : std::min((clamp16(sums[ch][k]) * v) >> 15, 32767));
+      mixed[ch][k] =
+          static_cast<std::int16_t>(muted ? (std::min(sums[ch][k], 32767) * v) >> 15
+                                          : std::min((clamp16(sums[ch][k]) * v) >> 15, 32767));
     }
   }
 #endif
@@ -543,9 +544,9 @@ void Spu::noise_block(std::size_t samples, BlockNoise& levels) {
   const std::int32_t fall = static_cast<std::int32_t>(((control() >> 8) & 3) + 4);
   for (std::size_t k = 0; k < samples;) {
     const std::size_t unchanged =
-        noise_timer < 0 ? 0
-                        : std::min<std::size_t>(samples - k,
-                                                static_cast<std::size_t>(noise_timer / fall));
+        noise_timer < 0
+            ? 0
+            : std::min<std::size_t>(samples - k, static_cast<std::size_t>(noise_timer / fall));
     std::fill_n(levels.begin() + static_cast<std::ptrdiff_t>(k), unchanged,
                 static_cast<std::int16_t>(noise_level));
     noise_timer -= static_cast<std::int32_t>(unchanged) * fall;
@@ -761,8 +762,7 @@ void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std
   sample_counter += samples;
 }
 
-void Spu::run_tapped(std::size_t samples, std::span<std::int16_t> out,
-                     std::span<TapFrame> taps) {
+void Spu::run_tapped(std::size_t samples, std::span<std::int16_t> out, std::span<TapFrame> taps) {
   if (out.size() < 2 * samples) contract_violation("output buffer shorter than 2 * samples");
   if (taps.size() < samples) contract_violation("tap buffer shorter than samples");
   render_run(samples, out, taps.data());

@@ -285,7 +285,7 @@ constexpr std::size_t kSlack = 8;
 struct VoiceRun {
   std::array<std::int16_t, kRunSamples> samples;
   std::array<std::uint32_t, kRunBlock + kSlack> position;  // 4.12 fixed point into `samples`
-  std::array<std::int16_t, kRunBlock + kSlack> envelope;  // 0 past the run's end
+  std::array<std::int16_t, kRunBlock + kSlack> envelope;   // 0 past the run's end
   std::array<std::int16_t, kRunBlock + kSlack> left_volume;
   std::array<std::int16_t, kRunBlock + kSlack> right_volume;
   bool audible = false;
@@ -836,9 +836,9 @@ bool silent_blocks(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, std::ui
       }
     }
     const bool looped = (voice.block_flags & 1) != 0;
-    const bool deferred_walk = looped ? (voice.block_flags & 2) != 0
-                                      : pending != 0 &&
-                                            !adpcm::history_free(voice.pending[pending - 1]);
+    const bool deferred_walk =
+        looped ? (voice.block_flags & 2) != 0
+               : pending != 0 && !adpcm::history_free(voice.pending[pending - 1]);
     if (deferred_walk && voice.silent() && voice.fetched) {
       const std::uint32_t before = count;
       ended |= silent_blocks_deferred(voice, ram, regs, count);
@@ -1235,8 +1235,7 @@ std::size_t Spu::clean_block_length(std::size_t samples) const {
   return length;
 }
 
-void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums,
-                       TapFrame* taps) {
+void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums, TapFrame* taps) {
   constexpr std::uint32_t kAllVoices = (1u << kVoiceCount) - 1;
   if (dormant_voices_ == kAllVoices && !taps) return;  // dormant voices output 0
   const std::uint16_t c = control();

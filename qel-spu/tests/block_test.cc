@@ -204,9 +204,8 @@ TEST(BlockPath, VoicesReadingAtTheCapturePositionMatchTheReference) {
         const Rendered got = by_blocks(block, 200, false);
         const Rendered want = by_samples(reference, 200, false);
         ASSERT_EQ(got.out, want.out) << "buffer " << buffer << " delta " << delta;
-        ASSERT_TRUE(got.state == want.state)
-            << "buffer " << buffer << " delta " << delta << ": "
-            << first_difference(got.state, want.state);
+        ASSERT_TRUE(got.state == want.state) << "buffer " << buffer << " delta " << delta << ": "
+                                             << first_difference(got.state, want.state);
       }
     }
   }
@@ -443,7 +442,8 @@ TEST(BlockPath, NoiseAtEveryClockMatchesTheReference) {
         const std::string clock = "shift " + std::to_string(shift) + " step " +
                                   std::to_string(step) + " timer " + std::to_string(timer);
         ASSERT_EQ(got.out, want.out) << clock;
-        ASSERT_TRUE(got.state == want.state) << clock << ": " << first_difference(got.state, want.state);
+        ASSERT_TRUE(got.state == want.state)
+            << clock << ": " << first_difference(got.state, want.state);
       }
     }
   }

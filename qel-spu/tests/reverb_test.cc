@@ -171,8 +171,8 @@ TEST_F(ReverbFixture, BlockEqualsTicksOverAnyWorkArea) {
     for (auto& r : regs) r = static_cast<std::uint16_t>(rng() % 2 ? rng() % 0x1000 : rng());
     const std::uint16_t start =
         rng() % 2 ? starts[rng() % std::size(starts)] : static_cast<std::uint16_t>(rng());
-    const ReverbParams p = params(rng() % 4 != 0, static_cast<std::int16_t>(rng() % 3 ? rng() : 0),
-                                  start);
+    const ReverbParams p =
+        params(rng() % 4 != 0, static_cast<std::int16_t>(rng() % 3 ? rng() : 0), start);
     Reverb block;
     const std::uint32_t base = std::uint32_t{start} * 8;
     switch (rng() % 4) {
@@ -201,7 +201,8 @@ TEST_F(ReverbFixture, BlockEqualsTicksOverAnyWorkArea) {
     block.channel = static_cast<std::uint8_t>(rng() % 2);
     block.ring_position = static_cast<std::uint8_t>(rng() % kRing);
     block.tail = static_cast<std::uint8_t>(rng() % 40);
-    for (auto& ring : block.input) for (auto& v : ring) v = static_cast<std::int16_t>(rng());
+    for (auto& ring : block.input)
+      for (auto& v : ring) v = static_cast<std::int16_t>(rng());
     // Output rings as ticks leave them (each entry nonzero only in the ring of the channel
     // computed at its sample) or as a loaded state may hold them: nonzero anywhere, or in one
     // place between a channel's own samples.
@@ -214,7 +215,8 @@ TEST_F(ReverbFixture, BlockEqualsTicksOverAnyWorkArea) {
         }
         break;
       case 1:
-        for (auto& ring : block.output) for (auto& v : ring) v = static_cast<std::int16_t>(rng());
+        for (auto& ring : block.output)
+          for (auto& v : ring) v = static_cast<std::int16_t>(rng());
         break;
       case 2: {
         const unsigned age = 2 * (rng() % 19);  // an entry of the other channel's samples
@@ -320,21 +322,19 @@ TEST_F(ReverbFixture, QuietBlocksEqualTicks) {
           return static_cast<std::uint32_t>(base + ((v % size) + size) % size);
         };
         const auto reg = [&](unsigned i) { return std::int64_t{regs[i]}; };
-        const std::uint32_t reads[] = {
-            at(reg(kSameLeft + ch), -2),
-            at(reg(kSameSourceLeft + ch), 0),
-            at(reg(kDiffLeft + ch), -2),
-            at(reg(kDiffSourceLeft + 1 - ch), 0),
-            at(reg(kComb1Left + ch), 0),
-            at(reg(kComb4Left + ch), 0),
-            at(reg(kApf1Left + ch) - reg(kApfOffset1), 0),
-            at(reg(kApf2Left + ch) - reg(kApfOffset2), 0)};
+        const std::uint32_t reads[] = {at(reg(kSameLeft + ch), -2),
+                                       at(reg(kSameSourceLeft + ch), 0),
+                                       at(reg(kDiffLeft + ch), -2),
+                                       at(reg(kDiffSourceLeft + 1 - ch), 0),
+                                       at(reg(kComb1Left + ch), 0),
+                                       at(reg(kComb4Left + ch), 0),
+                                       at(reg(kApf1Left + ch) - reg(kApfOffset1), 0),
+                                       at(reg(kApf2Left + ch) - reg(kApfOffset2), 0)};
         const std::uint32_t stores[] = {at(reg(kSameLeft + ch), 0), at(reg(kDiffLeft + ch), 0),
                                         at(reg(kApf1Left + ch), 0), at(reg(kApf2Left + ch), 0)};
-        const std::uint32_t where =
-            c.place == Place::Read    ? reads[rng() % std::size(reads)]
-            : c.place == Place::Store ? stores[rng() % std::size(stores)]
-                                      : base + 2 * (rng() % (size / 2));
+        const std::uint32_t where = c.place == Place::Read    ? reads[rng() % std::size(reads)]
+                                    : c.place == Place::Store ? stores[rng() % std::size(stores)]
+                                                              : base + 2 * (rng() % (size / 2));
         put(where, static_cast<std::int16_t>(rng() | 1));
       }
       Reverb ticked = block;
@@ -478,9 +478,8 @@ TEST_F(ReverbFixture, BlockWritesNameTheFirstSampleStoringIntoEachUnit) {
         ASSERT_EQ(writes.first(unit, unit + 8), hit)
             << "start " << c.start << " address " << c.address << " unit " << unit;
         bool covered = false;
-        writes.cover([&](std::uint32_t from, std::uint32_t to) {
-          covered |= from < unit + 8 && unit < to;
-        });
+        writes.cover(
+            [&](std::uint32_t from, std::uint32_t to) { covered |= from < unit + 8 && unit < to; });
         if (hit < c.samples) {
           EXPECT_TRUE(covered) << "start " << c.start << " address " << c.address << " unit "
                                << unit;

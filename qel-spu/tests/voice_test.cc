@@ -228,7 +228,7 @@ TEST_F(VoiceFixture, LoopStartMovesTheRepeatRegisterAndOffVoicesKeepStepping) {
 
 TEST_F(VoiceFixture, SustainField15GoesStraightFromAttackToSustain) {
   for (const auto& [adsr1, phase] : {std::pair{std::uint16_t{0x000F}, Phase::Sustain},
-                                    std::pair{std::uint16_t{0x000E}, Phase::Decay}}) {
+                                     std::pair{std::uint16_t{0x000E}, Phase::Decay}}) {
     voice(0, 0, 0x200, adsr1, 0x1FC0);
     key_on(1);
     for (int i = 0; i < 3; ++i) spu.tick();
@@ -551,8 +551,8 @@ TEST(BlockPasses, RunsGiveWhatDecodingTheirBlocksGives) {
     block[0] = static_cast<std::uint8_t>(((1 + b % 4) << 4) | (6 + rng() % 4));
     loop.push_back(block);
   }
-  const auto decode = [](std::span<const adpcm::Block> blocks, std::int32_t& s1,
-                         std::int32_t& s2, adpcm::Tail& tail) {
+  const auto decode = [](std::span<const adpcm::Block> blocks, std::int32_t& s1, std::int32_t& s2,
+                         adpcm::Tail& tail) {
     for (const adpcm::Block& block : blocks) {
       std::array<std::int16_t, adpcm::kBlockSamples> samples{};
       adpcm::decode_block(block, s1, s2, samples);
@@ -560,8 +560,8 @@ TEST(BlockPasses, RunsGiveWhatDecodingTheirBlocksGives) {
     }
   };
   adpcm::BlockPasses passes;
-  const std::size_t lengths[] = {0, 1, 2, 15, adpcm::BlockPasses::kRunBlocks,
-                                 adpcm::BlockPasses::kRunBlocks + 1, 33};
+  const std::size_t lengths[] = {
+      0, 1, 2, 15, adpcm::BlockPasses::kRunBlocks, adpcm::BlockPasses::kRunBlocks + 1, 33};
   for (int round = 0; round < 700; ++round) {
     if (round == 350) loop[3][9] ^= 0x21;
     const std::size_t length = lengths[round % std::size(lengths)];

@@ -243,7 +243,8 @@ std::optional<pid_t> temporary_owner(const std::string& name) {
     return !text.empty() && text.size() <= 19 &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
-  const std::string_view pid_text = std::string_view(stem).substr(pid_dot + 1, counter_dot - pid_dot - 1);
+  const std::string_view pid_text =
+      std::string_view(stem).substr(pid_dot + 1, counter_dot - pid_dot - 1);
   if (!digits(pid_text) || !digits(std::string_view(stem).substr(counter_dot + 1))) {
     return std::nullopt;
   }

@@ -1,17 +1,16 @@
 #include "qel_storage/storage.h"
 
 #include <gtest/gtest.h>
-
-#include "qel_testkit/temp_dir.h"
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <thread>
+
+#include "qel_testkit/temp_dir.h"
 
 // The test program is linked with fsync wrapped, so that a test sees what the writes sync: the
 // file each sync names and its size then.
@@ -33,8 +32,8 @@ extern "C" int __wrap_fsync(int fd) {
   struct stat status {};
   ::fstat(fd, &status);
   const std::lock_guard hold(synced_lock);
-  synced.push_back({length > 0 ? std::string(link, static_cast<std::size_t>(length)) : "",
-                    status.st_size});
+  synced.push_back(
+      {length > 0 ? std::string(link, static_cast<std::size_t>(length)) : "", status.st_size});
   return __real_fsync(fd);
 }
 

@@ -12,8 +12,8 @@ typedef struct {
 static void body_test(void* context) {
   TestCall* call = context;
   /* The glue's instance record begins with the translated instance. */
-  call->result = Z_gameZ_qel_test((Z_game_instance_t*)call->instance, call->entry, call->a,
-                                  call->b, call->c);
+  call->result =
+      Z_gameZ_qel_test((Z_game_instance_t*)call->instance, call->entry, call->a, call->b, call->c);
 }
 
 uint32_t qel_testkit_entry(void* instance, uint32_t entry, uint32_t a, uint32_t b, uint32_t c,

@@ -20,7 +20,8 @@ std::uint64_t differing_pixels(const Picture& a, const Picture& b) {
   }
   std::uint64_t n = 0;
   for (std::size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4) {
-    if (a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2]) {
+    if (a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] ||
+        a.rgba[i + 2] != b.rgba[i + 2]) {
       ++n;
     }
   }

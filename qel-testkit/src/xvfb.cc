@@ -76,8 +76,9 @@ std::expected<std::string, std::string> read_display(int fd, std::chrono::millis
       return std::unexpected("Xvfb did not report its display in time");
     char c = 0;
     if (::read(fd, &c, 1) != 1) return std::unexpected("Xvfb ended before reporting its display");
-    if (c == '\n') return number.empty() ? std::unexpected("Xvfb reported no display")
-                                         : std::expected<std::string, std::string>(":" + number);
+    if (c == '\n')
+      return number.empty() ? std::unexpected("Xvfb reported no display")
+                            : std::expected<std::string, std::string>(":" + number);
     if (c < '0' || c > '9') return std::unexpected("Xvfb reported a malformed display");
     number += c;
   }
@@ -117,9 +118,9 @@ std::expected<RootCapture, std::string> parse_xwd(const std::vector<std::uint8_t
   for (std::uint32_t y = 0; y < height; y++) {
     for (std::uint32_t x = 0; x < width; x++) {
       const std::uint8_t* p = &file[start + std::uint64_t{y} * bytes_per_line + x * 4];
-      const std::uint32_t pixel = byte_order == 0 ? std::uint32_t{p[3]} << 24 | p[2] << 16 |
-                                                        p[1] << 8 | p[0]
-                                                  : big_endian(p);
+      const std::uint32_t pixel = byte_order == 0
+                                      ? std::uint32_t{p[3]} << 24 | p[2] << 16 | p[1] << 8 | p[0]
+                                      : big_endian(p);
       std::uint8_t* out = &capture.rgba[(std::size_t{y} * width + x) * 4];
       out[0] = channel(pixel, red);
       out[1] = channel(pixel, green);
@@ -132,7 +133,8 @@ std::expected<RootCapture, std::string> parse_xwd(const std::vector<std::uint8_t
 
 }  // namespace
 
-std::expected<RootCapture, std::string> Xvfb::capture_root(std::chrono::milliseconds time_out) const {
+std::expected<RootCapture, std::string> Xvfb::capture_root(
+    std::chrono::milliseconds time_out) const {
   auto xwd = spawn_piped({"xwd", "-root", "-silent", "-display", display_}, 1);
   if (!xwd) return std::unexpected(xwd.error());
   std::vector<std::uint8_t> file;

@@ -30,8 +30,8 @@ TEST(GeometryTables, TheRootTablesStartAtMantissa64AndLeaveTheBytesBelowAlone) {
   for (std::uint32_t a = kRoots + 512; a < kInverseRoots + 128; a += 4) {
     EXPECT_EQ(memory.read_u32(a).value(), kFill) << std::hex << a;
   }
-  EXPECT_EQ(half(memory, 0x80056A00), 4096);   // 512 × √64
-  EXPECT_EQ(half(memory, 0x80056B94), 4096);   // 32768 / √64
+  EXPECT_EQ(half(memory, 0x80056A00), 4096);  // 512 × √64
+  EXPECT_EQ(half(memory, 0x80056B94), 4096);  // 32768 / √64
   EXPECT_EQ(half(memory, kRoots + 2 * 255), static_cast<std::uint16_t>(root(255)));
 }
 

@@ -18,7 +18,8 @@ TEST(EndsWithin, TellsHowTheCallEnded) {
   };
   const Case cases[] = {
       {"a call that returns", [] {}, nullptr},
-      {"a call that spins", [] {
+      {"a call that spins",
+       [] {
          for (volatile bool on = true; on;) {
          }
        },

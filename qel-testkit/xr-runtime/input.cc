@@ -98,25 +98,35 @@ Reading read(const Session& s, const Action& action, XrPath subaction) {
 }
 
 // OpenXR's core interaction profiles, which a runtime takes suggestions for.
-constexpr const char* kCoreProfiles[] = {
-    kSimple, kTouch, "/interaction_profiles/google/daydream_controller", "/interaction_profiles/htc/vive_controller",
-    "/interaction_profiles/htc/vive_pro", "/interaction_profiles/microsoft/motion_controller",
-    "/interaction_profiles/microsoft/xbox_controller", "/interaction_profiles/oculus/go_controller",
-    "/interaction_profiles/valve/index_controller"};
+constexpr const char* kCoreProfiles[] = {kSimple,
+                                         kTouch,
+                                         "/interaction_profiles/google/daydream_controller",
+                                         "/interaction_profiles/htc/vive_controller",
+                                         "/interaction_profiles/htc/vive_pro",
+                                         "/interaction_profiles/microsoft/motion_controller",
+                                         "/interaction_profiles/microsoft/xbox_controller",
+                                         "/interaction_profiles/oculus/go_controller",
+                                         "/interaction_profiles/valve/index_controller"};
 
 bool profile_known(const InstanceState& instance, const std::string& profile) {
-  if (std::find(std::begin(kCoreProfiles), std::end(kCoreProfiles), profile) != std::end(kCoreProfiles)) return true;
+  if (std::find(std::begin(kCoreProfiles), std::end(kCoreProfiles), profile) !=
+      std::end(kCoreProfiles))
+    return true;
   if (profile == kHandInteraction) return instance.enabled_extension("XR_EXT_hand_interaction");
-  if (profile == kEyeGaze) return instance.enabled_extension(XR_EXT_EYE_GAZE_INTERACTION_EXTENSION_NAME);
+  if (profile == kEyeGaze)
+    return instance.enabled_extension(XR_EXT_EYE_GAZE_INTERACTION_EXTENSION_NAME);
   return false;
 }
 
-XrResult XRAPI_CALL create_action_set(XrInstance instance, const XrActionSetCreateInfo* info, XrActionSet* set) {
+XrResult XRAPI_CALL create_action_set(XrInstance instance, const XrActionSetCreateInfo* info,
+                                      XrActionSet* set) {
   Call call("xrCreateActionSet");
   InstanceState* state = instance_of(instance);
   if (state == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
   if (info == nullptr || set == nullptr) return call.done(XR_ERROR_VALIDATION_FAILURE);
-  call.text("name", info->actionSetName).text("localized", info->localizedActionSetName).arg("priority", info->priority);
+  call.text("name", info->actionSetName)
+      .text("localized", info->localizedActionSetName)
+      .arg("priority", info->priority);
   if (auto failure = call.injected()) return call.done(*failure);
   *set = adopt<ActionSet, XrActionSet>(new ActionSet{state, info->actionSetName, false});
   return call.done(XR_SUCCESS);
@@ -130,17 +140,21 @@ XrResult XRAPI_CALL destroy_action_set(XrActionSet set) {
   return call.done(XR_SUCCESS);
 }
 
-XrResult XRAPI_CALL create_action(XrActionSet set, const XrActionCreateInfo* info, XrAction* action) {
+XrResult XRAPI_CALL create_action(XrActionSet set, const XrActionCreateInfo* info,
+                                  XrAction* action) {
   Call call("xrCreateAction");
   ActionSet* owner = live<ActionSet>(set);
   if (owner == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
   if (info == nullptr || action == nullptr) return call.done(XR_ERROR_VALIDATION_FAILURE);
-  call.text("name", info->actionName).text("localized", info->localizedActionName).arg("type", info->actionType)
+  call.text("name", info->actionName)
+      .text("localized", info->localizedActionName)
+      .arg("type", info->actionType)
       .arg("subactions", info->countSubactionPaths);
   if (auto failure = call.injected()) return call.done(*failure);
   if (owner->attached) return call.done(XR_ERROR_ACTIONSETS_ALREADY_ATTACHED);
   auto* made = new Action{owner, info->actionName, info->actionType, {}};
-  for (std::uint32_t i = 0; i < info->countSubactionPaths && i < 8; i++) made->subactions.push_back(info->subactionPaths[i]);
+  for (std::uint32_t i = 0; i < info->countSubactionPaths && i < 8; i++)
+    made->subactions.push_back(info->subactionPaths[i]);
   *action = adopt<Action, XrAction>(made);
   return call.done(XR_SUCCESS);
 }
@@ -153,11 +167,13 @@ XrResult XRAPI_CALL destroy_action(XrAction action) {
   return call.done(XR_SUCCESS);
 }
 
-XrResult XRAPI_CALL suggest_bindings(XrInstance instance, const XrInteractionProfileSuggestedBinding* info) {
+XrResult XRAPI_CALL suggest_bindings(XrInstance instance,
+                                     const XrInteractionProfileSuggestedBinding* info) {
   Call call("xrSuggestInteractionProfileBindings");
   InstanceState* state = instance_of(instance);
   if (state == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
-  if (info == nullptr || info->countSuggestedBindings > kMaxBindings) return call.done(XR_ERROR_VALIDATION_FAILURE);
+  if (info == nullptr || info->countSuggestedBindings > kMaxBindings)
+    return call.done(XR_ERROR_VALIDATION_FAILURE);
   const std::string profile = path_text(*state, info->interactionProfile);
   call.arg("profile", profile);
   std::vector<Binding> made;
@@ -202,7 +218,8 @@ XrResult XRAPI_CALL sync_actions(XrSession session, const XrActionsSyncInfo* inf
   if (auto failure = call.injected()) return call.done(*failure);
   if (s->state != XR_SESSION_STATE_FOCUSED) return call.done(XR_SESSION_NOT_FOCUSED);
   for (Action* action : objects<Action>()) {
-    if (std::find(s->attached.begin(), s->attached.end(), action->set) == s->attached.end()) continue;
+    if (std::find(s->attached.begin(), s->attached.end(), action->set) == s->attached.end())
+      continue;
     std::vector<XrPath> subactions = action->subactions;
     subactions.push_back(XR_NULL_PATH);
     for (XrPath subaction : subactions) {
@@ -227,18 +244,21 @@ XrResult reading_of(Session* s, const XrActionStateGetInfo* info, XrActionType t
   if (std::find(s->attached.begin(), s->attached.end(), action->set) == s->attached.end())
     return XR_ERROR_ACTIONSET_NOT_ATTACHED;
   if (info->subactionPath != XR_NULL_PATH &&
-      std::find(action->subactions.begin(), action->subactions.end(), info->subactionPath) == action->subactions.end())
+      std::find(action->subactions.begin(), action->subactions.end(), info->subactionPath) ==
+          action->subactions.end())
     return XR_ERROR_PATH_UNSUPPORTED;
   const auto key = std::pair{action, info->subactionPath};
   out = s->readings.count(key) ? s->readings[key] : Reading{};
   return XR_SUCCESS;
 }
 
-XrResult XRAPI_CALL state_boolean(XrSession session, const XrActionStateGetInfo* info, XrActionStateBoolean* state) {
+XrResult XRAPI_CALL state_boolean(XrSession session, const XrActionStateGetInfo* info,
+                                  XrActionStateBoolean* state) {
   Call call("xrGetActionStateBoolean");
   if (auto failure = call.injected()) return call.done(*failure);
   Reading r;
-  if (XrResult result = reading_of(live<Session>(session), info, XR_ACTION_TYPE_BOOLEAN_INPUT, r); result != XR_SUCCESS)
+  if (XrResult result = reading_of(live<Session>(session), info, XR_ACTION_TYPE_BOOLEAN_INPUT, r);
+      result != XR_SUCCESS)
     return call.done(result);
   state->currentState = r.x != 0;
   state->changedSinceLastSync = r.changed;
@@ -247,11 +267,13 @@ XrResult XRAPI_CALL state_boolean(XrSession session, const XrActionStateGetInfo*
   return call.done(XR_SUCCESS);
 }
 
-XrResult XRAPI_CALL state_float(XrSession session, const XrActionStateGetInfo* info, XrActionStateFloat* state) {
+XrResult XRAPI_CALL state_float(XrSession session, const XrActionStateGetInfo* info,
+                                XrActionStateFloat* state) {
   Call call("xrGetActionStateFloat");
   if (auto failure = call.injected()) return call.done(*failure);
   Reading r;
-  if (XrResult result = reading_of(live<Session>(session), info, XR_ACTION_TYPE_FLOAT_INPUT, r); result != XR_SUCCESS)
+  if (XrResult result = reading_of(live<Session>(session), info, XR_ACTION_TYPE_FLOAT_INPUT, r);
+      result != XR_SUCCESS)
     return call.done(result);
   state->currentState = r.x;
   state->changedSinceLastSync = r.changed;
@@ -260,11 +282,13 @@ XrResult XRAPI_CALL state_float(XrSession session, const XrActionStateGetInfo* i
   return call.done(XR_SUCCESS);
 }
 
-XrResult XRAPI_CALL state_vector(XrSession session, const XrActionStateGetInfo* info, XrActionStateVector2f* state) {
+XrResult XRAPI_CALL state_vector(XrSession session, const XrActionStateGetInfo* info,
+                                 XrActionStateVector2f* state) {
   Call call("xrGetActionStateVector2f");
   if (auto failure = call.injected()) return call.done(*failure);
   Reading r;
-  if (XrResult result = reading_of(live<Session>(session), info, XR_ACTION_TYPE_VECTOR2F_INPUT, r); result != XR_SUCCESS)
+  if (XrResult result = reading_of(live<Session>(session), info, XR_ACTION_TYPE_VECTOR2F_INPUT, r);
+      result != XR_SUCCESS)
     return call.done(result);
   state->currentState = {r.x, r.y};
   state->changedSinceLastSync = r.changed;
@@ -273,17 +297,20 @@ XrResult XRAPI_CALL state_vector(XrSession session, const XrActionStateGetInfo* 
   return call.done(XR_SUCCESS);
 }
 
-XrResult XRAPI_CALL state_pose(XrSession session, const XrActionStateGetInfo* info, XrActionStatePose* state) {
+XrResult XRAPI_CALL state_pose(XrSession session, const XrActionStateGetInfo* info,
+                               XrActionStatePose* state) {
   Call call("xrGetActionStatePose");
   if (auto failure = call.injected()) return call.done(*failure);
   Reading r;
-  if (XrResult result = reading_of(live<Session>(session), info, XR_ACTION_TYPE_POSE_INPUT, r); result != XR_SUCCESS)
+  if (XrResult result = reading_of(live<Session>(session), info, XR_ACTION_TYPE_POSE_INPUT, r);
+      result != XR_SUCCESS)
     return call.done(result);
   state->isActive = r.active;
   return call.done(XR_SUCCESS);
 }
 
-XrResult XRAPI_CALL current_profile_of(XrSession session, XrPath top, XrInteractionProfileState* state) {
+XrResult XRAPI_CALL current_profile_of(XrSession session, XrPath top,
+                                       XrInteractionProfileState* state) {
   Call call("xrGetCurrentInteractionProfile");
   Session* s = live<Session>(session);
   if (s == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
@@ -305,30 +332,35 @@ XrResult XRAPI_CALL current_profile_of(XrSession session, XrPath top, XrInteract
   return call.done(XR_SUCCESS);
 }
 
-XrResult XRAPI_CALL create_action_space(XrSession session, const XrActionSpaceCreateInfo* info, XrSpace* space) {
+XrResult XRAPI_CALL create_action_space(XrSession session, const XrActionSpaceCreateInfo* info,
+                                        XrSpace* space) {
   Call call("xrCreateActionSpace");
   Session* s = live<Session>(session);
   if (s == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
   Action* action = info ? live<Action>(info->action) : nullptr;
   if (action == nullptr || space == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
-  call.text("action", action->name.c_str()).arg("subaction", path_text(*s->instance, info->subactionPath))
+  call.text("action", action->name.c_str())
+      .arg("subaction", path_text(*s->instance, info->subactionPath))
       .arg("pose", pose_text(info->poseInActionSpace));
   if (auto failure = call.injected()) return call.done(*failure);
   if (action->type != XR_ACTION_TYPE_POSE_INPUT) return call.done(XR_ERROR_ACTION_TYPE_MISMATCH);
-  *space = adopt<Space, XrSpace>(new Space{s, std::nullopt, action, info->subactionPath, info->poseInActionSpace});
+  *space = adopt<Space, XrSpace>(
+      new Space{s, std::nullopt, action, info->subactionPath, info->poseInActionSpace});
   return call.done(XR_SUCCESS);
 }
 
 // ----- hands
 
-XrResult XRAPI_CALL create_tracker(XrSession session, const XrHandTrackerCreateInfoEXT* info, XrHandTrackerEXT* tracker) {
+XrResult XRAPI_CALL create_tracker(XrSession session, const XrHandTrackerCreateInfoEXT* info,
+                                   XrHandTrackerEXT* tracker) {
   Call call("xrCreateHandTrackerEXT");
   Session* s = live<Session>(session);
   if (s == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
   if (info == nullptr || tracker == nullptr) return call.done(XR_ERROR_VALIDATION_FAILURE);
   call.arg("hand", info->hand).arg("jointSet", info->handJointSet);
   if (auto failure = call.injected()) return call.done(*failure);
-  if (!s->instance->enabled_extension(XR_EXT_HAND_TRACKING_EXTENSION_NAME)) return call.done(XR_ERROR_FUNCTION_UNSUPPORTED);
+  if (!s->instance->enabled_extension(XR_EXT_HAND_TRACKING_EXTENSION_NAME))
+    return call.done(XR_ERROR_FUNCTION_UNSUPPORTED);
   if (!s->instance->script.hand_tracking) return call.done(XR_ERROR_FEATURE_UNSUPPORTED);
   *tracker = adopt<Tracker, XrHandTrackerEXT>(new Tracker{s, info->hand});
   return call.done(XR_SUCCESS);
@@ -375,8 +407,9 @@ XrResult XRAPI_CALL locate_joints(XrHandTrackerEXT tracker, const XrHandJointsLo
       if (j.hand == side_name && j.joint == i && j.from <= s.frame) local = j.pose;
     joint.pose = compose(inverse(*base_pose), local);
     joint.radius = 0.008f + 0.0005f * i;
-    joint.locationFlags = XR_SPACE_LOCATION_ORIENTATION_VALID_BIT | XR_SPACE_LOCATION_POSITION_VALID_BIT |
-                          XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT | XR_SPACE_LOCATION_POSITION_TRACKED_BIT;
+    joint.locationFlags =
+        XR_SPACE_LOCATION_ORIENTATION_VALID_BIT | XR_SPACE_LOCATION_POSITION_VALID_BIT |
+        XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT | XR_SPACE_LOCATION_POSITION_TRACKED_BIT;
   }
   call.arg("active", out->isActive);
   return call.done(XR_SUCCESS);
@@ -384,14 +417,16 @@ XrResult XRAPI_CALL locate_joints(XrHandTrackerEXT tracker, const XrHandJointsLo
 
 // ----- the passthrough layer
 
-XrResult XRAPI_CALL create_passthrough(XrSession session, const XrPassthroughCreateInfoFB* info, XrPassthroughFB* out) {
+XrResult XRAPI_CALL create_passthrough(XrSession session, const XrPassthroughCreateInfoFB* info,
+                                       XrPassthroughFB* out) {
   Call call("xrCreatePassthroughFB");
   Session* s = live<Session>(session);
   if (s == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
   if (info == nullptr || out == nullptr) return call.done(XR_ERROR_VALIDATION_FAILURE);
   call.arg("flags", info->flags);
   if (auto failure = call.injected()) return call.done(*failure);
-  if (!s->instance->enabled_extension(XR_FB_PASSTHROUGH_EXTENSION_NAME)) return call.done(XR_ERROR_FUNCTION_UNSUPPORTED);
+  if (!s->instance->enabled_extension(XR_FB_PASSTHROUGH_EXTENSION_NAME))
+    return call.done(XR_ERROR_FUNCTION_UNSUPPORTED);
   *out = adopt<Passthrough, XrPassthroughFB>(new Passthrough{s});
   return call.done(XR_SUCCESS);
 }
@@ -404,7 +439,8 @@ XrResult XRAPI_CALL destroy_passthrough(XrPassthroughFB passthrough) {
   return call.done(XR_SUCCESS);
 }
 
-XrResult XRAPI_CALL create_passthrough_layer(XrSession session, const XrPassthroughLayerCreateInfoFB* info,
+XrResult XRAPI_CALL create_passthrough_layer(XrSession session,
+                                             const XrPassthroughLayerCreateInfoFB* info,
                                              XrPassthroughLayerFB* out) {
   Call call("xrCreatePassthroughLayerFB");
   Session* s = live<Session>(session);
@@ -430,7 +466,8 @@ struct Entry {
   const char* name;
   PFN_xrVoidFunction function;
 };
-#define QEL_ENTRY(name, function) {name, reinterpret_cast<PFN_xrVoidFunction>(function)}
+#define QEL_ENTRY(name, function) \
+  { name, reinterpret_cast<PFN_xrVoidFunction>(function) }
 const Entry kInput[] = {
     QEL_ENTRY("xrCreateActionSet", create_action_set),
     QEL_ENTRY("xrDestroyActionSet", destroy_action_set),
@@ -464,7 +501,9 @@ PFN_xrVoidFunction input_function(const char* name) {
   return nullptr;
 }
 
-bool passthrough_layer_live(XrPassthroughLayerFB layer) { return live<PassthroughLayer>(layer) != nullptr; }
+bool passthrough_layer_live(XrPassthroughLayerFB layer) {
+  return live<PassthroughLayer>(layer) != nullptr;
+}
 
 std::optional<XrPosef> space_in_local(const Space& space, const std::optional<XrPosef>& head) {
   if (space.reference) {
@@ -480,7 +519,8 @@ std::optional<XrPosef> space_in_local(const Space& space, const std::optional<Xr
   }
   const Session& s = *space.session;
   for (const std::string& path : bound_paths(s, *space.action, space.subaction)) {
-    if (const auto pose = timed_pose(s.instance->script.poses, path, s.frame)) return compose(*pose, space.offset);
+    if (const auto pose = timed_pose(s.instance->script.poses, path, s.frame))
+      return compose(*pose, space.offset);
   }
   return std::nullopt;
 }

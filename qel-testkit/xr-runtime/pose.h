@@ -14,8 +14,9 @@
 namespace qel_xr_test {
 
 inline XrQuaternionf multiply(const XrQuaternionf& a, const XrQuaternionf& b) {
-  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+  return {
+      a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+      a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
 inline XrVector3f rotate(const XrQuaternionf& q, const XrVector3f& v) {
@@ -39,14 +40,14 @@ inline XrPosef inverse(const XrPosef& p) {
 
 inline std::string pose_text(const XrPosef& p) {
   std::ostringstream out;
-  out << p.orientation.x << "," << p.orientation.y << "," << p.orientation.z << "," << p.orientation.w << "/"
-      << p.position.x << "," << p.position.y << "," << p.position.z;
+  out << p.orientation.x << "," << p.orientation.y << "," << p.orientation.z << ","
+      << p.orientation.w << "/" << p.position.x << "," << p.position.y << "," << p.position.z;
   return out.str();
 }
 
 // The last scripted pose of the path at or before the frame; none when absent or "none".
-inline std::optional<XrPosef> timed_pose(const std::vector<Script::Timed>& poses, const std::string& path,
-                                         std::uint32_t frame) {
+inline std::optional<XrPosef> timed_pose(const std::vector<Script::Timed>& poses,
+                                         const std::string& path, std::uint32_t frame) {
   std::optional<XrPosef> found;
   for (const Script::Timed& timed : poses) {
     if (timed.path == path && timed.from <= frame) found = timed.pose;

@@ -79,7 +79,8 @@ XrResult XRAPI_CALL enumerate_extensions(const char* layer, std::uint32_t capaci
 XrResult XRAPI_CALL enumerate_layers(std::uint32_t capacity, std::uint32_t* count,
                                      XrApiLayerProperties* properties) {
   Call call("xrEnumerateApiLayerProperties");
-  return call.done(enumerate(capacity, count, properties, 0, [](XrApiLayerProperties&, std::size_t) {}));
+  return call.done(
+      enumerate(capacity, count, properties, 0, [](XrApiLayerProperties&, std::size_t) {}));
 }
 
 XrResult XRAPI_CALL create_instance(const XrInstanceCreateInfo* info, XrInstance* instance) {
@@ -138,7 +139,8 @@ XrResult XRAPI_CALL result_to_string(XrInstance instance, XrResult value, char* 
                          ? (value < 0 ? "XR_UNKNOWN_FAILURE_" : "XR_UNKNOWN_SUCCESS_") +
                                std::to_string(value < 0 ? -value : value)
                          : name;
-  std::memcpy(buffer, text.c_str(), std::min<std::size_t>(text.size() + 1, XR_MAX_RESULT_STRING_SIZE));
+  std::memcpy(buffer, text.c_str(),
+              std::min<std::size_t>(text.size() + 1, XR_MAX_RESULT_STRING_SIZE));
   buffer[XR_MAX_RESULT_STRING_SIZE - 1] = '\0';
   return XR_SUCCESS;
 }
@@ -158,7 +160,8 @@ XrResult XRAPI_CALL structure_type_to_string(XrInstance instance, XrStructureTyp
   for (const TypeName& row : kTypes) {
     if (row.type == value) text = row.name;
   }
-  std::memcpy(buffer, text.c_str(), std::min<std::size_t>(text.size() + 1, XR_MAX_STRUCTURE_NAME_SIZE));
+  std::memcpy(buffer, text.c_str(),
+              std::min<std::size_t>(text.size() + 1, XR_MAX_STRUCTURE_NAME_SIZE));
   buffer[XR_MAX_STRUCTURE_NAME_SIZE - 1] = '\0';
   return XR_SUCCESS;
 }
@@ -168,8 +171,8 @@ bool well_formed_path(const char* text) {
   if (n < 2 || n >= XR_MAX_PATH_LENGTH || text[0] != '/' || text[n - 1] == '/') return false;
   for (std::size_t i = 0; i < n; i++) {
     const char c = text[i];
-    const bool allowed = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                         c == '_' || c == '.' || c == '/';
+    const bool allowed = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+                         c == '.' || c == '/';
     if (!allowed || (c == '/' && i > 0 && text[i - 1] == '/')) return false;
   }
   return true;
@@ -201,8 +204,9 @@ XrResult XRAPI_CALL path_to_string(XrInstance instance, XrPath path, std::uint32
   if (auto failure = call.injected()) return call.done(*failure);
   if (path == XR_NULL_PATH || path > state->paths.size()) return call.done(XR_ERROR_PATH_INVALID);
   const std::string& text = state->paths[path - 1];
-  return call.done(enumerate(capacity, count, buffer, text.size() + 1,
-                             [&](char& c, std::size_t i) { c = i < text.size() ? text[i] : '\0'; }));
+  return call.done(enumerate(capacity, count, buffer, text.size() + 1, [&](char& c, std::size_t i) {
+    c = i < text.size() ? text[i] : '\0';
+  }));
 }
 
 XrResult XRAPI_CALL get_system(XrInstance instance, const XrSystemGetInfo* info, XrSystemId* id) {
@@ -226,7 +230,8 @@ void fill_chain(const InstanceState& state, void* next, Call& call) {
     call.arg("chained", at->type);
     if (at->type == XR_TYPE_SYSTEM_HAND_TRACKING_PROPERTIES_EXT &&
         state.enabled_extension(XR_EXT_HAND_TRACKING_EXTENSION_NAME)) {
-      reinterpret_cast<XrSystemHandTrackingPropertiesEXT*>(at)->supportsHandTracking = s.hand_tracking;
+      reinterpret_cast<XrSystemHandTrackingPropertiesEXT*>(at)->supportsHandTracking =
+          s.hand_tracking;
     } else if (at->type == XR_TYPE_SYSTEM_EYE_GAZE_INTERACTION_PROPERTIES_EXT &&
                state.enabled_extension(XR_EXT_EYE_GAZE_INTERACTION_EXTENSION_NAME)) {
       reinterpret_cast<XrSystemEyeGazeInteractionPropertiesEXT*>(at)->supportsEyeGazeInteraction =
@@ -237,7 +242,8 @@ void fill_chain(const InstanceState& state, void* next, Call& call) {
           s.passthrough_supported;
     } else if (at->type == kSystemPassthroughProperties2 &&
                state.enabled_extension(XR_FB_PASSTHROUGH_EXTENSION_NAME)) {
-      reinterpret_cast<SystemPassthroughProperties2*>(at)->capabilities = s.passthrough_capabilities;
+      reinterpret_cast<SystemPassthroughProperties2*>(at)->capabilities =
+          s.passthrough_capabilities;
     }
   }
 }
@@ -267,9 +273,10 @@ XrResult XRAPI_CALL enumerate_view_configurations(XrInstance instance, XrSystemI
   if (instance_of(instance) == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
   if (auto failure = call.injected()) return call.done(*failure);
   if (system != kSystem) return call.done(XR_ERROR_SYSTEM_INVALID);
-  return call.done(enumerate(capacity, count, types, 1, [](XrViewConfigurationType& t, std::size_t) {
-    t = XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO;
-  }));
+  return call.done(
+      enumerate(capacity, count, types, 1, [](XrViewConfigurationType& t, std::size_t) {
+        t = XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO;
+      }));
 }
 
 XrResult XRAPI_CALL get_view_configuration_properties(XrInstance instance, XrSystemId system,
@@ -299,15 +306,15 @@ XrResult XRAPI_CALL enumerate_view_configuration_views(XrInstance instance, XrSy
   if (type != XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO)
     return call.done(XR_ERROR_VIEW_CONFIGURATION_TYPE_UNSUPPORTED);
   const Script& s = state->script;
-  return call.done(enumerate(capacity, count, views, s.view_count,
-                             [&](XrViewConfigurationView& v, std::size_t) {
-                               v.recommendedImageRectWidth = s.view_width;
-                               v.recommendedImageRectHeight = s.view_height;
-                               v.maxImageRectWidth = s.view_width * 2;
-                               v.maxImageRectHeight = s.view_height * 2;
-                               v.recommendedSwapchainSampleCount = 1;
-                               v.maxSwapchainSampleCount = 1;
-                             }));
+  return call.done(
+      enumerate(capacity, count, views, s.view_count, [&](XrViewConfigurationView& v, std::size_t) {
+        v.recommendedImageRectWidth = s.view_width;
+        v.recommendedImageRectHeight = s.view_height;
+        v.maxImageRectWidth = s.view_width * 2;
+        v.maxImageRectHeight = s.view_height * 2;
+        v.recommendedSwapchainSampleCount = 1;
+        v.maxSwapchainSampleCount = 1;
+      }));
 }
 
 XrResult XRAPI_CALL enumerate_blend_modes(XrInstance instance, XrSystemId system,
@@ -333,7 +340,8 @@ struct Entry {
   const char* name;
   PFN_xrVoidFunction function;
 };
-#define QEL_ENTRY(name, function) {name, reinterpret_cast<PFN_xrVoidFunction>(function)}
+#define QEL_ENTRY(name, function) \
+  { name, reinterpret_cast<PFN_xrVoidFunction>(function) }
 const Entry kGlobal[] = {
     QEL_ENTRY("xrEnumerateInstanceExtensionProperties", enumerate_extensions),
     QEL_ENTRY("xrEnumerateApiLayerProperties", enumerate_layers),

@@ -61,7 +61,8 @@ using Words = std::vector<std::string>;
 std::optional<float> real(const std::string& word) {
   char* end = nullptr;
   const float value = std::strtof(word.c_str(), &end);
-  if (word.empty() || end != word.c_str() + word.size() || !std::isfinite(value)) return std::nullopt;
+  if (word.empty() || end != word.c_str() + word.size() || !std::isfinite(value))
+    return std::nullopt;
   return value;
 }
 
@@ -202,7 +203,8 @@ bool session_setting(Script& script, const std::string& key, const Words& values
     if (!f || (values[1] != "left" && values[1] != "right")) return false;
     Script::Timed timed{*f, values[1], XrPosef{{0, 0, 0, 1}, {0, 0, 0}}, 0, {}};
     for (std::size_t j = 0; j < kJointCount; j++) {
-      const auto x = real(values[2 + 3 * j]), y = real(values[3 + 3 * j]), z = real(values[4 + 3 * j]);
+      const auto x = real(values[2 + 3 * j]), y = real(values[3 + 3 * j]),
+                 z = real(values[4 + 3 * j]);
       if (!x || !y || !z) return false;
       timed.joints.push_back({*x, *y, *z});
     }
@@ -359,8 +361,8 @@ std::expected<Script, std::string> parse_script(const std::string& text) {
     std::istringstream split(rest);
     for (std::string word; split >> word;) values.push_back(word);
     if (!apply(script, key, values, rest))
-      return std::unexpected("script line " + std::to_string(number_of_line) + " does not parse: " +
-                             line);
+      return std::unexpected("script line " + std::to_string(number_of_line) +
+                             " does not parse: " + line);
   }
   return script;
 }

@@ -16,8 +16,8 @@
 //                             call when N is left out
 //
 // Sessions; F counts frames (xrWaitFrame calls, from 1), settings that name one hold from it on:
-//   formats N...              swapchain formats, Vulkan numbers, in preference (default 43 50 37 44)
-//   ready_at N|never          READY after the N-th drained xrPollEvent round (default 0)
+//   formats N...              swapchain formats, Vulkan numbers, in preference (default 43 50 37
+//   44) ready_at N|never          READY after the N-th drained xrPollEvent round (default 0)
 //   ready_twice 0|1           READY is reported once more after the first
 //   exit_at F, loss_at F, focus_loss_at F   STOPPING, LOSS_PENDING, VISIBLE at frame F
 //   space_change F TYPE       a reference space change pending for that space type
@@ -28,7 +28,8 @@
 //   fov [F] L R U D           both eyes' field of view, radians, from frame F (0 when left out);
 //                             ipd M, metres
 //   pose F PATH X Y Z QX QY QZ QW | pose F PATH none
-//                             the head ("head") or a pose input path ("/user/hand/left/input/aim/pose")
+//                             the head ("head") or a pose input path
+//                             ("/user/hand/left/input/aim/pose")
 //   input F PATH VALUE        a button or axis input path ("/user/hand/right/input/trigger/value",
 //                             ".../thumbstick/x")
 //   profile F HAND PATH|none  the interaction profile current for "/user/hand/left" or right
@@ -86,8 +87,8 @@ struct Script {
   struct Timed {
     std::uint32_t from = 0;
     std::string path;
-    std::optional<XrPosef> pose;  // poses
-    float value = 0;              // inputs; hands: wrist x in pose
+    std::optional<XrPosef> pose;     // poses
+    float value = 0;                 // inputs; hands: wrist x in pose
     std::vector<XrVector3f> joints;  // hands given joint by joint: all 26
   };
   std::vector<Timed> poses, inputs, profiles, hands, unbound;

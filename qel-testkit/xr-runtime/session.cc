@@ -44,8 +44,9 @@ void queue_state(Session& s, XrSessionState state) {
 template <class F>
 void load(Session& s, F& target, const char* name) {
   const auto get_device = reinterpret_cast<PFN_vkGetDeviceProcAddr>(
-      s.instance->vulkan.empty() ? nullptr
-                                 : s.instance->vulkan.back().get_proc(s.vk_instance, "vkGetDeviceProcAddr"));
+      s.instance->vulkan.empty()
+          ? nullptr
+          : s.instance->vulkan.back().get_proc(s.vk_instance, "vkGetDeviceProcAddr"));
   target = get_device ? reinterpret_cast<F>(get_device(s.device, name)) : nullptr;
 }
 
@@ -92,7 +93,8 @@ bool load_device(Session& s) {
   return v.CreateCommandPool(s.device, &pool, nullptr, &s.pool) == VK_SUCCESS;
 }
 
-std::optional<std::uint32_t> memory_type(const Vk& v, std::uint32_t bits, VkMemoryPropertyFlags flags) {
+std::optional<std::uint32_t> memory_type(const Vk& v, std::uint32_t bits,
+                                         VkMemoryPropertyFlags flags) {
   for (std::uint32_t i = 0; i < v.memory.memoryTypeCount; i++) {
     if ((bits & (1u << i)) && (v.memory.memoryTypes[i].propertyFlags & flags) == flags) return i;
   }
@@ -150,10 +152,12 @@ std::optional<std::vector<std::uint8_t>> read_back(Session& s, const Swapchain& 
   if (s.vk.CreateBuffer(s.device, &info, nullptr, &buffer) != VK_SUCCESS) return std::nullopt;
   VkMemoryRequirements needs;
   s.vk.GetBufferMemoryRequirements(s.device, buffer, &needs);
-  const auto type = memory_type(s.vk, needs.memoryTypeBits,
-                                VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+  const auto type =
+      memory_type(s.vk, needs.memoryTypeBits,
+                  VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
   VkDeviceMemory memory = VK_NULL_HANDLE;
-  VkMemoryAllocateInfo allocate{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO, nullptr, needs.size, type.value_or(0)};
+  VkMemoryAllocateInfo allocate{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO, nullptr, needs.size,
+                                type.value_or(0)};
   if (!type || s.vk.AllocateMemory(s.device, &allocate, nullptr, &memory) != VK_SUCCESS) {
     s.vk.DestroyBuffer(s.device, buffer, nullptr);
     return std::nullopt;
@@ -166,7 +170,8 @@ std::optional<std::vector<std::uint8_t>> read_back(Session& s, const Swapchain& 
     VkBufferImageCopy region{};
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, layer, 1};
     region.imageExtent = {chain.width, chain.height, 1};
-    s.vk.CmdCopyImageToBuffer(c, vk_image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer, 1, &region);
+    s.vk.CmdCopyImageToBuffer(c, vk_image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer, 1,
+                              &region);
     barrier(s, c, vk_image, chain.layers, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
             VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
   });
@@ -211,31 +216,39 @@ std::string hex(std::uint64_t value, int digits) {
 }
 
 // Reads back one view's sub-image, journals it and writes it on capture frames.
-void journal_image(Session& s, const char* kind, std::uint32_t view, const XrSwapchainSubImage& sub) {
+void journal_image(Session& s, const char* kind, std::uint32_t view,
+                   const XrSwapchainSubImage& sub) {
   Swapchain* chain = live<Swapchain>(sub.swapchain);
   // Without a journal nobody reads what the read-back finds.
-  if (chain == nullptr || !chain->released || std::getenv("QEL_XR_RUNTIME_JOURNAL") == nullptr) return;
+  if (chain == nullptr || !chain->released || std::getenv("QEL_XR_RUNTIME_JOURNAL") == nullptr)
+    return;
   const auto pixels = read_back(s, *chain, *chain->released, sub.imageArrayIndex);
   if (!pixels) return;
   std::ostringstream line;
   line << "layer frame=" << s.frame << " kind=" << kind << " view=" << view
        << " image=" << *chain->released << " index=" << sub.imageArrayIndex << " pixel="
-       << hex((std::uint64_t{(*pixels)[0]} << 24) | ((*pixels)[1] << 16) | ((*pixels)[2] << 8) | (*pixels)[3], 8)
+       << hex((std::uint64_t{(*pixels)[0]} << 24) | ((*pixels)[1] << 16) | ((*pixels)[2] << 8) |
+                  (*pixels)[3],
+              8)
        << " hash=" << hex(image_hash(*pixels), 16);
   runtime().write(line.str());
   if (listed(s.instance->script.capture_at, s.frame) && !runtime().journal_path.empty()) {
     const auto folder = std::filesystem::path(runtime().journal_path).parent_path();
-    write_png(folder / ("frame-" + std::to_string(s.frame) + "-" + kind + "-" + std::to_string(view) + ".png"),
+    write_png(folder / ("frame-" + std::to_string(s.frame) + "-" + kind + "-" +
+                        std::to_string(view) + ".png"),
               chain->width, chain->height, *pixels);
   }
 }
 
 // The head at the session's frame, none while it is not tracked.
-std::optional<XrPosef> head_pose(const Session& s) { return scripted_head(s.instance->script, s.frame); }
+std::optional<XrPosef> head_pose(const Session& s) {
+  return scripted_head(s.instance->script, s.frame);
+}
 
 // ----- the session
 
-XrResult XRAPI_CALL create_session(XrInstance instance, const XrSessionCreateInfo* info, XrSession* session) {
+XrResult XRAPI_CALL create_session(XrInstance instance, const XrSessionCreateInfo* info,
+                                   XrSession* session) {
   Call call("xrCreateSession");
   InstanceState* state = instance_of(instance);
   if (state == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
@@ -327,8 +340,13 @@ void frame_events(Session& s) {
     if (frame != s.frame) continue;
     XrEventDataBuffer buffer{XR_TYPE_EVENT_DATA_BUFFER};
     auto* event = reinterpret_cast<XrEventDataReferenceSpaceChangePending*>(&buffer);
-    *event = {XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING, nullptr, self, type, s.display_time,
-              XR_FALSE, {{0, 0, 0, 1}, {0, 0, 0}}};
+    *event = {XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING,
+              nullptr,
+              self,
+              type,
+              s.display_time,
+              XR_FALSE,
+              {{0, 0, 0, 1}, {0, 0, 0}}};
     s.events.push_back(buffer);
   }
   if (script.focus_loss_at == s.frame && s.state == XR_SESSION_STATE_FOCUSED)
@@ -348,7 +366,8 @@ XrResult XRAPI_CALL poll_event(XrInstance instance, XrEventDataBuffer* buffer) {
   if (auto failure = call.injected()) return call.done(*failure);
   for (Session* s : objects<Session>()) {
     if (s->instance != state) continue;
-    if (s->events.empty() && !s->ready_sent && state->script.ready_at && s->drained >= *state->script.ready_at) {
+    if (s->events.empty() && !s->ready_sent && state->script.ready_at &&
+        s->drained >= *state->script.ready_at) {
       s->ready_sent = true;
       queue_state(*s, XR_SESSION_STATE_READY);
       if (state->script.ready_twice) queue_state(*s, XR_SESSION_STATE_READY);
@@ -460,7 +479,9 @@ XrResult XRAPI_CALL end_frame(XrSession session, const XrFrameEndInfo* info) {
   Session* s = live<Session>(session);
   if (s == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
   if (info == nullptr) return call.done(XR_ERROR_VALIDATION_FAILURE);
-  call.arg("frame", s->frame).arg("blend", info->environmentBlendMode).arg("layers", info->layerCount);
+  call.arg("frame", s->frame)
+      .arg("blend", info->environmentBlendMode)
+      .arg("layers", info->layerCount);
   if (auto failure = call.injected()) return call.done(*failure);
   if (!s->running) return call.done(XR_ERROR_SESSION_NOT_RUNNING);
   if (!s->begun) return call.done(XR_ERROR_CALL_ORDER_INVALID);
@@ -473,7 +494,8 @@ XrResult XRAPI_CALL end_frame(XrSession session, const XrFrameEndInfo* info) {
   if (info->layerCount > script.max_layers) return call.done(XR_ERROR_LAYER_LIMIT_EXCEEDED);
   std::ostringstream kinds;
   for (std::uint32_t i = 0; i < info->layerCount; i++) {
-    if (info->layers == nullptr || info->layers[i] == nullptr) return call.done(XR_ERROR_LAYER_INVALID);
+    if (info->layers == nullptr || info->layers[i] == nullptr)
+      return call.done(XR_ERROR_LAYER_INVALID);
     if (!check_layer(info->layers[i], kinds)) {
       call.arg("refused", kinds.str());
       return call.done(XR_ERROR_LAYER_INVALID);
@@ -485,9 +507,11 @@ XrResult XRAPI_CALL end_frame(XrSession session, const XrFrameEndInfo* info) {
     const XrCompositionLayerBaseHeader* layer = info->layers[i];
     if (layer->type == XR_TYPE_COMPOSITION_LAYER_PROJECTION) {
       const auto* p = reinterpret_cast<const XrCompositionLayerProjection*>(layer);
-      for (std::uint32_t v = 0; v < 2; v++) journal_image(*s, "projection", v, p->views[v].subImage);
+      for (std::uint32_t v = 0; v < 2; v++)
+        journal_image(*s, "projection", v, p->views[v].subImage);
     } else if (layer->type == XR_TYPE_COMPOSITION_LAYER_QUAD) {
-      journal_image(*s, "quad", 0, reinterpret_cast<const XrCompositionLayerQuad*>(layer)->subImage);
+      journal_image(*s, "quad", 0,
+                    reinterpret_cast<const XrCompositionLayerQuad*>(layer)->subImage);
     }
   }
   return result;
@@ -499,14 +523,14 @@ XrResult XRAPI_CALL enumerate_reference_spaces(XrSession session, std::uint32_t 
                                                std::uint32_t* count, XrReferenceSpaceType* types) {
   Call call("xrEnumerateReferenceSpaces");
   if (live<Session>(session) == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
-  constexpr XrReferenceSpaceType kTypes[] = {XR_REFERENCE_SPACE_TYPE_VIEW, XR_REFERENCE_SPACE_TYPE_LOCAL,
-                                             XR_REFERENCE_SPACE_TYPE_STAGE};
+  constexpr XrReferenceSpaceType kTypes[] = {
+      XR_REFERENCE_SPACE_TYPE_VIEW, XR_REFERENCE_SPACE_TYPE_LOCAL, XR_REFERENCE_SPACE_TYPE_STAGE};
   return call.done(enumerate(capacity, count, types, 3,
                              [&](XrReferenceSpaceType& t, std::size_t i) { t = kTypes[i]; }));
 }
 
-XrResult XRAPI_CALL create_reference_space(XrSession session, const XrReferenceSpaceCreateInfo* info,
-                                           XrSpace* space) {
+XrResult XRAPI_CALL create_reference_space(XrSession session,
+                                           const XrReferenceSpaceCreateInfo* info, XrSpace* space) {
   Call call("xrCreateReferenceSpace");
   Session* s = live<Session>(session);
   if (s == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
@@ -517,7 +541,8 @@ XrResult XRAPI_CALL create_reference_space(XrSession session, const XrReferenceS
   if (type != XR_REFERENCE_SPACE_TYPE_VIEW && type != XR_REFERENCE_SPACE_TYPE_LOCAL &&
       type != XR_REFERENCE_SPACE_TYPE_STAGE)
     return call.done(XR_ERROR_REFERENCE_SPACE_UNSUPPORTED);
-  *space = adopt<Space, XrSpace>(new Space{s, type, nullptr, XR_NULL_PATH, info->poseInReferenceSpace});
+  *space =
+      adopt<Space, XrSpace>(new Space{s, type, nullptr, XR_NULL_PATH, info->poseInReferenceSpace});
   return call.done(XR_SUCCESS);
 }
 
@@ -529,7 +554,8 @@ XrResult XRAPI_CALL destroy_space(XrSpace space) {
   return call.done(XR_SUCCESS);
 }
 
-XrResult XRAPI_CALL locate_space(XrSpace space, XrSpace base, XrTime time, XrSpaceLocation* location) {
+XrResult XRAPI_CALL locate_space(XrSpace space, XrSpace base, XrTime time,
+                                 XrSpaceLocation* location) {
   Call call("xrLocateSpace");
   Space* a = live<Space>(space);
   Space* b = live<Space>(base);
@@ -542,15 +568,17 @@ XrResult XRAPI_CALL locate_space(XrSpace space, XrSpace base, XrTime time, XrSpa
   location->locationFlags = 0;
   if (pa && pb) {
     location->pose = compose(inverse(*pb), *pa);
-    location->locationFlags = XR_SPACE_LOCATION_ORIENTATION_VALID_BIT | XR_SPACE_LOCATION_POSITION_VALID_BIT |
-                              XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT | XR_SPACE_LOCATION_POSITION_TRACKED_BIT;
+    location->locationFlags =
+        XR_SPACE_LOCATION_ORIENTATION_VALID_BIT | XR_SPACE_LOCATION_POSITION_VALID_BIT |
+        XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT | XR_SPACE_LOCATION_POSITION_TRACKED_BIT;
   }
   call.arg("flags", location->locationFlags);
   return call.done(XR_SUCCESS);
 }
 
-XrResult XRAPI_CALL locate_views(XrSession session, const XrViewLocateInfo* info, XrViewState* state,
-                                 std::uint32_t capacity, std::uint32_t* count, XrView* views) {
+XrResult XRAPI_CALL locate_views(XrSession session, const XrViewLocateInfo* info,
+                                 XrViewState* state, std::uint32_t capacity, std::uint32_t* count,
+                                 XrView* views) {
   Call call("xrLocateViews");
   Session* s = live<Session>(session);
   if (s == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
@@ -566,9 +594,10 @@ XrResult XRAPI_CALL locate_views(XrSession session, const XrViewLocateInfo* info
   const XrPosef head = tracked.value_or(XrPosef{{0, 0, 0, 1}, {0, 0, 0}});
   const auto base_pose = space_in_local(*base, tracked);
   const bool valid = tracked && base_pose && !listed(script.views_invalid, s->frame);
-  state->viewStateFlags = valid ? XR_VIEW_STATE_ORIENTATION_VALID_BIT | XR_VIEW_STATE_POSITION_VALID_BIT |
-                                      XR_VIEW_STATE_ORIENTATION_TRACKED_BIT | XR_VIEW_STATE_POSITION_TRACKED_BIT
-                                : 0;
+  state->viewStateFlags =
+      valid ? XR_VIEW_STATE_ORIENTATION_VALID_BIT | XR_VIEW_STATE_POSITION_VALID_BIT |
+                  XR_VIEW_STATE_ORIENTATION_TRACKED_BIT | XR_VIEW_STATE_POSITION_TRACKED_BIT
+            : 0;
   return call.done(enumerate(capacity, count, views, 2, [&](XrView& view, std::size_t i) {
     const float side = (i == 0 ? -0.5f : 0.5f) * script.ipd;
     const XrPosef eye = compose(head, XrPosef{{0, 0, 0, 1}, {side, 0, 0}});
@@ -579,8 +608,8 @@ XrResult XRAPI_CALL locate_views(XrSession session, const XrViewLocateInfo* info
 
 // ----- swapchains
 
-XrResult XRAPI_CALL enumerate_formats(XrSession session, std::uint32_t capacity, std::uint32_t* count,
-                                      std::int64_t* formats) {
+XrResult XRAPI_CALL enumerate_formats(XrSession session, std::uint32_t capacity,
+                                      std::uint32_t* count, std::int64_t* formats) {
   Call call("xrEnumerateSwapchainFormats");
   Session* s = live<Session>(session);
   if (s == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
@@ -613,9 +642,14 @@ XrResult XRAPI_CALL create_swapchain(XrSession session, const XrSwapchainCreateI
   Session* s = live<Session>(session);
   if (s == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
   if (info == nullptr || swapchain == nullptr) return call.done(XR_ERROR_VALIDATION_FAILURE);
-  call.arg("format", info->format).arg("usage", info->usageFlags).arg("size", std::to_string(info->width) + "x" +
-      std::to_string(info->height)).arg("layers", info->arraySize).arg("samples", info->sampleCount)
-      .arg("faces", info->faceCount).arg("mips", info->mipCount).arg("flags", info->createFlags);
+  call.arg("format", info->format)
+      .arg("usage", info->usageFlags)
+      .arg("size", std::to_string(info->width) + "x" + std::to_string(info->height))
+      .arg("layers", info->arraySize)
+      .arg("samples", info->sampleCount)
+      .arg("faces", info->faceCount)
+      .arg("mips", info->mipCount)
+      .arg("flags", info->createFlags);
   if (auto failure = call.injected()) return call.done(*failure);
   const auto& offered = s->instance->script.formats;
   if (std::find(offered.begin(), offered.end(), info->format) == offered.end())
@@ -650,7 +684,8 @@ XrResult XRAPI_CALL create_swapchain(XrSession session, const XrSwapchainCreateI
     VkMemoryRequirements needs;
     s->vk.GetImageMemoryRequirements(s->device, made, &needs);
     const auto type = memory_type(s->vk, needs.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    VkMemoryAllocateInfo allocate{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO, nullptr, needs.size, type.value_or(0)};
+    VkMemoryAllocateInfo allocate{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO, nullptr, needs.size,
+                                  type.value_or(0)};
     VkDeviceMemory memory = VK_NULL_HANDLE;
     if (!type || s->vk.AllocateMemory(s->device, &allocate, nullptr, &memory) != VK_SUCCESS) {
       destroy_images(*chain);
@@ -662,7 +697,8 @@ XrResult XRAPI_CALL create_swapchain(XrSession session, const XrSwapchainCreateI
   // Images are handed out in the colour-attachment layout the application gives them back in.
   const bool moved = run_now(*s, [&](VkCommandBuffer c) {
     for (VkImage image : chain->images)
-      barrier(*s, c, image, chain->layers, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+      barrier(*s, c, image, chain->layers, VK_IMAGE_LAYOUT_UNDEFINED,
+              VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
   });
   if (!moved) {
     destroy_images(*chain);
@@ -682,8 +718,8 @@ XrResult XRAPI_CALL destroy_swapchain(XrSwapchain swapchain) {
   return call.done(XR_SUCCESS);
 }
 
-XrResult XRAPI_CALL enumerate_images(XrSwapchain swapchain, std::uint32_t capacity, std::uint32_t* count,
-                                     XrSwapchainImageBaseHeader* images) {
+XrResult XRAPI_CALL enumerate_images(XrSwapchain swapchain, std::uint32_t capacity,
+                                     std::uint32_t* count, XrSwapchainImageBaseHeader* images) {
   Call call("xrEnumerateSwapchainImages");
   Swapchain* chain = live<Swapchain>(swapchain);
   if (chain == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
@@ -691,11 +727,13 @@ XrResult XRAPI_CALL enumerate_images(XrSwapchain swapchain, std::uint32_t capaci
   auto* vulkan = reinterpret_cast<XrSwapchainImageVulkanKHR*>(images);
   if (vulkan != nullptr && capacity > 0 && vulkan->type != XR_TYPE_SWAPCHAIN_IMAGE_VULKAN_KHR)
     return call.done(XR_ERROR_VALIDATION_FAILURE);
-  return call.done(enumerate(capacity, count, vulkan, chain->images.size(),
-                             [&](XrSwapchainImageVulkanKHR& image, std::size_t i) { image.image = chain->images[i]; }));
+  return call.done(enumerate(
+      capacity, count, vulkan, chain->images.size(),
+      [&](XrSwapchainImageVulkanKHR& image, std::size_t i) { image.image = chain->images[i]; }));
 }
 
-XrResult XRAPI_CALL acquire_image(XrSwapchain swapchain, const XrSwapchainImageAcquireInfo*, std::uint32_t* index) {
+XrResult XRAPI_CALL acquire_image(XrSwapchain swapchain, const XrSwapchainImageAcquireInfo*,
+                                  std::uint32_t* index) {
   Call call("xrAcquireSwapchainImage");
   Swapchain* chain = live<Swapchain>(swapchain);
   if (chain == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
@@ -738,7 +776,8 @@ struct Entry {
   const char* name;
   PFN_xrVoidFunction function;
 };
-#define QEL_ENTRY(name, function) {name, reinterpret_cast<PFN_xrVoidFunction>(function)}
+#define QEL_ENTRY(name, function) \
+  { name, reinterpret_cast<PFN_xrVoidFunction>(function) }
 const Entry kSession[] = {
     QEL_ENTRY("xrCreateSession", create_session),
     QEL_ENTRY("xrDestroySession", destroy_session),

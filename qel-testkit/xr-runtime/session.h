@@ -2,10 +2,10 @@
 
 // The test runtime's sessions, swapchains, spaces, actions, hand trackers and passthrough.
 
-#include "runtime.h"
-
 #include <chrono>
 #include <deque>
+
+#include "runtime.h"
 
 namespace qel_xr_test {
 

@@ -38,8 +38,8 @@ XrResult XRAPI_CALL create_vulkan_instance(XrInstance instance,
   Call call("xrCreateVulkanInstanceKHR");
   InstanceState* state = instance_of(instance);
   if (state == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
-  if (info == nullptr || info->vulkanCreateInfo == nullptr || info->pfnGetInstanceProcAddr == nullptr ||
-      vulkan == nullptr || vulkan_result == nullptr)
+  if (info == nullptr || info->vulkanCreateInfo == nullptr ||
+      info->pfnGetInstanceProcAddr == nullptr || vulkan == nullptr || vulkan_result == nullptr)
     return call.done(XR_ERROR_VALIDATION_FAILURE);
   const VkInstanceCreateInfo& create = *info->vulkanCreateInfo;
   const VkApplicationInfo* app = create.pApplicationInfo;
@@ -55,11 +55,13 @@ XrResult XRAPI_CALL create_vulkan_instance(XrInstance instance,
   if (make == nullptr) return call.done(XR_ERROR_RUNTIME_FAILURE);
   *vulkan_result = make(&create, info->vulkanAllocator, vulkan);
   call.arg("vkResult", *vulkan_result);
-  if (*vulkan_result == VK_SUCCESS) state->vulkan.push_back({*vulkan, info->pfnGetInstanceProcAddr});
+  if (*vulkan_result == VK_SUCCESS)
+    state->vulkan.push_back({*vulkan, info->pfnGetInstanceProcAddr});
   return call.done(XR_SUCCESS);
 }
 
-XrResult XRAPI_CALL graphics_device(XrInstance instance, const XrVulkanGraphicsDeviceGetInfoKHR* info,
+XrResult XRAPI_CALL graphics_device(XrInstance instance,
+                                    const XrVulkanGraphicsDeviceGetInfoKHR* info,
                                     VkPhysicalDevice* physical) {
   Call call("xrGetVulkanGraphicsDevice2KHR");
   InstanceState* state = instance_of(instance);
@@ -83,13 +85,14 @@ XrResult XRAPI_CALL graphics_device(XrInstance instance, const XrVulkanGraphicsD
   return call.done(XR_SUCCESS);
 }
 
-XrResult XRAPI_CALL create_vulkan_device(XrInstance instance, const XrVulkanDeviceCreateInfoKHR* info,
-                                         VkDevice* device, VkResult* vulkan_result) {
+XrResult XRAPI_CALL create_vulkan_device(XrInstance instance,
+                                         const XrVulkanDeviceCreateInfoKHR* info, VkDevice* device,
+                                         VkResult* vulkan_result) {
   Call call("xrCreateVulkanDeviceKHR");
   InstanceState* state = instance_of(instance);
   if (state == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
-  if (info == nullptr || info->vulkanCreateInfo == nullptr || info->pfnGetInstanceProcAddr == nullptr ||
-      device == nullptr || vulkan_result == nullptr)
+  if (info == nullptr || info->vulkanCreateInfo == nullptr ||
+      info->pfnGetInstanceProcAddr == nullptr || device == nullptr || vulkan_result == nullptr)
     return call.done(XR_ERROR_VALIDATION_FAILURE);
   const VkDeviceCreateInfo& create = *info->vulkanCreateInfo;
   for (std::uint32_t i = 0; i < create.queueCreateInfoCount && i < 16; i++)
@@ -99,8 +102,8 @@ XrResult XRAPI_CALL create_vulkan_device(XrInstance instance, const XrVulkanDevi
   if (info->systemId != kSystem) return call.done(XR_ERROR_SYSTEM_INVALID);
   VkInstance owner = VK_NULL_HANDLE;
   for (const VulkanInstance& made : state->vulkan) owner = made.instance;
-  const auto make = reinterpret_cast<PFN_vkCreateDevice>(
-      info->pfnGetInstanceProcAddr(owner, "vkCreateDevice"));
+  const auto make =
+      reinterpret_cast<PFN_vkCreateDevice>(info->pfnGetInstanceProcAddr(owner, "vkCreateDevice"));
   if (make == nullptr) return call.done(XR_ERROR_RUNTIME_FAILURE);
   *vulkan_result = make(info->vulkanPhysicalDevice, &create, info->vulkanAllocator, device);
   call.arg("vkResult", *vulkan_result);
@@ -111,7 +114,8 @@ struct Entry {
   const char* name;
   PFN_xrVoidFunction function;
 };
-#define QEL_ENTRY(name, function) {name, reinterpret_cast<PFN_xrVoidFunction>(function)}
+#define QEL_ENTRY(name, function) \
+  { name, reinterpret_cast<PFN_xrVoidFunction>(function) }
 const Entry kVulkan[] = {
     QEL_ENTRY("xrGetVulkanGraphicsRequirements2KHR", graphics_requirements),
     QEL_ENTRY("xrCreateVulkanInstanceKHR", create_vulkan_instance),

@@ -14,9 +14,8 @@ void collect(Element& element, int depth, std::vector<AccessibleNode>& nodes) {
   if (const Accessible* a = element.accessibility(); a && a->role.peek() != Role::None) {
     nodes.push_back({&element, depth, a->role.peek(), a->label.peek(), a->value.peek(),
                      a->value_minimum.peek(), a->value_maximum.peek(), a->value_step.peek(),
-                     a->checkable.peek(), a->checked.peek(), a->expanded.peek(),
-                     a->selected.peek(), a->enabled.peek(), a->actions, a->expandable.peek(),
-                     a->description.peek()});
+                     a->checkable.peek(), a->checked.peek(), a->expanded.peek(), a->selected.peek(),
+                     a->enabled.peek(), a->actions, a->expandable.peek(), a->description.peek()});
     inner = depth + 1;
   }
   for (const ElementPtr& child : graph::untracked([&] { return element.children(); })) {

@@ -19,11 +19,14 @@ void add_look(Button& control, Element& root, Property<bool> hovered) {
                          down = p.control_pressed] {
     if (primary.get()) {
       Color base = accent.get();
-      return Brush{pressed.get() ? base.with_alpha(0.8f) : hovered.get() ? base.with_alpha(0.9f) : base};
+      return Brush{pressed.get()   ? base.with_alpha(0.8f)
+                   : hovered.get() ? base.with_alpha(0.9f)
+                                   : base};
     }
     return Brush{pressed.get() ? down.get() : hovered.get() ? over.get() : normal.get()};
   });
-  style.border_color.bind([=, border = p.border] { return primary.get() ? Color{} : border.get(); });
+  style.border_color.bind(
+      [=, border = p.border] { return primary.get() ? Color{} : border.get(); });
   style.background.animate({100, Easing::ease_out()});
   auto label = make_text();
   auto& text = label->text();
@@ -52,9 +55,9 @@ Button make_button(std::string text) {
   root.min_height.set(kMinSide);
   root.preferred_height.set(kMinSide);
   root.preferred_width.bind([t = control.text] {
-    return std::optional(
-        std::max(kMinSide, TextEngine::current().measure(control_font(), t.get()).natural_width +
-                               2 * kPadding));
+    return std::optional(std::max(
+        kMinSide,
+        TextEngine::current().measure(control_font(), t.get()).natural_width + 2 * kPadding));
   });
   root.vertical_stretch.set(0);
 

@@ -236,8 +236,8 @@ void lay_out_flickable_content(Element& element, FlickableStyle& flickable, Rect
   float offset_x = flickable.offset_x.get(), offset_y = flickable.offset_y.get();
   Size extent{0, 0};
   for (const ElementPtr& child : element.children()) {
-    float width = child->width.get().value_or(
-        std::max(box.width, layout_info(*child, Axis::Horizontal).min));
+    float width =
+        child->width.get().value_or(std::max(box.width, layout_info(*child, Axis::Horizontal).min));
     float height =
         child->height.get().value_or(std::max(box.height, height_for_width(*child, width)));
     float x = child->x.get().value_or(0), y = child->y.get().value_or(0);

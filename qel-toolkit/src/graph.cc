@@ -176,8 +176,7 @@ void Node::forget_sources() {
   }
 }
 
-Node::Scope::Scope(Node& node, bool further)
-    : previous_(current), previous_epoch_(current_epoch) {
+Node::Scope::Scope(Node& node, bool further) : previous_(current), previous_epoch_(current_epoch) {
   current = &node;
   if (further && node.evaluated_) {
     // The same evaluation goes on: what it read before is not registered twice.

@@ -83,8 +83,8 @@ struct LineEditState {
     std::size_t room = kept_bytes < kMaxLineEditBytes ? kMaxLineEditBytes - kept_bytes : 0;
     std::string whole(inserted);
     // Cut where a character begins, so that no half character is kept.
-    std::string kept = whole.substr(
-        0, static_cast<std::size_t>(on_boundary(whole, static_cast<int>(std::min(room, whole.size())))));
+    std::string kept = whole.substr(0, static_cast<std::size_t>(on_boundary(
+                                           whole, static_cast<int>(std::min(room, whole.size())))));
     if (kept.empty() && low == high) return;
     now.replace(static_cast<std::size_t>(low), static_cast<std::size_t>(high - low), kept);
     control.text.set(now);
@@ -127,8 +127,9 @@ struct LineEditState {
 
 KeyResult control_key(LineEditState& s, const KeyEvent& event) {
   std::string letter = event.text;
-  std::transform(letter.begin(), letter.end(), letter.begin(),
-                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  std::transform(letter.begin(), letter.end(), letter.begin(), [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  });
   bool password = s.control.password.peek();
   if (letter == "a") {
     s.control.anchor.set(0);
@@ -218,7 +219,8 @@ ElementPtr make_text_box(LineEditState& s) {
   auto box = make_rectangle();
   box->rectangle().clip.set(true);
   box->x.set(kPadding);
-  box->width.bind([root] { return std::optional(std::max(root->geometry().width - 2 * kPadding, 0.0f)); });
+  box->width.bind(
+      [root] { return std::optional(std::max(root->geometry().width - 2 * kPadding, 0.0f)); });
   LineEditState* state = &s;
   // Reading the text and the offsets makes these follow them.
   auto x_at = [state, c](const Property<int>& offset) {
@@ -232,7 +234,8 @@ ElementPtr make_text_box(LineEditState& s) {
   selection->height.set(line);
   selection->x.bind([=] { return std::optional(std::min(x_at(c.cursor), x_at(c.anchor))); });
   selection->width.bind([=] { return std::optional(std::fabs(x_at(c.cursor) - x_at(c.anchor))); });
-  selection->rectangle().background.bind([accent = p.accent] { return Brush{accent.get().with_alpha(0.4f)}; });
+  selection->rectangle().background.bind(
+      [accent = p.accent] { return Brush{accent.get().with_alpha(0.4f)}; });
   auto caret = make_rectangle();
   caret->y.bind([root, line] { return std::optional((root->geometry().height - line) / 2); });
   caret->height.set(line);

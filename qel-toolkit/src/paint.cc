@@ -99,12 +99,11 @@ void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target
     const Color* fill = std::get_if<Color>(&background);
     const Color border_color = style.border_color.get();
     if ((fill || is_transparent(background)) &&
-        fill_rounded_from_masks(
-            cr, {0, 0, box.width, box.height, radius},
-            {border, border, box.width - 2 * border, box.height - 2 * border,
-             std::max(radius - border, 0.0f)},
-            fill && !is_transparent(background) ? *fill : Color{},
-            border > 0 ? border_color : Color{}, onto_clear, owed)) {
+        fill_rounded_from_masks(cr, {0, 0, box.width, box.height, radius},
+                                {border, border, box.width - 2 * border, box.height - 2 * border,
+                                 std::max(radius - border, 0.0f)},
+                                fill && !is_transparent(background) ? *fill : Color{},
+                                border > 0 ? border_color : Color{}, onto_clear, owed)) {
       return;
     }
   }
@@ -138,10 +137,9 @@ void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target
   const bool stored =
       onto_clear && target == Target::Drawn && fill && !is_transparent(background) &&
       radius - border > 0 &&
-      fill_rounded_onto_clear(cr,
-                              {border, border, box.width - 2 * border, box.height - 2 * border,
-                               radius - border},
-                              *fill, owed);
+      fill_rounded_onto_clear(
+          cr, {border, border, box.width - 2 * border, box.height - 2 * border, radius - border},
+          *fill, owed);
   Color border_color = style.border_color.get();
   const bool bordered = border > 0 && border_color.a > 0;
   if (owed && ((!stored && !is_transparent(background)) || bordered))
@@ -154,11 +152,10 @@ void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target
     cairo_fill(cr);
     if (!written.empty()) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   }
-  if (bordered &&
-      !fill_border_in_bands(cr, {0, 0, box.width, box.height, radius},
-                            {border, border, box.width - 2 * border, box.height - 2 * border,
-                             std::max(radius - border, 0.0f)},
-                            border_color)) {
+  if (bordered && !fill_border_in_bands(cr, {0, 0, box.width, box.height, radius},
+                                        {border, border, box.width - 2 * border,
+                                         box.height - 2 * border, std::max(radius - border, 0.0f)},
+                                        border_color)) {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     rounded_rectangle(cr, 0, 0, box.width, box.height, radius);
     rounded_rectangle(cr, border, border, box.width - 2 * border, box.height - 2 * border,
@@ -254,7 +251,8 @@ std::shared_ptr<const ShadowMask> make_shadow_mask(float width, float height, fl
 std::shared_ptr<const ShadowMask> shadow_mask(const ShadowKey& key) {
   constexpr std::size_t kKept = 8;
   thread_local std::vector<std::pair<ShadowKey, std::shared_ptr<const ShadowMask>>> recent;
-  auto found = std::find_if(recent.begin(), recent.end(), [&](const auto& e) { return e.first == key; });
+  auto found =
+      std::find_if(recent.begin(), recent.end(), [&](const auto& e) { return e.first == key; });
   if (found != recent.end()) {
     std::rotate(recent.begin(), found, found + 1);
     return recent.front().second;
@@ -302,7 +300,8 @@ cairo_surface_t* place_mask(const ShadowMask& mask, double phase_x, double phase
 
 template <class T>
 T& cache_of(Element& element) {
-  if (!element.paint_cache) element.paint_cache = std::allocate_shared<T>(detail::BlockAllocator<T>{});
+  if (!element.paint_cache)
+    element.paint_cache = std::allocate_shared<T>(detail::BlockAllocator<T>{});
   return *static_cast<T*>(element.paint_cache.get());
 }
 
@@ -786,7 +785,8 @@ void box_blur(std::vector<std::uint8_t>& mask, int width, int height, int radius
         const std::uint32_t* top = &sums[std::size_t(high) * n];
         const std::uint32_t* bottom = &sums[std::size_t(low) * n];
         std::uint8_t* out = &mask[std::size_t(y) * width + x0];
-        for (std::size_t k = 0; k < n; ++k) out[k] = average(top[k] - bottom[k], window, reciprocal);
+        for (std::size_t k = 0; k < n; ++k)
+          out[k] = average(top[k] - bottom[k], window, reciprocal);
       }
     }
   };
@@ -814,7 +814,8 @@ namespace {
 
 // Read through the pointer: a shared copy would cost two atomic counts at every look.
 void ask_redraw_of_record(void* record) {
-  if (auto window = static_cast<PaintRecord*>(record)->redraw_of.lock()) (*window)->request_redraw();
+  if (auto window = static_cast<PaintRecord*>(record)->redraw_of.lock())
+    (*window)->request_redraw();
 }
 
 PaintRecord& record_of(Element& element) {
@@ -1149,8 +1150,9 @@ void zero_pixels(cairo_surface_t* surface, const cairo_region_t* region) {
   for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
     cairo_rectangle_int_t r;
     cairo_region_get_rectangle(region, i, &r);
-    const PixelBox piece = PixelBox{r.x + int(dx), r.y + int(dy), r.x + int(dx) + r.width,
-                                    r.y + int(dy) + r.height}.intersected(all);
+    const PixelBox piece =
+        PixelBox{r.x + int(dx), r.y + int(dy), r.x + int(dx) + r.width, r.y + int(dy) + r.height}
+            .intersected(all);
     if (piece.empty()) continue;
     for (int y = piece.y0; y < piece.y1; ++y)
       std::memset(data + std::size_t(y) * stride + std::size_t(piece.x0) * 4, 0,
@@ -1232,7 +1234,8 @@ void paint_children(Element& element, cairo_t* cr, const PaintFrame& frame) {
     Element& child = *children[i];
     // Before a backdrop is reached, what the sibling would leave out stays to be put back.
     const bool beneath = frame.backdrop && frame.backdrop->inside && !frame.backdrop->passed;
-    if (i + 1 == children.size() || beneath || !std::holds_alternative<ShadowStyle>(child.style())) {
+    if (i + 1 == children.size() || beneath ||
+        !std::holds_alternative<ShadowStyle>(child.style())) {
       paint(child, cr, frame);
       continue;
     }
@@ -1409,18 +1412,17 @@ void write_over(cairo_surface_t* window, const Layer* kept, const OverFill& over
     // A row's pixels from x0 to x1, into the window and the frame's row if it has one.
     const auto write = [&](int x0, int x1, int y, bool from_group) {
       if (x1 <= x0) return;
-      const unsigned char* in = from_group
-                                    ? source + std::size_t(y - kept_box.y0) * source_stride +
-                                          std::size_t(x0 - kept_box.x0) * 4
-                                    : nullptr;
+      const unsigned char* in = from_group ? source + std::size_t(y - kept_box.y0) * source_stride +
+                                                 std::size_t(x0 - kept_box.x0) * 4
+                                           : nullptr;
       unsigned char* copy =
           frame.frame_pixels
               ? frame.frame_pixels + std::size_t(y) * frame.frame_stride + std::size_t(x0) * 4
               : nullptr;
-      over_colour_row(over.colour, in,
-                      frame_only ? nullptr
-                                 : target + std::size_t(y) * target_stride + std::size_t(x0) * 4,
-                      copy, x1 - x0);
+      over_colour_row(
+          over.colour, in,
+          frame_only ? nullptr : target + std::size_t(y) * target_stride + std::size_t(x0) * 4,
+          copy, x1 - x0);
     };
     for (int y = piece.y0; y < piece.y1; ++y) {
       if (held.empty() || y < held.y0 || y >= held.y1) {
@@ -1556,7 +1558,8 @@ void draw_layer(Element& element, cairo_t* cr, const PaintFrame& frame, const Pi
                 Layer& layer) {
   layer.release();
   // A rectangle clears its layer itself, leaving out what its fill writes.
-  const bool clears = element.visible.get() && std::holds_alternative<RectangleStyle>(element.style());
+  const bool clears =
+      element.visible.get() && std::holds_alternative<RectangleStyle>(element.style());
   layer.surface = make_pixels(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, !clears);
   layer.box = bounds;
   layer.scale = frame.scale;
@@ -1613,7 +1616,8 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
   const bool may_write_whole = cleared && opacity >= 1 && own && rounded_clip;
   // What it may draw on a kept group is drawn on from here on.
   const bool onto_clear = frame.untouched && covers(frame.untouched, record_of(element).own);
-  if (frame.untouched && (opacity < 1 || draws_itself(element))) remove_box(frame.untouched, bounds);
+  if (frame.untouched && (opacity < 1 || draws_itself(element)))
+    remove_box(frame.untouched, bounds);
   if ((opacity < 1 || draws_itself(element)) && !may_write_whole) begin_drawing(frame);
   if (opacity < 1) {
     draw_layer(element, cr, frame, bounds, layer);
@@ -1742,8 +1746,8 @@ PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const P
   const bool shown = element.visible.get() && !(opacity <= 0);  // as paint_element decides
   // A translucent subtree, or one that kept what lay beneath it, may be drawn over the rest
   // without it: its own changes are then its bounds, whatever they were inside.
-  const bool may_fade = frame.fades && drawn_here && shown &&
-                        (opacity < 1 || record.beneath.surface != nullptr);
+  const bool may_fade =
+      frame.fades && drawn_here && shown && (opacity < 1 || record.beneath.surface != nullptr);
   const std::size_t fades_inside = may_fade ? frame.fades->size() : 0;
   std::optional<Region> inner;
   if (may_fade) inner.emplace();
@@ -1763,7 +1767,8 @@ PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const P
             : clip;
     Element* const children_group = groups_children(element) ? &element : group;
     for (const ElementPtr& child : element.children()) {
-      bounds = bounds.united(bound(*child, left, top, inside, frame, children_damage, children_group));
+      bounds =
+          bounds.united(bound(*child, left, top, inside, frame, children_damage, children_group));
       subtree_changed = subtree_changed || record_of(*child).subtree_changed;
       reach = reach.united(record_of(*child).reach);
     }
@@ -1834,9 +1839,10 @@ void add_cover(Element& element, float x, float y, const PixelBox& clip, const P
   PixelBox inside = clip;
   if (auto* rectangle = std::get_if<RectangleStyle>(&element.style())) {
     // The fill lies inside the border; only away from the corners is it whole.
-    const float inset = std::max({rectangle->border_radius.get(), rectangle->border_width.get(), 0.0f});
-    const PixelBox inner = pixels_within({inset, inset, box.width - 2 * inset, box.height - 2 * inset},
-                                         left, top, frame);
+    const float inset =
+        std::max({rectangle->border_radius.get(), rectangle->border_width.get(), 0.0f});
+    const PixelBox inner = pixels_within(
+        {inset, inset, box.width - 2 * inset, box.height - 2 * inset}, left, top, frame);
     const Brush background = rectangle->background.get();
     const Color* solid = std::get_if<Color>(&background);
     if (solid && solid->a == 255) add_damage(cover, inner.intersected(clip));
@@ -1844,7 +1850,8 @@ void add_cover(Element& element, float x, float y, const PixelBox& clip, const P
   } else if (std::holds_alternative<FlickableStyle>(element.style())) {
     inside = inside.intersected(pixels_within({0, 0, box.width, box.height}, left, top, frame));
   }
-  for (const ElementPtr& child : element.children()) add_cover(*child, left, top, inside, frame, cover);
+  for (const ElementPtr& child : element.children())
+    add_cover(*child, left, top, inside, frame, cover);
 }
 
 void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
@@ -1871,8 +1878,8 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
       record.opacity_node.set_on_dirty(&ask_redraw_of_record, &record);
     }
   }
-  const float opacity = record.opacity_node.evaluate(
-      [&] { return std::clamp(element.opacity.get(), 0.0f, 1.0f); });
+  const float opacity =
+      record.opacity_node.evaluate([&] { return std::clamp(element.opacity.get(), 0.0f, 1.0f); });
   const bool shown = opacity > 0 && graph::untracked([&] { return element.visible.get(); });
   const bool fading = shown && opacity < 1;
   bool keep = false;

@@ -74,9 +74,9 @@ struct PaintRecord {
   graph::Node opacity_node;
   // The window the nodes ask for a redraw when they turn dirty: the last that drew them.
   std::weak_ptr<Window*> redraw_of;
-  std::uint64_t window = 0;  // the window that drew it last
-  PixelBox bounds;           // where the subtree drew in that window at the last frame
-  Rect ink;                  // where the element's own drawing reaches, relative to its box
+  std::uint64_t window = 0;     // the window that drew it last
+  PixelBox bounds;              // where the subtree drew in that window at the last frame
+  Rect ink;                     // where the element's own drawing reaches, relative to its box
   bool subtree_changed = true;  // something in the subtree is drawn anew this frame
   bool content_changed = true;  // the same, leaving out the element's own opacity
   PixelBox own;                 // where the element's own drawing lies at this frame
@@ -98,7 +98,7 @@ struct PaintRecord {
 struct Fade {
   Element* element = nullptr;
   PixelBox box;
-  bool kept = false;  // its `beneath` holds the pixels; otherwise the window does
+  bool kept = false;         // its `beneath` holds the pixels; otherwise the window does
   Element* group = nullptr;  // the nearest ancestor drawing its children as a group, if any
 };
 

@@ -86,7 +86,8 @@ void give_back(void* closure) {
     return;
   }
   Pool& p = pool();
-  while (!p.kept.empty() && (p.kept.size() >= kKeptBuffers || p.bytes + buffer.bytes > kKeptBytes)) {
+  while (!p.kept.empty() &&
+         (p.kept.size() >= kKeptBuffers || p.bytes + buffer.bytes > kKeptBytes)) {
     p.bytes -= p.kept.front().bytes;
     std::free(p.kept.front().data);
     p.kept.erase(p.kept.begin());
@@ -177,9 +178,9 @@ std::uint32_t as_rgba(std::uint32_t p) {
 __m128i as_rgba(__m128i four) {
   const __m128i middle = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
   const __m128i low = _mm_set1_epi32(0xFF);
-  return _mm_or_si128(_mm_or_si128(_mm_and_si128(four, middle),
-                                   _mm_and_si128(_mm_srli_epi32(four, 16), low)),
-                      _mm_slli_epi32(_mm_and_si128(four, low), 16));
+  return _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(four, middle), _mm_and_si128(_mm_srli_epi32(four, 16), low)),
+      _mm_slli_epi32(_mm_and_si128(four, low), 16));
 }
 #endif
 
@@ -211,7 +212,7 @@ __attribute__((target("avx2"))) __m256i as_rgba(__m256i eight) {
 
 // The whole eights of a row, returning how many pixels it did.
 __attribute__((target("avx2"))) int copy_as_rgba_eights(const unsigned char* from,
-                                                         unsigned char* to, int count) {
+                                                        unsigned char* to, int count) {
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 4 * i));
@@ -221,9 +222,9 @@ __attribute__((target("avx2"))) int copy_as_rgba_eights(const unsigned char* fro
 }
 
 __attribute__((target("avx2"))) int over_colour_row_eights(std::uint32_t colour,
-                                                            const std::uint32_t* in,
-                                                            std::uint32_t* out,
-                                                            unsigned char* copy, int width) {
+                                                           const std::uint32_t* in,
+                                                           std::uint32_t* out, unsigned char* copy,
+                                                           int width) {
   const __m256i wide =
       _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), _mm256_setzero_si256());
   const __m256i plain = _mm256_set1_epi32(static_cast<int>(colour));
@@ -239,8 +240,7 @@ __attribute__((target("avx2"))) int over_colour_row_eights(std::uint32_t colour,
   }
   for (; x + 8 <= width; x += 8) {
     const __m256i eight =
-        in ? over_eight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)), wide)
-           : plain;
+        in ? over_eight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)), wide) : plain;
     if (out) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), eight);
     if (copy) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + 4 * std::size_t(x)), as_rgba(eight));
@@ -294,7 +294,8 @@ void over_colour_row(std::uint32_t colour, const unsigned char* source, unsigned
     const __m128i four =
         in ? over_four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), wide) : plain;
     if (out) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), four);
-    if (copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + 4 * std::size_t(x)), as_rgba(four));
+    if (copy)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + 4 * std::size_t(x)), as_rgba(four));
   }
 #endif
   for (; x < width; ++x) put(x, in ? added(in[x], scaled(colour, 0xFF - (in[x] >> 24))) : colour);

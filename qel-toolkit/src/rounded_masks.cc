@@ -113,7 +113,8 @@ cairo_region_t* straight_parts(cairo_surface_t* mask, const cairo_matrix_t& m,
   const double radius =
       std::clamp(inner.radius, 0.0, std::max(std::min(inner.width, inner.height) / 2, 0.0));
   const auto band = [&](double x0, double y0, double x1, double y1) {
-    const int left = int(std::ceil(m.x0 + x0 * m.xx)) + 1, top = int(std::ceil(m.y0 + y0 * m.yy)) + 1;
+    const int left = int(std::ceil(m.x0 + x0 * m.xx)) + 1,
+              top = int(std::ceil(m.y0 + y0 * m.yy)) + 1;
     const int right = int(std::floor(m.x0 + x1 * m.xx)) - 1;
     const int bottom = int(std::floor(m.y0 + y1 * m.yy)) - 1;
     cairo_rectangle_int_t r{std::max(left, 0), std::max(top, 0), 0, 0};
@@ -122,9 +123,8 @@ cairo_region_t* straight_parts(cairo_surface_t* mask, const cairo_matrix_t& m,
     return r;
   };
   const double x1 = inner.x + inner.width, y1 = inner.y + inner.height;
-  for (const cairo_rectangle_int_t& part :
-       {band(inner.x, inner.y + radius, x1, y1 - radius),
-        band(inner.x + radius, inner.y, x1 - radius, y1)}) {
+  for (const cairo_rectangle_int_t& part : {band(inner.x, inner.y + radius, x1, y1 - radius),
+                                            band(inner.x + radius, inner.y, x1 - radius, y1)}) {
     if (part.width <= 0 || part.height <= 0) continue;
     if (!all_of(mask, part, value)) {
       cairo_region_destroy(parts);
@@ -152,8 +152,8 @@ const Masks* masks_for(const cairo_matrix_t& at, const RoundedBox& outer, const 
   thread_local std::vector<std::unique_ptr<Masks>> kept, seen;
   const auto match = [&](const auto& k) {
     return k->xx == at.xx && k->yy == at.yy && k->x0 == at.x0 && k->y0 == at.y0 &&
-           k->width == width && k->height == height && (k->fill || !fill) &&
-           (k->ring || !ring) && same(k->outer, outer) && same(k->inner, inner);
+           k->width == width && k->height == height && (k->fill || !fill) && (k->ring || !ring) &&
+           same(k->outer, outer) && same(k->inner, inner);
   };
   const auto found = std::find_if(kept.begin(), kept.end(), match);
   if (found != kept.end()) {
@@ -252,8 +252,8 @@ std::uint32_t blend_opaque(std::uint32_t colour, std::uint32_t pixel, unsigned c
   };
   std::uint32_t out = 0;
   for (int shift : {0, 8, 16, 24}) {
-    const unsigned v = scaled(colour >> shift & 0xFF, coverage) +
-                       scaled(pixel >> shift & 0xFF, 0xFF - coverage);
+    const unsigned v =
+        scaled(colour >> shift & 0xFF, coverage) + scaled(pixel >> shift & 0xFF, 0xFF - coverage);
     out |= std::uint32_t(std::min(v, 0xFFu)) << shift;
   }
   return out;
@@ -349,8 +349,7 @@ bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const Rounded
   // An opaque colour Cairo blends in place by its own rounding: the masks put it on the
   // pixels themselves, as it does.
   const bool opaque = (filled && fill.a == 255) || (ring && border.a == 255);
-  const std::optional<Pixels> pixels =
-      opaque ? pixels_holding(cr, reach) : std::optional<Pixels>{};
+  const std::optional<Pixels> pixels = opaque ? pixels_holding(cr, reach) : std::optional<Pixels>{};
   if (opaque && !pixels) return false;
   const Masks* masks = masks_for(at, outer, inner, filled, ring, reach.width, reach.height);
   if (!masks) return false;

@@ -23,8 +23,8 @@ ElementPtr make_thumb_drag(Element* viewport, Axis axis, std::function<float()> 
     *start = {along(event.position), offset.peek()};
     *travel = 0;
   };
-  pointer.on_moved = [=, pressed = pointer.pressed, content = flick.content_size](
-                         const PointerEvent& event) mutable {
+  pointer.on_moved = [=, pressed = pointer.pressed,
+                      content = flick.content_size](const PointerEvent& event) mutable {
     if (!pressed.peek()) return;
     Rect box = viewport->solved_geometry().peek();
     Size total = content.peek();
@@ -66,7 +66,8 @@ ElementPtr make_bar(Element* viewport, Axis axis) {
   };
   auto thumb = make_rectangle();
   thumb->rectangle().border_radius.set(kBar / 2);
-  thumb->rectangle().background.bind([muted = p.muted] { return Brush{muted.get().with_alpha(0.5f)}; });
+  thumb->rectangle().background.bind(
+      [muted = p.muted] { return Brush{muted.get().with_alpha(0.5f)}; });
   if (axis == Axis::Vertical) {
     thumb->x.bind([=] { return std::optional(across()); });
     thumb->y.bind([=] { return std::optional(start()); });

@@ -80,9 +80,11 @@ void add_look(SliderState& s, Element& root) {
   track->x.set(kThumb / 2);
   track->y.set((kHeight - kTrack) / 2);
   track->height.set(kTrack);
-  track->width.bind([box] { return std::optional(std::max(box->geometry().width - kThumb, 0.0f)); });
+  track->width.bind(
+      [box] { return std::optional(std::max(box->geometry().width - kThumb, 0.0f)); });
   track->rectangle().border_radius.set(kTrack / 2);
-  track->rectangle().background.bind([muted = p.muted] { return Brush{muted.get().with_alpha(0.35f)}; });
+  track->rectangle().background.bind(
+      [muted = p.muted] { return Brush{muted.get().with_alpha(0.35f)}; });
   auto filled = make_rectangle();
   filled->height.set(kTrack);
   filled->width.bind([centre] { return std::optional(centre() - kThumb / 2); });

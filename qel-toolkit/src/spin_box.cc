@@ -70,9 +70,8 @@ ElementPtr make_step_button(SpinBoxState* s, int direction) {
   chevron->x.set(6);
   chevron->y.set(2);
   chevron->width.set(12);
-  chevron->height.bind([face = face.get()] {
-    return std::optional(std::max(face->geometry().height - 4, 0.0f));
-  });
+  chevron->height.bind(
+      [face = face.get()] { return std::optional(std::max(face->geometry().height - 4, 0.0f)); });
   face->add(chevron);
   area->add(face);
   return area;

@@ -14,9 +14,8 @@ void add_look(Switch& control, Element& root) {
   auto& face = track->rectangle();
   face.border_radius.set(kHeight / 2);
   face.border_width.set(1);
-  face.background.bind([=, accent = palette.accent] {
-    return Brush{checked.get() ? accent.get() : Color{}};
-  });
+  face.background.bind(
+      [=, accent = palette.accent] { return Brush{checked.get() ? accent.get() : Color{}}; });
   face.border_color.bind([=, accent = palette.accent, muted = palette.muted] {
     return checked.get() ? accent.get() : muted.get();
   });
@@ -24,13 +23,13 @@ void add_look(Switch& control, Element& root) {
   knob->y.set((kHeight - kKnob) / 2);
   knob->width.set(kKnob);
   knob->height.set(kKnob);
-  knob->x.bind([checked] { return std::optional(checked.get() ? kWidth - kInset - kKnob : kInset); });
+  knob->x.bind(
+      [checked] { return std::optional(checked.get() ? kWidth - kInset - kKnob : kInset); });
   knob->x.animate({120, Easing::ease_out()});
   knob->rectangle().border_radius.set(kKnob / 2);
-  knob->rectangle().background.bind(
-      [=, on = palette.accent_foreground, off = palette.muted] {
-        return Brush{checked.get() ? on.get() : off.get()};
-      });
+  knob->rectangle().background.bind([=, on = palette.accent_foreground, off = palette.muted] {
+    return Brush{checked.get() ? on.get() : off.get()};
+  });
   track->add(knob);
   root.add(track);
   root.add(make_focus_frame(root, control.has_focus, 3, kHeight / 2));

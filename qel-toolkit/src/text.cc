@@ -390,8 +390,8 @@ struct TextEngine::Impl {
   }
 
   // The kept block: valid until the next block is laid out, which may empty the cache.
-  const TextBlock& lay_out(const Font& f, std::string_view utf8, Wrap wrap_mode,
-                           Overflow overflow, float width) {
+  const TextBlock& lay_out(const Font& f, std::string_view utf8, Wrap wrap_mode, Overflow overflow,
+                           float width) {
     const std::string& key = cache_key(
         block_key, f, utf8, static_cast<int>(wrap_mode) * 2 + static_cast<int>(overflow), width);
     if (auto found = blocks.find(key); found != blocks.end()) return found->second;

@@ -194,7 +194,8 @@ bool holds_drawing(cairo_surface_t* surface) {
 }
 
 // Whether the popups shown now are the ones drawn at the last frame, in the same order.
-bool same_popups(const std::vector<Popup>& shown, const std::vector<std::weak_ptr<Element>>& drawn) {
+bool same_popups(const std::vector<Popup>& shown,
+                 const std::vector<std::weak_ptr<Element>>& drawn) {
   if (shown.size() != drawn.size()) return false;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     if (drawn[i].owner_before(shown[i].root) || shown[i].root.owner_before(drawn[i])) return false;

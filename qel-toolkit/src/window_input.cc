@@ -172,9 +172,8 @@ PopupHandle Window::show_popup(ElementPtr popup, ElementPtr anchor, Point positi
 }
 
 bool Window::popup_open(PopupHandle handle) const {
-  return handle.id != 0 &&
-         std::any_of(input_->popups.begin(), input_->popups.end(),
-                     [&](const Popup& popup) { return popup.handle == handle; });
+  return handle.id != 0 && std::any_of(input_->popups.begin(), input_->popups.end(),
+                                       [&](const Popup& popup) { return popup.handle == handle; });
 }
 
 std::vector<ElementPtr> Window::popups() const {

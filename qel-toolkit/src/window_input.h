@@ -14,8 +14,8 @@ struct InputTarget {
   enum class Kind { Area, Scope, Flickable };
   ElementPtr element;
   Kind kind = Kind::Area;
-  Point origin;    // the element's top-left corner in the window
-  Rect reach;      // its box in the window, cut by the clips around it
+  Point origin;     // the element's top-left corner in the window
+  Rect reach;       // its box in the window, cut by the clips around it
   int parent = -1;  // the nearest enclosing target
 };
 

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "qel_toolkit_testkit/input_fixture.h"
 #include "qel_toolkit/controls.h"
+#include "qel_toolkit_testkit/input_fixture.h"
 
 namespace qel_toolkit {
 namespace {

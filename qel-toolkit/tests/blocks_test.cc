@@ -18,9 +18,8 @@ struct BlockCase {
 };
 
 const BlockCase kBlockCases[] = {
-    {1, 16, true},    {17, 32, true},    {32, 17, true},      {16, 17, false},
-    {300, 304, true}, {304, 320, false}, {1024, 1009, true},  {48, 64, false},
-    {0, 1, true},     {1024, 1025, false},
+    {1, 16, true},     {17, 32, true},     {32, 17, true},  {16, 17, false}, {300, 304, true},
+    {304, 320, false}, {1024, 1009, true}, {48, 64, false}, {0, 1, true},    {1024, 1025, false},
 };
 
 TEST(Blocks, AFreedBlockWaitsForTheNextOfItsSizeClassOnly) {
@@ -32,7 +31,8 @@ TEST(Blocks, AFreedBlockWaitsForTheNextOfItsSizeClassOnly) {
     EXPECT_EQ(kept_blocks(c.given), before + (c.given <= 1024 ? 1 : 0)) << c.given;
     void* taken = take_block(c.taken);
     EXPECT_EQ(taken == given, c.same_class) << c.given << " then " << c.taken;
-    EXPECT_EQ(kept_blocks(c.given), before + (c.same_class ? 0 : 1)) << c.given << " then " << c.taken;
+    EXPECT_EQ(kept_blocks(c.given), before + (c.same_class ? 0 : 1))
+        << c.given << " then " << c.taken;
     // A block is as long as what was asked of it.
     std::memset(taken, 0x5A, c.taken);
     give_block(taken, c.taken);

@@ -1,10 +1,11 @@
+#include "qel_toolkit/controls.h"
+
 #include <climits>
 #include <string>
 #include <vector>
 
-#include "qel_toolkit_testkit/input_fixture.h"
 #include "qel_toolkit/clipboard.h"
-#include "qel_toolkit/controls.h"
+#include "qel_toolkit_testkit/input_fixture.h"
 
 namespace qel_toolkit {
 namespace {
@@ -84,8 +85,11 @@ TEST_F(SliderTest, ChangesWithinOneMillionthAreDropped) {
     const char* text;
     float value;
     int reports;
-  } cases[] = {{"50.0000001", 50, 0}, {"50.5", 50.5f, 1}, {"not a number", 50.5f, 1},
-               {"1000", 100, 2}, {"100.0000004", 100, 2}};
+  } cases[] = {{"50.0000001", 50, 0},
+               {"50.5", 50.5f, 1},
+               {"not a number", 50.5f, 1},
+               {"1000", 100, 2},
+               {"100.0000004", 100, 2}};
   for (const auto& test : cases) {
     invoke(root, Action::SetValue, test.text);
     EXPECT_FLOAT_EQ(slider.value.peek(), test.value) << test.text;

@@ -33,8 +33,8 @@ struct Scene {
   ElementPtr cover = make_rectangle(), cover_text = make_text("Leave?");
 
   Scene() {
-    window.resize(static_cast<std::uint32_t>(160 * kScale), static_cast<std::uint32_t>(120 * kScale),
-                  kScale);
+    window.resize(static_cast<std::uint32_t>(160 * kScale),
+                  static_cast<std::uint32_t>(120 * kScale), kScale);
     panel->rectangle().background.set(Color::argb(0xF715171C));
     panel->rectangle().border_radius.set(6);
     panel->rectangle().clip.set(true);
@@ -116,7 +116,8 @@ struct Scene {
   }
 };
 
-std::size_t differing_bytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+std::size_t differing_bytes(const std::vector<std::uint8_t>& a,
+                            const std::vector<std::uint8_t>& b) {
   std::size_t differing = 0;
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) differing += a[i] != b[i];
   return differing;
@@ -153,7 +154,8 @@ const Change kChanges[] = {
     {"an opacity", [](Scene& s) { s.faded->opacity.set(0.2f); }},
     {"a longer text", [](Scene& s) { s.label->text().text.set("Sound, music and the voices"); }},
     {"a wider blur", [](Scene& s) { s.shadow->shadow().blur.set(9); }},
-    {"a stroke colour", [](Scene& s) { s.icon->path().stroke.set(Brush{Color::argb(0xFF60CDFF)}); }},
+    {"a stroke colour",
+     [](Scene& s) { s.icon->path().stroke.set(Brush{Color::argb(0xFF60CDFF)}); }},
     {"a removed child", [](Scene& s) { s.list->remove(1); }},
     {"an added child", [](Scene& s) { s.list->insert(0, Scene::swatch(0xFFFFFFFF)); }},
     {"a scrolled view", [](Scene& s) { s.view->flickable().offset_y.set(23); }},
@@ -189,7 +191,10 @@ const Change kChanges[] = {
        s.view->flickable().offset_y.set(36);
      }},
     {"a clip turned off", [](Scene& s) { s.panel->rectangle().clip.set(false); }},
-    {"a popup shown", [](Scene& s) { s.window.show_popup(s.popup, s.anchor, {0, 12}); }},
+    {"a popup shown",
+     [](Scene& s) {
+       s.window.show_popup(s.popup, s.anchor, {0, 12});
+     }},
     {"a popup closed",
      [](Scene& s) {
        const PopupHandle handle = s.window.show_popup(s.popup, s.anchor, {0, 12});
@@ -328,38 +333,32 @@ std::function<void(Scene&, int)> over(ElementPtr Scene::*below, std::uint32_t ar
 
 const Fading kFadings[] = {
     {"a cover alone", &Scene::cover, [](Scene&, int) {}},
-    {"a change beneath a cover",
-     &Scene::cover,
+    {"a change beneath a cover", &Scene::cover,
      [](Scene& s, int frame) {
        if (frame == 3) s.list->children()[0]->rectangle().background.set(Color::argb(0xFFFFFFFF));
      }},
-    {"a change beside a cover",
-     &Scene::cover,
+    {"a change beside a cover", &Scene::cover,
      [](Scene& s, int frame) {
        if (frame == 2) s.badge->rectangle().background.set(Color::argb(0xFFFF8000));
      }},
-    {"a change inside a cover",
-     &Scene::cover,
+    {"a change inside a cover", &Scene::cover,
      [](Scene& s, int frame) {
        if (frame == 4) s.cover_text->text().text.set("Leave now?");
      }},
-    {"a cover hidden and shown",
-     &Scene::cover,
+    {"a cover hidden and shown", &Scene::cover,
      [](Scene& s, int frame) {
        if (frame == 3 || frame == 5) s.cover->visible.set(frame == 5);
      }},
     // The panel beneath reaches the change and the cover's place both: drawn again, it lies
     // over the window's old pixels there until the cover's first frame puts them back.
-    {"a change beside a cover at its first frame",
-     &Scene::cover,
+    {"a change beside a cover at its first frame", &Scene::cover,
      [](Scene& s, int frame) {
        if (frame == 1) s.badge->rectangle().background.set(Color::argb(0xFFFF8000));
      }},
     {"a veil in a rounded group", &Scene::veil, [](Scene&, int) {}},
     // Likewise inside the group, through a translucent child that spans the change and the
     // veil's place.
-    {"a change beside a veil in a rounded group at its first frame",
-     &Scene::veil,
+    {"a change beside a veil in a rounded group at its first frame", &Scene::veil,
      [](Scene& s, int frame) {
        if (frame == 1) {
          auto wash = make_rectangle();
@@ -370,25 +369,21 @@ const Fading kFadings[] = {
        if (frame == 3) s.badge->rectangle().background.set(Color::argb(0xFFFF8000));
      },
      0, 3},
-    {"a change beneath a veil in a rounded group",
-     &Scene::veil,
+    {"a change beneath a veil in a rounded group", &Scene::veil,
      [](Scene& s, int frame) {
        if (frame == 3) s.list->children()[0]->rectangle().background.set(Color::argb(0xFFFFFFFF));
      }},
-    {"the rounded group's colour under a veil",
-     &Scene::veil,
+    {"the rounded group's colour under a veil", &Scene::veil,
      [](Scene& s, int frame) {
        if (frame == 4) s.panel->rectangle().background.set(Color::argb(0xF7301020));
      }},
     // Only partly beneath the still group: what it kept of its beneath is out of date.
-    {"a change under a still cover before its fade",
-     &Scene::cover,
+    {"a change under a still cover before its fade", &Scene::cover,
      [](Scene& s, int frame) {
        if (frame == 2) s.list->children()[2]->rectangle().background.set(Color::argb(0xFFFFFFFF));
      },
      0.5f, 4},
-    {"a veil in a rounded group beside a change in it",
-     &Scene::veil,
+    {"a veil in a rounded group beside a change in it", &Scene::veil,
      [](Scene& s, int frame) {
        if (frame == 2 || frame == 6) {
          s.badge->rectangle().background.set(Color::argb(0xFFFF8000 + frame));
@@ -397,8 +392,7 @@ const Fading kFadings[] = {
     // A rounded group of its own in the panel, partly beneath the veil, changing where the veil
     // is not while the veil fades; after the fade a subtree appears in it under the veil's place,
     // over a child the changes did not reach.
-    {"a change in a rounded group beneath a veil, then a fade in it",
-     &Scene::veil,
+    {"a change in a rounded group beneath a veil, then a fade in it", &Scene::veil,
      [](Scene& s, int frame) {
        if (frame == 1) {
          auto tray = make_rectangle(), inner = make_rectangle(), left = make_rectangle();
@@ -629,8 +623,8 @@ TEST_P(ScrolledRowsTest, RowsOutOfViewAreNoChangeAndEachFrameIsAFullRender) {
 // At offset 0 rows 3 and 4 lie below the view and row 2 is cut by its edge.
 const ScrolledRows kScrolledRows[] = {
     {"rows out of view, nothing changed", [](Scene&, int) {}, 1},
-    {"a row scrolled wholly into view",
-     [](Scene& s, int) { s.view->flickable().offset_y.set(40); }, 1},
+    {"a row scrolled wholly into view", [](Scene& s, int) { s.view->flickable().offset_y.set(40); },
+     1},
     {"a row changed out of view, then scrolled in",
      [](Scene& s, int frame) {
        Element& row = *s.rows->children()[4];
@@ -690,15 +684,12 @@ TEST_P(BindingDamageTest, ABindingThatGivesWhatItGaveDrawsNothingAnew) {
 }
 
 const BoundLook kBoundLooks[] = {
-    {"a colour",
-     [](Scene& s) -> Element& { return *s.badge; },
+    {"a colour", [](Scene& s) -> Element& { return *s.badge; },
      [](Scene& s, Property<int> n) {
-       s.badge->rectangle().background.bind([n] {
-         return Brush{Color::argb(n.get() > 0 ? 0xFF60CDFF : 0xFFFF8000)};
-       });
+       s.badge->rectangle().background.bind(
+           [n] { return Brush{Color::argb(n.get() > 0 ? 0xFF60CDFF : 0xFFFF8000)}; });
      }},
-    {"an opacity",
-     [](Scene& s) -> Element& { return *s.faded; },
+    {"an opacity", [](Scene& s) -> Element& { return *s.faded; },
      [](Scene& s, Property<int> n) {
        s.faded->opacity.bind([n] { return n.get() > 0 ? 0.6f : 0.2f; });
      }},
@@ -904,7 +895,8 @@ TEST(Damage, WhatLiesUnderACardShowsThroughIt) {
     scene.frame->add(card);
     const auto through = [&] {
       const auto at = [&](float x, float y) {
-        return scene.window.frame().pixel(std::uint32_t((4 + x) * scale), std::uint32_t((4 + y) * scale));
+        return scene.window.frame().pixel(std::uint32_t((4 + x) * scale),
+                                          std::uint32_t((4 + y) * scale));
       };
       return at(55, 90) != at(120, 90);  // over the rectangle, and beside it
     };
@@ -975,9 +967,10 @@ struct GroupOfPieces {
     look.border_radius.set(10);
     look.clip.set(true);
     for (Kind kind : kinds) {
-      Piece piece{kind, kind == Kind::Label   ? make_text("Sound")
-                        : kind == Kind::Icon ? make_path("M6 9 L12 15 L18 9")
-                                             : make_rectangle(),
+      Piece piece{kind,
+                  kind == Kind::Label  ? make_text("Sound")
+                  : kind == Kind::Icon ? make_path("M6 9 L12 15 L18 9")
+                                       : make_rectangle(),
                   nullptr, nullptr};
       if (kind == Kind::Shadowed) {
         piece.shadow = make_shadow();
@@ -1015,7 +1008,7 @@ struct GroupOfPieces {
         case Kind::Faded:
           // A clipping card without a fill of its own at times: only its group goes on.
           p.main->rectangle().background.set(p.kind == Kind::InnerGroup && (l.colour & 1) ? Color{}
-                                                                                         : opaque);
+                                                                                          : opaque);
           p.main->rectangle().border_radius.set(p.kind == Kind::Faded ? 3 : 6);
           p.main->rectangle().clip.set(p.kind == Kind::InnerGroup);
           p.main->opacity.set(p.kind == Kind::Faded ? 0.6f : 1.0f);
@@ -1070,8 +1063,10 @@ GroupOfPieces::Look random_look(std::mt19937& random, std::size_t i) {
   GroupOfPieces::Look look;
   const int width = 20 + int(random() % (Cell::kWidth - 2 * Cell::kApart - 20 + 1));
   const int height = 14 + int(random() % (Cell::kHeight - 2 * Cell::kApart - 14 + 1));
-  look.x = cell.left + Cell::kApart + float(random() % (Cell::kWidth - 2 * Cell::kApart - width + 1));
-  look.y = cell.top + Cell::kApart + float(random() % (Cell::kHeight - 2 * Cell::kApart - height + 1));
+  look.x =
+      cell.left + Cell::kApart + float(random() % (Cell::kWidth - 2 * Cell::kApart - width + 1));
+  look.y =
+      cell.top + Cell::kApart + float(random() % (Cell::kHeight - 2 * Cell::kApart - height + 1));
   look.width = float(width);
   look.height = float(height);
   look.colour = std::uint32_t(random());
@@ -1179,29 +1174,30 @@ TEST(KeptGroupPieces, WhatCompositesWholeGoesOnOverClearedPixels) {
        {{30, 20, 40, 24, 0xFF4080C0u, true}, {50, 30, 40, 24, 0xFF20A060u, true}},
        1},
   };
-  for (const Case& c : cases) for (float scale : {2.0f, 1.5f}) {
-    SCOPED_TRACE(c.name);
-    SCOPED_TRACE(scale);
-    std::vector<GroupOfPieces::Look> looks = c.looks;
-    GroupOfPieces updated(scale, c.kinds);
-    updated.show(looks);
-    updated.window.root().add(updated.panel);
-    ASSERT_TRUE(updated.update());
-    looks[c.changed].colour ^= 0x00C0C0C0u;  // the low bit kept: still without a fill
-    updated.show(looks);
-    ASSERT_TRUE(updated.update());
-    GroupOfPieces fresh(scale, c.kinds);
-    fresh.show(looks);
-    auto first = make_rectangle();
-    Scene::place(first, 40, 40, 30, 30);
-    first->rectangle().background.set(Color::argb(0xFF808080));
-    fresh.window.root().add(first);
-    ASSERT_TRUE(fresh.update());
-    first->visible.set(false);
-    fresh.window.root().add(fresh.panel);
-    ASSERT_TRUE(fresh.update());
-    EXPECT_EQ(differing_bytes(updated.window.frame().rgba, fresh.window.frame().rgba), 0u);
-  }
+  for (const Case& c : cases)
+    for (float scale : {2.0f, 1.5f}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(scale);
+      std::vector<GroupOfPieces::Look> looks = c.looks;
+      GroupOfPieces updated(scale, c.kinds);
+      updated.show(looks);
+      updated.window.root().add(updated.panel);
+      ASSERT_TRUE(updated.update());
+      looks[c.changed].colour ^= 0x00C0C0C0u;  // the low bit kept: still without a fill
+      updated.show(looks);
+      ASSERT_TRUE(updated.update());
+      GroupOfPieces fresh(scale, c.kinds);
+      fresh.show(looks);
+      auto first = make_rectangle();
+      Scene::place(first, 40, 40, 30, 30);
+      first->rectangle().background.set(Color::argb(0xFF808080));
+      fresh.window.root().add(first);
+      ASSERT_TRUE(fresh.update());
+      first->visible.set(false);
+      fresh.window.root().add(fresh.panel);
+      ASSERT_TRUE(fresh.update());
+      EXPECT_EQ(differing_bytes(updated.window.frame().rgba, fresh.window.frame().rgba), 0u);
+    }
 }
 
 std::vector<PiecesCase> pieces_cases() {

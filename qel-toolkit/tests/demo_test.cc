@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "qel_toolkit_testkit/input_fixture.h"
 #include "qel_toolkit/controls.h"
 #include "qel_toolkit_testkit/golden.h"
+#include "qel_toolkit_testkit/input_fixture.h"
 
 namespace qel_toolkit {
 namespace demo_test {
@@ -62,8 +62,8 @@ class DemoTest : public InputTest {
 
   // The popup list: a scroll view of option rows below the button.
   void open_list() {
-    const std::vector<std::string> options{"Nearest", "Linear", "Sharp bilinear", "CRT",
-                                           "LCD",     "Scale2x", "xBR",           "Smooth"};
+    const std::vector<std::string> options{"Nearest", "Linear", "Sharp bilinear", "CRT", "LCD",
+                                           "Scale2x", "xBR",    "Smooth"};
     auto panel = make_rectangle();
     panel->width.set(180);
     panel->height.set(6 * 32 + 8);
@@ -90,10 +90,10 @@ class DemoTest : public InputTest {
     auto pressed = touch->pointer_area().pressed, hovered = touch->pointer_area().hovered;
     auto current = picked;
     row->rectangle().background.bind([=] {
-      std::uint32_t tint = pressed.get()                ? 0x1AFFFFFF
-                           : hovered.get()              ? 0x0FFFFFFF
-                           : current.get() == index     ? 0x17FFFFFF
-                                                        : 0;
+      std::uint32_t tint = pressed.get()            ? 0x1AFFFFFF
+                           : hovered.get()          ? 0x0FFFFFFF
+                           : current.get() == index ? 0x17FFFFFF
+                                                    : 0;
       return Brush{Color::argb(tint)};
     });
     auto pick = [this, label, index] {

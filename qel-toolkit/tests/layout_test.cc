@@ -365,7 +365,8 @@ TEST(BoxLayout, SlotChildrenAreTheBoxsItems) {
 // The stretch found without measuring is the one the full query gives, both ways, over boxes
 // of boxes, slots, texts, set stretches and empty boxes.
 TEST(BoxLayout, TheStretchAloneIsTheFullQuerysStretch) {
-  auto stretched = [](ElementPtr e, std::optional<float> horizontal, std::optional<float> vertical) {
+  auto stretched = [](ElementPtr e, std::optional<float> horizontal,
+                      std::optional<float> vertical) {
     if (horizontal) e->horizontal_stretch.set(*horizontal);
     if (vertical) e->vertical_stretch.set(*vertical);
     return e;
@@ -389,7 +390,7 @@ TEST(BoxLayout, TheStretchAloneIsTheFullQuerysStretch) {
   auto fixed = stretched(make_vertical_box(), 7, std::nullopt);
   fixed->add(stretched(make_group(), 0, 0));
   column->add(fixed);
-  const std::vector<Element*> elements = {column.get(), row.get(), slot->children()[0].get(),
+  const std::vector<Element*> elements = {column.get(),   row.get(),   slot->children()[0].get(),
                                           wrapping.get(), fixed.get(), column->children()[2].get()};
   for (Element* e : elements) {
     for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
@@ -491,14 +492,20 @@ TEST(FreeLayout, AReaderOfASolvedBoxFollowsItsMovesOnly) {
   };
   const Step steps[] = {
       {"another element changes", [&] { other->width.set(30); }, false, {0, 0, 40, 20}},
-      {"its own colour", [&] { box->rectangle().background.set(Color::argb(0xFF00FF00)); },
-       false, {0, 0, 40, 20}},
+      {"its own colour",
+       [&] { box->rectangle().background.set(Color::argb(0xFF00FF00)); },
+       false,
+       {0, 0, 40, 20}},
       {"its own opacity", [&] { box->opacity.set(0.5f); }, false, {0, 0, 40, 20}},
-      {"a stated length equal to its box", [&] { box->preferred_width.set(40); }, false,
+      {"a stated length equal to its box",
+       [&] { box->preferred_width.set(40); },
+       false,
        {0, 0, 40, 20}},
       {"a layout moves it to the right", [&] { box->x.set(5); }, true, {5, 0, 40, 20}},
-      {"its own colour again", [&] { box->rectangle().background.set(Color::argb(0xFF0000FF)); },
-       false, {5, 0, 40, 20}},
+      {"its own colour again",
+       [&] { box->rectangle().background.set(Color::argb(0xFF0000FF)); },
+       false,
+       {5, 0, 40, 20}},
       {"a layout moves it down", [&] { box->y.set(7); }, true, {5, 7, 40, 20}},
       {"a layout makes it wider", [&] { box->width.set(50); }, true, {5, 7, 50, 20}},
   };
@@ -585,7 +592,9 @@ TEST(LayoutResults, AHolderFollowsAChildWhoseBoundWidthTurnsSetOrUnset) {
   holder->add(words);
   row->add(holder);
   window.root().add(row);
-  const float natural = TextEngine::current().measure({FontFamily::Sans, 13, 400}, "Positional effects").natural_width;
+  const float natural = TextEngine::current()
+                            .measure({FontFamily::Sans, 13, 400}, "Positional effects")
+                            .natural_width;
   for (bool set : {false, true, false, true}) {
     sized.set(set);
     ASSERT_TRUE(window.render());
@@ -652,7 +661,8 @@ TEST(LayoutResults, KeptAnswersFollowEveryChangeAsAFreshTreeWould) {
       {"a leaf's height", [](KeptTree& t) { t.swatch->height.set(40); }},
       {"a leaf's stretch", [](KeptTree& t) { t.label->horizontal_stretch.set(3); }},
       {"a child given to a leaf", [](KeptTree& t) { t.swatch->add(fixed(90, 50)); }},
-      {"a filling child given to a leaf", [](KeptTree& t) { t.label->add(make_text("A longer line")); }},
+      {"a filling child given to a leaf",
+       [](KeptTree& t) { t.label->add(make_text("A longer line")); }},
       {"a leaf taken away", [](KeptTree& t) { t.row->remove(1); }},
       {"a holder's text", [](KeptTree& t) { t.holder_text->text().text.set("Binaural output"); }},
       {"a new item", [](KeptTree& t) { t.row->add(fixed(25, 25)); }},
@@ -695,13 +705,19 @@ struct Shape {
 ElementPtr build(const Shape& shape) {
   ElementPtr element;
   switch (shape.kind) {
-    case Shape::Row: element = make_horizontal_box(); break;
+    case Shape::Row:
+      element = make_horizontal_box();
+      break;
     case Shape::WrappingRow:
       element = make_horizontal_box();
       element->box().wraps.set(true);
       break;
-    case Shape::Column: element = make_vertical_box(); break;
-    case Shape::Group: element = make_group(); break;
+    case Shape::Column:
+      element = make_vertical_box();
+      break;
+    case Shape::Group:
+      element = make_group();
+      break;
     case Shape::Text:
       element = make_text(shape.text);
       if (shape.wrapped) element->text().wrap.set(Wrap::WordWrap);

@@ -78,46 +78,48 @@ constexpr std::uint32_t kColours[] = {0xB80A0B0E, 0xF715171C, 0x0FFFFFFF, 0x7F80
 
 TEST(LayerDrawing, ATranslucentRectangleIsItsFillCompositedAtItsOpacity) {
   constexpr float kWidth = 300, kHeight = 260;
-  for (const Fill& fill : kFills) for (const std::uint32_t colour : kColours) {
-    SCOPED_TRACE(fill.name);
-    SCOPED_TRACE(colour);
-    const Color c = Color::argb(colour);
-    auto backdrop = rectangle_at(0, 0, kWidth + 20, kHeight + 20);
-    backdrop->rectangle().background.set(Color::argb(0xFF203040));
-    auto fading = rectangle_at(fill.x, fill.y, kWidth, kHeight);
-    fading->rectangle().background.set(c);
-    fading->opacity.set(fill.opacity);
-    auto card = rectangle_at(40, 30, 100, 60);
-    card->rectangle().background.set(Color::argb(0xFF1C1F26));
-    fading->add(card);
-    // Drawn at full opacity over something: blended as ever.
-    auto over = rectangle_at(10, 200, 100, 40);
-    over->rectangle().background.set(Color::argb(0x80FF0000));
-    auto group = make_group();
-    group->add(backdrop);
-    group->add(over);
-    group->add(fading);
-    const Frame drawn = render(group, kWidth + 20, kHeight + 20, fill.scale).value();
-    const Frame expected = reference(int(drawn.width), int(drawn.height), fill.scale, [&](cairo_t* cr) {
-      cairo_rectangle(cr, 0, 0, kWidth + 20, kHeight + 20);
-      cairo_set_source_rgba(cr, 0x20 / 255.0, 0x30 / 255.0, 0x40 / 255.0, 1);
-      cairo_fill(cr);
-      cairo_rectangle(cr, 10, 200, 100, 40);
-      cairo_set_source_rgba(cr, 1, 0, 0, 0x80 / 255.0);
-      cairo_fill(cr);
-      cairo_push_group(cr);
-      cairo_translate(cr, fill.x, fill.y);
-      cairo_rectangle(cr, 0, 0, kWidth, kHeight);
-      cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
-      cairo_fill(cr);
-      cairo_rectangle(cr, 40, 30, 100, 60);
-      cairo_set_source_rgba(cr, 0x1C / 255.0, 0x1F / 255.0, 0x26 / 255.0, 1);
-      cairo_fill(cr);
-      cairo_pop_group_to_source(cr);
-      cairo_paint_with_alpha(cr, fill.opacity);
-    });
-    EXPECT_EQ(differing(drawn, expected), 0u);
-  }
+  for (const Fill& fill : kFills)
+    for (const std::uint32_t colour : kColours) {
+      SCOPED_TRACE(fill.name);
+      SCOPED_TRACE(colour);
+      const Color c = Color::argb(colour);
+      auto backdrop = rectangle_at(0, 0, kWidth + 20, kHeight + 20);
+      backdrop->rectangle().background.set(Color::argb(0xFF203040));
+      auto fading = rectangle_at(fill.x, fill.y, kWidth, kHeight);
+      fading->rectangle().background.set(c);
+      fading->opacity.set(fill.opacity);
+      auto card = rectangle_at(40, 30, 100, 60);
+      card->rectangle().background.set(Color::argb(0xFF1C1F26));
+      fading->add(card);
+      // Drawn at full opacity over something: blended as ever.
+      auto over = rectangle_at(10, 200, 100, 40);
+      over->rectangle().background.set(Color::argb(0x80FF0000));
+      auto group = make_group();
+      group->add(backdrop);
+      group->add(over);
+      group->add(fading);
+      const Frame drawn = render(group, kWidth + 20, kHeight + 20, fill.scale).value();
+      const Frame expected =
+          reference(int(drawn.width), int(drawn.height), fill.scale, [&](cairo_t* cr) {
+            cairo_rectangle(cr, 0, 0, kWidth + 20, kHeight + 20);
+            cairo_set_source_rgba(cr, 0x20 / 255.0, 0x30 / 255.0, 0x40 / 255.0, 1);
+            cairo_fill(cr);
+            cairo_rectangle(cr, 10, 200, 100, 40);
+            cairo_set_source_rgba(cr, 1, 0, 0, 0x80 / 255.0);
+            cairo_fill(cr);
+            cairo_push_group(cr);
+            cairo_translate(cr, fill.x, fill.y);
+            cairo_rectangle(cr, 0, 0, kWidth, kHeight);
+            cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+            cairo_fill(cr);
+            cairo_rectangle(cr, 40, 30, 100, 60);
+            cairo_set_source_rgba(cr, 0x1C / 255.0, 0x1F / 255.0, 0x26 / 255.0, 1);
+            cairo_fill(cr);
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, fill.opacity);
+          });
+      EXPECT_EQ(differing(drawn, expected), 0u);
+    }
 }
 
 }  // namespace

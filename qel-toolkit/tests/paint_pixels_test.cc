@@ -17,8 +17,7 @@ struct Size {
 };
 
 // Above and below the size from which memory is kept, and odd widths.
-constexpr Size kSizes[] = {{"window-sized", 880, 1120}, {"odd width", 333, 417},
-                           {"small", 20, 12}};
+constexpr Size kSizes[] = {{"window-sized", 880, 1120}, {"odd width", 333, 417}, {"small", 20, 12}};
 
 void fill_opaque(cairo_surface_t* surface) {
   cairo_t* cr = cairo_create(surface);
@@ -210,8 +209,8 @@ TEST(PaintPixels, ARowOverAColourGivesWhatAFillThenACompositeGive) {
     const int width = 77, height = 9;
     std::vector<std::uint32_t> group = random_pixels(random, std::size_t(width) * height);
     const std::uint32_t a = random() % 256;
-    const std::uint32_t colour = a << 24 | (random() % (a + 1)) << 16 |
-                                 (random() % (a + 1)) << 8 | (random() % (a + 1));
+    const std::uint32_t colour =
+        a << 24 | (random() % (a + 1)) << 16 | (random() % (a + 1)) << 8 | (random() % (a + 1));
     for (int offset = 0; offset < 8; ++offset) expect_rows_as_cairo(colour, group, width, offset);
   }
 }

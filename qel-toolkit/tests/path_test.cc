@@ -9,8 +9,8 @@
 #include <regex>
 #include <sstream>
 
-#include "qel_toolkit_testkit/command.h"
 #include "qel_toolkit/element.h"
+#include "qel_toolkit_testkit/command.h"
 #include "qel_toolkit_testkit/golden.h"
 
 namespace qel_toolkit {

@@ -51,18 +51,23 @@ struct PointerCase {
 TEST_F(PointerTest, PressesReleasesAndClicksFollowTheRules) {
   using K = PointerEventKind;
   const PointerCase cases[] = {
-      {"a press and release inside clicks", {{K::Pressed, 20, 20}, {K::Released, 30, 30}},
+      {"a press and release inside clicks",
+       {{K::Pressed, 20, 20}, {K::Released, 30, 30}},
        "A+ A- A* "},
       {"a press inside released outside gives no click",
-       {{K::Pressed, 20, 20}, {K::Moved, 350, 250}, {K::Released, 350, 250}}, "A+ A- "},
+       {{K::Pressed, 20, 20}, {K::Moved, 350, 250}, {K::Released, 350, 250}},
+       "A+ A- "},
       {"a press held across two areas stays with the first",
-       {{K::Pressed, 20, 20}, {K::Moved, 220, 20}, {K::Released, 220, 20}}, "A+ A- "},
+       {{K::Pressed, 20, 20}, {K::Moved, 220, 20}, {K::Released, 220, 20}},
+       "A+ A- "},
       {"coming back inside before the release still clicks",
        {{K::Pressed, 20, 20}, {K::Moved, 350, 250}, {K::Moved, 20, 30}, {K::Released, 20, 30}},
        "A+ A- A* "},
       {"the topmost of two overlapping areas takes the press",
-       {{K::Pressed, 80, 80}, {K::Released, 80, 80}}, "C+ C- C* "},
-      {"a touch press reports touch", {{K::Pressed, 20, 20, true}, {K::Released, 20, 20, true}},
+       {{K::Pressed, 80, 80}, {K::Released, 80, 80}},
+       "C+ C- C* "},
+      {"a touch press reports touch",
+       {{K::Pressed, 20, 20, true}, {K::Released, 20, 20, true}},
        "A+t A- A* "},
       {"a touch without a button clicks like the left one",
        {{K::Pressed, 20, 20, true, PointerButton::None},
@@ -72,8 +77,7 @@ TEST_F(PointerTest, PressesReleasesAndClicksFollowTheRules) {
        {{K::Pressed, 20, 20, false, PointerButton::Right},
         {K::Released, 20, 20, false, PointerButton::Right}},
        "A+ A- "},
-      {"a press on nothing reaches no area", {{K::Pressed, 350, 250}, {K::Released, 20, 20}},
-       ""},
+      {"a press on nothing reaches no area", {{K::Pressed, 350, 250}, {K::Released, 20, 20}}, ""},
   };
   for (const PointerCase& test : cases) {
     log.clear();

@@ -85,7 +85,8 @@ struct SettleCase {
 };
 
 const SettleCase kSettleCases[] = {
-    {"a size the binding rounds to the same value", [](auto& size, auto&, auto&) { size.set(14); }, true, 1},
+    {"a size the binding rounds to the same value", [](auto& size, auto&, auto&) { size.set(14); },
+     true, 1},
     {"a size the binding gives anew", [](auto& size, auto&, auto&) { size.set(25); }, false, 2},
     {"a plain property it read", [](auto&, auto& plain, auto&) { plain.set(3); }, false, 1},
     {"a size that moves and comes back",
@@ -94,7 +95,8 @@ const SettleCase kSettleCases[] = {
        size.set(10);
      },
      true, 1},
-    {"the reader turned dirty by hand", [](auto&, auto&, auto& reader) { reader.set_dirty(); }, false, 1},
+    {"the reader turned dirty by hand", [](auto&, auto&, auto& reader) { reader.set_dirty(); },
+     false, 1},
 };
 
 TEST(Graph, SettleCleansAReaderOnlyWhenWhatItReadCameOutTheSame) {
@@ -257,7 +259,9 @@ class GraphModel : public ::testing::TestWithParam<unsigned> {};
 TEST_P(GraphModel, EdgesFollowRandomReadsAdoptionsAndDeaths) {
   constexpr int kNodes = 48;
   std::mt19937 random(GetParam());
-  const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto below = [&random](int n) {
+    return static_cast<int>(random() % static_cast<unsigned>(n));
+  };
   ReadModel model(kNodes);
   for (int step = 0; step < 3000; ++step) {
     const int i = below(kNodes);
@@ -283,7 +287,8 @@ TEST_P(GraphModel, EdgesFollowRandomReadsAdoptionsAndDeaths) {
     } else if (op < 90) {
       const int from = below(kNodes);
       // Not onto a reader of what it adopts from: it would read itself.
-      if (from != i && model.nodes[from] && std::ranges::find(model.reads[i], from) == model.reads[i].end())
+      if (from != i && model.nodes[from] &&
+          std::ranges::find(model.reads[i], from) == model.reads[i].end())
         model.adopt(i, from);
     }
     for (int k = 0; k < kNodes; ++k) {
@@ -316,7 +321,8 @@ TEST_P(GraphModel, ASourceOutlivingManyReadersKeepsItsListSmall) {
   std::vector<std::unique_ptr<graph::Node>> readers;
   std::size_t most_room = 0;
   for (int round = 0; round < 5000; ++round) {
-    if (readers.size() == kAlive) readers.erase(readers.begin() + static_cast<std::ptrdiff_t>(random() % kAlive));
+    if (readers.size() == kAlive)
+      readers.erase(readers.begin() + static_cast<std::ptrdiff_t>(random() % kAlive));
     readers.push_back(std::make_unique<graph::Node>());
     readers.back()->evaluate([&] { source.track(); });
     most_room = std::max(most_room, source.dependent_room());
@@ -480,18 +486,24 @@ TEST_P(UnsetProperty, AReaderOfTheUnsetValueFollowsWhatFirstChangesIt) {
 const FirstChange kFirstChanges[] = {
     {"a set", [](Property<float>& p) { p.set(9); }, 9},
     {"a binding", [](Property<float>& p) { p.bind([] { return 11; }); }, 11},
-    {"a link", [](Property<float>& p) {
+    {"a link",
+     [](Property<float>& p) {
        Property<float> other(5);
        link(other, p);
-     }, 5},
-    {"a copy set", [](Property<float>& p) {
+     },
+     5},
+    {"a copy set",
+     [](Property<float>& p) {
        Property<float> copy = p;
        copy.set(13);
-     }, 13},
-    {"an animation", [](Property<float>& p) {
+     },
+     13},
+    {"an animation",
+     [](Property<float>& p) {
        p.animate({0, Easing::linear()});
        p.set(3);
-     }, 3},
+     },
+     3},
 };
 
 INSTANTIATE_TEST_SUITE_P(FirstChanges, UnsetProperty, ::testing::ValuesIn(kFirstChanges));

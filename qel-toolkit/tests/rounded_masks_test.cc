@@ -81,8 +81,7 @@ void fill_paths(cairo_t* cr, const Shape& s) {
   }
 }
 
-bool fill_masks(cairo_t* cr, const Shape& s, bool onto_clear = false,
-                OwedClear* owed = nullptr) {
+bool fill_masks(cairo_t* cr, const Shape& s, bool onto_clear = false, OwedClear* owed = nullptr) {
   const Boxes b = boxes_of(s);
   return fill_rounded_from_masks(cr, b.outer, b.inner, Color::argb(s.fill),
                                  s.border > 0 ? Color::argb(s.edge) : Color{}, onto_clear, owed);
@@ -163,7 +162,9 @@ struct Refusal {
 TEST(RoundedMasks, RefuseWhereTheyWouldNotGiveThePathsPixels) {
   const Shape card = kShapes[1];
   const Refusal refusals[] = {
-      {"a clip cut into the shape", {{0, 0, 60, kHeight}, {60, 20, kWidth - 60, kHeight - 20}}, 0,
+      {"a clip cut into the shape",
+       {{0, 0, 60, kHeight}, {60, 20, kWidth - 60, kHeight - 20}},
+       0,
        card.fill},
       {"a clip off the pixel grid", {{0, 0, kWidth - 1, kHeight - 1}}, 0, card.fill, 0.5},
       {"a turned matrix", {{0, 0, kWidth, kHeight}}, 0.1, card.fill},
@@ -198,14 +199,13 @@ TEST(RoundedMasks, PutOpaqueColoursOnTheGroupsPixelsAtItsPlace) {
       std::mt19937 random(seed);
       SurfacePair pair(kWidth, kHeight, random);
       // A group over part of the picture, its pixels starting off the picture's 0, 0.
-      const cairo_rectangle_int_t part{int(1 + random() % 3), int(1 + random() % 3),
-                                       kWidth - 8, kHeight - 6};
+      const cairo_rectangle_int_t part{int(1 + random() % 3), int(1 + random() % 3), kWidth - 8,
+                                       kHeight - 6};
       const float x = shape.x + 4 / shape.scale, y = shape.y + 4 / shape.scale;
       int masked_times = 0;
       for (int time = 0; time < 3; ++time) {
         for (bool masked : {false, true}) {
-          cairo_t* cr = context(masked ? pair.ours : pair.plain,
-                                {part}, shape, x, y);
+          cairo_t* cr = context(masked ? pair.ours : pair.plain, {part}, shape, x, y);
           cairo_push_group(cr);
           // Drawn on, as a kept group's pixels are.
           cairo_set_source_rgba(cr, 0.2, 0.1, 0.3, 0.5);
@@ -235,8 +235,8 @@ TEST(RoundedMasks, PutOpaqueColoursOnTheGroupsPixelsAtItsPlace) {
   cairo_destroy(cr);
   cairo_surface_flush(opaque);
   const auto* grey = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(opaque));
-  EXPECT_EQ(grey[std::size_t(20) * cairo_image_surface_get_stride(opaque) / 4 + 20],
-            grey[0]) << "a refusal draws nothing";
+  EXPECT_EQ(grey[std::size_t(20) * cairo_image_surface_get_stride(opaque) / 4 + 20], grey[0])
+      << "a refusal draws nothing";
   cairo_surface_destroy(opaque);
 }
 
@@ -264,7 +264,8 @@ TEST(RoundedMasks, ServeThroughAClipInBandsThatHoldsTheShape) {
       for (float x : {shape.x, shape.x + shift}) {
         // Seen twice before: the masks are made.
         for (int time = 0; time < 2; ++time) {
-          cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+          cairo_surface_t* scratch =
+              cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
           cairo_surface_mark_dirty(scratch);
           cairo_t* cr = context(scratch, whole, shape, x, shape.y);
           fill_masks(cr, shape);
@@ -295,81 +296,86 @@ TEST(RoundedMasks, StoreOnAClearedTargetThePixelsThePathsComposite) {
   };
   for (const Way way : {Way{"cleared", false, true}, Way{"owing its clear", true, true},
                         Way{"owing its clear, blending", true, false}})
-  for (const Shape& shape : kShapes) for (unsigned seed : {21u, 22u, 23u}) {
-    SCOPED_TRACE(way.name);
-    SCOPED_TRACE(shape.name);
-    SCOPED_TRACE(seed);
-    std::mt19937 random(seed);
-    SurfacePair pair(kWidth, kHeight, random);
-    const cairo_rectangle_int_t within{1, 1, kWidth - 2, kHeight - 2};  // a group's clip
-    clear_box(pair.plain, within);
-    OwedClear owed = owing(pair.ours, way.owes ? within : cairo_rectangle_int_t{});
-    if (!way.owes) clear_box(pair.ours, within);
-    const std::vector<cairo_rectangle_int_t> whole = {{0, 0, kWidth, kHeight}};
-    for (int time = 0; time < 2; ++time) {  // seen, then masked
-      cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-      cairo_surface_mark_dirty(scratch);
-      cairo_t* cr = context(scratch, whole, shape, shape.x, shape.y);
-      fill_masks(cr, shape);
-      cairo_destroy(cr);
-      cairo_surface_destroy(scratch);
-    }
-    cairo_t* plain = context(pair.plain, whole, shape, shape.x, shape.y);
-    fill_paths(plain, shape);
-    cairo_destroy(plain);
-    cairo_t* masked = context(pair.ours, whole, shape, shape.x, shape.y);
-    EXPECT_TRUE(fill_masks(masked, shape, way.onto_clear, way.owes ? &owed : nullptr));
-    cairo_destroy(masked);
-    if (way.owes) {
-      EXPECT_TRUE(cairo_region_contains_point(owed.pixels.region, kWidth - 2, kHeight - 2))
-          << "beyond the shapes the clear waits";
-      owed.clear_all();
-    }
-    EXPECT_EQ(pair.differing(), 0u);
-  }
+    for (const Shape& shape : kShapes)
+      for (unsigned seed : {21u, 22u, 23u}) {
+        SCOPED_TRACE(way.name);
+        SCOPED_TRACE(shape.name);
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        SurfacePair pair(kWidth, kHeight, random);
+        const cairo_rectangle_int_t within{1, 1, kWidth - 2, kHeight - 2};  // a group's clip
+        clear_box(pair.plain, within);
+        OwedClear owed = owing(pair.ours, way.owes ? within : cairo_rectangle_int_t{});
+        if (!way.owes) clear_box(pair.ours, within);
+        const std::vector<cairo_rectangle_int_t> whole = {{0, 0, kWidth, kHeight}};
+        for (int time = 0; time < 2; ++time) {  // seen, then masked
+          cairo_surface_t* scratch =
+              cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+          cairo_surface_mark_dirty(scratch);
+          cairo_t* cr = context(scratch, whole, shape, shape.x, shape.y);
+          fill_masks(cr, shape);
+          cairo_destroy(cr);
+          cairo_surface_destroy(scratch);
+        }
+        cairo_t* plain = context(pair.plain, whole, shape, shape.x, shape.y);
+        fill_paths(plain, shape);
+        cairo_destroy(plain);
+        cairo_t* masked = context(pair.ours, whole, shape, shape.x, shape.y);
+        EXPECT_TRUE(fill_masks(masked, shape, way.onto_clear, way.owes ? &owed : nullptr));
+        cairo_destroy(masked);
+        if (way.owes) {
+          EXPECT_TRUE(cairo_region_contains_point(owed.pixels.region, kWidth - 2, kHeight - 2))
+              << "beyond the shapes the clear waits";
+          owed.clear_all();
+        }
+        EXPECT_EQ(pair.differing(), 0u);
+      }
 }
 
 // A window's first frame is drawn on a picture never drawn on, which Cairo fills in place
 // rather than compositing over: the painter draws the paths there, and its pixels are those of
 // the paths on a new surface.
 TEST(RoundedMasks, AreNotUsedOnAPictureNeverDrawnOn) {
-  for (const Shape& shape : kShapes) for (std::uint32_t fill : {0xC0FF2000u, 0x7F3A9BD1u, 0x40E01080u}) {
-    SCOPED_TRACE(shape.name);
-    SCOPED_TRACE(fill);
-    Shape tinted = shape;
-    tinted.fill = fill;
-    auto rectangle = make_rectangle();
-    rectangle->x.set(tinted.x), rectangle->y.set(tinted.y);
-    rectangle->width.set(tinted.width), rectangle->height.set(tinted.height);
-    RectangleStyle& style = rectangle->rectangle();
-    style.background.set(Color::argb(tinted.fill));
-    style.border_color.set(Color::argb(tinted.edge));
-    style.border_width.set(tinted.border);
-    style.border_radius.set(tinted.radius);
-    const float width = kWidth / tinted.scale, height = kHeight / tinted.scale;
-    const Frame drawn = qel_toolkit_testkit::render(rectangle, width, height, tinted.scale).value();
-    cairo_surface_t* expected = cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, int(drawn.width), int(drawn.height));
-    cairo_t* cr = cairo_create(expected);
-    cairo_scale(cr, tinted.scale, tinted.scale);
-    cairo_translate(cr, tinted.x, tinted.y);
-    fill_paths(cr, tinted);
-    cairo_destroy(cr);
-    cairo_surface_flush(expected);
-    std::size_t differing = 0;
-    const int stride = cairo_image_surface_get_stride(expected);
-    for (std::uint32_t y = 0; y < drawn.height; ++y) {
-      for (std::uint32_t x = 0; x < drawn.width; ++x) {
-        std::uint32_t p;
-        std::memcpy(&p, cairo_image_surface_get_data(expected) + std::size_t(y) * stride + 4 * x, 4);
-        const std::array<std::uint8_t, 4> want{std::uint8_t(p >> 16), std::uint8_t(p >> 8),
-                                               std::uint8_t(p), std::uint8_t(p >> 24)};
-        differing += drawn.pixel(x, y) != want;
+  for (const Shape& shape : kShapes)
+    for (std::uint32_t fill : {0xC0FF2000u, 0x7F3A9BD1u, 0x40E01080u}) {
+      SCOPED_TRACE(shape.name);
+      SCOPED_TRACE(fill);
+      Shape tinted = shape;
+      tinted.fill = fill;
+      auto rectangle = make_rectangle();
+      rectangle->x.set(tinted.x), rectangle->y.set(tinted.y);
+      rectangle->width.set(tinted.width), rectangle->height.set(tinted.height);
+      RectangleStyle& style = rectangle->rectangle();
+      style.background.set(Color::argb(tinted.fill));
+      style.border_color.set(Color::argb(tinted.edge));
+      style.border_width.set(tinted.border);
+      style.border_radius.set(tinted.radius);
+      const float width = kWidth / tinted.scale, height = kHeight / tinted.scale;
+      const Frame drawn =
+          qel_toolkit_testkit::render(rectangle, width, height, tinted.scale).value();
+      cairo_surface_t* expected =
+          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(drawn.width), int(drawn.height));
+      cairo_t* cr = cairo_create(expected);
+      cairo_scale(cr, tinted.scale, tinted.scale);
+      cairo_translate(cr, tinted.x, tinted.y);
+      fill_paths(cr, tinted);
+      cairo_destroy(cr);
+      cairo_surface_flush(expected);
+      std::size_t differing = 0;
+      const int stride = cairo_image_surface_get_stride(expected);
+      for (std::uint32_t y = 0; y < drawn.height; ++y) {
+        for (std::uint32_t x = 0; x < drawn.width; ++x) {
+          std::uint32_t p;
+          std::memcpy(&p, cairo_image_surface_get_data(expected) + std::size_t(y) * stride + 4 * x,
+                      4);
+          const std::array<std::uint8_t, 4> want{std::uint8_t(p >> 16), std::uint8_t(p >> 8),
+                                                 std::uint8_t(p), std::uint8_t(p >> 24)};
+          differing += drawn.pixel(x, y) != want;
+        }
       }
+      cairo_surface_destroy(expected);
+      EXPECT_EQ(differing, 0u);
     }
-    cairo_surface_destroy(expected);
-    EXPECT_EQ(differing, 0u);
-  }
 }
 
 // Fills the box onto transparent pixels (random drawing beyond, as a kept group holds) through
@@ -414,37 +420,38 @@ std::pair<std::size_t, bool> fill_both_ways(std::mt19937& random, float scale,
 // its colour where the shape runs straight and gives, byte for byte, the pixels of its path
 // filled whole.
 TEST(RoundedFillOntoClear, GivesThePixelsOfThePathThroughAnyClip) {
-  for (bool owes : {false, true}) for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
-    SCOPED_TRACE(owes ? "owing its clear" : "cleared");
-    SCOPED_TRACE(seed);
-    std::mt19937 random(seed);
-    int stored = 0;
-    constexpr int kCases = 100;
-    for (int i = 0; i < kCases; ++i) {
-      SCOPED_TRACE(i);
-      // On the pixel grid or off it (a card below one of a text's height).
-      const float scale = std::array{1.0f, 2.0f, 1.5f}[random() % 3];
-      const bool off = random() % 2;
-      const auto part = [&] { return off ? (random() % 1000) / 1000.0f : 0.0f; };
-      const float width = 4 + random() % int(kWidth / scale - 8) + part();
-      const float height = 4 + random() % int(kHeight / scale - 8) + part();
-      const float x = random() % int(kWidth / scale - width) + part();
-      const float y = random() % int(kHeight / scale - height) + part();
-      const RoundedBox box{x, y, width, height, 0.5 + (random() % 80) / 2.0};
-      const Color fill = Color::argb(random_premultiplied(random) | 0x01000000u);
-      // One to three bands of whole pixels anywhere, across the shape or within it.
-      std::vector<cairo_rectangle_int_t> bands;
-      for (int b = 0, count = 1 + random() % 3; b < count; ++b) {
-        const int top = random() % kHeight, left = random() % kWidth;
-        bands.push_back({left, top, 1 + int(random() % (kWidth - left)),
-                         1 + int(random() % (kHeight - top))});
+  for (bool owes : {false, true})
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+      SCOPED_TRACE(owes ? "owing its clear" : "cleared");
+      SCOPED_TRACE(seed);
+      std::mt19937 random(seed);
+      int stored = 0;
+      constexpr int kCases = 100;
+      for (int i = 0; i < kCases; ++i) {
+        SCOPED_TRACE(i);
+        // On the pixel grid or off it (a card below one of a text's height).
+        const float scale = std::array{1.0f, 2.0f, 1.5f}[random() % 3];
+        const bool off = random() % 2;
+        const auto part = [&] { return off ? (random() % 1000) / 1000.0f : 0.0f; };
+        const float width = 4 + random() % int(kWidth / scale - 8) + part();
+        const float height = 4 + random() % int(kHeight / scale - 8) + part();
+        const float x = random() % int(kWidth / scale - width) + part();
+        const float y = random() % int(kHeight / scale - height) + part();
+        const RoundedBox box{x, y, width, height, 0.5 + (random() % 80) / 2.0};
+        const Color fill = Color::argb(random_premultiplied(random) | 0x01000000u);
+        // One to three bands of whole pixels anywhere, across the shape or within it.
+        std::vector<cairo_rectangle_int_t> bands;
+        for (int b = 0, count = 1 + random() % 3; b < count; ++b) {
+          const int top = random() % kHeight, left = random() % kWidth;
+          bands.push_back({left, top, 1 + int(random() % (kWidth - left)),
+                           1 + int(random() % (kHeight - top))});
+        }
+        const auto [differing, did_store] = fill_both_ways(random, scale, box, fill, bands, owes);
+        EXPECT_EQ(differing, 0u);
+        stored += did_store;
       }
-      const auto [differing, did_store] = fill_both_ways(random, scale, box, fill, bands, owes);
-      EXPECT_EQ(differing, 0u);
-      stored += did_store;
+      EXPECT_GT(stored, kCases / 4) << "many shapes show something straight";
     }
-    EXPECT_GT(stored, kCases / 4) << "many shapes show something straight";
-  }
 }
 
 // Clips that end beside the shape's edge, where one band reaches past it and the next stops
@@ -457,20 +464,25 @@ TEST(RoundedFillOntoClear, GivesThePixelsOfThePathWhereBandsEndAtItsEdge) {
     std::vector<cairo_rectangle_int_t> bands;
   };
   const std::vector<Case> cases = {
-      {"a narrow shape off the grid", 2, {67.227f, 11.923f, 6.287f, 40.871f, 2},
+      {"a narrow shape off the grid",
+       2,
+       {67.227f, 11.923f, 6.287f, 40.871f, 2},
        {{80, 22, 67, 91}, {52, 136, 105, 1}, {111, 52, 47, 5}}},
-      {"half pixels at scale 1.5", 1.5f, {35, 19, 62, 57, 13.5},
+      {"half pixels at scale 1.5",
+       1.5f,
+       {35, 19, 62, 57, 13.5},
        {{139, 39, 6, 41}, {74, 66, 87, 3}, {78, 79, 60, 4}}},
   };
-  for (const Case& c : cases) for (bool owes : {false, true}) {
-    SCOPED_TRACE(c.name);
-    SCOPED_TRACE(owes ? "owing its clear" : "cleared");
-    std::mt19937 random(11);
-    const auto [differing, stored] =
-        fill_both_ways(random, c.scale, c.box, Color::argb(0x8052775F), c.bands, owes);
-    EXPECT_TRUE(stored);
-    EXPECT_EQ(differing, 0u);
-  }
+  for (const Case& c : cases)
+    for (bool owes : {false, true}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(owes ? "owing its clear" : "cleared");
+      std::mt19937 random(11);
+      const auto [differing, stored] =
+          fill_both_ways(random, c.scale, c.box, Color::argb(0x8052775F), c.bands, owes);
+      EXPECT_TRUE(stored);
+      EXPECT_EQ(differing, 0u);
+    }
 }
 
 // Under a turning matrix or a clip of part pixels, or with nothing straight

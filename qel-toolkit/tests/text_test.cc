@@ -11,8 +11,8 @@
 #include <regex>
 #include <string>
 
-#include "qel_toolkit_testkit/command.h"
 #include "qel_toolkit/element.h"
+#include "qel_toolkit_testkit/command.h"
 #include "qel_toolkit_testkit/golden.h"
 
 namespace qel_toolkit {
@@ -123,9 +123,9 @@ TEST(TextEngine, TheKeptLinesAreTheLinesALayoutGives) {
     }
     return true;
   };
-  for (const auto& [wrap, overflow] : {std::pair{Wrap::WordWrap, Overflow::Clip},
-                                       std::pair{Wrap::NoWrap, Overflow::Elide},
-                                       std::pair{Wrap::NoWrap, Overflow::Clip}}) {
+  for (const auto& [wrap, overflow] :
+       {std::pair{Wrap::WordWrap, Overflow::Clip}, std::pair{Wrap::NoWrap, Overflow::Elide},
+        std::pair{Wrap::NoWrap, Overflow::Clip}}) {
     const TextBlock laid_out = engine.lay_out(font, text, wrap, overflow, 70);
     EXPECT_TRUE(same(engine.kept_lines(font, text, wrap, overflow, 70), laid_out));
     for (int i = 0; i < 4200; ++i)
@@ -184,20 +184,19 @@ std::vector<std::uint32_t> fribidi_visual_order(const std::u32string& line) {
   EXPECT_NE(fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction,
                                                 levels.data()),
             0);
-  EXPECT_NE(fribidi_reorder_line(0, types.data(), n, 0, direction, levels.data(), nullptr,
-                                 map.data()),
-            0);
+  EXPECT_NE(
+      fribidi_reorder_line(0, types.data(), n, 0, direction, levels.data(), nullptr, map.data()),
+      0);
   return {map.begin(), map.end()};
 }
 
 TEST(TextEngine, MixedDirectionLinesFollowFribidisVisualOrder) {
   // Latin in Hebrew and Hebrew in Latin, numbers inside a right-to-left run (level 2),
   // brackets, trailing spaces (reset to the paragraph's level) and an explicit override.
-  const std::u32string lines[] = {
-      U"ab \u05D0\u05D1 cd",         U"\u05D0\u05D1 ab \u05D2",
-      U"ab \u05D0 12 34 \u05D1 cd",   U"\u05D0 (ab) [\u05D1] \u05D2",
-      U"\u05D0\u05D1 ab 12  ",        U"x \u202Eabc\u202C y \u05D0",
-      U"12 \u05D0\u05D1 ab \u05D2 34"};
+  const std::u32string lines[] = {U"ab \u05D0\u05D1 cd",          U"\u05D0\u05D1 ab \u05D2",
+                                  U"ab \u05D0 12 34 \u05D1 cd",   U"\u05D0 (ab) [\u05D1] \u05D2",
+                                  U"\u05D0\u05D1 ab 12  ",        U"x \u202Eabc\u202C y \u05D0",
+                                  U"12 \u05D0\u05D1 ab \u05D2 34"};
   for (const std::u32string& line : lines) {
     std::string utf8;
     for (const char32_t c : line) {

@@ -104,9 +104,8 @@ const Step kVeilOn{"the veil's opacity alone", [](Scene& s) {
                      s.veil->opacity.set(s.veil->opacity.get() == 0.5f ? 0.7f : 0.5f);
                    }};
 // Drawn after the fade: moved over it, or back apart.
-const Step kVeilMoved{"the veil moved over the fade or apart", [](Scene& s) {
-                        s.veil->x.set(s.veil->x.get() == 64 ? 36 : 64);
-                      }};
+const Step kVeilMoved{"the veil moved over the fade or apart",
+                      [](Scene& s) { s.veil->x.set(s.veil->x.get() == 64 ? 36 : 64); }};
 const Step kPopup{"a popup shown or closed", [](Scene& s) {
                     if (s.window.popup_open(s.shown)) {
                       s.window.close_popup(s.shown);
@@ -180,9 +179,9 @@ INSTANTIATE_TEST_SUITE_P(Readers, WindowPictureTest, ::testing::ValuesIn(kCases)
 
 // Random runs of every step, over several seeds.
 TEST(WindowPicture, RandomStepsOnSeveralSeeds) {
-  const std::vector<Step> all{kMarkColour, kCardMoved, kFadeOn, kSheetShown, kVeilWithTile,
-                              kVeilOn,     kVeilMoved, kPopup,   kResized,      kNothing,
-                              kRendered};
+  const std::vector<Step> all{kMarkColour,   kCardMoved, kFadeOn,    kSheetShown,
+                              kVeilWithTile, kVeilOn,    kVeilMoved, kPopup,
+                              kResized,      kNothing,   kRendered};
   for (std::uint32_t seed : {1u, 7u, 42u, 2027u, 90210u}) {
     std::mt19937 random(seed);
     std::vector<Step> steps;

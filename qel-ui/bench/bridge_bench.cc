@@ -75,8 +75,7 @@ struct Bench {
     gpu = open_gpu();
     if (!gpu) return;
     auto made = PanelBridge::create(
-        *gpu, std::move(settings), width, height, scale, [this] { return time; },
-        std::move(slots));
+        *gpu, std::move(settings), width, height, scale, [this] { return time; }, std::move(slots));
     if (made) bridge = std::move(*made);
     if (bridge) update();
   }
@@ -249,7 +248,6 @@ void BM_EffectReleaseThroughTheFile(benchmark::State& state) {
 }
 BENCHMARK(BM_EffectReleaseThroughTheFile)->Unit(benchmark::kMillisecond);
 
-
 // The Jump row's capture started and a key pressed (not timed), then the key let go: the
 // capture binds it, the file is written, the rows refresh and the next frame is drawn. Five
 // keys in turn: the row holds at most four, so each release adds the one it lacks.
@@ -280,8 +278,8 @@ void BM_CaptureEndThroughTheFile(benchmark::State& state) {
     if (!bench.update()) return state.SkipWithError("the capture's end drew nothing");
   }
   if (bench.bridge->panel().get_listen_list() != 0) return state.SkipWithError("still capturing");
-  const auto& jump = file.service->settings().game_bindings.play.at(
-      qel_settings::bindings::GameAction::Jump);
+  const auto& jump =
+      file.service->settings().game_bindings.play.at(qel_settings::bindings::GameAction::Jump);
   if (jump.keyboard.empty() || jump.keyboard.back() != key)
     return state.SkipWithError("the key was not bound");
   benchmark::DoNotOptimize(bench.gpu->device.poll_wait());

@@ -27,11 +27,25 @@ enum class Cards { StandIns, Section, GameControls };
 
 // The game controls table as the bridge shows the defaults: 19 rows of two or three inputs.
 Model<BindingRow> game_table() {
-  const char* labels[] = {"Up",          "Down",          "Left",           "Right",
-                          "Confirm, talk", "Cancel",      "Run (held)",     "Jump",
-                          "Menu",        "Camera left",   "Camera right",   "Start (pause)",
-                          "Select",      "L2",            "R2",             "Attack: Weak",
-                          "Attack: Strong", "Attack: Fierce", "Attack: End the sequence"};
+  const char* labels[] = {"Up",
+                          "Down",
+                          "Left",
+                          "Right",
+                          "Confirm, talk",
+                          "Cancel",
+                          "Run (held)",
+                          "Jump",
+                          "Menu",
+                          "Camera left",
+                          "Camera right",
+                          "Start (pause)",
+                          "Select",
+                          "L2",
+                          "R2",
+                          "Attack: Weak",
+                          "Attack: Strong",
+                          "Attack: Fierce",
+                          "Attack: End the sequence"};
   std::vector<BindingRow> rows;
   int i = 0;
   for (const char* label : labels) {

@@ -25,8 +25,8 @@ BENCHMARK(BM_OverlayFrameShowingNothing);
 
 void BM_OverlayFrameCounterAndNotice(benchmark::State& state) {
   auto ui = FrameRateUi::create(2);
-  ui->notify(NoticeKind::Failure, "Could not save state", "The disk is full, so nothing was written",
-             std::nullopt, ~std::uint64_t{0}, {});
+  ui->notify(NoticeKind::Failure, "Could not save state",
+             "The disk is full, so nothing was written", std::nullopt, ~std::uint64_t{0}, {});
   std::uint64_t ns = 0;
   int n = 0;
   for (auto _ : state) {

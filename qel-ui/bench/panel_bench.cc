@@ -45,8 +45,8 @@ struct Host {
   explicit Host(bool wide) : Host(wide, wide ? 1 : 2) {}
   Host(bool wide, float scale) : wide(wide) {
     float width = wide ? 640 : 440;
-    window.resize(static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(560 * scale),
-                  scale);
+    window.resize(static_cast<std::uint32_t>(width * scale),
+                  static_cast<std::uint32_t>(560 * scale), scale);
   }
   std::shared_ptr<SettingsPanel> open(PanelSlots slots = qel_ui::bench::stand_in_cards()) {
     auto panel = SettingsPanel::create(window, std::move(slots));
@@ -76,7 +76,11 @@ void BM_NewPanelToItsFirstFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_NewPanelToItsFirstFrame)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewPanelToItsFirstFrame)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("wide")
+    ->Unit(benchmark::kMillisecond);
 
 // Graphics (with the enhanced renderer: six cards) and Debug (seven cards) in turn.
 void BM_SectionSwitchRedrawn(benchmark::State& state) {
@@ -91,8 +95,8 @@ void BM_SectionSwitchRedrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_SectionSwitchRedrawn)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
 
-// From About (stand-in cards) to Audio, whose Sound card is made afresh with its five binaural items,
-// and the frame drawn; the way back is not timed.
+// From About (stand-in cards) to Audio, whose Sound card is made afresh with its five binaural
+// items, and the frame drawn; the way back is not timed.
 void BM_SwitchToTheAudioSectionWithItsBinauralRows(benchmark::State& state) {
   Host host(state.range(0) == 1);
   PanelSlots slots = qel_ui::bench::stand_in_cards();
@@ -134,7 +138,11 @@ void BM_SwitchToTheGameplaySection(benchmark::State& state) {
     host.draw();
   }
 }
-BENCHMARK(BM_SwitchToTheGameplaySection)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchToTheGameplaySection)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("wide")
+    ->Unit(benchmark::kMillisecond);
 
 // From Audio to About, whose five cards are made afresh (their wrapped texts, the version row
 // and the toolkit's badge), and the frame drawn; the way back is not timed.
@@ -153,7 +161,11 @@ void BM_SwitchToTheAboutSection(benchmark::State& state) {
     host.draw();
   }
 }
-BENCHMARK(BM_SwitchToTheAboutSection)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchToTheAboutSection)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("wide")
+    ->Unit(benchmark::kMillisecond);
 
 // From About (stand-in cards) to Graphics with the Ostravel renderer under the Custom profile,
 // whose six cards (Picture, Look, Effects with its nine sliders, Original limits, Motion and
@@ -203,7 +215,11 @@ void BM_SwitchToTheDebugSection(benchmark::State& state) {
     host.draw();
   }
 }
-BENCHMARK(BM_SwitchToTheDebugSection)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchToTheDebugSection)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("wide")
+    ->Unit(benchmark::kMillisecond);
 
 // The section navigation focused: ten Down presses from Audio, each redrawn (the highlight,
 // the column's reveal or the strip's settle, the section's cards); the animations run on.
@@ -234,8 +250,11 @@ void BM_NavigationDownPressesRedrawn(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_NavigationDownPressesRedrawn)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
-
+BENCHMARK(BM_NavigationDownPressesRedrawn)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("wide")
+    ->Unit(benchmark::kMillisecond);
 
 // The quit dialog opened, `untimed` frames of its fade drawn, then `timed` frames drawn and
 // timed.
@@ -279,8 +298,8 @@ void BM_RateSliderDragAcrossTheStops(benchmark::State& state) {
   PanelSlots slots = qel_ui::bench::stand_in_cards();
   qel_ui::cards::add_time_cards(slots);
   auto panel = host.open(std::move(slots));
-  panel->set_fast_forward_rates(std::make_shared<ListModel<std::string>>(
-      std::vector<std::string>{"1\u00D7", "5\u00D7", "10\u00D7", "15\u00D7", "20\u00D7", "Uncapped"}));
+  panel->set_fast_forward_rates(std::make_shared<ListModel<std::string>>(std::vector<std::string>{
+      "1\u00D7", "5\u00D7", "10\u00D7", "15\u00D7", "20\u00D7", "Uncapped"}));
   panel->on_fast_forward_rate_edited([&panel](int index) {
     panel->set_fast_forward_rate(index);
     panel->set_fast_forward_position(static_cast<float>(index));
@@ -316,14 +335,14 @@ void BM_RateSliderDragAcrossTheStops(benchmark::State& state) {
     pointer(PointerEventKind::Released, at_stop(5));
     host.draw();
   }
-  if (panel->get_fast_forward_rate() != 5) state.SkipWithError("the drag did not reach the last stop");
+  if (panel->get_fast_forward_rate() != 5)
+    state.SkipWithError("the drag did not reach the last stop");
 }
 BENCHMARK(BM_RateSliderDragAcrossTheStops)
     ->Arg(1)
     ->Arg(0)
     ->ArgName("wide")
     ->Unit(benchmark::kMillisecond);
-
 
 // The Headset card's view picked by its segment, Screen to Diorama and back, under the Original
 // renderer (the Picture card above it), the frame drawn after each pick; half an iteration is
@@ -361,7 +380,6 @@ void BM_HeadsetViewSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadsetViewSwitch)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
 
-
 // A character typed into the account card's user name field to the next drawn frame, and its
 // Backspace likewise; half an iteration is one key, and each should stay under a quarter of a
 // 60 Hz frame (4.2 ms).
@@ -375,7 +393,8 @@ void BM_AccountFieldKeyToFrame(benchmark::State& state) {
   host.draw();
   Element* field = nullptr;
   for (const auto& node : accessibility_tree(host.window))
-    if (node.role == Role::TextInput && node.label == "Achievements user name") field = node.element;
+    if (node.role == Role::TextInput && node.label == "Achievements user name")
+      field = node.element;
   if (!field || !host.window.set_focus(*field)) {
     state.SkipWithError("no user name field");
     return;

@@ -62,7 +62,11 @@ void switch_to_shortcuts(benchmark::State& state, bool card) {
 }
 
 void BM_SwitchToTheShortcutsSection(benchmark::State& state) { switch_to_shortcuts(state, true); }
-BENCHMARK(BM_SwitchToTheShortcutsSection)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchToTheShortcutsSection)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("wide")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SwitchToAStandInInTheShortcutsSlot(benchmark::State& state) {
   switch_to_shortcuts(state, false);

@@ -41,8 +41,9 @@ struct Card {
       column->add(make_divider());
     }
     for (int i = 0; i < 10; ++i) {
-      controls.push_back(make_control_row("Action " + std::to_string(i),
-                                          {"F" + std::to_string(i + 1), "Pad L" + std::to_string(i)}));
+      controls.push_back(
+          make_control_row("Action " + std::to_string(i),
+                           {"F" + std::to_string(i + 1), "Pad L" + std::to_string(i)}));
       column->add(controls.back().root);
       if (i < 9) column->add(make_divider());
     }
@@ -75,7 +76,10 @@ void BM_CardRedrawDuringAHoverFade(benchmark::State& state) {
   for (auto _ : state) {
     inside = !inside;
     card.window.dispatch(PointerEvent{inside ? PointerEventKind::Moved : PointerEventKind::Exited,
-                                      {100, 30}, PointerButton::None, false, {}});
+                                      {100, 30},
+                                      PointerButton::None,
+                                      false,
+                                      {}});
     card.update(70);
   }
 }

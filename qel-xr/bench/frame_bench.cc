@@ -17,9 +17,13 @@ namespace {
 
 void BM_HeadsetFrame(benchmark::State& state) {
   qel_xr::testing::RuntimeScript script(
-      "extensions XR_KHR_vulkan_enable2 XR_EXT_hand_tracking XR_EXT_hand_interaction\nhand_tracking 1\n"
-      "views 2 " + std::to_string(state.range(0)) + " " + std::to_string(state.range(0)) + "\npacing 0\n"
-      "profile 0 /user/hand/left /interaction_profiles/oculus/touch_controller\nhand 0 right 0.2 1.2 -0.3\n");
+      "extensions XR_KHR_vulkan_enable2 XR_EXT_hand_tracking "
+      "XR_EXT_hand_interaction\nhand_tracking 1\n"
+      "views 2 " +
+      std::to_string(state.range(0)) + " " + std::to_string(state.range(0)) +
+      "\npacing 0\n"
+      "profile 0 /user/hand/left /interaction_profiles/oculus/touch_controller\nhand 0 right 0.2 "
+      "1.2 -0.3\n");
   // The journal is what a test reads; here it would time file writes and read-backs.
   unsetenv("QEL_XR_RUNTIME_JOURNAL");
   auto context = qel_xr::XrContext::create();
@@ -32,11 +36,12 @@ void BM_HeadsetFrame(benchmark::State& state) {
     auto frame = session->begin_frame();
     if (!events || !frame || !*frame) return state.SkipWithError("the frame did not begin");
     (void)session->show_room(false);
-    auto drawn = session->render_eyes([](qel_gfx::CommandEncoder& e, const qel_gfx::TextureView& left,
-                                         const qel_gfx::TextureView& right, const qel_gfx::Texture&) {
-      e.begin_render_pass("left", left, qel_gfx::Color{0.1, 0.2, 0.3, 1}).end();
-      e.begin_render_pass("right", right, qel_gfx::Color{0.3, 0.2, 0.1, 1}).end();
-    });
+    auto drawn =
+        session->render_eyes([](qel_gfx::CommandEncoder& e, const qel_gfx::TextureView& left,
+                                const qel_gfx::TextureView& right, const qel_gfx::Texture&) {
+          e.begin_render_pass("left", left, qel_gfx::Color{0.1, 0.2, 0.3, 1}).end();
+          e.begin_render_pass("right", right, qel_gfx::Color{0.3, 0.2, 0.1, 1}).end();
+        });
     auto ended = session->end_frame(std::nullopt);
     if (!drawn || !ended) return state.SkipWithError("the frame did not end");
     // The compositor would wait for the frame's GPU work before showing it.
@@ -48,9 +53,9 @@ BENCHMARK(BM_HeadsetFrame)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->
 // The floor under the frame: the same two clears on the same device into a two-layer texture
 // of the eye swapchain's size and format, with no OpenXR call, submitted and waited for.
 void BM_BareEyeClears(benchmark::State& state) {
-  qel_xr::testing::RuntimeScript script(
-      "extensions XR_KHR_vulkan_enable2\nviews 2 " + std::to_string(state.range(0)) + " " +
-      std::to_string(state.range(0)) + "\npacing 0\n");
+  qel_xr::testing::RuntimeScript script("extensions XR_KHR_vulkan_enable2\nviews 2 " +
+                                        std::to_string(state.range(0)) + " " +
+                                        std::to_string(state.range(0)) + "\npacing 0\n");
   unsetenv("QEL_XR_RUNTIME_JOURNAL");
   auto context = qel_xr::XrContext::create();
   if (!context) return state.SkipWithError(context.error().text().c_str());
@@ -62,10 +67,10 @@ void BM_BareEyeClears(benchmark::State& state) {
   auto frame = session->begin_frame();
   if (!frame || !*frame) return state.SkipWithError("the frame did not begin");
   (void)session->render_eyes([&](qel_gfx::CommandEncoder&, const qel_gfx::TextureView&,
-                                 const qel_gfx::TextureView&, const qel_gfx::Texture& image) {
-    format = image.format();
-  });
-  if (!session->end_frame(std::nullopt) || !format) return state.SkipWithError("the frame did not end");
+                                 const qel_gfx::TextureView&,
+                                 const qel_gfx::Texture& image) { format = image.format(); });
+  if (!session->end_frame(std::nullopt) || !format)
+    return state.SkipWithError("the frame did not end");
   qel_gfx::Device& device = context->gpu.device;
   const auto side = static_cast<std::uint32_t>(state.range(0));
   const qel_gfx::Texture eyes = device.create_texture(

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "xr_fixture.h"
 #include "qel_xr/xr.h"
+#include "xr_fixture.h"
 
 namespace qel_xr {
 namespace {
@@ -60,11 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
                  Passthrough::Layer, std::nullopt},
         RoomCase{"LayerByCapability", kLayer + "passthrough 0 1\nblend_modes 2\n",
                  XR_ENVIRONMENT_BLEND_MODE_ADDITIVE, Passthrough::Layer, std::nullopt},
-        RoomCase{"FailingQuery",
-                 kLayer + "passthrough 1 1\nfail xrGetSystemProperties XR_ERROR_RUNTIME_FAILURE 2\n",
-                 XR_ENVIRONMENT_BLEND_MODE_OPAQUE, std::nullopt,
-                 "xrGetSystemProperties: the runtime failed to handle the function in an "
-                 "unexpected way that is not covered by another error result"}),
+        RoomCase{
+            "FailingQuery",
+            kLayer + "passthrough 1 1\nfail xrGetSystemProperties XR_ERROR_RUNTIME_FAILURE 2\n",
+            XR_ENVIRONMENT_BLEND_MODE_OPAQUE, std::nullopt,
+            "xrGetSystemProperties: the runtime failed to handle the function in an "
+            "unexpected way that is not covered by another error result"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Context, AlphaBlendingStillAsksForThePassthroughLayer) {
@@ -131,17 +132,17 @@ TEST_P(Extensions, MicrogesturesNeedHandInteraction) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Extensions,
-    ::testing::Values(
-        ExtensionCase{"MicroAlone", "XR_META_hand_tracking_microgestures XR_KHR_vulkan_enable2",
-                      "XR_KHR_vulkan_enable2", false, false},
-        ExtensionCase{"Both",
-                      "XR_META_hand_tracking_microgestures XR_EXT_hand_interaction "
-                      "XR_KHR_vulkan_enable2",
-                      "XR_KHR_vulkan_enable2,XR_EXT_hand_interaction,"
-                      "XR_META_hand_tracking_microgestures",
-                      true, true},
-        ExtensionCase{"UnknownLeftOut", "XR_KHR_vulkan_enable2 XR_EXT_something_else",
-                      "XR_KHR_vulkan_enable2", false, false}),
+    ::testing::Values(ExtensionCase{"MicroAlone",
+                                    "XR_META_hand_tracking_microgestures XR_KHR_vulkan_enable2",
+                                    "XR_KHR_vulkan_enable2", false, false},
+                      ExtensionCase{"Both",
+                                    "XR_META_hand_tracking_microgestures XR_EXT_hand_interaction "
+                                    "XR_KHR_vulkan_enable2",
+                                    "XR_KHR_vulkan_enable2,XR_EXT_hand_interaction,"
+                                    "XR_META_hand_tracking_microgestures",
+                                    true, true},
+                      ExtensionCase{"UnknownLeftOut", "XR_KHR_vulkan_enable2 XR_EXT_something_else",
+                                    "XR_KHR_vulkan_enable2", false, false}),
     [](const auto& info) { return info.param.name; });
 
 struct FailureCase {
@@ -182,11 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnlistedCode", "fail xrGetInstanceProperties XR_ERROR_RUNTIME_UNAVAILABLE\n",
                     "xrGetInstanceProperties: the loader was unable to find or load a runtime",
                     XR_ERROR_RUNTIME_UNAVAILABLE},
-        FailureCase{"HandQueryFails",
-                    std::string("extensions ") + kVulkan +
-                        " XR_EXT_hand_tracking\nfail xrGetSystemProperties XR_ERROR_SYSTEM_INVALID 2\n",
-                    "xrGetSystemProperties: the provided XrSystemId was invalid",
-                    XR_ERROR_SYSTEM_INVALID},
+        FailureCase{
+            "HandQueryFails",
+            std::string("extensions ") + kVulkan +
+                " XR_EXT_hand_tracking\nfail xrGetSystemProperties XR_ERROR_SYSTEM_INVALID 2\n",
+            "xrGetSystemProperties: the provided XrSystemId was invalid", XR_ERROR_SYSTEM_INVALID},
         FailureCase{"VulkanRequirements",
                     "fail xrGetVulkanGraphicsRequirements2KHR XR_ERROR_SYSTEM_INVALID\n",
                     "xrGetVulkanGraphicsRequirements2KHR: the provided XrSystemId was invalid",
@@ -216,7 +217,8 @@ TEST(Context, ReleasesTheInstanceWithItsLastHolder) {
   }
   EXPECT_TRUE(script.calls("xrDestroyInstance").empty());
   kept.reset();
-  EXPECT_EQ(script.calls("xrDestroyInstance"), std::vector<std::string>{"xrDestroyInstance -> XR_SUCCESS"});
+  EXPECT_EQ(script.calls("xrDestroyInstance"),
+            std::vector<std::string>{"xrDestroyInstance -> XR_SUCCESS"});
 }
 
 TEST(Context, TheTestRuntimeRefusesAScriptItCannotRead) {
@@ -247,8 +249,8 @@ TEST(Context, TheTestRuntimeRefusesAScriptItCannotRead) {
     }
     ASSERT_FALSE(context) << c.name;
     EXPECT_TRUE(context.error().text().starts_with("xrCreateInstance: ")) << context.error().text();
-    const std::string refusal = "QEL_XR_RUNTIME_SCRIPT names " + path.string() +
-                                ", which cannot be read: " + c.why;
+    const std::string refusal =
+        "QEL_XR_RUNTIME_SCRIPT names " + path.string() + ", which cannot be read: " + c.why;
     const auto journal = script.journal();
     EXPECT_NE(std::ranges::find(journal, "script: " + refusal), journal.end())
         << c.name << ": " << ::testing::PrintToString(journal);
@@ -289,7 +291,8 @@ std::string run(const std::string& command) {
 
 TEST(CrossCheck, TheLoadersRuntimeListNamesOurRuntime) {
   const char* tool = testing::kRuntimeList;
-  RuntimeScript script("system qel scripted visor\nextensions XR_KHR_vulkan_enable2 XR_EXT_hand_tracking\n");
+  RuntimeScript script(
+      "system qel scripted visor\nextensions XR_KHR_vulkan_enable2 XR_EXT_hand_tracking\n");
   const std::string output = run(std::string(tool) + " 2>&1");
   EXPECT_NE(output.find("systemName: qel scripted visor\n"), std::string::npos) << output;
   EXPECT_NE(output.find("XR_EXT_hand_tracking 1\n"), std::string::npos) << output;
@@ -315,7 +318,8 @@ TEST(CrossCheck, TheCoreValidationLayerReportsNothing) {
   // The layer is listening: a record of the wrong type is reported.
   XrSystemProperties wrong{XR_TYPE_UNKNOWN};
   const auto get = context->instance.get<PFN_xrGetSystemProperties>("xrGetSystemProperties");
-  EXPECT_EQ(get(context->instance.handle(), context->system_id, &wrong), XR_ERROR_VALIDATION_FAILURE);
+  EXPECT_EQ(get(context->instance.handle(), context->system_id, &wrong),
+            XR_ERROR_VALIDATION_FAILURE);
   EXPECT_NE(reported().find("VUID"), std::string::npos) << reported();
 }
 

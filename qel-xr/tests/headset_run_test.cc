@@ -68,14 +68,17 @@ int run_session() {
     const int n = ++frames;
     EXPECT_TRUE(session->show_room(false));
     if ((*frame)->should_render) {
-      auto drawn = session->render_eyes([n](qel_gfx::CommandEncoder& e, const qel_gfx::TextureView& left,
-                                            const qel_gfx::TextureView& right, const qel_gfx::Texture&) {
-        const qel_gfx::TextureView views[2] = {left, right};
-        for (int eye = 0; eye < 2; eye++) {
-          const auto c = colour(n, eye);
-          e.begin_render_pass("eye", views[eye], qel_gfx::Color{c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, 1}).end();
-        }
-      });
+      auto drawn =
+          session->render_eyes([n](qel_gfx::CommandEncoder& e, const qel_gfx::TextureView& left,
+                                   const qel_gfx::TextureView& right, const qel_gfx::Texture&) {
+            const qel_gfx::TextureView views[2] = {left, right};
+            for (int eye = 0; eye < 2; eye++) {
+              const auto c = colour(n, eye);
+              e.begin_render_pass("eye", views[eye],
+                                  qel_gfx::Color{c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, 1})
+                  .end();
+            }
+          });
       EXPECT_TRUE(drawn) << drawn.error().text();
     }
     EXPECT_TRUE(session->end_frame(std::nullopt));
@@ -83,8 +86,9 @@ int run_session() {
   return frames;
 }
 
-const std::string kScript = "formats 37\nviews 2 " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
-                            "\npacing 0\nexit_at " + std::to_string(kFrames) + "\nno_render 50 51\ncapture_at 7\n";
+const std::string kScript = "formats 37\nviews 2 " + std::to_string(kWidth) + " " +
+                            std::to_string(kHeight) + "\npacing 0\nexit_at " +
+                            std::to_string(kFrames) + "\nno_render 50 51\ncapture_at 7\n";
 
 TEST(HeadsetRun, EveryEyeImageIsWhatWasDrawnInTheCyclesOrder) {
   RuntimeScript script(kScript);
@@ -101,23 +105,36 @@ TEST(HeadsetRun, EveryEyeImageIsWhatWasDrawnInTheCyclesOrder) {
         EXPECT_FALSE(hashes.count(std::pair(n, eye))) << n;
         continue;
       }
-      EXPECT_EQ(hashes[std::pair(n, eye)], uniform_hash(colour(n, eye))) << "frame " << n << " eye " << eye;
+      EXPECT_EQ(hashes[std::pair(n, eye)], uniform_hash(colour(n, eye)))
+          << "frame " << n << " eye " << eye;
     }
   }
   // The calls of each rendered frame, in the frame cycle's order.
-  const std::set<std::string> marks = {"xrWaitFrame", "xrBeginFrame", "xrLocateViews", "xrLocateSpace",
-                                       "xrSyncActions", "xrAcquireSwapchainImage", "xrWaitSwapchainImage",
-                                       "xrReleaseSwapchainImage", "xrEndFrame"};
+  const std::set<std::string> marks = {"xrWaitFrame",
+                                       "xrBeginFrame",
+                                       "xrLocateViews",
+                                       "xrLocateSpace",
+                                       "xrSyncActions",
+                                       "xrAcquireSwapchainImage",
+                                       "xrWaitSwapchainImage",
+                                       "xrReleaseSwapchainImage",
+                                       "xrEndFrame"};
   std::vector<std::string> order;
   for (const std::string& line : script.journal()) {
     const std::string call = line.substr(0, line.find(' '));
     if (marks.count(call)) order.push_back(call);
   }
-  const std::vector<std::string> rendered = {"xrWaitFrame", "xrBeginFrame", "xrLocateViews", "xrLocateSpace",
-                                             "xrSyncActions", "xrAcquireSwapchainImage", "xrWaitSwapchainImage",
-                                             "xrReleaseSwapchainImage", "xrEndFrame"};
-  const std::vector<std::string> skipped = {"xrWaitFrame", "xrBeginFrame", "xrLocateViews", "xrLocateSpace",
-                                            "xrSyncActions", "xrEndFrame"};
+  const std::vector<std::string> rendered = {"xrWaitFrame",
+                                             "xrBeginFrame",
+                                             "xrLocateViews",
+                                             "xrLocateSpace",
+                                             "xrSyncActions",
+                                             "xrAcquireSwapchainImage",
+                                             "xrWaitSwapchainImage",
+                                             "xrReleaseSwapchainImage",
+                                             "xrEndFrame"};
+  const std::vector<std::string> skipped = {"xrWaitFrame",   "xrBeginFrame",  "xrLocateViews",
+                                            "xrLocateSpace", "xrSyncActions", "xrEndFrame"};
   std::vector<std::string> expected;
   for (int n = 1; n <= kFrames; n++) {
     const auto& one = n == 50 || n == 51 ? skipped : rendered;
@@ -126,13 +143,15 @@ TEST(HeadsetRun, EveryEyeImageIsWhatWasDrawnInTheCyclesOrder) {
   EXPECT_EQ(order, expected);
   // The capture frame's pictures are written beside the journal as they were drawn.
   for (int eye = 0; eye < 2; eye++) {
-    auto picture = qel_testkit::golden::read_png(script.folder() / ("frame-7-projection-" + std::to_string(eye) + ".png"));
+    auto picture = qel_testkit::golden::read_png(
+        script.folder() / ("frame-7-projection-" + std::to_string(eye) + ".png"));
     ASSERT_TRUE(picture) << picture.error();
     EXPECT_EQ(picture->width, kWidth);
     EXPECT_EQ(picture->height, kHeight);
     const auto c = colour(7, eye);
     std::vector<std::uint8_t> uniform;
-    for (std::uint32_t i = 0; i < kWidth * kHeight; i++) uniform.insert(uniform.end(), c.begin(), c.end());
+    for (std::uint32_t i = 0; i < kWidth * kHeight; i++)
+      uniform.insert(uniform.end(), c.begin(), c.end());
     EXPECT_EQ(picture->rgba, uniform) << eye;
   }
   // The session ended through STOPPING and EXITING.
@@ -142,7 +161,8 @@ TEST(HeadsetRun, EveryEyeImageIsWhatWasDrawnInTheCyclesOrder) {
 TEST(CrossCheck, TheCoreValidationLayerFindsNothingInTheSession) {
   RuntimeScript script(kScript);
   const auto report = script.folder() / "validation.txt";
-  ScopedEnv path("XR_API_LAYER_PATH", std::filesystem::path(testing::kCoreValidation).parent_path().string());
+  ScopedEnv path("XR_API_LAYER_PATH",
+                 std::filesystem::path(testing::kCoreValidation).parent_path().string());
   ScopedEnv layers("XR_ENABLE_API_LAYERS", "XR_APILAYER_LUNARG_core_validation");
   ScopedEnv file("XR_CORE_VALIDATION_FILE_NAME", report.string());
   EXPECT_EQ(run_session(), kFrames);
@@ -169,8 +189,8 @@ TEST(CrossCheck, HelloXrRunsAScriptedSessionToItsExit) {
   ASSERT_EQ(mkfifo(keys.c_str(), 0600), 0);
   const int held = open(keys.c_str(), O_RDWR);
   ASSERT_GE(held, 0);
-  const std::string output =
-      run("timeout 60 " + std::string(testing::kHelloXr) + " -g Vulkan2 < " + keys.string() + " 2>&1; echo exit=$?");
+  const std::string output = run("timeout 60 " + std::string(testing::kHelloXr) + " -g Vulkan2 < " +
+                                 keys.string() + " 2>&1; echo exit=$?");
   close(held);
   EXPECT_NE(output.find("exit=0"), std::string::npos) << output.substr(0, 6000);
   EXPECT_EQ(script.calls("xrEndSession").size(), 1u) << output.substr(0, 6000);

@@ -11,9 +11,9 @@
 namespace qel_xr {
 namespace {
 
-using testing::RuntimeScript;
 using input::InputState;
 using input::Microgesture;
+using testing::RuntimeScript;
 
 const std::string kHandExtensions =
     "extensions XR_KHR_vulkan_enable2 XR_EXT_hand_interaction XR_META_hand_tracking_microgestures "
@@ -50,38 +50,55 @@ TEST(Input, MakesTheActionsAndSuggestsTheProfiles) {
   ASSERT_TRUE(context->create_session({}));
   const auto sets = script.calls("xrCreateActionSet");
   ASSERT_EQ(sets.size(), 1u);
-  EXPECT_NE(sets[0].find("name=\"qel\" localized=\"Tessalune Ostravel\" priority=0 "), std::string::npos);
+  EXPECT_NE(sets[0].find("name=\"qel\" localized=\"Tessalune Ostravel\" priority=0 "),
+            std::string::npos);
   std::vector<std::string> names;
-  for (const std::string& line : script.calls("xrCreateAction")) names.push_back(line.substr(0, line.find(" localized")));
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "xrCreateAction name=\"aim\"", "xrCreateAction name=\"grip\"",
-                       "xrCreateAction name=\"trigger\"", "xrCreateAction name=\"select\"",
-                       "xrCreateAction name=\"menu\"", "xrCreateAction name=\"thumbstick\"",
-                       "xrCreateAction name=\"primary\"", "xrCreateAction name=\"secondary\"",
-                       "xrCreateAction name=\"squeeze\"", "xrCreateAction name=\"thumbstick_click\"",
-                       "xrCreateAction name=\"pinch\"", "xrCreateAction name=\"pinch_ready\"",
-                       "xrCreateAction name=\"tap_thumb_meta\"", "xrCreateAction name=\"swipe_left_meta\"",
-                       "xrCreateAction name=\"swipe_right_meta\"", "xrCreateAction name=\"swipe_forward_meta\"",
-                       "xrCreateAction name=\"swipe_backward_meta\"", "xrCreateAction name=\"gaze\""}));
-  EXPECT_NE(script.calls("xrCreateAction")[6].find("localized=\"Lower face button\" type=1 subactions=2 "),
+  for (const std::string& line : script.calls("xrCreateAction"))
+    names.push_back(line.substr(0, line.find(" localized")));
+  EXPECT_EQ(
+      names,
+      (std::vector<std::string>{
+          "xrCreateAction name=\"aim\"", "xrCreateAction name=\"grip\"",
+          "xrCreateAction name=\"trigger\"", "xrCreateAction name=\"select\"",
+          "xrCreateAction name=\"menu\"", "xrCreateAction name=\"thumbstick\"",
+          "xrCreateAction name=\"primary\"", "xrCreateAction name=\"secondary\"",
+          "xrCreateAction name=\"squeeze\"", "xrCreateAction name=\"thumbstick_click\"",
+          "xrCreateAction name=\"pinch\"", "xrCreateAction name=\"pinch_ready\"",
+          "xrCreateAction name=\"tap_thumb_meta\"", "xrCreateAction name=\"swipe_left_meta\"",
+          "xrCreateAction name=\"swipe_right_meta\"", "xrCreateAction name=\"swipe_forward_meta\"",
+          "xrCreateAction name=\"swipe_backward_meta\"", "xrCreateAction name=\"gaze\""}));
+  EXPECT_NE(script.calls("xrCreateAction")[6].find(
+                "localized=\"Lower face button\" type=1 subactions=2 "),
             std::string::npos);
   EXPECT_NE(script.calls("xrCreateAction").back().find("type=4 subactions=0 "), std::string::npos);
   const auto suggested = script.calls("xrSuggestInteractionProfileBindings");
   ASSERT_EQ(suggested.size(), 4u);
-  EXPECT_NE(suggested[0].find("profile=/interaction_profiles/khr/simple_controller bindings=aim<-/user/hand/left/"
-                              "input/aim/pose,aim<-/user/hand/right/input/aim/pose,grip<-"),
-            std::string::npos) << suggested[0];
-  EXPECT_NE(suggested[1].find("menu<-/user/hand/left/input/menu/click,thumbstick<-/user/hand/left/input/thumbstick,"),
-            std::string::npos) << suggested[1];
-  EXPECT_NE(suggested[1].find("primary<-/user/hand/left/input/x/click,secondary<-/user/hand/left/input/y/click,"
-                              "primary<-/user/hand/right/input/a/click,secondary<-/user/hand/right/input/b/click "),
-            std::string::npos) << suggested[1];
-  EXPECT_NE(suggested[2].find("profile=/interaction_profiles/ext/hand_interaction_ext bindings=aim<-/user/hand/left/"
-                              "input/aim/pose,grip<-/user/hand/left/input/grip/pose,pinch<-/user/hand/left/input/"
-                              "pinch_ext/value,pinch_ready<-/user/hand/left/input/pinch_ext/ready_ext,"
-                              "tap_thumb_meta<-/user/hand/left/input/tap_thumb_meta/click,"),
-            std::string::npos) << suggested[2];
-  EXPECT_NE(suggested[3].find("bindings=gaze<-/user/eyes_ext/input/gaze_ext/pose "), std::string::npos);
+  EXPECT_NE(suggested[0].find(
+                "profile=/interaction_profiles/khr/simple_controller bindings=aim<-/user/hand/left/"
+                "input/aim/pose,aim<-/user/hand/right/input/aim/pose,grip<-"),
+            std::string::npos)
+      << suggested[0];
+  EXPECT_NE(
+      suggested[1].find(
+          "menu<-/user/hand/left/input/menu/click,thumbstick<-/user/hand/left/input/thumbstick,"),
+      std::string::npos)
+      << suggested[1];
+  EXPECT_NE(
+      suggested[1].find(
+          "primary<-/user/hand/left/input/x/click,secondary<-/user/hand/left/input/y/click,"
+          "primary<-/user/hand/right/input/a/click,secondary<-/user/hand/right/input/b/click "),
+      std::string::npos)
+      << suggested[1];
+  EXPECT_NE(
+      suggested[2].find(
+          "profile=/interaction_profiles/ext/hand_interaction_ext bindings=aim<-/user/hand/left/"
+          "input/aim/pose,grip<-/user/hand/left/input/grip/pose,pinch<-/user/hand/left/input/"
+          "pinch_ext/value,pinch_ready<-/user/hand/left/input/pinch_ext/ready_ext,"
+          "tap_thumb_meta<-/user/hand/left/input/tap_thumb_meta/click,"),
+      std::string::npos)
+      << suggested[2];
+  EXPECT_NE(suggested[3].find("bindings=gaze<-/user/eyes_ext/input/gaze_ext/pose "),
+            std::string::npos);
   EXPECT_EQ(script.calls("xrCreateActionSpace").size(), 5u);
   EXPECT_EQ(script.calls("xrCreateHandTrackerEXT").size(), 2u);
 }
@@ -93,8 +110,10 @@ TEST(Input, TheTriggerDrivesTriggerAndSelect) {
   EXPECT_TRUE(touch[0].controllers[1].select);
   EXPECT_TRUE(touch[0].controllers[1].active);
   EXPECT_FALSE(touch[0].controllers[0].select);
-  const auto simple = samples("profile 0 /user/hand/left /interaction_profiles/khr/simple_controller\n"
-                              "input 0 /user/hand/left/input/select/click 1\n", 1);
+  const auto simple = samples(
+      "profile 0 /user/hand/left /interaction_profiles/khr/simple_controller\n"
+      "input 0 /user/hand/left/input/select/click 1\n",
+      1);
   ASSERT_EQ(simple.size(), 1u);
   EXPECT_FLOAT_EQ(simple[0].controllers[0].trigger, 1.0f);
   EXPECT_TRUE(simple[0].controllers[0].select);
@@ -102,15 +121,17 @@ TEST(Input, TheTriggerDrivesTriggerAndSelect) {
 }
 
 TEST(Input, ButtonsByHand) {
-  const auto s = samples(kTouchBoth +
-                             "input 0 /user/hand/left/input/menu/click 1\ninput 0 /user/hand/right/input/menu/click 1\n"
-                             "input 0 /user/hand/left/input/x/click 1\ninput 0 /user/hand/right/input/a/click 1\n"
-                             "input 0 /user/hand/left/input/y/click 1\n"
-                             "input 0 /user/hand/left/input/squeeze/value 0.5\n"
-                             "input 0 /user/hand/right/input/squeeze/value 0.51\n"
-                             "input 0 /user/hand/right/input/thumbstick/x -0.25\n"
-                             "input 0 /user/hand/right/input/thumbstick/y 0.75\n",
-                         1);
+  const auto s = samples(
+      kTouchBoth +
+          "input 0 /user/hand/left/input/menu/click 1\ninput 0 /user/hand/right/input/menu/click "
+          "1\n"
+          "input 0 /user/hand/left/input/x/click 1\ninput 0 /user/hand/right/input/a/click 1\n"
+          "input 0 /user/hand/left/input/y/click 1\n"
+          "input 0 /user/hand/left/input/squeeze/value 0.5\n"
+          "input 0 /user/hand/right/input/squeeze/value 0.51\n"
+          "input 0 /user/hand/right/input/thumbstick/x -0.25\n"
+          "input 0 /user/hand/right/input/thumbstick/y 0.75\n",
+      1);
   ASSERT_EQ(s.size(), 1u);
   const auto& [left, right] = s[0].controllers;
   EXPECT_TRUE(left.menu);
@@ -126,12 +147,13 @@ TEST(Input, ButtonsByHand) {
 }
 
 TEST(Input, HandsUnderTheHandInteractionProfile) {
-  const auto s = samples(kHandExtensions +
-                             "profile 0 /user/hand/left /interaction_profiles/ext/hand_interaction_ext\n"
-                             "pose 0 /user/hand/left/input/aim/pose 0.1 1.2 -0.3 0 0 0 2\n"
-                             "input 0 /user/hand/left/input/pinch_ext/value 0.7\n"
-                             "input 0 /user/hand/left/input/pinch_ext/ready_ext 1\n",
-                         1);
+  const auto s =
+      samples(kHandExtensions +
+                  "profile 0 /user/hand/left /interaction_profiles/ext/hand_interaction_ext\n"
+                  "pose 0 /user/hand/left/input/aim/pose 0.1 1.2 -0.3 0 0 0 2\n"
+                  "input 0 /user/hand/left/input/pinch_ext/value 0.7\n"
+                  "input 0 /user/hand/left/input/pinch_ext/ready_ext 1\n",
+              1);
   ASSERT_EQ(s.size(), 1u);
   const auto& left = s[0].controllers[0];
   ASSERT_TRUE(left.aim);
@@ -147,31 +169,38 @@ TEST(Input, HandsUnderTheHandInteractionProfile) {
 }
 
 TEST(Input, PinchReadyFollowsThePinchNotItsOwnActivity) {
-  const std::string hand = kHandExtensions +
-                           "profile 0 /user/hand/left /interaction_profiles/ext/hand_interaction_ext\n"
-                           "input 0 /user/hand/left/input/pinch_ext/value 0.4\n";
+  const std::string hand =
+      kHandExtensions +
+      "profile 0 /user/hand/left /interaction_profiles/ext/hand_interaction_ext\n"
+      "input 0 /user/hand/left/input/pinch_ext/value 0.4\n";
   // The ready path not offered: pinch_ready reads inactive, and is still present with the pinch.
-  const auto ready_gone = samples(hand + "unbound 0 /user/hand/left/input/pinch_ext/ready_ext\n", 1);
+  const auto ready_gone =
+      samples(hand + "unbound 0 /user/hand/left/input/pinch_ext/ready_ext\n", 1);
   ASSERT_EQ(ready_gone.size(), 1u);
   EXPECT_EQ(ready_gone[0].controllers[0].pinch_ready, false);
   EXPECT_FLOAT_EQ(ready_gone[0].controllers[0].pinch, 0.4f);
   // The pinch path not offered: no pinch_ready even though its own action is active and held.
-  const auto pinch_gone = samples(hand + "input 0 /user/hand/left/input/pinch_ext/ready_ext 1\n"
-                                         "unbound 0 /user/hand/left/input/pinch_ext/value\n", 1);
+  const auto pinch_gone = samples(hand +
+                                      "input 0 /user/hand/left/input/pinch_ext/ready_ext 1\n"
+                                      "unbound 0 /user/hand/left/input/pinch_ext/value\n",
+                                  1);
   ASSERT_EQ(pinch_gone.size(), 1u);
   EXPECT_FALSE(pinch_gone[0].controllers[0].pinch_ready);
 }
 
 TEST(Input, AHeldMicrogestureCountsOnce) {
-  const std::string hands = kHandExtensions + "profile 0 /user/hand/right /interaction_profiles/ext/hand_interaction_ext\n";
+  const std::string hands =
+      kHandExtensions +
+      "profile 0 /user/hand/right /interaction_profiles/ext/hand_interaction_ext\n";
   const auto held = samples(hands + "input 2 /user/hand/right/input/swipe_left_meta/click 1\n", 4);
   ASSERT_EQ(held.size(), 4u);
   std::vector<std::optional<Microgesture>> micro;
   for (const InputState& s : held) micro.push_back(s.controllers[1].micro);
-  EXPECT_EQ(micro, (std::vector<std::optional<Microgesture>>{std::nullopt, Microgesture::SwipeLeft, std::nullopt,
-                                                             std::nullopt}));
-  const auto two = samples(hands + "input 1 /user/hand/right/input/swipe_forward_meta/click 1\n"
-                                   "input 1 /user/hand/right/input/swipe_right_meta/click 1\n",
+  EXPECT_EQ(micro, (std::vector<std::optional<Microgesture>>{std::nullopt, Microgesture::SwipeLeft,
+                                                             std::nullopt, std::nullopt}));
+  const auto two = samples(hands +
+                               "input 1 /user/hand/right/input/swipe_forward_meta/click 1\n"
+                               "input 1 /user/hand/right/input/swipe_right_meta/click 1\n",
                            1);
   ASSERT_EQ(two.size(), 1u);
   EXPECT_EQ(two[0].controllers[1].micro, Microgesture::SwipeRight);
@@ -193,11 +222,12 @@ TEST(Input, HandsAbsentWithoutTrackingOrOutOfView) {
 }
 
 TEST(Input, ProfilesFollowAControllerToHandsSwitch) {
-  const auto s = samples(kHandExtensions +
-                             "profile 0 /user/hand/left /interaction_profiles/oculus/touch_controller\n"
-                             "profile 3 /user/hand/left /interaction_profiles/ext/hand_interaction_ext\n"
-                             "profile 3 /user/hand/right /interaction_profiles/ext/hand_interaction_ext\n",
-                         3);
+  const auto s =
+      samples(kHandExtensions +
+                  "profile 0 /user/hand/left /interaction_profiles/oculus/touch_controller\n"
+                  "profile 3 /user/hand/left /interaction_profiles/ext/hand_interaction_ext\n"
+                  "profile 3 /user/hand/right /interaction_profiles/ext/hand_interaction_ext\n",
+              3);
   ASSERT_EQ(s.size(), 3u);
   EXPECT_EQ(s[0].profiles[0], "/interaction_profiles/oculus/touch_controller");
   EXPECT_FALSE(s[0].profiles[1]);
@@ -206,7 +236,8 @@ TEST(Input, ProfilesFollowAControllerToHandsSwitch) {
 }
 
 TEST(Input, GazeWhileActive) {
-  const auto s = samples(kHandExtensions + "pose 0 /user/eyes_ext/input/gaze_ext/pose 0 1.6 0 0 0 0 1\n", 1);
+  const auto s =
+      samples(kHandExtensions + "pose 0 /user/eyes_ext/input/gaze_ext/pose 0 1.6 0 0 0 0 1\n", 1);
   ASSERT_EQ(s.size(), 1u);
   ASSERT_TRUE(s[0].gaze);
   EXPECT_FLOAT_EQ(s[0].gaze->position[1], 1.6f);

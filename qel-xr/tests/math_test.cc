@@ -1,14 +1,14 @@
 // Pose and field-of-view matrices: the fixed cases, and projections of random points against a
 // host model that rotates by the conjugate quaternion and divides by distance itself.
 
+#include "qel_xr/math.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
-
-#include "qel_xr/math.h"
 
 namespace qel_xr::math {
 namespace {
@@ -32,9 +32,7 @@ TEST(Fov, SymmetricHasNoSkew) {
 
 TEST(Fov, NearAndFarGiveDepthZeroAndOne) {
   const Fov fov{-0.9f, 0.5f, 0.4f, -0.8f};
-  const struct {
-    float n, f;
-  } cases[] = {{0.05f, 200.0f}, {0.1f, 10.0f}, {1.0f, 2.0f}};
+  const struct { float n, f; } cases[] = {{0.05f, 200.0f}, {0.1f, 10.0f}, {1.0f, 2.0f}};
   for (const auto& c : cases) {
     const Mat4 m = fov.projection(c.n, c.f);
     const auto near = transform(m, {0, 0, -c.n, 1});
@@ -146,7 +144,8 @@ std::array<float, 3> model(const XrPosef& eye, const Fov& fov, float n, float f,
   const double qx = -raw.x / len, qy = -raw.y / len, qz = -raw.z / len, qw = raw.w / len;
   const double vx = p[0] - eye.position.x, vy = p[1] - eye.position.y, vz = p[2] - eye.position.z;
   // v' = q v q*, written out.
-  const double tx = 2 * (qy * vz - qz * vy), ty = 2 * (qz * vx - qx * vz), tz = 2 * (qx * vy - qy * vx);
+  const double tx = 2 * (qy * vz - qz * vy), ty = 2 * (qz * vx - qx * vz),
+               tz = 2 * (qx * vy - qy * vx);
   const double ex = vx + qw * tx + (qy * tz - qz * ty);
   const double ey = vy + qw * ty + (qz * tx - qx * tz);
   const double ez = vz + qw * tz + (qx * ty - qy * tx);
@@ -171,8 +170,8 @@ TEST(Projection, MatchesTheHostModelOnRandomEyes) {
       // A point in front of the eye: along its forward axis, spread sideways.
       const Pose pose = Pose::from_xr(eye);
       const float depth = 0.3f + 5 * (unit(random) + 1);
-      const auto world = transform(pose.matrix(), {unit(random) * depth * 0.5f,
-                                               unit(random) * depth * 0.5f, -depth, 1});
+      const auto world = transform(
+          pose.matrix(), {unit(random) * depth * 0.5f, unit(random) * depth * 0.5f, -depth, 1});
       const auto clip = transform(multiply(fov.projection(n, f), inverse(pose.matrix())), world);
       const auto expected = model(eye, fov, n, f, {world[0], world[1], world[2]});
       EXPECT_NEAR(clip[0] / clip[3], expected[0], 2e-3f) << seed << " " << trial;

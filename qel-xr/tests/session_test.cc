@@ -1,13 +1,14 @@
 // The session, its swapchains and the headset frame cycle through the real loader and our test
 // runtime: formats, usages, the image journal, events, the room, layers and blend modes.
 
+#include "qel_xr/session.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
-#include "qel_xr/session.h"
 #include "xr_fixture.h"
 
 namespace qel_xr {
@@ -18,7 +19,8 @@ using Kind = SwapchainOp::Kind;
 
 // A context and session over the script, polled until running.
 struct Headset {
-  explicit Headset(const std::string& text, SessionOptions options = {}) : script(text + "pacing 0\n") {
+  explicit Headset(const std::string& text, SessionOptions options = {})
+      : script(text + "pacing 0\n") {
     auto made = XrContext::create();
     EXPECT_TRUE(made) << made.error().text();
     if (!made) return;
@@ -28,17 +30,20 @@ struct Headset {
     if (opened) session.emplace(std::move(*opened));
   }
   void run() {
-    for (int i = 0; i < 8 && session && !session->running(); i++) ASSERT_TRUE(session->poll_events());
+    for (int i = 0; i < 8 && session && !session->running(); i++)
+      ASSERT_TRUE(session->poll_events());
     ASSERT_TRUE(session && session->running());
   }
   // Clears both eyes and ends the frame; the frame must have begun.
-  std::expected<EndedFrame, XrError> clear_frame(bool room, const std::optional<PanelPlacement>& panel = {}) {
+  std::expected<EndedFrame, XrError> clear_frame(bool room,
+                                                 const std::optional<PanelPlacement>& panel = {}) {
     EXPECT_TRUE(session->show_room(room));
     if (session->frame()->should_render) {
-      auto drawn = session->render_eyes([](qel_gfx::CommandEncoder& e, const qel_gfx::TextureView&,
-                                           const qel_gfx::TextureView&, const qel_gfx::Texture& image) {
-        e.clear(image, {0.2, 0.4, 0.6, 1});
-      });
+      auto drawn =
+          session->render_eyes([](qel_gfx::CommandEncoder& e, const qel_gfx::TextureView&,
+                                  const qel_gfx::TextureView&, const qel_gfx::Texture& image) {
+            e.clear(image, {0.2, 0.4, 0.6, 1});
+          });
       EXPECT_TRUE(drawn);
     }
     return session->end_frame(panel);
@@ -72,7 +77,8 @@ TEST(Formats, FollowTheRule) {
       EXPECT_EQ(chosen.error().text(), c.error) << c.name;
     }
   }
-  EXPECT_EQ(panel_format({44, 37, 50}).error().text(), "swapchain formats: no RGBA8 format in [44, 37, 50]");
+  EXPECT_EQ(panel_format({44, 37, 50}).error().text(),
+            "swapchain formats: no RGBA8 format in [44, 37, 50]");
   EXPECT_EQ(panel_format({44, 43})->second, qel_gfx::TextureFormat::Rgba8UnormSrgb);
 }
 
@@ -103,7 +109,8 @@ TEST(Session, MakesItsSwapchainsSpacesAndActions) {
   EXPECT_EQ(eyes.textures[0].label(), "xr eyes");
   const auto made = headset.script.calls("xrCreateSwapchain");
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0], "xrCreateSwapchain format=44 usage=" + std::to_string(XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT) +
+  EXPECT_EQ(made[0], "xrCreateSwapchain format=44 usage=" +
+                         std::to_string(XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT) +
                          " size=48x40 layers=2 samples=1 faces=1 mips=1 flags=0 -> XR_SUCCESS");
   const auto spaces = headset.script.calls("xrCreateReferenceSpace");
   ASSERT_EQ(spaces.size(), 2u);
@@ -119,11 +126,15 @@ TEST(Session, CopySourceUsageReachesBothSwapchains) {
   const auto made = headset.script.calls("xrCreateSwapchain");
   ASSERT_EQ(made.size(), 2u);
   const auto usage = [](XrSwapchainUsageFlags f) { return "usage=" + std::to_string(f) + " "; };
-  EXPECT_NE(made[0].find(usage(XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_TRANSFER_SRC_BIT)),
-            std::string::npos) << made[0];
-  EXPECT_NE(made[1].find(usage(XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_TRANSFER_SRC_BIT |
+  EXPECT_NE(made[0].find(usage(XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT |
+                               XR_SWAPCHAIN_USAGE_TRANSFER_SRC_BIT)),
+            std::string::npos)
+      << made[0];
+  EXPECT_NE(made[1].find(usage(XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT |
+                               XR_SWAPCHAIN_USAGE_TRANSFER_SRC_BIT |
                                XR_SWAPCHAIN_USAGE_TRANSFER_DST_BIT)),
-            std::string::npos) << made[1];
+            std::string::npos)
+      << made[1];
   EXPECT_NE(made[1].find("format=43 "), std::string::npos) << made[1];
   EXPECT_EQ(headset.session->panel()->textures[0].label(), "xr panel");
 }
@@ -137,7 +148,8 @@ TEST(SessionDeath, ASecondAcquireStops) {
   std::vector<SwapchainOp> journal;
   ASSERT_TRUE(acquire(eyes, 0, journal));
   EXPECT_EQ(journal, (std::vector<SwapchainOp>{{Kind::Acquire, 0, 0}, {Kind::Wait, 0, 0}}));
-  EXPECT_DEATH((void)acquire(eyes, 0, journal), "release_image must be called before wait_image can be called again");
+  EXPECT_DEATH((void)acquire(eyes, 0, journal),
+               "release_image must be called before wait_image can be called again");
 }
 
 TEST(SessionDeath, ProgrammingErrorsStop) {
@@ -147,11 +159,13 @@ TEST(SessionDeath, ProgrammingErrorsStop) {
   XrSession& s = *headset.session;
   EXPECT_DEATH((void)s.end_frame(std::nullopt), "end a begun frame");
   EXPECT_DEATH((void)s.show_room(true), "decide the room inside a frame");
-  EXPECT_DEATH((void)s.render_panel([](qel_gfx::CommandEncoder&, const qel_gfx::Texture&) {}), "render inside a frame");
+  EXPECT_DEATH((void)s.render_panel([](qel_gfx::CommandEncoder&, const qel_gfx::Texture&) {}),
+               "render inside a frame");
   headset.run();
   ASSERT_TRUE(s.begin_frame());
   EXPECT_DEATH((void)s.begin_frame(), "end the previous frame first");
-  EXPECT_DEATH((void)s.render_panel([](qel_gfx::CommandEncoder&, const qel_gfx::Texture&) {}), "a session with a panel");
+  EXPECT_DEATH((void)s.render_panel([](qel_gfx::CommandEncoder&, const qel_gfx::Texture&) {}),
+               "a session with a panel");
 }
 
 TEST(SessionDeath, RenderingWhenTheRuntimeSaysNotStops) {
@@ -196,12 +210,13 @@ TEST(FrameCycle, NotRunningBeginsNothing) {
 }
 
 TEST(FrameCycle, ReadyBeginsAndTheFrameLocatesTheEyes) {
-  Headset headset("ready_at 2\npose 0 head 0.1 1.5 -0.2 0 0 0 1\nfov -0.6 0.5 0.4 -0.45\nipd 0.06\n");
+  Headset headset(
+      "ready_at 2\npose 0 head 0.1 1.5 -0.2 0 0 0 1\nfov -0.6 0.5 0.4 -0.45\nipd 0.06\n");
   ASSERT_TRUE(headset.session);
   auto first = headset.session->poll_events();
   ASSERT_TRUE(first);
-  EXPECT_EQ(*first, (std::vector<SessionEvent>{{SessionEvent::Kind::StateChanged, XR_SESSION_STATE_IDLE,
-                                                1000000000}}));
+  EXPECT_EQ(*first, (std::vector<SessionEvent>{
+                        {SessionEvent::Kind::StateChanged, XR_SESSION_STATE_IDLE, 1000000000}}));
   ASSERT_TRUE(headset.session->poll_events());
   EXPECT_FALSE(headset.session->running());
   // READY begins the session, whose next states arrive in the same drain.
@@ -229,8 +244,9 @@ TEST(FrameCycle, ReadyBeginsAndTheFrameLocatesTheEyes) {
 }
 
 TEST(FrameCycle, EyesFollowTheScriptFrameByFrame) {
-  Headset headset("pose 0 head 0 1.6 0 0 0 0 1\npose 2 head 0 1.6 0 0 0.7071068 0 0.7071068\n"
-                  "fov 2 -0.3 0.3 0.2 -0.2\nviews_invalid 3\npose 3 head none\n");
+  Headset headset(
+      "pose 0 head 0 1.6 0 0 0 0 1\npose 2 head 0 1.6 0 0 0.7071068 0 0.7071068\n"
+      "fov 2 -0.3 0.3 0.2 -0.2\nviews_invalid 3\npose 3 head none\n");
   ASSERT_TRUE(headset.session);
   headset.run();
   std::vector<Frame> frames;
@@ -252,8 +268,9 @@ TEST(FrameCycle, EyesFollowTheScriptFrameByFrame) {
 
 TEST(FrameCycle, AnOrientationOfNoLengthIsUntrackedAndTheEyesStayWhereTheyWere) {
   // The runtime's second and third frames give the head, and so both eyes, no orientation.
-  Headset headset("pose 0 head 0 1.6 0 0 0.7071068 0 0.7071068\npose 2 head 0 1.6 0 0 0 0 0\n"
-                  "pose 4 head 0.2 1.6 0 0 0 0 1\n");
+  Headset headset(
+      "pose 0 head 0 1.6 0 0 0.7071068 0 0.7071068\npose 2 head 0 1.6 0 0 0 0 0\n"
+      "pose 4 head 0.2 1.6 0 0 0 0 1\n");
   ASSERT_TRUE(headset.session);
   headset.run();
   std::vector<Frame> frames;
@@ -346,13 +363,16 @@ TEST(FrameCycle, APanelNeverRenderedHasNoLayer) {
   auto ended = headset.clear_frame(false, PanelPlacement{{}, {0.8f, 1.0f}});
   ASSERT_TRUE(ended) << ended.error().text();
   EXPECT_EQ(ended->layers, std::vector<Layer>{Layer::Projection});
-  EXPECT_EQ(ended->frame.ops, (std::vector<SwapchainOp>{{Kind::Acquire, 0, 0}, {Kind::Wait, 0, 0},
-                                                          {Kind::Submit, 0, 0}, {Kind::Release, 0, 0}}));
+  EXPECT_EQ(
+      ended->frame.ops,
+      (std::vector<SwapchainOp>{
+          {Kind::Acquire, 0, 0}, {Kind::Wait, 0, 0}, {Kind::Submit, 0, 0}, {Kind::Release, 0, 0}}));
   // Rendered once, it stays eligible in later frames.
   ASSERT_TRUE(headset.session->begin_frame());
-  ASSERT_TRUE(headset.session->render_panel([](qel_gfx::CommandEncoder& e, const qel_gfx::Texture& image) {
-    e.clear(image, {1, 1, 1, 1});
-  }));
+  ASSERT_TRUE(
+      headset.session->render_panel([](qel_gfx::CommandEncoder& e, const qel_gfx::Texture& image) {
+        e.clear(image, {1, 1, 1, 1});
+      }));
   ASSERT_TRUE(headset.clear_frame(false, PanelPlacement{{}, {0.8f, 1.0f}}));
   ASSERT_TRUE(headset.session->begin_frame());
   auto later = headset.clear_frame(false, PanelPlacement{{}, {0.8f, 1.0f}});
@@ -382,9 +402,10 @@ TEST_P(Rooms, ChooseLayersAndBlendMode) {
   ASSERT_TRUE(headset.session);
   headset.run();
   ASSERT_TRUE(headset.session->begin_frame());
-  ASSERT_TRUE(headset.session->render_panel([](qel_gfx::CommandEncoder& e, const qel_gfx::Texture& image) {
-    e.clear(image, {1, 1, 1, 0.5});
-  }));
+  ASSERT_TRUE(
+      headset.session->render_panel([](qel_gfx::CommandEncoder& e, const qel_gfx::Texture& image) {
+        e.clear(image, {1, 1, 1, 0.5});
+      }));
   auto ended = headset.clear_frame(c.wanted, PanelPlacement{});
   ASSERT_TRUE(ended) << ended.error().text();
   EXPECT_EQ(ended->room, c.room);
@@ -392,23 +413,42 @@ TEST_P(Rooms, ChooseLayersAndBlendMode) {
   const auto end = headset.script.calls("xrEndFrame");
   ASSERT_EQ(end.size(), 1u);
   EXPECT_NE(end[0].find("blend=" + std::to_string(c.blend) + " "), std::string::npos) << end[0];
-  EXPECT_NE(end[0].find("projection(flags=" + std::to_string(c.projection_flags) + " "), std::string::npos) << end[0];
+  EXPECT_NE(end[0].find("projection(flags=" + std::to_string(c.projection_flags) + " "),
+            std::string::npos)
+      << end[0];
   // The room's layer, when there is one, blends by the passthrough's alpha.
-  const bool room_layer = std::find(c.layers.begin(), c.layers.end(), Layer::Passthrough) != c.layers.end();
+  const bool room_layer =
+      std::find(c.layers.begin(), c.layers.end(), Layer::Passthrough) != c.layers.end();
   EXPECT_EQ(end[0].find("passthrough(flags=2)") != std::string::npos, room_layer) << end[0];
 }
 
-const std::string kLayerScript = "extensions XR_KHR_vulkan_enable2 XR_FB_passthrough\npassthrough 1 1\nblend_modes 2 1\n";
+const std::string kLayerScript =
+    "extensions XR_KHR_vulkan_enable2 XR_FB_passthrough\npassthrough 1 1\nblend_modes 2 1\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Rooms,
     ::testing::Values(
-        RoomCase{"AlphaBlend", "blend_modes 1 3\n", true, Passthrough::AlphaBlend,
-                 {Layer::Projection, Layer::Quad}, 3, 2},
-        RoomCase{"AlphaBlendUnwanted", "blend_modes 1 3\n", false, std::nullopt,
-                 {Layer::Projection, Layer::Quad}, 1, 0},
-        RoomCase{"TheLayer", kLayerScript, true, Passthrough::Layer,
-                 {Layer::Passthrough, Layer::Projection, Layer::Quad}, 2, 2},
+        RoomCase{"AlphaBlend",
+                 "blend_modes 1 3\n",
+                 true,
+                 Passthrough::AlphaBlend,
+                 {Layer::Projection, Layer::Quad},
+                 3,
+                 2},
+        RoomCase{"AlphaBlendUnwanted",
+                 "blend_modes 1 3\n",
+                 false,
+                 std::nullopt,
+                 {Layer::Projection, Layer::Quad},
+                 1,
+                 0},
+        RoomCase{"TheLayer",
+                 kLayerScript,
+                 true,
+                 Passthrough::Layer,
+                 {Layer::Passthrough, Layer::Projection, Layer::Quad},
+                 2,
+                 2},
         RoomCase{"NoRoom", "", true, std::nullopt, {Layer::Projection, Layer::Quad}, 1, 0}),
     [](const auto& info) { return info.param.name; });
 
@@ -422,16 +462,19 @@ TEST(FrameCycle, TheLayerIsMadeAndDestroyedAsWanted) {
   }
   std::vector<std::string> order;
   for (const std::string& line : headset.script.journal()) {
-    for (const char* call : {"xrCreatePassthroughFB", "xrCreatePassthroughLayerFB", "xrDestroyPassthroughLayerFB",
-                             "xrDestroyPassthroughFB", "xrEndFrame"}) {
+    for (const char* call :
+         {"xrCreatePassthroughFB", "xrCreatePassthroughLayerFB", "xrDestroyPassthroughLayerFB",
+          "xrDestroyPassthroughFB", "xrEndFrame"}) {
       if (line.rfind(std::string(call) + " ", 0) == 0) order.push_back(call);
     }
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"xrCreatePassthroughFB", "xrCreatePassthroughLayerFB", "xrEndFrame",
-                                             "xrEndFrame", "xrDestroyPassthroughLayerFB", "xrDestroyPassthroughFB",
-                                             "xrEndFrame", "xrCreatePassthroughFB", "xrCreatePassthroughLayerFB",
-                                             "xrEndFrame"}));
-  EXPECT_NE(headset.script.calls("xrCreatePassthroughLayerFB")[0].find("flags=1 purpose=0 "), std::string::npos);
+  EXPECT_EQ(order,
+            (std::vector<std::string>{
+                "xrCreatePassthroughFB", "xrCreatePassthroughLayerFB", "xrEndFrame", "xrEndFrame",
+                "xrDestroyPassthroughLayerFB", "xrDestroyPassthroughFB", "xrEndFrame",
+                "xrCreatePassthroughFB", "xrCreatePassthroughLayerFB", "xrEndFrame"}));
+  EXPECT_NE(headset.script.calls("xrCreatePassthroughLayerFB")[0].find("flags=1 purpose=0 "),
+            std::string::npos);
 }
 
 TEST(FrameCycle, APassthroughFailureSwitchesTheRoomOffOnce) {
@@ -441,7 +484,8 @@ TEST(FrameCycle, APassthroughFailureSwitchesTheRoomOffOnce) {
   ASSERT_TRUE(headset.session->begin_frame());
   auto shown = headset.session->show_room(true);
   ASSERT_FALSE(shown);
-  EXPECT_EQ(shown.error().text(), "xrCreatePassthroughLayerFB: the requested feature is not supported");
+  EXPECT_EQ(shown.error().text(),
+            "xrCreatePassthroughLayerFB: the requested feature is not supported");
   EXPECT_EQ(headset.script.calls("xrDestroyPassthroughFB").size(), 1u);
   auto ended = headset.clear_frame(true);
   ASSERT_TRUE(ended);
@@ -464,7 +508,8 @@ TEST(FrameCycle, ExitRequestFailureIsReturned) {
   auto refused = failing.session->request_exit();
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().text(),
-            "xrRequestExitSession: the XrSession was lost. It will need to be destroyed and optionally recreated");
+            "xrRequestExitSession: the XrSession was lost. It will need to be destroyed and "
+            "optionally recreated");
 }
 
 TEST(FrameCycle, ExitRunsThroughStoppingToExiting) {
@@ -482,7 +527,8 @@ TEST(FrameCycle, ExitRunsThroughStoppingToExiting) {
                                                XR_SESSION_STATE_EXITING}));
   EXPECT_FALSE(headset.session->running());
   EXPECT_TRUE(headset.session->exit_requested());
-  EXPECT_EQ(headset.script.calls("xrEndSession"), std::vector<std::string>{"xrEndSession -> XR_SUCCESS"});
+  EXPECT_EQ(headset.script.calls("xrEndSession"),
+            std::vector<std::string>{"xrEndSession -> XR_SUCCESS"});
 }
 
 TEST(FrameCycle, OtherSessionsAndSpaceTypesAreIgnored) {

@@ -8,8 +8,8 @@
 #include "flat_frag.h"
 #include "flat_vert.h"
 #include "qel_gfx/raw.h"
-#include "qel_testkit/golden_picture.h"
 #include "qel_render/gpu.h"
+#include "qel_testkit/golden_picture.h"
 #include "qel_xr/xr.h"
 #include "xr_fixture.h"
 
@@ -32,7 +32,7 @@ struct Door {
   }
   // A transfer-only family 0 ahead of the device's own families.
   static VKAPI_ATTR void VKAPI_CALL families(VkPhysicalDevice, std::uint32_t* count,
-                                            VkQueueFamilyProperties* out) {
+                                             VkQueueFamilyProperties* out) {
     if (out == nullptr) {
       *count = 2;
       return;
@@ -41,7 +41,8 @@ struct Door {
     out[1] = {VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_TRANSFER_BIT, 1, 0, {1, 1, 1}};
     *count = 2;
   }
-  static VKAPI_ATTR VkResult VKAPI_CALL create_device(VkPhysicalDevice, const VkDeviceCreateInfo* info,
+  static VKAPI_ATTR VkResult VKAPI_CALL create_device(VkPhysicalDevice,
+                                                      const VkDeviceCreateInfo* info,
                                                       const VkAllocationCallbacks*, VkDevice*) {
     asked_family = info->pQueueCreateInfos[0].queueFamilyIndex;
     return VK_ERROR_INITIALIZATION_FAILED;
@@ -102,20 +103,22 @@ TEST_P(Versions, CapAndCheckTheLoadersVersion) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Versions,
     ::testing::Values(
-        VersionCase{"NoEnumerateVersion", std::nullopt, "1.1.0 1.3.0",
-                    "Vulkan version: the runtime needs Vulkan 1.1.0 or later, the loader offers 1.0.0",
-                    ""},
+        VersionCase{
+            "NoEnumerateVersion", std::nullopt, "1.1.0 1.3.0",
+            "Vulkan version: the runtime needs Vulkan 1.1.0 or later, the loader offers 1.0.0", ""},
         VersionCase{"CappedAt13", VK_MAKE_API_VERSION(0, 1, 4, 309), "1.0.0 1.3.0", "", "1.3.0"},
-        VersionCase{"CheckShowsTheLoadersOwn", VK_MAKE_API_VERSION(0, 1, 4, 309), "1.5.0 1.5.0",
-                    "Vulkan version: the runtime needs Vulkan 1.5.0 or later, the loader offers 1.4.0",
-                    ""},
-        VersionCase{"PatchIgnored", VK_MAKE_API_VERSION(0, 1, 2, 170), "1.2.0 1.3.0", "", "1.2.170"}),
+        VersionCase{
+            "CheckShowsTheLoadersOwn", VK_MAKE_API_VERSION(0, 1, 4, 309), "1.5.0 1.5.0",
+            "Vulkan version: the runtime needs Vulkan 1.5.0 or later, the loader offers 1.4.0", ""},
+        VersionCase{"PatchIgnored", VK_MAKE_API_VERSION(0, 1, 2, 170), "1.2.0 1.3.0", "",
+                    "1.2.170"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(GraphicsFamily, IsTheFirstWithGraphics) {
   const VkQueueFamilyProperties transfer{VK_QUEUE_TRANSFER_BIT, 1, 0, {1, 1, 1}};
   const VkQueueFamilyProperties compute{VK_QUEUE_COMPUTE_BIT, 1, 0, {1, 1, 1}};
-  const VkQueueFamilyProperties graphics{VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT, 1, 0, {1, 1, 1}};
+  const VkQueueFamilyProperties graphics{
+      VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT, 1, 0, {1, 1, 1}};
   const struct {
     std::vector<VkQueueFamilyProperties> families;
     std::optional<std::uint32_t> chosen;
@@ -130,7 +133,8 @@ TEST(GraphicsFamily, IsTheFirstWithGraphics) {
 
 TEST(GraphicsFamily, OtherThanZeroIsAskedOfTheRuntime) {
   RuntimeScript script("");
-  auto context = XrContext::create(kLoaderLibrary, Door::loader(VK_MAKE_API_VERSION(0, 1, 3, 0), true));
+  auto context =
+      XrContext::create(kLoaderLibrary, Door::loader(VK_MAKE_API_VERSION(0, 1, 3, 0), true));
   ASSERT_FALSE(context);
   // The door refuses the device once it has seen the family asked for.
   EXPECT_EQ(Door::asked_family, 1u);
@@ -188,10 +192,12 @@ TEST_F(Device, AWrappedImageOutlivesItsTexture) {
   VkImage image = VK_NULL_HANDLE;
   ASSERT_EQ(vkCreateImage(v.device, &info, nullptr, &image), VK_SUCCESS);
   {
-    const qel_gfx::Texture texture = vulkan::wrap_swapchain_image(
-        context_->gpu.device, reinterpret_cast<std::uint64_t>(image),
-        {"xr eyes", {8, 8, 2}, qel_gfx::TextureFormat::Rgba8UnormSrgb,
-         qel_gfx::usage::kRenderAttachment});
+    const qel_gfx::Texture texture =
+        vulkan::wrap_swapchain_image(context_->gpu.device, reinterpret_cast<std::uint64_t>(image),
+                                     {"xr eyes",
+                                      {8, 8, 2},
+                                      qel_gfx::TextureFormat::Rgba8UnormSrgb,
+                                      qel_gfx::usage::kRenderAttachment});
     EXPECT_EQ(texture.size().layers, 2u);
     EXPECT_EQ(texture.label(), "xr eyes");
   }
@@ -211,22 +217,28 @@ TEST_F(Device, DrawsATriangleAsTheHostRasterisesIt) {
   const qel_gfx::PipelineLayout layout = device.create_pipeline_layout("flat", {});
   qel_gfx::RenderPipelineDescriptor d{"flat", layout, vertex, "vs_flat", fragment, "fs_flat"};
   d.targets = {{qel_gfx::TextureFormat::Rgba8Unorm, std::nullopt}};
-  d.buffers = {{24, {{qel_gfx::VertexFormat::Float32x2, 0, 0}, {qel_gfx::VertexFormat::Float32x4, 8, 1}}}};
+  d.buffers = {
+      {24, {{qel_gfx::VertexFormat::Float32x2, 0, 0}, {qel_gfx::VertexFormat::Float32x4, 8, 1}}}};
   const qel_gfx::RenderPipeline pipeline = device.create_render_pipeline(d);
   // Clip-space corners (y up) and a colour exact in 8 bits.
   const float corners[3][2] = {{-0.83f, -0.71f}, {0.77f, -0.33f}, {-0.21f, 0.89f}};
   std::vector<float> vertices;
-  for (const auto& c : corners) vertices.insert(vertices.end(), {c[0], c[1], 1.0f, 0.2f, 0.6f, 1.0f});
-  const qel_gfx::Buffer buffer = device.create_buffer(
-      {"triangle", vertices.size() * sizeof(float), qel_gfx::usage::kVertex | qel_gfx::usage::kCopyDst});
+  for (const auto& c : corners)
+    vertices.insert(vertices.end(), {c[0], c[1], 1.0f, 0.2f, 0.6f, 1.0f});
+  const qel_gfx::Buffer buffer =
+      device.create_buffer({"triangle", vertices.size() * sizeof(float),
+                            qel_gfx::usage::kVertex | qel_gfx::usage::kCopyDst});
   context_->gpu.queue.write_buffer(
-      buffer, 0, {reinterpret_cast<const std::uint8_t*>(vertices.data()), vertices.size() * sizeof(float)});
-  const qel_gfx::Texture target = device.create_texture(
-      {"target", {kSize, kSize, 1}, qel_gfx::TextureFormat::Rgba8Unorm,
-       qel_gfx::usage::kRenderAttachment | qel_gfx::usage::kCopySrc});
+      buffer, 0,
+      {reinterpret_cast<const std::uint8_t*>(vertices.data()), vertices.size() * sizeof(float)});
+  const qel_gfx::Texture target =
+      device.create_texture({"target",
+                             {kSize, kSize, 1},
+                             qel_gfx::TextureFormat::Rgba8Unorm,
+                             qel_gfx::usage::kRenderAttachment | qel_gfx::usage::kCopySrc});
   qel_gfx::CommandEncoder encoder = device.create_command_encoder();
-  qel_gfx::RenderPass pass = encoder.begin_render_pass("triangle", target.create_view(),
-                                                       qel_gfx::Color{0, 0, 0, 1});
+  qel_gfx::RenderPass pass =
+      encoder.begin_render_pass("triangle", target.create_view(), qel_gfx::Color{0, 0, 0, 1});
   pass.set_pipeline(pipeline);
   pass.set_vertex_buffer(0, buffer);
   pass.draw(3, 1);
@@ -257,8 +269,8 @@ TEST_F(Device, DrawsATriangleAsTheHostRasterisesIt) {
   }
   EXPECT_GT(covered, 400);
   EXPECT_EQ(*pixels, expected);
-  const auto matched = qel_testkit::golden::match({kSize, kSize, *pixels}, QEL_XR_GOLDEN_DIR "/triangle.png",
-                                                  ::testing::TempDir());
+  const auto matched = qel_testkit::golden::match(
+      {kSize, kSize, *pixels}, QEL_XR_GOLDEN_DIR "/triangle.png", ::testing::TempDir());
   EXPECT_TRUE(matched) << matched.error();
 }
 

@@ -72,8 +72,8 @@ void visit(u8 n) {
   if (result(n) == kResultFuelDamage && (t.gear.field7E & 0x0080)) damage(n) = 0;
   if (result(n) == kResultDamage) halve_or_raise_and_reflect(n);
   if ((p.status88.half.permanent & 0x0200) && result(n) == kResultEtherDamage) damage(n) = 0;
-  p.status84.half.active = u16((p.status84.half.active & ~0x0020) |
-                               ((t.gear.status80 & 0x0200) ? 0x0020 : 0));
+  p.status84.half.active =
+      u16((p.status84.half.active & ~0x0020) | ((t.gear.status80 & 0x0200) ? 0x0020 : 0));
 }
 
 void spend_gear_ammunition() {
@@ -97,8 +97,7 @@ u8 roll_gear_hit(const CommandDescriptor& cmd) {
   if ((flags & kCommandBlockedByGuard) && (t.pilot.flags34 & 0x0008)) return kHitMissed;
   const u16 marks = either(t.pilot.status84);
   if (marks & 0x0100) return kHitMissed;
-  if ((t.pilot.status7C & 0x2000) || (flags & kCommandAlwaysHits) ||
-      (t.pilot.status80 & 0x1000)) {
+  if ((t.pilot.status7C & 0x2000) || (flags & kCommandAlwaysHits) || (t.pilot.status80 & 0x1000)) {
     return kHitFull;
   }
   s16 accuracy = a.pilot.field5E;
@@ -164,7 +163,8 @@ void gear_marks(const CommandDescriptor& cmd, u16& attack, u16& defense) {
     if ((t.status82 & 0x0040) == 0) t.status80 |= 0x0040;
     const u16 drains = either(attacker_gear().status84);
     if (drains & 0x4000) result(as) = kResultEtherRecovery, damage(as) = 2u * (a.maxEp / 10u);
-    if (drains & 0x1000) result(as) = kResultRecovery, damage(as) = 2u * (attacker_gear().maxHp / 10u);
+    if (drains & 0x1000)
+      result(as) = kResultRecovery, damage(as) = 2u * (attacker_gear().maxHp / 10u);
   }
   if ((cmd.attributes[2] & 0x20) && (t.status82 & 0x0080) == 0) t.status80 |= 0x0080;
   if (t.status80 & 0x0040) {
@@ -198,8 +198,8 @@ void battle_resolve_gear_action() {
   BattleWork& w = work_area();
   const u8 as = attacker_slot();
   const u8 c = w.commandIndex;
-  at<u32>(kCurrentCommand) = address_of(as < kPartySlotCount ? &w.gearCommands[w.attackerIndex][c]
-                                                             : &w.enemyCommands[c]);
+  at<u32>(kCurrentCommand) =
+      address_of(as < kPartySlotCount ? &w.gearCommands[w.attackerIndex][c] : &w.enemyCommands[c]);
   battle_seal_deathblow_commands(as, 1);
   at<u32>(kAttackerAttackLevel) = address_of(&attacker().field148);
   at<u8>(kEtherCheckFailed) = 0;
@@ -207,7 +207,8 @@ void battle_resolve_gear_action() {
     battle_resolve_ether_check();
   }
   const u8 gear = attacker().pilot.gearId;
-  if ((gear == 5 || gear == 13) && c == 1) command().attributes[2] = attacker_gear().entries[1].valueE;
+  if ((gear == 5 || gear == 13) && c == 1)
+    command().attributes[2] = attacker_gear().entries[1].valueE;
 
   at<u8>(kTargetSlot) = 0;
   u16 bit = 1;
@@ -223,7 +224,8 @@ void battle_resolve_gear_action() {
   for (u32 i = 0; i < 4; ++i) w.commandAttributes[i] = cmd.attributes[i];
   w.commandIndexCopy = c;
   if ((w.commandAttributes[2] & 0x3F) == 0) {
-    const u16 element = attacker().pilot.status88.half.permanent | attacker_gear().status84.half.active;
+    const u16 element =
+        attacker().pilot.status88.half.permanent | attacker_gear().status84.half.active;
     w.commandAttributes[2] = u8(w.commandAttributes[2] | (element >> 12));
   }
 }
@@ -242,7 +244,8 @@ void battle_gear_formula0_deal_damage() {
 
   const s32 m = ether ? 5 : 4, k = ether ? 4 : 3;
   s32 amount = defense != 0 ? m * s32(attack) - k * s32(defense) : m * s32(attack);
-  if (cmd.amountKind < 2) amount = amount * s32((cmd.flagsA & kCommandFullPower) ? 20 : cmd.power) / 20;
+  if (cmd.amountKind < 2)
+    amount = amount * s32((cmd.flagsA & kCommandFullPower) ? 20 : cmd.power) / 20;
   if (amount < 1) {
     amount = 0;
   } else if (amount >= 15) {

@@ -28,12 +28,12 @@ constexpr u16 kNotCountered = 0x2000;
 constexpr u16 kCommandStatus = 0x4000;
 
 // Status bits.
-constexpr u16 kOutOfAction = 0x0002;          // status7C
+constexpr u16 kOutOfAction = 0x0002;             // status7C
 constexpr u16 kCannotCounter = 0x2000 | 0x8000;  // status7C
-constexpr u16 kForcedToTarget = 0x0020;       // status80
-constexpr u16 kBlocksCounters = 0x1000;       // status80
-constexpr u16 kCountersAllies = 0x2000;       // status80
-constexpr u16 kCounterStance = 0x1000;        // status88 active
+constexpr u16 kForcedToTarget = 0x0020;          // status80
+constexpr u16 kBlocksCounters = 0x1000;          // status80
+constexpr u16 kCountersAllies = 0x2000;          // status80
+constexpr u16 kCounterStance = 0x1000;           // status88 active
 
 u32& damage(u32 slot) { return work_area().damage[slot]; }
 u8& result(u32 slot) { return work_area().resultCode[slot]; }
@@ -179,7 +179,8 @@ void count_use() {
   const u8 c = work_area().commandIndex;
   if (attacker_slot() >= kPartySlotCount || c > 6) return;
   CharacterRecord& a = attacker().pilot;
-  if (a.useCounts[c] <= kLargestUseCount) a.useCounts[c] = u16(a.useCounts[c] + a.useGain + a.fieldA1);
+  if (a.useCounts[c] <= kLargestUseCount)
+    a.useCounts[c] = u16(a.useCounts[c] + a.useGain + a.fieldA1);
 }
 
 }  // namespace
@@ -239,8 +240,8 @@ void qel_original_battle_resolve_action() {
     return;
   }
   const u8 c = w.commandIndex;
-  at<u32>(kCurrentCommand) = address_of(first < kPartySlotCount ? &w.partyCommands[first][c]
-                                                                : &w.enemyCommands[c]);
+  at<u32>(kCurrentCommand) =
+      address_of(first < kPartySlotCount ? &w.partyCommands[first][c] : &w.enemyCommands[c]);
   battle_seal_deathblow_commands(first, 1);
   if (command().flagsA & kGearScale) {
     battle_resolve_gear_action();

@@ -2,8 +2,8 @@
 // and the commit of one action to the resolution. Every event goes through the turn's bounded
 // event writer, so a list that queues more than the queue holds loses its last events and
 // never writes past the queue; the end event always has its place.
-#include "battle/ai/ai.h"
 #include "battle/actions/actions.h"
+#include "battle/ai/ai.h"
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
 #include "battle/resolve/resolve.h"

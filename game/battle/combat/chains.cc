@@ -72,14 +72,14 @@ s32 render_row(u32 row, u32 text, u32 slot) {
 
 void place_text_row(u32 row, s32 x, s32 width) {
   battle_quad_place_text_row(list(kTextRows + kGlyphCellBytes * row + kGlyphQuadBytes * buffer()),
-                             x, 200 - 16 * static_cast<s32>(row),
-                             120 * static_cast<s32>(row / 2), 26, width);
+                             x, 200 - 16 * static_cast<s32>(row), 120 * static_cast<s32>(row / 2),
+                             26, width);
 }
 
 void add_glyph(u32 cell, s32 x, s32 y) {
   u8& count = list_byte(kGlyphCount);
-  count = static_cast<u8>(count + battle_build_glyph(cell, list(kGlyphs + kGlyphCellBytes * count),
-                                                     x, y));
+  count = static_cast<u8>(count +
+                          battle_build_glyph(cell, list(kGlyphs + kGlyphCellBytes * count), x, y));
 }
 
 void allocate_text_images() {

@@ -11,8 +11,8 @@ using namespace battle::combat;
 namespace {
 
 constexpr u16 kOpen = 1, kSealed = 0x2000;
-constexpr u16 kOpensOnFoot = 0x0400;   // the pilot's status group 7
-constexpr u16 kOpensRiding = 0x2000;   // the gear's status word at +128
+constexpr u16 kOpensOnFoot = 0x0400;  // the pilot's status group 7
+constexpr u16 kOpensRiding = 0x2000;  // the gear's status word at +128
 constexpr u8 kFootDeathblows[] = {22, 24, 25, 26, 27, 28, 29, 30, 31, 32};
 constexpr u8 kGearDeathblows[] = {21, 23, 24, 25, 26, 27, 28};
 

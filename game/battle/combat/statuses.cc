@@ -17,8 +17,8 @@ struct BitsTo {
 };
 
 // The battle messages of statuses on foot, by kind; a pair not listed leaves the message.
-constexpr BitsTo kKind0Messages[] = {{0x0001, 8},  {0x0200, 5}, {0x0400, 4},
-                                     {0x0800, 3},  {0x1000, 2}, {0x2000, 1}};
+constexpr BitsTo kKind0Messages[] = {{0x0001, 8}, {0x0200, 5}, {0x0400, 4},
+                                     {0x0800, 3}, {0x1000, 2}, {0x2000, 1}};
 constexpr BitsTo kKind2Messages[] = {{0x0001, 13}, {0x0020, 7},  {0x0400, 12},
                                      {0x0800, 11}, {0x1000, 10}, {0x2000, 9}};
 constexpr BitsTo kKind5Messages[] = {{0x0800, 18}, {0x1000, 17}, {0x1800, 19},
@@ -42,9 +42,10 @@ struct GearStatus {
   u8 timer;
   u8 message;
 };
-constexpr GearStatus kGearKind0[] = {{0x0010, 5, 42},     {0x0020, 4, 41},     {0x0080, 3, 39},
-                                     {0x0100, 2, 38},     {0x0200, 1, 37},     {0x0400, 0, 36},
-                                     {0x1000, kNone, kNone}, {0x0004, kNone, 43}, {0x0040, kNone, 40}};
+constexpr GearStatus kGearKind0[] = {
+    {0x0010, 5, 42},        {0x0020, 4, 41},     {0x0080, 3, 39},
+    {0x0100, 2, 38},        {0x0200, 1, 37},     {0x0400, 0, 36},
+    {0x1000, kNone, kNone}, {0x0004, kNone, 43}, {0x0040, kNone, 40}};
 constexpr GearStatus kGearKind1[] = {{0x0020, 12, 22},    {0x0040, 11, 21},    {0x1000, 10, 45},
                                      {0x0001, kNone, 26}, {0x0004, kNone, 26}, {0x0002, kNone, 25},
                                      {0x0008, kNone, 25}, {0x0400, kNone, 47}, {0x0800, kNone, 46}};

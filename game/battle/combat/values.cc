@@ -16,8 +16,8 @@ constexpr u8 kCharacterRallied = 7;     // stronger while its allies are hurt
 constexpr u8 kCharacterFramed = 8;      // its gear's frame factor scales its ether
 constexpr u8 kCharacterFierce = 10;     // a fifth more
 constexpr u8 kAlliesCounted[] = {0, 3};
-constexpr u16 kScaleBoost = 0x1000;     // gear status80 / status82
-constexpr u16 kPartyDown = 0x8000;      // status7C: counts for the defence's party factors
+constexpr u16 kScaleBoost = 0x1000;  // gear status80 / status82
+constexpr u16 kPartyDown = 0x8000;   // status7C: counts for the defence's party factors
 constexpr u8 kElementBits = 0x3F;
 constexpr u8 kElementPierce = 0x20;
 constexpr u8 kElementFrost = 0x10;
@@ -201,8 +201,8 @@ void battle_resolve_adjust_for_elements(u32 attack_at, u32 defense_at, u32 hit_k
     if (element & (imbued >> 12)) m += 2;
   }
 
-  const u16 guard = slot_rides_gear(target_slot()) ? either(target_gear().status84)
-                                                   : either(t.pilot.status8C);
+  const u16 guard =
+      slot_rides_gear(target_slot()) ? either(target_gear().status84) : either(t.pilot.status8C);
   const u32 guarded = guard >> 8;
   if (element & guarded & 0xF) {
     const s32 cut = (guard & 0x0004) ? 6 : 3;

@@ -57,7 +57,8 @@ void draw_part(u32 address, const ModelPart& p) {
   CompMatrix(kScratchView, world, kScratchWork);
   const s16 mode = folded<s16>(address_of(&p) + kDisplayMode);
   if (mode >= 1) {
-    face_screen(at<MATRIX>(kScratchWork), mode, static_cast<s16>(folded<u16>(address + object::kScale)));
+    face_screen(at<MATRIX>(kScratchWork), mode,
+                static_cast<s16>(folded<u16>(address + object::kScale)));
   }
   set_rotation(kScratchWork);
   qel_gte_SetTransMatrix(kScratchWork);

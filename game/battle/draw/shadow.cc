@@ -62,7 +62,8 @@ void battle_draw_object_shadow(u32 address) {
   gpu_build_rotation_matrix(address_of(&angles), kScratchLight);
   place.t[0] = p0.vx, place.t[1] = ground, place.t[2] = p0.vz;
   CompMatrix(battle::kCameraMatrix, kScratchLight, kScratchLight);
-  const s32 lift = static_cast<s32>(static_cast<u32>(ground) - static_cast<u32>(root.translation[1]));
+  const s32 lift =
+      static_cast<s32>(static_cast<u32>(ground) - static_cast<u32>(root.translation[1]));
   s32 size = folded<u16>(address + object::kScale) - lift / 4;
   if (size <= 0) size = 0;
   MATRIX diagonal = {};

@@ -26,7 +26,9 @@ void load_part(u32 first, u32 hierarchy, s16 part) {
   qel_gte_SetTransMatrix(kScratchWork);
 }
 
-VECTOR& world_slot(u32* history, u32 slot) { return *reinterpret_cast<VECTOR*>(history + 4 * slot); }
+VECTOR& world_slot(u32* history, u32 slot) {
+  return *reinterpret_cast<VECTOR*>(history + 4 * slot);
+}
 
 void sample(ObjectTrail& t, u32 hierarchy, u32 k) {
   if (t.world_space != 0) {

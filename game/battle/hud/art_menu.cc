@@ -131,7 +131,8 @@ void open_menu(Menu& m) {
 // Character 1's figure: ether plus the art's accuracy in a byte, at most 100, its places from
 // the hundreds on, blanks left out.
 void place_figure(const Menu& m, u32 a) {
-  const u32 sum = (member(m.slot).ether + work().partyCommands[m.slot][kFirstPartyArt + a].accuracy);
+  const u32 sum =
+      (member(m.slot).ether + work().partyCommands[m.slot][kFirstPartyArt + a].accuracy);
   const u32 figure = sum & 0xFF;
   battle_split_decimal_digits(figure < 100 ? figure : 100);
   ListPageBlock& p = page();
@@ -159,11 +160,11 @@ void draw_selection(const Menu& m) {
   const u32 range = targeting & kTargetHighlightMode;
   place_icon(11, 254, 170, range == 1 ? 13 : range == 2 ? 21 : 12);
   const u32 table = at<u32>(kCommandMenuModuleBlock);
-  const u32 x = m.gear ? at<CharacterRecord>(mode::game_data_field(
-                                                 __builtin_offsetof(GameData, characters)) +
-                                             sizeof(CharacterRecord) * (m.character % kSlotCount))
-                             .gearId
-                       : m.character;
+  const u32 x =
+      m.gear ? at<CharacterRecord>(mode::game_data_field(__builtin_offsetof(GameData, characters)) +
+                                   sizeof(CharacterRecord) * (m.character % kSlotCount))
+                   .gearId
+             : m.character;
   const u32 image = cleared_text_image(kDescriptionColumns);
   s32 widths[2];
   for (u32 line = 0; line < 2; ++line) {
@@ -207,23 +208,31 @@ void move(Menu& m, u8 key) {
   switch (key) {
     case 0:
       if (a == 15) break;
-      if (m.position == 11) ask_scroll(m, kForward);
-      else ++m.position;
+      if (m.position == 11)
+        ask_scroll(m, kForward);
+      else
+        ++m.position;
       break;
     case 1:
       if (a > 13) break;
-      if (m.position > 9) ask_scroll(m, kForwardRow);
-      else m.position += 2;
+      if (m.position > 9)
+        ask_scroll(m, kForwardRow);
+      else
+        m.position += 2;
       break;
     case 2:
       if (m.top == 0 && m.position == 0) break;
-      if (m.position == 0) ask_scroll(m, kBack);
-      else --m.position;
+      if (m.position == 0)
+        ask_scroll(m, kBack);
+      else
+        --m.position;
       break;
     case 3:
       if (a < 2) break;
-      if (m.position < 2) ask_scroll(m, kBackRow);
-      else m.position -= 2;
+      if (m.position < 2)
+        ask_scroll(m, kBackRow);
+      else
+        m.position -= 2;
       break;
   }
 }

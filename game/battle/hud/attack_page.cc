@@ -143,8 +143,7 @@ void battle_attack_page_confirm_target(u8 slot) {
   if (named) {
     battle_camera_start_move(static_cast<s32>(slot_bit(slot) | slot_bit(t)));
     if (character(slot) != kAmmoCharacter) {
-      const u8 n = battle_queue_event_at_cursor(kAttackEvent, slot,
-                                                static_cast<u16>(slot_bit(t)));
+      const u8 n = battle_queue_event_at_cursor(kAttackEvent, slot, static_cast<u16>(slot_bit(t)));
       if (n < kEventCount) area().events[n].parameter = 0;
     }
   }
@@ -171,14 +170,13 @@ void battle_attack_page_build_ap_glyphs() {
     u32 cell;
     s32 x;
   };
-  const Glyph glyphs[3] = {{kDigitGlyphs + ts.apLeft % 10u, 42},
-                           {kSlashGlyph, 50},
-                           {kDigitGlyphs + ts.apMax % 10u, 58}};
+  const Glyph glyphs[3] = {
+      {kDigitGlyphs + ts.apLeft % 10u, 42}, {kSlashGlyph, 50}, {kDigitGlyphs + ts.apMax % 10u, 58}};
   u.ap_glyph_count = 0;
   for (const Glyph& g : glyphs) {
     u.ap_glyph_count = static_cast<u8>(
-        u.ap_glyph_count + battle_build_glyph(g.cell, list + kPartPairBytes * u.ap_glyph_count,
-                                              g.x, 208));
+        u.ap_glyph_count +
+        battle_build_glyph(g.cell, list + kPartPairBytes * u.ap_glyph_count, g.x, 208));
   }
   u.ap_glyphs_buffer = static_cast<u8>(at<u32>(kDrawingBufferByte));
 }

@@ -47,12 +47,10 @@ void battle_upload_command_name_images() {
     libc_memset(image, kImageBytes);
     IconCell& front = cell(k);
     IconCell& back = cell(kImagePairs + k);
-    front.w = static_cast<u8>(
-        window_render_text_line(text_get_battle_message(kFirstPlane0Message + k), image,
-                                kImageSize, 0));
-    back.w = static_cast<u8>(
-        window_render_text_line(text_get_battle_message(kFirstPlane1Message + k), image,
-                                kImageSize, 1));
+    front.w = static_cast<u8>(window_render_text_line(
+        text_get_battle_message(kFirstPlane0Message + k), image, kImageSize, 0));
+    back.w = static_cast<u8>(window_render_text_line(
+        text_get_battle_message(kFirstPlane1Message + k), image, kImageSize, 1));
     front.v = back.v = static_cast<u8>(kRowHeight + kRowHeight * k);
     front.alternate = 0;
     back.alternate = 1;

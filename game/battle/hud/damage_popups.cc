@@ -5,8 +5,8 @@
 #include "battle/sprites/sprites.h"
 #include "dispatch/dispatchers.h"
 #include "gte/gte.h"
-#include "runtime/runtime.h"
 #include "runtime/memory.h"
+#include "runtime/runtime.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ using namespace battle::hud;
 
 constexpr u32 kDrift = 0x800BDC78, kHold = 0x800BDC14, kFadeOut = 0x800BDB74, kFade = 0x800BDB08;
 constexpr u32 kDraw = 0x800BDA1C, kDestroy = 0x800BD7A0;
-constexpr u32 kCameraViewMatrix = game_globals::battle_camera + __builtin_offsetof(BattleCamera, matrix);
+constexpr u32 kCameraViewMatrix =
+    game_globals::battle_camera + __builtin_offsetof(BattleCamera, matrix);
 constexpr u32 kGlyphKind = 5;  // the host's projection kind of popup glyphs
 constexpr u32 kSingleGlyphKind = 4;
 constexpr u32 kSingleGlyphCell = 124;
@@ -53,7 +54,8 @@ const KindLook& look_of(s32 kind) {
 }
 
 void fade_by(u8* colour, u32 step) {
-  for (u32 c = 0; c < 3; ++c) colour[c] = static_cast<u8>(sprite_add_clamp_byte(colour[c], 0u - step));
+  for (u32 c = 0; c < 3; ++c)
+    colour[c] = static_cast<u8>(sprite_add_clamp_byte(colour[c], 0u - step));
 }
 
 }  // namespace
@@ -197,8 +199,10 @@ void battle_damage_popup_fade(u32 popup) {
 void battle_damage_popup_draw(u32 node) {
   const u32 popup = folded<Task>(node).data;
   const DamagePopup& d = popup_at(popup);
-  at<MATRIX>(kPopupViewMatrix).t[2] = static_cast<s32>(static_cast<u32>(gte::control(gte::H)) & 0xFFFF);
-  SVECTOR v = {static_cast<s16>(d.x >> 16), static_cast<s16>(d.y >> 16), static_cast<s16>(d.z >> 16), 0};
+  at<MATRIX>(kPopupViewMatrix).t[2] =
+      static_cast<s32>(static_cast<u32>(gte::control(gte::H)) & 0xFFFF);
+  SVECTOR v = {static_cast<s16>(d.x >> 16), static_cast<s16>(d.y >> 16),
+               static_cast<s16>(d.z >> 16), 0};
   set_rotation(kCameraViewMatrix);
   qel_gte_SetTransMatrix(kCameraViewMatrix);
   u32 screen = 0;

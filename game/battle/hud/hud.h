@@ -235,11 +235,11 @@ struct ListPageBlock {
   POLY_FT4 glyph[2];
   POLY_G4 meter_fill[2];
   POLY_F4 meter_rest[2];
-  u8 image_buffer;     // quads 0 to 3
+  u8 image_buffer;  // quads 0 to 3
   u8 image_shown;
-  u8 detail_buffer;    // quads 4 to 11
+  u8 detail_buffer;  // quads 4 to 11
   u8 selection_shown;
-  u8 extra_buffer;     // quads 12 to 17, the glyph and the meter
+  u8 extra_buffer;  // quads 12 to 17, the glyph and the meter
   u8 detail_shown;
   u8 selection_digit_count;
   u8 meter_shown;
@@ -392,7 +392,7 @@ constexpr u32 kWindowBlocks = game_globals::battle_window_blocks;      // Window
 constexpr u32 kWindowRects = game_globals::battle_window_rects;        // WindowRect*[7]
 constexpr u32 kMessageEntries = game_globals::battle_message_entries;  // BattleMessage[8]
 constexpr u32 kMessageEntryCount = 8;
-constexpr u32 kIconCells = game_globals::battle_icon_cells;  // IconCell[22]
+constexpr u32 kIconCells = game_globals::battle_icon_cells;                 // IconCell[22]
 constexpr u32 kCurrentSlotPulse = game_globals::battle_current_slot_pulse;  // SlotPulse*
 constexpr u32 kIconCellCount = 22;
 // A glyph part: one POLY_FT4 per drawing buffer side by side.
@@ -712,7 +712,7 @@ static_assert(sizeof(NumberPopup) == 304);
 static_assert(__builtin_offsetof(NumberPopup, glyphs) == 112);
 
 namespace battle::hud {
-constexpr u32 kDamagePopups = game_globals::battle_damage_popups;  // DamagePopup*
+constexpr u32 kDamagePopups = game_globals::battle_damage_popups;                  // DamagePopup*
 constexpr u32 kPopupFirstGlyphX = game_globals::battle_popup_first_glyph_x_table;  // s16[5]
 constexpr u32 kPopupViewMatrix = game_globals::battle_popup_view_matrix;
 constexpr u32 kTotalPopup = game_globals::battle_total_popup;

@@ -153,8 +153,10 @@ void move(Menu& m, u8 key) {
       break;
     case 1:
       if (i > 45) break;
-      if (m.position > 13) ++m.top;
-      else m.position += 2;
+      if (m.position > 13)
+        ++m.top;
+      else
+        m.position += 2;
       break;
     case 2:
       if (m.top == 0 && m.position == 0) break;
@@ -167,8 +169,10 @@ void move(Menu& m, u8 key) {
       break;
     case 3:
       if (i < 2) break;
-      if (m.position < 2) --m.top;
-      else m.position -= 2;
+      if (m.position < 2)
+        --m.top;
+      else
+        m.position -= 2;
       break;
     default:
       return;

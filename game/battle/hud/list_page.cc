@@ -98,9 +98,9 @@ void battle_animate_cursor_glyph(s32 x, s32 y, u32 frame, u32 tick) {
     t = 0;
   }
   BattleUi& u = ui();
-  u.cursor_glyph_count = battle_build_glyph(kCursorCell + static_cast<u32>(f),
-                                            address_of(graphics().cursor_glyphs),
-                                            static_cast<s16>(x), static_cast<s16>(y));
+  u.cursor_glyph_count =
+      battle_build_glyph(kCursorCell + static_cast<u32>(f), address_of(graphics().cursor_glyphs),
+                         static_cast<s16>(x), static_cast<s16>(y));
   u.cursor_glyphs_buffer = static_cast<u8>(at<u32>(battle::kDrawingBufferByte));
   u.cursor_glyphs_shown = 1;
 }

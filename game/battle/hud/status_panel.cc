@@ -77,9 +77,10 @@ void build_figure(u32 i, s32 origin) {
   battle_split_decimal_digits(static_cast<u32>(v));
   const u32 group = graphics_at(kFigureGlyphs + kFigureGlyphBytes * i);
   for (u32 k = 0; k < 4; ++k) {
-    build_digit(kFigureDigitCell, at<u8>(kDecimalDigits + 5 + k), group, count,
-                origin + kColumn * static_cast<s32>(i) + kFigureX + kFigureStep * static_cast<s32>(k),
-                kFigureY);
+    build_digit(
+        kFigureDigitCell, at<u8>(kDecimalDigits + 5 + k), group, count,
+        origin + kColumn * static_cast<s32>(i) + kFigureX + kFigureStep * static_cast<s32>(k),
+        kFigureY);
   }
   ui_byte(kFigureBuffer + i) = static_cast<u8>(drawing_buffer());
 }
@@ -95,8 +96,9 @@ void build_hit_points(u32 i, s32 origin) {
   const s32 hp = c.pilot.hp, max_hp = c.pilot.maxHp;
   const u32 gear_hp = c.gear.hp;
   const bool in_gear = flags(i).unk1 != 0;
-  const u32 level = in_gear ? warning_level(static_cast<s32>(c.gear.hp), static_cast<s32>(c.gear.maxHp))
-                            : warning_level(hp, max_hp);
+  const u32 level = in_gear
+                        ? warning_level(static_cast<s32>(c.gear.hp), static_cast<s32>(c.gear.maxHp))
+                        : warning_level(hp, max_hp);
   u8 hp_digits[3] = {static_cast<u8>(hp / 100), static_cast<u8>(hp % 100 / 10),
                      static_cast<u8>(hp % 10)};
   u8 max_digits[3] = {static_cast<u8>(max_hp / 100), static_cast<u8>(max_hp % 100 / 10),
@@ -127,8 +129,8 @@ void build_hit_points(u32 i, s32 origin) {
                                 origin + glyph_x(i, kSeparatorPlace), kHpY);
     qel_loop_poll();
     for (u32 k = 0; k < 3; ++k) {
-      build_digit(kHpDigitCell, max_digits[k], group, count,
-                  origin + glyph_x(i, kMaxHpPlace + k), kHpY);
+      build_digit(kHpDigitCell, max_digits[k], group, count, origin + glyph_x(i, kMaxHpPlace + k),
+                  kHpY);
     }
   }
   if (level != 0) battle_panel_tint_hp_warning(group, first, count, static_cast<s32>(level));
@@ -201,8 +203,8 @@ void build_turn_gauge(u32 k, u32 b) {
   const s32 x = panel_origin(k) + kColumn * static_cast<s32>(k) + kTurnGaugeX;
   POLY_GT4& q = at<POLY_GT4>(graphics_at(kShadeQuads) + sizeof(POLY_GT4) * (2 * k + b));
   const s16 x0 = static_cast<s16>(x), x1 = static_cast<s16>(x + w);
-  place_strip(q, {x0, x1, x0, x1}, {kTurnGaugeTop, kTurnGaugeTop, kTurnGaugeBottom, kTurnGaugeBottom},
-              w);
+  place_strip(q, {x0, x1, x0, x1},
+              {kTurnGaugeTop, kTurnGaugeTop, kTurnGaugeBottom, kTurnGaugeBottom}, w);
   const CharacterRecord& pilot = record(k).pilot;
   if (((pilot.status84.half.active | pilot.status84.half.permanent) & kHalfBit15) != 0) {
     q.clut = sheet_clut(3);

@@ -3,8 +3,8 @@
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
 #include "dispatch/dispatchers.h"
-#include "runtime/runtime.h"
 #include "runtime/memory.h"
+#include "runtime/runtime.h"
 #include "system/clib.h"
 
 namespace {
@@ -60,7 +60,8 @@ void draw_background(const TotalPopup& t) {
   const u32 cell = sheet + folded<u16>(sheet + 4 + 2 * kBackgroundCell);
   const s32 n = folded<s16>(cell);
   const u32 next = at<u32>(sprite::kQueueNextFree);
-  if (n <= 0 || next + sprite::kPrimitiveBytes * static_cast<u32>(n) >= at<u32>(sprite::kQueueBlockEnd)) {
+  if (n <= 0 ||
+      next + sprite::kPrimitiveBytes * static_cast<u32>(n) >= at<u32>(sprite::kQueueBlockEnd)) {
     return;
   }
   const u32 entry = at<u32>(sprite::kSpriteOt);
@@ -157,7 +158,8 @@ void battle_number_popup_update(u32 popup) {
   n.scale.vx += kScaleStep;
   n.scale.vy += kScaleStep;
   n.scale.vz += kScaleStep;
-  for (u32 c = 0; c < 3; ++c) n.colour[c] = static_cast<u8>(sprite_add_clamp_byte(n.colour[c], 0u - 4));
+  for (u32 c = 0; c < 3; ++c)
+    n.colour[c] = static_cast<u8>(sprite_add_clamp_byte(n.colour[c], 0u - 4));
   if (--n.timer == 0) qel_icall_void_i32_6a4c9609(n.task.destroy, popup);
 }
 

@@ -19,7 +19,7 @@
 // One event-script thread.
 struct EventThread {
   u8 pad0[38];
-  s16 timer;   // counted down by the tick while `timerOn` is set
+  s16 timer;  // counted down by the tick while `timerOn` is set
   u8 timerOn;
   u8 pad29[11];
   u8 effectDone;  // set when an effect the thread waits on has ended

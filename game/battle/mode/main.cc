@@ -3,11 +3,10 @@
 // cast is built by the loader while battle frames run; the loop gives turns until the battle is
 // decided; the defeated enemies' rewards are counted, the results screen shown after a win, and
 // the exit frees what the battle took and enters the next mode.
-#include "battle/mode/battle_mode.h"
-
 #include "battle/ai/ai.h"
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "battle/mode/battle_mode.h"
 #include "battle/objects/object_life.h"
 #include "battle/objects/objects.h"
 #include "battle/results/results.h"
@@ -274,8 +273,7 @@ void set_up_hud() {
   const u16 page = GetTPage(first.texture_mode, 0, first.x, first.y);
   for (u32 b = 0; b < 2; ++b) {
     SetDrawMode(address_of(&g.hud_draw_mode[b]), 0, 0, page, address_of(&u.texture_window));
-    SetDrawMode(address_of(&g.gauge_draw_mode[b]), 0, 0, page,
-                address_of(&u.gauge_texture_window));
+    SetDrawMode(address_of(&g.gauge_draw_mode[b]), 0, 0, page, address_of(&u.gauge_texture_window));
   }
 }
 
@@ -414,12 +412,11 @@ void add_won_items() {
         break;
       case 2:
         battle_results_add_to_inventory_list(id, 1, address_of(d.accessoryIds),
-                                             address_of(d.accessoryCounts),
-                                             sizeof(d.accessoryIds));
+                                             address_of(d.accessoryCounts), sizeof(d.accessoryIds));
         break;
       case 3:
-        battle_results_add_to_inventory_list(id, 1, address_of(d.itemIds),
-                                             address_of(d.itemCounts), sizeof(d.itemIds));
+        battle_results_add_to_inventory_list(id, 1, address_of(d.itemIds), address_of(d.itemCounts),
+                                             sizeof(d.itemIds));
         break;
       case 4:
         battle_results_add_to_inventory_list(id, 1, address_of(d.gearPartIds),

@@ -22,9 +22,7 @@ extern "C" {
 
 void battle_single_action_set_actor(u32 sprite) { at<u32>(kActingSprite) = sprite; }
 
-void battle_request_single_action_start(u32 sprite) {
-  at<u32>(kSingleActionStartRequest) = sprite;
-}
+void battle_request_single_action_start(u32 sprite) { at<u32>(kSingleActionStartRequest) = sprite; }
 
 void battle_single_action_load(u32) {
   const u32 acting = at<u32>(kActingSprite);

@@ -3,9 +3,8 @@
 // scrolls) placed from their file, and the scene data with the ground's points and triangles.
 // Disc data is bounded by its file: a stage records file that points outside itself places no
 // record at all, and a scene table outside the scene is taken as none.
-#include "battle/mode/battle_mode.h"
-
 #include "battle/battle.h"
+#include "battle/mode/battle_mode.h"
 #include "battle/objects/objects.h"
 #include "battle/scene/scene.h"
 #include "battle/setup/setup.h"
@@ -149,8 +148,8 @@ void place_scene_tables(u32 scene, u32 bytes) {
       at<u32>(battle_scene::kTriangles) = table + 4;
       at<s32>(battle_scene::kTriangleCount) = count;
       for (s32 t = 0; t < count; ++t) {
-        folded<SceneTriangle>(table + 4 + sizeof(SceneTriangle) * static_cast<u32>(t))
-            .visit_stamp = 0;
+        folded<SceneTriangle>(table + 4 + sizeof(SceneTriangle) * static_cast<u32>(t)).visit_stamp =
+            0;
         qel_loop_poll();
       }
     }

@@ -228,7 +228,8 @@ void battle_start_animation_tracks(u32 pool, u32 parts, u32 record, u32 flags, u
   const u32 base = track_base(record);
   const u32 elements = n < h.rotationCount + 1u ? n : h.rotationCount + 1u;
   for (u32 i = 0; i < elements; i++) {
-    const TrackEntry& t = folded<TrackEntry>(record + sizeof(AnimationHeader) + sizeof(TrackEntry) * i);
+    const TrackEntry& t =
+        folded<TrackEntry>(record + sizeof(AnimationHeader) + sizeof(TrackEntry) * i);
     ModelPart& p = part(element(parts, i));
     const u16 offsets[2] = {t.rotation, t.translation};
     const u8 kinds[2] = {t.rotationKind, t.translationKind};

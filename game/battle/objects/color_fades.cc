@@ -43,11 +43,21 @@ void battle_apply_light_to_color(u32 destination, u32 slot, u32 source) {
     const s32 grey = (s[0] + s[1] + s[2]) / 3;
     for (u32 k = 0; k < 3; k++) {
       switch (l.mode) {
-        case 0: b[k] += s[k]; break;
-        case 1: b[k] += s[k] >> 1; break;
-        case 2: b[k] += s[k] >> 2; break;
-        case 3: b[k] += grey; break;
-        case 4: b[k] = 0; break;
+        case 0:
+          b[k] += s[k];
+          break;
+        case 1:
+          b[k] += s[k] >> 1;
+          break;
+        case 2:
+          b[k] += s[k] >> 2;
+          break;
+        case 3:
+          b[k] += grey;
+          break;
+        case 4:
+          b[k] = 0;
+          break;
       }
     }
   }

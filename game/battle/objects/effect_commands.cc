@@ -132,7 +132,8 @@ void start_animation(Command& c, bool with_events) {
   const u32 r = battle_get_object_animation(c.object(), c.a, address_of(&mirrored));
   if (mirrored != 0) return c.go_on(2);
   battle_start_animation_tracks(c.run.pool, c.hierarchy(), r, c.hi(1), c.lo(1));
-  const s32 x = ((part(c.hierarchy()).scale[2] * c.o.scale) >> 12) * folded<s16>(r + kAnimationRadius);
+  const s32 x =
+      ((part(c.hierarchy()).scale[2] * c.o.scale) >> 12) * folded<s16>(r + kAnimationRadius);
   c.o.radius = static_cast<s16>(x >= 0 ? x >> 12 : -(x >> 12));
   if (with_events) battle_start_object_animation(c.object(), r, c.hi(1));
   c.go_on(2);
@@ -195,7 +196,8 @@ void detach_copy(Command& c) {
   for (u32 j = 0; j < n; j++) {
     libc_memcpy(element(parts, j), element(from, j), sizeof(ModelPart));
     ModelPart& e = part(element(parts, j));
-    if (e.parent != 0) e.parent = parts + sizeof(ModelPart) * ((e.parent - from) / sizeof(ModelPart));
+    if (e.parent != 0)
+      e.parent = parts + sizeof(ModelPart) * ((e.parent - from) / sizeof(ModelPart));
     e.visible = 0;
     e.rotationTween = 0;
     e.positionTween = 0;
@@ -244,7 +246,9 @@ void start_image_anim(Command& c) {
   BattleObject& o = c.o;
   if (c.a >= o.imageAnimCount) return c.go_on(16);
   const u32 anim = o.imageAnims + sizeof(ImageAnim) * c.a;
-  const u32 source = (c.lo(1) == 255 || c.lo(1) >= o.imageAnimCount) ? 0 : o.imageAnims + sizeof(ImageAnim) * c.lo(1);
+  const u32 source = (c.lo(1) == 255 || c.lo(1) >= o.imageAnimCount)
+                         ? 0
+                         : o.imageAnims + sizeof(ImageAnim) * c.lo(1);
   s16 v[16];
   for (u32 i = 1; i <= 15; i++) v[i] = c.w(i);
   if ((c.uw(1) & kRelativeToPalettes) != 0) {
@@ -257,7 +261,8 @@ void start_image_anim(Command& c) {
     if ((c.uw(2) & 0x0F) == 1) shift(3);
     if ((c.uw(2) & 0xF0) == 0x10) shift(6);
   }
-  const u32 colors = (c.uw(1) & kColorMatrixBits) != 0 ? folded<u32>(game_globals::battle_stage_color_matrix) : 0;
+  const u32 colors =
+      (c.uw(1) & kColorMatrixBits) != 0 ? folded<u32>(game_globals::battle_stage_color_matrix) : 0;
   battle_start_image_anim(anim, source, c.hi(1) & 0x7Fu, c.lo(2) | 0x700u, colors, v[3], v[4], v[5],
                           v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13], v[14], v[15],
                           battle_get_frame_curve(c.hi(2)));
@@ -273,8 +278,8 @@ void wait_restarts(Command& c) {
   }
   if ((c.run.done_flags & event) == 0) return c.wait();
   c.o.loopCount = static_cast<u16>(c.o.loopCount + 1);
-  const bool done = c.a != kAnyObject ? static_cast<s16>(c.o.loopCount) >= c.w(1)
-                                      : c.o.loopCount >= c.uw(1);
+  const bool done =
+      c.a != kAnyObject ? static_cast<s16>(c.o.loopCount) >= c.w(1) : c.o.loopCount >= c.uw(1);
   if (!done) return c.wait();
   c.o.loopCount = 0;
   c.go_on(2);
@@ -350,11 +355,16 @@ void wait_distance(Command& c, bool nearer) {
 void run(Command& c, u32 command) {
   const u32 pool = c.run.pool;
   switch (command) {
-    case 1: return wait_steps(c);
-    case 2: return report_end(c, true);
-    case 3: return report_end(c, false);
-    case 4: return load_extra_file(c);
-    case 5: return set_up_extra_file(c);
+    case 1:
+      return wait_steps(c);
+    case 2:
+      return report_end(c, true);
+    case 3:
+      return report_end(c, false);
+    case 4:
+      return load_extra_file(c);
+    case 5:
+      return set_up_extra_file(c);
     case 6:
       battle_free_object_extra(c.object());
       return c.go_on(1);
@@ -371,7 +381,8 @@ void run(Command& c, u32 command) {
     case 10:
       battle_release_part_effects(pool, c.hierarchy(), c.a, kAllTweenSlots);
       return c.go_on(1);
-    case 11: return reset_pose(c);
+    case 11:
+      return reset_pose(c);
     case 12:
       stop_motion(c.o);
       return c.go_on(1);
@@ -388,11 +399,14 @@ void run(Command& c, u32 command) {
       return c.go_on(1);
     case 16: {
       u32 scratch = 0;
-      battle_apply_animation_frame(c.hierarchy(), battle_get_object_animation(c.object(), c.a, address_of(&scratch)));
+      battle_apply_animation_frame(
+          c.hierarchy(), battle_get_object_animation(c.object(), c.a, address_of(&scratch)));
       return c.go_on(1);
     }
-    case 17: return start_animation(c, true);
-    case 18: return start_animation(c, false);
+    case 17:
+      return start_animation(c, true);
+    case 18:
+      return start_animation(c, false);
     case 19: {
       u32 scratch = 0;
       const u32 r = battle_get_object_animation(c.object(), c.lo(1), address_of(&scratch));
@@ -400,9 +414,12 @@ void run(Command& c, u32 command) {
       battle_stop_object_animation(c.object());
       return c.go_on(3);
     }
-    case 20: return start_on_targets(c);
-    case 21: return detach_copy(c);
-    case 22: return give_back(c);
+    case 20:
+      return start_on_targets(c);
+    case 21:
+      return detach_copy(c);
+    case 22:
+      return give_back(c);
     case 23:
       battle_free_object(c.o.index);
       return c.leave();
@@ -415,19 +432,24 @@ void run(Command& c, u32 command) {
     case 25:
       battle_stop_object_animation(c.object());
       return c.go_on(1);
-    case 26: return copy_image_rect(c);
-    case 27: return start_image_anim(c);
+    case 26:
+      return copy_image_rect(c);
+    case 27:
+      return start_image_anim(c);
     case 28:
-      if (c.a < c.o.imageAnimCount) battle_stop_image_anim(c.o.imageAnims + sizeof(ImageAnim) * c.a);
+      if (c.a < c.o.imageAnimCount)
+        battle_stop_image_anim(c.o.imageAnims + sizeof(ImageAnim) * c.a);
       return c.go_on(1);
     case 29:
-      battle_start_part_tween(c.object(), pool, element(c.hierarchy(), c.a), c.lo(1), c.hi(1), c.lo(2),
-                              c.hi(2), c.w(3), c.w(4), c.w(5), c.w(6), c.w(7), c.w(8), c.w(9));
+      battle_start_part_tween(c.object(), pool, element(c.hierarchy(), c.a), c.lo(1), c.hi(1),
+                              c.lo(2), c.hi(2), c.w(3), c.w(4), c.w(5), c.w(6), c.w(7), c.w(8),
+                              c.w(9));
       return c.go_on(10);
     case 30:
       c.o.poseScaled = c.a;
       return c.go_on(1);
-    case 31: return c.go_on(1);
+    case 31:
+      return c.go_on(1);
     case 32:
       if ((c.run.done_flags & kAnyRunning) != 0) return c.wait();
       return c.go_on(1);
@@ -435,15 +457,18 @@ void run(Command& c, u32 command) {
       c.o.tweenTag = c.a;
       if ((c.run.done_flags & kTaggedRunning) != 0) return c.wait();
       return c.go_on(1);
-    case 34: return wait_restarts(c);
+    case 34:
+      return wait_restarts(c);
     case 35:
       battle_show_part(c.object(), c.uw(1), c.a);
       return c.go_on(2);
     case 36:
       c.o.visible = c.a & 1;
       return c.go_on(1);
-    case 37: return attach_children(c);
-    case 38: return detach_children(c);
+    case 37:
+      return attach_children(c);
+    case 38:
+      return detach_children(c);
     case 39:
       if (c.o.poseScaled == 0) {
         battle_pose_model_hierarchy(c.hierarchy(), c.o.scale);
@@ -451,8 +476,10 @@ void run(Command& c, u32 command) {
         battle_pose_model_hierarchy_scaled(c.hierarchy(), c.o.scale);
       }
       return c.go_on(1);
-    case 40: return wait_distance(c, true);
-    case 41: return wait_distance(c, false);
+    case 40:
+      return wait_distance(c, true);
+    case 41:
+      return wait_distance(c, false);
   }
   run_from_42(c, command);
 }

@@ -53,7 +53,8 @@ void motion_step(BattleObject& o, ModelPart& root) {
 // The ground handler's test: the root put back on the ground when it went below it.
 bool reached_ground(BattleObject& o, ModelPart& root) {
   SVECTOR p = {static_cast<s16>(root.translation[0]), 0, static_cast<s16>(root.translation[2]), 0};
-  s32 t = battle_find_scene_triangle_near(address_of(&p), o.groundTriangle, battle_scene::kObjectSearchDepth);
+  s32 t = battle_find_scene_triangle_near(address_of(&p), o.groundTriangle,
+                                          battle_scene::kObjectSearchDepth);
   o.groundTriangle = static_cast<s16>(t);
   if (t < 0) {
     t = battle_find_scene_triangle(address_of(&p));

@@ -34,7 +34,9 @@ constexpr u32 kKnockedOutBits = 16;
 // Products and sums the console takes in wrapping 32-bit arithmetic.
 s32 mul(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) * static_cast<u32>(b)); }
 s32 add(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-s32 length3(s32 dx, s32 dy, s32 dz) { return SquareRoot0(add(add(mul(dy, dy), mul(dx, dx)), mul(dz, dz))); }
+s32 length3(s32 dx, s32 dy, s32 dz) {
+  return SquareRoot0(add(add(mul(dy, dy), mul(dx, dx)), mul(dz, dz)));
+}
 
 ModelPart& root_of(const Command& c) { return part(c.hierarchy()); }
 
@@ -45,7 +47,8 @@ void wait_point_distance(Command& c, u32 command) {
   if (command <= 43) {
     d = battle_get_distance_to_position(c.object());
   } else {
-    d = length3(c.w(1) - root.translation[0], c.w(2) - root.translation[1], c.w(3) - root.translation[2]);
+    d = length3(c.w(1) - root.translation[0], c.w(2) - root.translation[1],
+                c.w(3) - root.translation[2]);
     length = 4;
   }
   const bool closer = command == 42 || command == 44;
@@ -164,15 +167,18 @@ void place_root(Command& c) {
 
 void set_approach_speed(Command& c) {
   const ModelPart& root = root_of(c);
-  const s32 d = length3(c.o.targetPoint[0] - root.translation[0], c.o.targetPoint[1] - root.translation[1],
-                        c.o.targetPoint[2] - root.translation[2]);
+  const s32 d =
+      length3(c.o.targetPoint[0] - root.translation[0], c.o.targetPoint[1] - root.translation[1],
+              c.o.targetPoint[2] - root.translation[2]);
   const s32 frames = c.a == 0 ? 1 : c.a;
   const s32 speed = qel_mips_div(d, frames);
   const s32 size = (root.scale[2] * c.o.scale) >> 12;
   const s32 v = qel_mips_div(mul(speed, 4096), size) / 2;
   c.o.velocity[2] = static_cast<s16>(v);
-  const s32 heading = ratan2(root.translation[0] - c.o.targetPoint[0], root.translation[2] - c.o.targetPoint[2]);
-  if (((heading + 1024 - root.rotation.vy) & 2048) == 0) c.o.velocity[2] = static_cast<s16>(-c.o.velocity[2]);
+  const s32 heading =
+      ratan2(root.translation[0] - c.o.targetPoint[0], root.translation[2] - c.o.targetPoint[2]);
+  if (((heading + 1024 - root.rotation.vy) & 2048) == 0)
+    c.o.velocity[2] = static_cast<s16>(-c.o.velocity[2]);
   c.go_on(1);
 }
 
@@ -215,20 +221,27 @@ void run_from_42(Command& c, u32 command) {
     case 42:
     case 43:
     case 44:
-    case 45: return wait_point_distance(c, command);
+    case 45:
+      return wait_point_distance(c, command);
     case 46:
       o.proximityRadius = static_cast<u16>(o.radius);
       o.proximityHandler = c.a != 0 ? c.p + static_cast<u32>(static_cast<s32>(c.w(1))) : 0;
       return c.go_on(2);
-    case 47: return wait_tasks(c);
+    case 47:
+      return wait_tasks(c);
     case 48:
       folded<u16>(c.p + 2) = 0;
       return c.go_on(2);
-    case 49: return count_loop_pass(c);
-    case 50: return c.jump(c.w(1));
-    case 51: return jump_if(c, folded<u8>(game_globals::battle_start_mode) != 0);
-    case 52: return jump_if(c, o.fromFiles == 0);
-    case 53: return jump_if(c, libc_rand() > 0x3FFF);
+    case 49:
+      return count_loop_pass(c);
+    case 50:
+      return c.jump(c.w(1));
+    case 51:
+      return jump_if(c, folded<u8>(game_globals::battle_start_mode) != 0);
+    case 52:
+      return jump_if(c, o.fromFiles == 0);
+    case 53:
+      return jump_if(c, libc_rand() > 0x3FFF);
     case 54:
       o.timerCount = 0;
       o.timerLength = c.uw(1);
@@ -239,19 +252,23 @@ void run_from_42(Command& c, u32 command) {
       return c.go_on(2);
     case 56:
     case 57:
-      battle_start_homing_turn(pool, c.hierarchy(), command - 56, c.a, c.lo(1), c.hi(1), o.targetPoint[0],
-                               o.targetPoint[1], o.targetPoint[2]);
+      battle_start_homing_turn(pool, c.hierarchy(), command - 56, c.a, c.lo(1), c.hi(1),
+                               o.targetPoint[0], o.targetPoint[1], o.targetPoint[2]);
       return c.go_on(2);
-    case 58: return wait_tasks_for_event(c);
+    case 58:
+      return wait_tasks_for_event(c);
     case 59: {
       const u32 bit = o.index & 31u;
       return jump_if(c, bit < kKnockedOutBits && (battle::area().knockedOut & (1u << bit)) != 0);
     }
     case 60:
-      sound_slide_effect_volume(static_cast<s32>(battle_get_sound_bank_id(c.object(), c.a) + c.lo(1)), 0, c.hi(1));
+      sound_slide_effect_volume(
+          static_cast<s32>(battle_get_sound_bank_id(c.object(), c.a) + c.lo(1)), 0, c.hi(1));
       return c.go_on(2);
-    case 61: return replay_if_queued(c);
-    case 62: return jump_if(c, selected_slots_pass(c.a));
+    case 61:
+      return replay_if_queued(c);
+    case 62:
+      return jump_if(c, selected_slots_pass(c.a));
     case 63:
       battle_show_results_if_menu_open();
       return c.go_on(1);
@@ -260,10 +277,13 @@ void run_from_42(Command& c, u32 command) {
       return c.go_on(4);
     case 65:
       battle_turn_part_to(pool, c.hierarchy(), c.a, static_cast<s16>(root.rotation.vx + c.w(1)),
-                          static_cast<s16>(root.rotation.vy + c.w(2)), static_cast<s16>(root.rotation.vz + c.w(3)));
+                          static_cast<s16>(root.rotation.vy + c.w(2)),
+                          static_cast<s16>(root.rotation.vz + c.w(3)));
       return c.go_on(4);
-    case 66: return turn_to_target(c, true);
-    case 67: return turn_to_target(c, false);
+    case 66:
+      return turn_to_target(c, true);
+    case 67:
+      return turn_to_target(c, false);
     case 68:
     case 69:
       set_vector(o.spin, c, command == 69);
@@ -278,7 +298,8 @@ void run_from_42(Command& c, u32 command) {
     case 73:
       for (u32 k = 0; k < 3; k++) root.translation[k] = c.w(1 + k);
       return c.go_on(4);
-    case 74: return place_root(c);
+    case 74:
+      return place_root(c);
     case 75:
     case 76:
       set_vector(o.velocity, c, command == 76);
@@ -287,7 +308,8 @@ void run_from_42(Command& c, u32 command) {
     case 78:
       set_vector(o.acceleration, c, command == 78);
       return c.go_on(4);
-    case 79: return set_approach_speed(c);
+    case 79:
+      return set_approach_speed(c);
     case 80:
       o.targetCode = 0;
       for (u32 k = 0; k < 3; k++) o.targetPoint[k] = c.w(1 + k);

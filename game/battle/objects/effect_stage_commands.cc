@@ -35,7 +35,9 @@ s32 mul(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) * static_cas
 ModelPart& root_of(const Command& c) { return part(c.hierarchy()); }
 u32 scene() { return folded<u32>(battle::kSceneData); }
 // Point pair n of the scene record: the first point, the second 6 bytes on.
-u32 scene_point(u32 pair, bool second) { return scene() + kScenePointPairs + 12 * pair + (second ? 6 : 0); }
+u32 scene_point(u32 pair, bool second) {
+  return scene() + kScenePointPairs + 12 * pair + (second ? 6 : 0);
+}
 
 // Element n of the object's hierarchy, or 0 past its count.
 u32 element_within(const Command& c, u16 n) {
@@ -117,7 +119,8 @@ void target_group_centre(Command& c) {
 bool group_has_members(const BattleObject& o) {
   const s32 g = group_of(o);
   if (g < 0 || kGroupAreaEntries + static_cast<u32>(g) >= kGroupEntries) return false;
-  return at<GroupEntry>(battle::kFormationGroups + sizeof(GroupEntry) * (kGroupAreaEntries + g)).count != 0;
+  return at<GroupEntry>(battle::kFormationGroups + sizeof(GroupEntry) * (kGroupAreaEntries + g))
+             .count != 0;
 }
 
 void play_script_events(Command& c) {
@@ -141,7 +144,8 @@ u8 lowest_selected_slot() {
 
 void move_view_point(Command& c, u32 command) {
   const u32 channel = command == 101 ? kLookAtChannel : kEyeChannel;
-  const SVECTOR& from = at<SVECTOR>(command == 101 ? battle::kCameraViewTarget : battle::kCameraViewEye);
+  const SVECTOR& from =
+      at<SVECTOR>(command == 101 ? battle::kCameraViewTarget : battle::kCameraViewEye);
   const u8 code = c.hi(1);
   const s16 dy = c.w(3);
   s32 to[3] = {};
@@ -168,16 +172,17 @@ void move_view_point(Command& c, u32 command) {
     }
   }
   battle_start_camera_channel(c.run.pool, static_cast<s32>(channel), static_cast<u8>(kind), c.lo(1),
-                              static_cast<u16>(from.vx), static_cast<u16>(from.vy), static_cast<u16>(from.vz),
-                              static_cast<u16>(to[0]), static_cast<u16>(to[1]), static_cast<u16>(to[2]), c.hi(2));
+                              static_cast<u16>(from.vx), static_cast<u16>(from.vy),
+                              static_cast<u16>(from.vz), static_cast<u16>(to[0]),
+                              static_cast<u16>(to[1]), static_cast<u16>(to[2]), c.hi(2));
   c.go_on(4);
 }
 
 // The camera value each of channels 0 to 6 moves.
 constexpr u32 kCameraValueAddresses[kCameraValues] = {
-    game_globals::battle_camera_orbit_yaw,      game_globals::battle_camera_look_yaw,
-    game_globals::battle_camera_orbit_pitch,    game_globals::battle_camera_orbit_distance,
-    game_globals::battle_camera_look_distance,  game_globals::battle_camera_look_height,
+    game_globals::battle_camera_orbit_yaw,     game_globals::battle_camera_look_yaw,
+    game_globals::battle_camera_orbit_pitch,   game_globals::battle_camera_orbit_distance,
+    game_globals::battle_camera_look_distance, game_globals::battle_camera_look_height,
     game_globals::battle_camera_orbit_height};
 
 // The change from -2048 to 2047 that turns the shorter way round.
@@ -200,12 +205,14 @@ void move_camera_value(Command& c) {
   } else {
     const s32 cur = k < kCameraValues ? folded<u16>(kCameraValueAddresses[k]) : 0;
     const s32 scale = folded<s16>(scene() + kSceneScale);
-    const s32 as = static_cast<s16>(mul(a, scale) >> 12), bs = static_cast<s16>(mul(b, scale) >> 12);
+    const s32 as = static_cast<s16>(mul(a, scale) >> 12),
+              bs = static_cast<s16>(mul(b, scale) >> 12);
     from = from_current ? as + cur : as;
     to = relative_end ? bs + (from_current ? cur : as) : bs;
   }
-  battle_start_camera_channel(c.run.pool, static_cast<s32>(k), static_cast<u8>((c.a & 31) + 2), c.lo(1),
-                              static_cast<u16>(from), 0, 0, static_cast<u16>(to), 0, 0, c.hi(2));
+  battle_start_camera_channel(c.run.pool, static_cast<s32>(k), static_cast<u8>((c.a & 31) + 2),
+                              c.lo(1), static_cast<u16>(from), 0, 0, static_cast<u16>(to), 0, 0,
+                              c.hi(2));
   c.go_on(5);
 }
 
@@ -261,8 +268,10 @@ void run_from_81(Command& c, u32 command) {
       }
       return c.go_on(1);
     }
-    case 82: return aim_at(c, c.a, c.w(1), c.w(2), c.w(3), c.w(4), 5);
-    case 83: return target_on_ground(c);
+    case 82:
+      return aim_at(c, c.a, c.w(1), c.w(2), c.w(3), c.w(4), 5);
+    case 83:
+      return target_on_ground(c);
     case 84:
       o.radius = scaled_distance(c, c.w(1));
       return c.go_on(2);
@@ -275,10 +284,14 @@ void run_from_81(Command& c, u32 command) {
     case 87:
       o.radius = static_cast<s16>(o.radius + battle_get_object_radius(resolve(c, c.a)));
       return c.go_on(1);
-    case 88: return aim_at(c, c.a, 0, 0, 0, 0, 1);
-    case 89: return target_scene_point(c, true);
-    case 90: return target_scene_point(c, false);
-    case 91: return set_depth(c);
+    case 88:
+      return aim_at(c, c.a, 0, 0, 0, 0, 1);
+    case 89:
+      return target_scene_point(c, true);
+    case 90:
+      return target_scene_point(c, false);
+    case 91:
+      return set_depth(c);
     case 92: {
       bool equal = true;
       for (u32 k = 0; k < 3 && equal; k++) equal = root.translation[k] == o.targetPoint[k];
@@ -294,22 +307,28 @@ void run_from_81(Command& c, u32 command) {
     case 95:
       o.flags = c.uw(1);
       return c.go_on(2);
-    case 96: return target_group_centre(c);
+    case 96:
+      return target_group_centre(c);
     case 97:
       if (group_has_members(o)) return c.jump(c.w(1));
       return c.go_on(2);
     case 98:
       battle_set_part_transform(c.object(), c.uw(1), c.a, c.w(2), c.w(3), c.w(4));
       return c.go_on(5);
-    case 99: return play_script_events(c);
+    case 99:
+      return play_script_events(c);
     case 100:
       o.surfaceGravity = c.w(1);
       return c.go_on(2);
     case 101:
-    case 102: return move_view_point(c, command);
-    case 103: return move_camera_value(c);
-    case 104: return reset_camera(c);
-    case 105: return wait_camera(c);
+    case 102:
+      return move_view_point(c, command);
+    case 103:
+      return move_camera_value(c);
+    case 104:
+      return reset_camera(c);
+    case 105:
+      return wait_camera(c);
     case 106:
       folded<u8>(game_globals::battle_camera_snap) = 1;
       return c.go_on(1);
@@ -331,7 +350,8 @@ void run_from_81(Command& c, u32 command) {
       o.savedTargetMask = c.a != 0 ? folded<u16>(battle::kSelectedSlotMask) : 0xFFFF;
       return c.go_on(1);
     case 112:
-      if (static_cast<s16>(o.savedTargetMask) == static_cast<s32>(folded<u16>(battle::kSelectedSlotMask))) {
+      if (static_cast<s16>(o.savedTargetMask) ==
+          static_cast<s32>(folded<u16>(battle::kSelectedSlotMask))) {
         return c.end_at(c.p + static_cast<u32>(static_cast<s32>(c.w(1))));
       }
       return c.go_on(2);
@@ -346,9 +366,11 @@ void run_from_81(Command& c, u32 command) {
           folded<u16>(game_globals::battle_requested_single_action);
       folded<u8>(game_globals::sprite_single_action_done) = 0;
       return c.end_at(c.p + 2);
-    case 116: return count_hit(c);
+    case 116:
+      return count_hit(c);
     case 117: {
-      const s32 heading = ratan2(root.translation[0] - o.targetPoint[0], root.translation[2] - o.targetPoint[2]);
+      const s32 heading =
+          ratan2(root.translation[0] - o.targetPoint[0], root.translation[2] - o.targetPoint[2]);
       if ((root.rotation.vy & 0xFFF) == (heading & 0xFFF)) return c.jump(c.w(1));
       return c.go_on(2);
     }

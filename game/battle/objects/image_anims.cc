@@ -84,7 +84,8 @@ void blend(const ImageAnim& m, s32 level) {
   const u32 count = value_count(m), w = static_cast<u32>(m.rect.w);
   switch (m.mode) {
     case 0:
-      if (m.work != 0 && m.pixels != 0) sprite_darken_pixels(static_cast<s32>(count), level, m.work, m.pixels);
+      if (m.work != 0 && m.pixels != 0)
+        sprite_darken_pixels(static_cast<s32>(count), level, m.work, m.pixels);
       return;
     case 1:
       if (m.work == 0 || m.pixels == 0 || m.pixels2 == 0) return;
@@ -149,16 +150,19 @@ extern "C" {
 
 u32 battle_frame_curve_cosine(u32 t, u32 divisor, u32 base) {
   const s32 c = gpu_get_cos(static_cast<s16>(t)) + 4096;
-  return static_cast<u32>(level_of(static_cast<s16>(base) + qel_mips_div(c, static_cast<s16>(divisor))));
+  return static_cast<u32>(
+      level_of(static_cast<s16>(base) + qel_mips_div(c, static_cast<s16>(divisor))));
 }
 
 u32 battle_frame_curve_rise(u32 t, u32 divisor, u32 base) {
-  const s32 c = level_of(static_cast<s16>(base) + qel_mips_div(static_cast<s16>(t), static_cast<s16>(divisor)));
+  const s32 c = level_of(static_cast<s16>(base) +
+                         qel_mips_div(static_cast<s16>(t), static_cast<s16>(divisor)));
   return static_cast<u32>(c > kFullLevel ? -1 : c);
 }
 
 u32 battle_frame_curve_fall(u32 t, u32 divisor, u32 base) {
-  return static_cast<u32>(level_of(static_cast<s16>(base) - qel_mips_div(static_cast<s16>(t), static_cast<s16>(divisor))));
+  return static_cast<u32>(level_of(static_cast<s16>(base) -
+                                   qel_mips_div(static_cast<s16>(t), static_cast<s16>(divisor))));
 }
 
 u32 battle_frame_curve_fall_clamped(u32 t, u32 divisor, u32 base) {
@@ -200,7 +204,8 @@ void battle_start_image_anim(u32 anim, u32 target, u32 mode, u32 flags, u32 colo
   if ((mode & 1) == 0) flags &= ~(kSource2Bits | kAllocPixels2);
   if ((mode & 4) != 0) flags &= ~kAllocWork;
   if (video_mode(m.mode)) {
-    m.rect = {static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>((w + 1) & ~1), static_cast<s16>(h)};
+    m.rect = {static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>((w + 1) & ~1),
+              static_cast<s16>(h)};
   } else if (matrix_mode(m.mode)) {
     m.rect = {static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(w), static_cast<s16>(h)};
   } else {

@@ -80,7 +80,8 @@ void build_surfaces(BattleObject& o, u32 header, u32 header_table, s16 image_x, 
 // The first free model table; the table count when all are claimed.
 u32 first_free_model_table() {
   u32 k = 0;
-  while (k < kModelTableCount && folded<ModelTable>(kModelTables + sizeof(ModelTable) * k).models != 0) {
+  while (k < kModelTableCount &&
+         folded<ModelTable>(kModelTables + sizeof(ModelTable) * k).models != 0) {
     k++;
     qel_loop_poll();
   }
@@ -106,7 +107,8 @@ void battle_create_object(u32 index, u16 flags, u32 script_file, u32 model_file,
   if (!clone) battle_files::relocate_model_file(model_file);
   o.hasSoundBank = 0;
   o.hasExtraSoundBank = 0;
-  if ((flags & kCreateSharedScripts) == 0) o.hasSoundBank = battle_files::relocate_script_file(script_file);
+  if ((flags & kCreateSharedScripts) == 0)
+    o.hasSoundBank = battle_files::relocate_script_file(script_file);
   folded<u32>(battle::kObjects + 4 * index) = address;
 
   const u32 header_table = battle_files::entry(model_file, 4);
@@ -123,7 +125,8 @@ void battle_create_object(u32 index, u16 flags, u32 script_file, u32 model_file,
     // With every table claimed the object is not made: what it took goes back.
     const u32 table = first_free_model_table();
     if (table >= kModelTableCount) {
-      if (o.hasSoundBank != 0) sound_remove_effect_bank(battle_files::entry(battle_files::entry(script_file, 2), 2));
+      if (o.hasSoundBank != 0)
+        sound_remove_effect_bank(battle_files::entry(battle_files::entry(script_file, 2), 2));
       folded<u32>(battle::kObjects + 4 * index) = 0;
       heap_free(address);
       return;
@@ -146,7 +149,8 @@ void battle_create_object(u32 index, u16 flags, u32 script_file, u32 model_file,
   } else if ((o.flags & kFlagNoPlacement) != 0) {
     o.hierarchy = battle_build_model_hierarchy(o.modelTable, list, 2, 0, 0, 0, 0);
   } else {
-    o.hierarchy = battle_build_model_hierarchy(o.modelTable, list, 2, 1, image_x, image_y, palette_y);
+    o.hierarchy =
+        battle_build_model_hierarchy(o.modelTable, list, 2, 1, image_x, image_y, palette_y);
   }
   if (clone) {
     o.imageX = -1;
@@ -289,7 +293,9 @@ void battle_free_object_extra(u32 object) {
   o.extraAnimations = 0;
 }
 
-void battle_set_object_drawing(u32 on) { folded<u8>(battle::kObjectDrawingOn) = static_cast<u8>(on & 1); }
+void battle_set_object_drawing(u32 on) {
+  folded<u8>(battle::kObjectDrawingOn) = static_cast<u8>(on & 1);
+}
 
 s32 battle_get_object_height(u32 index) {
   const BattleObject* o = object_in_slot(index);
@@ -301,7 +307,8 @@ s32 battle_get_object_radius(u32 index) {
   const BattleObject* o = object_in_slot(index);
   if (o == nullptr) return 0;
   const ModelPart& root = part(o->hierarchy);
-  if ((o->flags & kFlagRadiusAlongX) != 0) return scaled_measure(o->radiusX, root.scale[0], o->scale);
+  if ((o->flags & kFlagRadiusAlongX) != 0)
+    return scaled_measure(o->radiusX, root.scale[0], o->scale);
   return scaled_measure(o->radiusZ, root.scale[2], o->scale);
 }
 

@@ -110,8 +110,9 @@ u32 battle_build_model_hierarchy(u32 table, u32 list, u32 packet_mode, u32 overr
     p.number = static_cast<u16>(i + 1);
     if (model_index != kNoModel && t.models != 0) {
       const u32 model = folded<u32>(t.models + 4 * model_index);
-      model_alloc_packet_buffers(model, element(hierarchy, i + 1) + __builtin_offsetof(ModelPart, packets),
-                                 element(hierarchy, i + 1) + __builtin_offsetof(ModelPart, packetsAlt));
+      model_alloc_packet_buffers(
+          model, element(hierarchy, i + 1) + __builtin_offsetof(ModelPart, packets),
+          element(hierarchy, i + 1) + __builtin_offsetof(ModelPart, packetsAlt));
       if (p.packets == 0) {
         release_partial(hierarchy, i);
         return 0;

@@ -70,7 +70,9 @@ extern "C" {
 
 void battle_create_object_from_files(s32 index, s32 x, s32 y, s32 palette_y) {
   const u32 list = folded<u32>(battle::kObjectFileList);
-  const auto destination = [list](u32 k) { return folded<FileRequest>(list + sizeof(FileRequest) * k).destination; };
+  const auto destination = [list](u32 k) {
+    return folded<FileRequest>(list + sizeof(FileRequest) * k).destination;
+  };
   const u32 model_file = destination(0);
   const u32 script_file = destination(1);
   const u32 child_file = destination(2);

@@ -99,8 +99,8 @@ struct EffectRun {
   u16 word;  // the command word; a scratch value and target mask for the commands
   u8 menu_signal;
   u8 end;
-  u8 nesting;  // the first runs of starts this run sits inside, 0 for a run of its own
-  u8 refused;  // the tree's run: a start was refused for nesting too deep
+  u8 nesting;    // the first runs of starts this run sits inside, 0 for a run of its own
+  u8 refused;    // the tree's run: a start was refused for nesting too deep
   u32 tree;      // the run of its own at the top of the starts nested in each other
   u32 commands;  // the tree's run: the commands the whole tree has executed
 };

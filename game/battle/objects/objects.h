@@ -58,10 +58,10 @@ constexpr u32 kModelTableCount = 20;
 constexpr u32 kModelTableSlot = game_globals::battle_model_table_slot;
 constexpr u32 kGroupBeingLoaded = game_globals::battle_model_group_being_loaded;
 constexpr u32 kEffectPool = game_globals::battle_effect_pool;
-constexpr u32 kCameraChannels = game_globals::battle_camera_channels;  // EffectEntry*[9]
-constexpr u32 kTmdBlendTpage = game_globals::battle_tmd_blend_tpage;   // DR_TPAGE
+constexpr u32 kCameraChannels = game_globals::battle_camera_channels;             // EffectEntry*[9]
+constexpr u32 kTmdBlendTpage = game_globals::battle_tmd_blend_tpage;              // DR_TPAGE
 constexpr u32 kSelectedObjectIndex = game_globals::battle_selected_object_index;  // u16
-constexpr u32 kLightSlots = game_globals::battle_light_slots;  // LightSlot[4]
+constexpr u32 kLightSlots = game_globals::battle_light_slots;                     // LightSlot[4]
 
 // The frame curves' routines in the battle overlay, reached through the dispatch.
 constexpr u32 kFrameCurveCosine = 0x800A3490;
@@ -254,8 +254,8 @@ using ColorFade = TrailEmitter;
 // A stage light slot: how much of a colour is kept and what light it is mixed with.
 struct LightSlot {
   u8 active;
-  u8 mode;    // 0 add the source, 1 half, 2 a quarter, 3 its grey, 4 black
-  u8 amount;  // of 32: the source's share
+  u8 mode;              // 0 add the source, 1 half, 2 a quarter, 3 its grey, 4 black
+  u8 amount;            // of 32: the source's share
   s8 red, green, blue;  // times 8
 };
 static_assert(sizeof(LightSlot) == 6);

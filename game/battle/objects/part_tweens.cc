@@ -95,7 +95,8 @@ void step_tween(ModelPart& p, EffectEntry& e, u32 slot, u32 kind) {
   if (kind == kTweenLinear) {
     const s32 f = static_cast<s16>(e.time + 1);
     for (u32 axis = 0; axis < 3; axis++) {
-      store(p, slot, axis, s16_of(e.params[axis]) + qel_mips_div(f * s16_of(e.params[3 + axis]), duration));
+      store(p, slot, axis,
+            s16_of(e.params[axis]) + qel_mips_div(f * s16_of(e.params[3 + axis]), duration));
     }
   } else if (kind == kTweenEase && slot != kScale) {
     s32 s[3];
@@ -140,9 +141,11 @@ void step_homing(ModelPart& p, EffectEntry& e, u32 kind) {
   const s32 dz = s16_of(e.params[5]) - p.translation[2];
   const s32 h2 = dz * dz + dx * dx;
   const s32 dist = SquareRoot0(h2 + dy * dy);
-  const s32 heading = ratan2(p.translation[0] - s16_of(e.params[3]), p.translation[2] - s16_of(e.params[5]));
-  const s32 step = qel_mips_div((dist + s16_of(e.time) + 1) * s16_of(e.params[2]), s16_of(e.params[0])) +
-                   s16_of(e.params[1]);
+  const s32 heading =
+      ratan2(p.translation[0] - s16_of(e.params[3]), p.translation[2] - s16_of(e.params[5]));
+  const s32 step =
+      qel_mips_div((dist + s16_of(e.time) + 1) * s16_of(e.params[2]), s16_of(e.params[0])) +
+      s16_of(e.params[1]);
   const s32 d = signed12(heading - p.rotation.vy);
   if ((d < 0 ? -d : d) < step) {
     p.rotation.vy = static_cast<s16>(p.rotation.vy + d);
@@ -268,9 +271,9 @@ u32 battle_step_part_tweens(u32 pool, u32 hierarchy, u32 tag, s32 move_scale) {
   return status;
 }
 
-void battle_start_part_tween(u32 object, u32 pool, u32 part_address, u32 flags, u32 mode,
-                             u32 tag, u32 repeat, s32 start_x, s32 start_y, s32 start_z,
-                             s32 end_x, s32 end_y, s32 end_z, s32 duration) {
+void battle_start_part_tween(u32 object, u32 pool, u32 part_address, u32 flags, u32 mode, u32 tag,
+                             u32 repeat, s32 start_x, s32 start_y, s32 start_z, s32 end_x,
+                             s32 end_y, s32 end_z, s32 duration) {
   const s32 from[3] = {start_x, start_y, start_z};
   const s32 to[3] = {end_x, end_y, end_z};
   const u32 hierarchy = object != 0 ? folded<u32>(object + kObjectHierarchy) : 0;

@@ -48,9 +48,9 @@ s16 scaled(s32 object_scale, s16 scale) { return static_cast<s16>((object_scale 
 void pose_root(ModelPart& root, s32 object_scale) {
   for (u32 i = 0; i < 3; i++) root.worldMatrix.t[i] = root.translation[i];
   build_rotation(root, root.worldMatrix);
-  const u32 s = scratch_diagonal(scaled(object_scale, root.scale[0]),
-                                 scaled(object_scale, root.scale[1]),
-                                 scaled(object_scale, root.scale[2]));
+  const u32 s =
+      scratch_diagonal(scaled(object_scale, root.scale[0]), scaled(object_scale, root.scale[1]),
+                       scaled(object_scale, root.scale[2]));
   MulMatrix0(address_of(root.worldMatrix), s, address_of(root.localMatrix));
   for (u32 i = 0; i < 3; i++) root.localMatrix.t[i] = root.worldMatrix.t[i];
 }
@@ -110,9 +110,10 @@ void battle_pose_model_hierarchy_scaled(u32 hierarchy, s32 scale) {
       MulMatrix0(address_of(p.localMatrix), own, address_of(p.localMatrix));
       if (p.parent != 0) {
         const ModelPart& parent = part(p.parent);
-        const u32 inverse = scratch_diagonal(static_cast<s16>(qel_mips_div(0x1000000, parent.scale[0])),
-                                             static_cast<s16>(qel_mips_div(0x1000000, parent.scale[1])),
-                                             static_cast<s16>(qel_mips_div(0x1000000, parent.scale[2])));
+        const u32 inverse =
+            scratch_diagonal(static_cast<s16>(qel_mips_div(0x1000000, parent.scale[0])),
+                             static_cast<s16>(qel_mips_div(0x1000000, parent.scale[1])),
+                             static_cast<s16>(qel_mips_div(0x1000000, parent.scale[2])));
         MulMatrix0(inverse, address_of(p.localMatrix), address_of(p.localMatrix));
       }
     }

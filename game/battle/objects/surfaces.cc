@@ -95,9 +95,9 @@ void battle_build_surface(u32 surface, u32 source, s32 base, s32 scale, s32 x, s
   }
 
   s.chains = heap_alloc(strands * 4, heap::kFirstFit);
-  const u32 nodes = s.chains != 0
-                        ? heap_alloc((strands + nodes_total) * sizeof(SurfaceVertex), heap::kFirstFit)
-                        : 0;
+  const u32 nodes =
+      s.chains != 0 ? heap_alloc((strands + nodes_total) * sizeof(SurfaceVertex), heap::kFirstFit)
+                    : 0;
   if (nodes == 0) {
     empty(s, 0);
     return;
@@ -146,7 +146,8 @@ void battle_build_surface(u32 surface, u32 source, s32 base, s32 scale, s32 x, s
     for (s32 r = 0; r < rows && written + 2 <= triangles; r++) {
       const s32 v_top = v_base + r * v_step;
       const s32 v_bottom = v_top + v_step;
-      SurfaceTriangle* t = &folded<SurfaceTriangle>(s.triangles + sizeof(SurfaceTriangle) * written);
+      SurfaceTriangle* t =
+          &folded<SurfaceTriangle>(s.triangles + sizeof(SurfaceTriangle) * written);
       fill_triangle(t[0], first + r, second + r, first + r + 1, {u_left, u_right, u_left},
                     {v_top, v_top, v_bottom}, clut, page);
       fill_triangle(t[1], second + r, second + r + 1, first + r + 1, {u_right, u_right, u_left},

@@ -27,14 +27,14 @@ constexpr u8 kLitColor = 0x80;
 // Where a kind's values lie: in the primitive (counted from its header) and in the packet.
 struct Layout {
   u8 corners;
-  u8 colors;            // 0: every colour 0x80 (lit textured); else copied from the primitive
-  u8 color_from[4];     // in the primitive
-  u8 color_to[4];       // in the packet
-  u8 uv_to[4];          // 0: untextured
+  u8 colors;         // 0: every colour 0x80 (lit textured); else copied from the primitive
+  u8 color_from[4];  // in the primitive
+  u8 color_to[4];    // in the packet
+  u8 uv_to[4];       // 0: untextured
   u8 clut_to, tpage_to;
-  u8 vertex_from[4];    // u16 vertex numbers in the primitive
-  u8 xy_to[4];          // screen positions in the packet
-  u8 normals;           // 0 none, 1 NormalColor, 3 NormalColor3
+  u8 vertex_from[4];  // u16 vertex numbers in the primitive
+  u8 xy_to[4];        // screen positions in the packet
+  u8 normals;         // 0 none, 1 NormalColor, 3 NormalColor3
   u8 normal_from[3];
 };
 
@@ -48,8 +48,17 @@ constexpr Layout kLayouts[16] = {
     {3, 3, {4, 8, 12}, {4, 12, 20}, {}, 0, 0, {16, 18, 20}, {8, 16, 24}, 0, {}},
     {3, 3, {16, 20, 24}, {4, 16, 28}, {12, 24, 36}, 14, 26, {28, 30, 32}, {8, 20, 32}, 0, {}},
     {4, 4, {4, 8, 12, 16}, {4, 12, 20, 28}, {}, 0, 0, {20, 22, 24, 26}, {8, 16, 24, 32}, 0, {}},
-    {4, 4, {20, 24, 28, 32}, {4, 16, 28, 40}, {12, 24, 36, 48}, 14, 26, {36, 38, 40, 42},
-     {8, 20, 32, 44}, 0, {}},
+    {4,
+     4,
+     {20, 24, 28, 32},
+     {4, 16, 28, 40},
+     {12, 24, 36, 48},
+     14,
+     26,
+     {36, 38, 40, 42},
+     {8, 20, 32, 44},
+     0,
+     {}},
     // lit F3, FT3, F4, FT4, G3 (colours as unlit, no lighting), GT3, G4 (as G3), GT4
     {3, 1, {4}, {4}, {}, 0, 0, {10, 12, 14}, {8, 12, 16}, 1, {8}},
     {3, 0, {}, {4}, {12, 20, 28}, 14, 22, {18, 20, 22}, {8, 16, 24}, 1, {16}},
@@ -58,8 +67,7 @@ constexpr Layout kLayouts[16] = {
     {3, 3, {4, 8, 12}, {4, 12, 20}, {}, 0, 0, {16, 22, 26}, {8, 16, 24}, 0, {}},
     {3, 0, {}, {4, 16, 28}, {12, 24, 36}, 14, 26, {18, 22, 26}, {8, 20, 32}, 3, {16, 20, 24}},
     {4, 4, {4, 8, 12, 16}, {4, 12, 20, 28}, {}, 0, 0, {22, 26, 30, 34}, {8, 16, 24, 32}, 0, {}},
-    {4, 0, {}, {4, 16, 28, 40}, {12, 24, 36, 48}, 14, 26, {22, 26, 30, 34}, {8, 20, 32, 44}, 0,
-     {}},
+    {4, 0, {}, {4, 16, 28, 40}, {12, 24, 36, 48}, 14, 26, {22, 26, 30, 34}, {8, 20, 32, 44}, 0, {}},
 };
 
 const Layout& layout_of(u32 primitive) {
@@ -125,7 +133,8 @@ void light(const Layout& l, u32 primitive, u32 packet, u32 normals) {
     NormalColor3(n[0], n[1], n[2], reinterpret_cast<u32>(&out[0]), reinterpret_cast<u32>(&out[1]),
                  reinterpret_cast<u32>(&out[2]));
   }
-  for (u32 i = 0; i < l.normals; i++) copy_rgb(reinterpret_cast<u32>(&out[i]), packet + l.color_to[i]);
+  for (u32 i = 0; i < l.normals; i++)
+    copy_rgb(reinterpret_cast<u32>(&out[i]), packet + l.color_to[i]);
 }
 
 // The primitive's depth when it faces the viewer and projects; false otherwise.

@@ -2,6 +2,7 @@
 // the summary block into the HUD entry in a fixed order, copy by the buffer each was built for.
 // Nothing is built here.
 #include "battle/hud/hud.h"
+
 #include "battle/results/results.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"

@@ -19,7 +19,9 @@ SVECTOR& view_target() { return at<SVECTOR>(battle::kCameraViewTarget); }
 VECTOR& sprite_eye() { return at<VECTOR>(sprite::kCameraEye); }
 VECTOR& sprite_look_at() { return at<VECTOR>(sprite::kCameraLookAt); }
 s32 whole(s32 fixed) { return fixed >> 16; }
-s32 projection_distance() { return static_cast<s32>(static_cast<u32>(gte::control(gte::H)) & 0xFFFF); }
+s32 projection_distance() {
+  return static_cast<s32>(static_cast<u32>(gte::control(gte::H)) & 0xFFFF);
+}
 
 void to_fixed(VECTOR& out, const SVECTOR& v) {
   out.vx = static_cast<s32>(static_cast<u32>(v.vx) << 16);
@@ -223,9 +225,8 @@ void battle_camera_frame_slots(s32 mask) {
   SVECTOR centre{};
   s16* c = &centre.vx;
   for (u32 k = 0; k < 3; ++k) {
-    c[k] = static_cast<s16>(static_cast<s32>(static_cast<u32>(low[k]) + static_cast<u32>(high[k])) /
-                                2 >>
-                            16);
+    c[k] = static_cast<s16>(
+        static_cast<s32>(static_cast<u32>(low[k]) + static_cast<u32>(high[k])) / 2 >> 16);
   }
 
   // The measuring view stays loaded for the projections below and after the call.

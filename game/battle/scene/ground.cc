@@ -156,8 +156,8 @@ s32 battle_get_sprite_direction(u32 from, u32 to) {
 
 s32 battle_get_target_direction(u32 sprite) {
   const Sprite& s = folded<Sprite>(sprite);
-  const u32 target = (static_cast<u32>(static_cast<u16>(s.target_z)) << 16) |
-                     static_cast<u16>(s.target_x);
+  const u32 target =
+      (static_cast<u32>(static_cast<u16>(s.target_z)) << 16) | static_cast<u16>(s.target_x);
   return sprite_get_ground_direction(target, packed_position(s));
 }
 
@@ -170,7 +170,8 @@ void battle_keep_object_away_from_point(s32 index, s32 px, s32 pz, s32 r) {
   const s32 t = root_of(square(dz) + square(dx)) + 1;
   if (t >= r) return;
   const s32 u = ratan2(dz, root.translation[0] - px);
-  const u32 off = (static_cast<u32>(static_cast<u16>(root.rotation.vy)) - static_cast<u32>(u)) & 4095;
+  const u32 off =
+      (static_cast<u32>(static_cast<u16>(root.rotation.vy)) - static_cast<u32>(u)) & 4095;
   const s32 a = (off >= 1025 && off <= 3071) ? u + 2048 : u;
   const s32 push = r - t;
   root.translation[0] = px - qel_mips_div(times(r, dx), t) - times(gpu_get_sin(a), push) / 4096;

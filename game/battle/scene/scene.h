@@ -20,7 +20,7 @@ struct SceneTriangle {
   s16 vertices[3];    // indices into the scene's points
   s16 neighbours[3];  // across edges 0, 1, 2; negative: none
   u8 attribute;
-  u8 visit_stamp;     // the search stamp of the triangle's last visit
+  u8 visit_stamp;  // the search stamp of the triangle's last visit
 };
 static_assert(sizeof(SceneTriangle) == 14);
 static_assert(__builtin_offsetof(SceneTriangle, neighbours) == 6);
@@ -28,10 +28,10 @@ static_assert(__builtin_offsetof(SceneTriangle, attribute) == 12);
 static_assert(__builtin_offsetof(SceneTriangle, visit_stamp) == 13);
 
 namespace battle_scene {
-constexpr u32 kPoints = game_globals::battle_scene_points;                // SVECTOR*
+constexpr u32 kPoints = game_globals::battle_scene_points;                 // SVECTOR*
 constexpr u32 kTriangleCount = game_globals::battle_scene_triangle_count;  // s32
-constexpr u32 kTriangles = game_globals::battle_scene_triangles;          // SceneTriangle*
-constexpr u32 kVisitStamp = game_globals::battle_triangle_visit_stamp;    // u8
+constexpr u32 kTriangles = game_globals::battle_scene_triangles;           // SceneTriangle*
+constexpr u32 kVisitStamp = game_globals::battle_triangle_visit_stamp;     // u8
 // The depth the sprites, objects and effect scripts search at.
 constexpr s32 kObjectSearchDepth = 4;
 }  // namespace battle_scene
@@ -54,24 +54,24 @@ void battle_keep_object_away_from_point(s32 index, s32 px, s32 pz, s32 radius);
 // the view's angles and matrix; its channels and camera sprites; the two screen fade records
 // and the screen quake.
 namespace battle_camera {
-constexpr u32 kMode = game_globals::battle_camera_mode;                  // s32
-constexpr u32 kEaseMode = game_globals::battle_camera_ease_mode;         // s32
-constexpr u32 kEaseFraction = game_globals::battle_camera_ease_fraction;  // s32, 4096ths
-constexpr u32 kFramedSlots = game_globals::battle_camera_framed_slots;   // s32 slot mask
-constexpr u32 kFramedRange = game_globals::battle_camera_framed_range;   // s32
-constexpr u32 kModeRange = game_globals::mode_battle_camera_range;       // u16, main image
+constexpr u32 kMode = game_globals::battle_camera_mode;                          // s32
+constexpr u32 kEaseMode = game_globals::battle_camera_ease_mode;                 // s32
+constexpr u32 kEaseFraction = game_globals::battle_camera_ease_fraction;         // s32, 4096ths
+constexpr u32 kFramedSlots = game_globals::battle_camera_framed_slots;           // s32 slot mask
+constexpr u32 kFramedRange = game_globals::battle_camera_framed_range;           // s32
+constexpr u32 kModeRange = game_globals::mode_battle_camera_range;               // u16, main image
 constexpr u32 kSkipGearHeights = game_globals::battle_camera_skip_gear_heights;  // u8
-constexpr u32 kUpVector = game_globals::battle_camera_up_vector;         // SVECTOR
-constexpr u32 kCircledSprite = game_globals::battle_camera_circled_sprite;    // Sprite*
-constexpr u32 kCircleAngle = game_globals::battle_camera_circle_angle;        // s16
-constexpr u32 kCircleDistance = game_globals::battle_camera_circle_distance;  // s32
-constexpr u32 kHeld = game_globals::battle_camera_held;                  // u8
-constexpr u32 kEyeTask = game_globals::battle_camera_eye_task;           // SpriteTask*
-constexpr u32 kTargetTask = game_globals::battle_camera_target_task;     // SpriteTask*
-constexpr u32 kSpriteCount = game_globals::battle_camera_sprite_count;   // u8
-constexpr u32 kSavedEye = game_globals::battle_camera_saved_eye;         // SVECTOR
-constexpr u32 kSavedTarget = game_globals::battle_camera_saved_target;   // SVECTOR
-constexpr u32 kResumeMode = game_globals::battle_camera_resume_mode;     // s32
+constexpr u32 kUpVector = game_globals::battle_camera_up_vector;                 // SVECTOR
+constexpr u32 kCircledSprite = game_globals::battle_camera_circled_sprite;       // Sprite*
+constexpr u32 kCircleAngle = game_globals::battle_camera_circle_angle;           // s16
+constexpr u32 kCircleDistance = game_globals::battle_camera_circle_distance;     // s32
+constexpr u32 kHeld = game_globals::battle_camera_held;                          // u8
+constexpr u32 kEyeTask = game_globals::battle_camera_eye_task;                   // SpriteTask*
+constexpr u32 kTargetTask = game_globals::battle_camera_target_task;             // SpriteTask*
+constexpr u32 kSpriteCount = game_globals::battle_camera_sprite_count;           // u8
+constexpr u32 kSavedEye = game_globals::battle_camera_saved_eye;                 // SVECTOR
+constexpr u32 kSavedTarget = game_globals::battle_camera_saved_target;           // SVECTOR
+constexpr u32 kResumeMode = game_globals::battle_camera_resume_mode;             // s32
 constexpr u32 kChannelCount = 9;
 
 enum Mode : s32 { kFixed = 0, kFraming = 1, kSpriteDriven = 2, kCircling = 3, kHeldMode = 4 };
@@ -126,11 +126,11 @@ static_assert(__builtin_offsetof(Quake, tick) == 52);
 namespace battle_effects {
 constexpr u32 kMainFade = game_globals::battle_main_screen_fade;
 constexpr u32 kSecondFade = game_globals::battle_second_screen_fade;
-constexpr u32 kCurrentFade = game_globals::battle_current_screen_fade;           // ScreenFade*
+constexpr u32 kCurrentFade = game_globals::battle_current_screen_fade;  // ScreenFade*
 constexpr u32 kCurrentSecondFade = game_globals::battle_current_second_screen_fade;
-constexpr u32 kFadeUseSecond = game_globals::battle_screen_fade_use_second;      // u8
-constexpr u32 kFadeBlocked = game_globals::battle_screen_fade_blocked;           // u8
-constexpr u32 kCurrentQuake = game_globals::battle_current_quake;               // Quake*
+constexpr u32 kFadeUseSecond = game_globals::battle_screen_fade_use_second;  // u8
+constexpr u32 kFadeBlocked = game_globals::battle_screen_fade_blocked;       // u8
+constexpr u32 kCurrentQuake = game_globals::battle_current_quake;            // Quake*
 // The effects' routines as console code addresses, answered through the dispatch.
 constexpr u32 kFadeUpdate = 0x800B36BC;
 constexpr u32 kFadeDraw = 0x800B3878;

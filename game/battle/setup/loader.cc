@@ -65,8 +65,7 @@ EnemySetEntry entry_of(u32 set, u32 i) {
 bool is_model_alias(const EnemySetEntry& e) { return e.isModel != 0 && e.imageRef < kUploadRefs; }
 
 bool member_has_sprite(const BattleSlot& s) {
-  return s.field2 <= kHighestCharacter && s.gear == 0 &&
-         s.field2 < kMemberSpriteFileCount;
+  return s.field2 <= kHighestCharacter && s.gear == 0 && s.field2 < kMemberSpriteFileCount;
 }
 
 // The enemy set's entries the file really holds: a table that runs past the file's size, or a
@@ -101,10 +100,10 @@ void build_model(u32 set, u32 copy, u32 h, u32 size, u32 i, u32 count, u8* use, 
   for (u32 k = kFirstEnemySource; k < kSlotCount; ++k) {
     qel_loop_poll();
     if (use[k] != i) continue;
-    u16 flags = m == 0 ? (n < 2 ? kLoneObject : kFirstOfMany)
-                       : (m + 1 == n ? kLastOfMany : kFollowing);
-    battle_create_object(k, flags, copy + (e.dataOffset - h), set + e.imageRef,
-                         static_cast<s16>(x), kEnemyImageY,
+    u16 flags =
+        m == 0 ? (n < 2 ? kLoneObject : kFirstOfMany) : (m + 1 == n ? kLastOfMany : kFollowing);
+    battle_create_object(k, flags, copy + (e.dataOffset - h), set + e.imageRef, static_cast<s16>(x),
+                         kEnemyImageY,
                          static_cast<s16>(kFirstEnemyPaletteRow + (k - kFirstEnemySource) - m));
     battle_object_follower_create(static_cast<s32>(k));
     m += 1;

@@ -12,12 +12,12 @@
 
 #include "battle/battle.h"
 #include "battle/effects/screen_effects.h"
+#include "runtime/memory.h"
+#include "runtime/types.h"
 #include "system/cd.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
 #include "system/task.h"
-#include "runtime/memory.h"
-#include "runtime/types.h"
 
 // The formation being fought, as the battle mode fills it.
 struct BattleFormation {

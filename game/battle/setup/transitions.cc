@@ -30,7 +30,7 @@ constexpr s32 kScreenShatterMinimumFrames = 86;
 constexpr u32 kLastSetUpStep = 5;
 constexpr s32 kClearColourStep = -12;
 constexpr s32 kOffsetX = 160, kOffsetY = 112, kProjection = 512, kStartDistance = 8192;
-constexpr u32 kMatrix = 0x1F800000;            // the battle's scratchpad matrix
+constexpr u32 kMatrix = 0x1F800000;  // the battle's scratchpad matrix
 constexpr u8 kSemiTransparentCode = 0x02;
 constexpr u8 kNeutral = 128;
 constexpr s32 kDirectColour = 2;

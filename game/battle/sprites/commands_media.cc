@@ -49,9 +49,15 @@ void voice_sound(u32 voice, Sound what, u32 argument) {
   if (voice == 0) return;
   const s32 id = sound_id(voice, operand(argument, 0));
   switch (what) {
-    case Sound::kStop: sound_stop_effect(id); return;
-    case Sound::kPlayLast: sound_play_effect_on_last_channels(id); return;
-    case Sound::kPlayOnChannel: sound_play_effect_on_channel(id, operand(argument, 1)); return;
+    case Sound::kStop:
+      sound_stop_effect(id);
+      return;
+    case Sound::kPlayLast:
+      sound_play_effect_on_last_channels(id);
+      return;
+    case Sound::kPlayOnChannel:
+      sound_play_effect_on_channel(id, operand(argument, 1));
+      return;
   }
 }
 
@@ -160,18 +166,35 @@ bool run_camera_sound_command(u32 sprite, u32 command, u32 argument) {
     case 65:
       battle_camera_start_move(static_cast<s32>(slot_bit(actor) | slot_bit(s.partner)));
       return true;
-    case 77: voice_sound(s.sound_bank, Sound::kStop, argument); return true;
-    case 78: voice_sound(at<u32>(sprite::kScriptSoundBank), Sound::kStop, argument); return true;
-    case 79: voice_sound(s.sound_bank, Sound::kPlayLast, argument); return true;
-    case 82: voice_sound(s.sound_bank, Sound::kPlayOnChannel, argument); return true;
+    case 77:
+      voice_sound(s.sound_bank, Sound::kStop, argument);
+      return true;
+    case 78:
+      voice_sound(at<u32>(sprite::kScriptSoundBank), Sound::kStop, argument);
+      return true;
+    case 79:
+      voice_sound(s.sound_bank, Sound::kPlayLast, argument);
+      return true;
+    case 82:
+      voice_sound(s.sound_bank, Sound::kPlayOnChannel, argument);
+      return true;
     case 85:
       battle_camera_start_move(static_cast<s32>((event_targets() | slot_bit(actor)) & 0xFFFF));
       return true;
-    case 86: gear_sound(sprite); return true;
-    case 98: battle_show_slot_result(static_cast<s32>(slot_of(sprite))); return true;
-    case 101: battle_camera_start_move(static_cast<s32>(event_targets())); return true;
-    case 106: music_fade_out(); return true;
-    default: return false;
+    case 86:
+      gear_sound(sprite);
+      return true;
+    case 98:
+      battle_show_slot_result(static_cast<s32>(slot_of(sprite)));
+      return true;
+    case 101:
+      battle_camera_start_move(static_cast<s32>(event_targets()));
+      return true;
+    case 106:
+      music_fade_out();
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -181,12 +204,23 @@ bool run_video_object_command(u32 sprite, u32 command, u32 argument) {
       qel_adapt_model_load_image_list_void_i32i32i32i32i32i32i32(relative_block(argument), 0, 0, 0,
                                                                  0, 0, 0);
       return true;
-    case 61: copy_part_texture(sprite_at(sprite)); return true;
-    case 70: load_effect_object_files(operand(argument, 0)); return true;
-    case 71: run_effect_object_script(operand(argument, 0)); return true;
-    case 81: free_effect_object(); return true;
-    case 107: save_gear_columns(); return true;
-    default: return false;
+    case 61:
+      copy_part_texture(sprite_at(sprite));
+      return true;
+    case 70:
+      load_effect_object_files(operand(argument, 0));
+      return true;
+    case 71:
+      run_effect_object_script(operand(argument, 0));
+      return true;
+    case 81:
+      free_effect_object();
+      return true;
+    case 107:
+      save_gear_columns();
+      return true;
+    default:
+      return false;
   }
 }
 

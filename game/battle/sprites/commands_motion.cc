@@ -22,9 +22,7 @@ constexpr u32 kSlotBytes = 28, kSlotX = 10;
 s32 whole(s32 position) { return position >> 16; }
 s32 product(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) * static_cast<u32>(b)); }
 // Division toward zero by 2 to the power n.
-s32 divide_down(s32 value, u32 n) {
-  return (value < 0 ? value + ((1 << n) - 1) : value) >> n;
-}
+s32 divide_down(s32 value, u32 n) { return (value < 0 ? value + ((1 << n) - 1) : value) >> n; }
 void mark_dirty(Sprite& s) { s.render |= kRenderDirty; }
 s16 gravity_unit(const Sprite& s) { return s.gravity_scale; }  // read as the velocity unit
 
@@ -203,7 +201,9 @@ bool run_motion_command(u32 sprite, u32 command, u32 argument) {
   Sprite& s = sprite_at(sprite);
   const s8 b = signed_operand(argument, 0);
   switch (command) {
-    case 9: reverse(s); return true;
+    case 9:
+      reverse(s);
+      return true;
     case 10:
       renderer_of(s).angle_z = static_cast<s16>(ratan2(s.speed_y >> 8, s.speed_x >> 8));
       mark_dirty(s);
@@ -212,9 +212,15 @@ bool run_motion_command(u32 sprite, u32 command, u32 argument) {
       renderer_of(s).angle_x = static_cast<s16>(ratan2(s.speed_z >> 8, s.speed_x >> 8));
       mark_dirty(s);
       return true;
-    case 12: face_velocity(s); return true;
-    case 13: rotate_velocity(s, b); return true;
-    case 14: sprite_set_direction(sprite, static_cast<s16>(16 * b)); return true;
+    case 12:
+      face_velocity(s);
+      return true;
+    case 13:
+      rotate_velocity(s, b);
+      return true;
+    case 14:
+      sprite_set_direction(sprite, static_cast<s16>(16 * b));
+      return true;
     case 15:
       s.motion &= ~(kMirror | kFrameFlip);
       s.render &= ~(kRenderFlip | kRenderFlipY);
@@ -227,7 +233,9 @@ bool run_motion_command(u32 sprite, u32 command, u32 argument) {
       s.z = product(t.vz, 65536);
       return true;
     }
-    case 23: scale_velocity(s, b); return true;
+    case 23:
+      scale_velocity(s, b);
+      return true;
     case 27: {
       const Sprite& parent = sprite_at(s.parent);
       s.speed_x = parent.speed_x;
@@ -235,31 +243,63 @@ bool run_motion_command(u32 sprite, u32 command, u32 argument) {
       s.speed_z = parent.speed_z;
       return true;
     }
-    case 28: aim_at_target(s); return true;
-    case 33: s.speed_z = axis_speed(s, b) << 12; return true;
-    case 34: s.speed_z += axis_speed(s, b) << 8; return true;
-    case 35: face_target_on_ground(sprite); return true;
-    case 40: s.speed_x = axis_speed(s, b) << 8; return true;
-    case 41: s.speed_x += axis_speed(s, b) << 8; return true;
-    case 42: s.speed_y = axis_speed(s, b) << 12; return true;
-    case 43: s.speed_y += axis_speed(s, b) << 8; return true;
-    case 45: place_at(s, relative_block(argument)); return true;
+    case 28:
+      aim_at_target(s);
+      return true;
+    case 33:
+      s.speed_z = axis_speed(s, b) << 12;
+      return true;
+    case 34:
+      s.speed_z += axis_speed(s, b) << 8;
+      return true;
+    case 35:
+      face_target_on_ground(sprite);
+      return true;
+    case 40:
+      s.speed_x = axis_speed(s, b) << 8;
+      return true;
+    case 41:
+      s.speed_x += axis_speed(s, b) << 8;
+      return true;
+    case 42:
+      s.speed_y = axis_speed(s, b) << 12;
+      return true;
+    case 43:
+      s.speed_y += axis_speed(s, b) << 8;
+      return true;
+    case 45:
+      place_at(s, relative_block(argument));
+      return true;
     case 46:
       battle_sprite_set_script_vector(sprite + __builtin_offsetof(Sprite, target_x), argument);
       return true;
-    case 52: set_gravity(s, b); return true;
-    default: return false;
+    case 52:
+      set_gravity(s, b);
+      return true;
+    default:
+      return false;
   }
 }
 
 bool run_waiting_command(u32 sprite, u32 command, u32 argument) {
   switch (command) {
-    case 62: battle_sprite_next_target(sprite); return true;
-    case 64: steer_toward_target(sprite_at(sprite), operand(argument, 0)); return true;
-    case 80: wait_on(sprite, hit_taken()); return true;
-    case 97: jump_beside_partner(sprite, signed_operand(argument, 0)); return true;
-    case 103: wait_on(sprite, camera_settled()); return true;
-    default: return false;
+    case 62:
+      battle_sprite_next_target(sprite);
+      return true;
+    case 64:
+      steer_toward_target(sprite_at(sprite), operand(argument, 0));
+      return true;
+    case 80:
+      wait_on(sprite, hit_taken());
+      return true;
+    case 97:
+      jump_beside_partner(sprite, signed_operand(argument, 0));
+      return true;
+    case 103:
+      wait_on(sprite, camera_settled());
+      return true;
+    default:
+      return false;
   }
 }
 

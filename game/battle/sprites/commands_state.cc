@@ -141,61 +141,123 @@ bool monitor_attached() { return at<s32>(mode::kExecutableFirstWord) != -1; }
 bool run_display_command(u32 sprite, u32 command, u32 argument) {
   Sprite& s = sprite_at(sprite);
   switch (command) {
-    case 8: clear_anchors(s); return true;
-    case 17: at<u8>(kBattleSpritesPaused) = 1; return true;
-    case 18: stage_drawing_off(); return true;
-    case 19: at<u8>(kBattleSpritesPaused) = 0; return true;
-    case 20: stage_drawing_on(); return true;
-    case 21: s.render |= kRenderNoView; return true;
-    case 22: s.render |= kRenderBit25; return true;
+    case 8:
+      clear_anchors(s);
+      return true;
+    case 17:
+      at<u8>(kBattleSpritesPaused) = 1;
+      return true;
+    case 18:
+      stage_drawing_off();
+      return true;
+    case 19:
+      at<u8>(kBattleSpritesPaused) = 0;
+      return true;
+    case 20:
+      stage_drawing_on();
+      return true;
+    case 21:
+      s.render |= kRenderNoView;
+      return true;
+    case 22:
+      s.render |= kRenderBit25;
+      return true;
     case 31:
       s.render &= ~kRenderNoGround;
       battle_sprite_update_ground(sprite);
       return true;
-    case 38: animate_slot_sprite(argument); return true;
-    case 39: shift_part_palettes(s, argument); return true;
-    case 47: battle_request_single_action_start(sprite); return true;
-    case 48: offset_from_anchor(s, argument); return true;
-    case 49: SetGeomOffset(kGeomX, kGeomY); return true;
-    case 50: SetGeomOffset(kGeomX, kGeomLowY); return true;
+    case 38:
+      animate_slot_sprite(argument);
+      return true;
+    case 39:
+      shift_part_palettes(s, argument);
+      return true;
+    case 47:
+      battle_request_single_action_start(sprite);
+      return true;
+    case 48:
+      offset_from_anchor(s, argument);
+      return true;
+    case 49:
+      SetGeomOffset(kGeomX, kGeomY);
+      return true;
+    case 50:
+      SetGeomOffset(kGeomX, kGeomLowY);
+      return true;
     case 51:
       if (s.animations != 0) sprite_start_animation(sprite, operand(argument, 0));
       return true;
-    case 53: s.render |= kRenderSpreadGroups; return true;
-    case 54: s.render &= ~kRenderSpreadGroups; return true;
-    default: return false;
+    case 53:
+      s.render |= kRenderSpreadGroups;
+      return true;
+    case 54:
+      s.render &= ~kRenderSpreadGroups;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool run_state_command(u32 sprite, u32 command, u32 argument) {
   Sprite& s = sprite_at(sprite);
   switch (command) {
-    case 55: at<u8>(battle::kImageUploadRequested) = 1; return true;
-    case 57: return true;
-    case 59: s.render |= kRenderBit29; return true;
-    case 60: s.render &= ~kRenderBit29; return true;
-    case 63: s.render |= kRenderNoGround; return true;
-    case 66: s.motion &= ~kOwnsChildren; return true;
-    case 67: s.render |= kRenderBit31; return true;
+    case 55:
+      at<u8>(battle::kImageUploadRequested) = 1;
+      return true;
+    case 57:
+      return true;
+    case 59:
+      s.render |= kRenderBit29;
+      return true;
+    case 60:
+      s.render &= ~kRenderBit29;
+      return true;
+    case 63:
+      s.render |= kRenderNoGround;
+      return true;
+    case 66:
+      s.motion &= ~kOwnsChildren;
+      return true;
+    case 67:
+      s.render |= kRenderBit31;
+      return true;
     case 68:
       if (monitor_attached()) at<u32>(game_globals::battle_sprite_for_debugger) = sprite;
       return true;
     case 69:
       if (monitor_attached()) at<u32>(game_globals::battle_sprite_for_debugger) = 0;
       return true;
-    case 72: s.flags |= kFlagsScaleFirst; return true;
-    case 73: turn_renderer(s, __builtin_offsetof(SpriteRenderer, angle_x), argument); return true;
-    case 74: turn_renderer(s, __builtin_offsetof(SpriteRenderer, angle_y), argument); return true;
-    case 75: turn_renderer(s, __builtin_offsetof(SpriteRenderer, angle_z), argument); return true;
-    case 76: s.flags |= kFlagsBit1; return true;
+    case 72:
+      s.flags |= kFlagsScaleFirst;
+      return true;
+    case 73:
+      turn_renderer(s, __builtin_offsetof(SpriteRenderer, angle_x), argument);
+      return true;
+    case 74:
+      turn_renderer(s, __builtin_offsetof(SpriteRenderer, angle_y), argument);
+      return true;
+    case 75:
+      turn_renderer(s, __builtin_offsetof(SpriteRenderer, angle_z), argument);
+      return true;
+    case 76:
+      s.flags |= kFlagsBit1;
+      return true;
     case 83:
       s.motion &= ~(kMirror | kFrameFlip);
       s.render &= ~(kRenderFlip | kRenderFlipY);
       return true;
-    case 87: battle_set_object_drawing(1); return true;
-    case 88: battle_set_object_drawing(0); return true;
-    case 89: at<u8>(game_globals::battle_screen_fade_blocked) = 0; return true;
-    case 90: at<u8>(game_globals::battle_screen_fade_blocked) = 1; return true;
+    case 87:
+      battle_set_object_drawing(1);
+      return true;
+    case 88:
+      battle_set_object_drawing(0);
+      return true;
+    case 89:
+      at<u8>(game_globals::battle_screen_fade_blocked) = 0;
+      return true;
+    case 90:
+      at<u8>(game_globals::battle_screen_fade_blocked) = 1;
+      return true;
     case 91:
       light_vector(s, __builtin_offsetof(SpriteRenderer, light_angles), false, argument);
       return true;
@@ -208,20 +270,31 @@ bool run_state_command(u32 sprite, u32 command, u32 argument) {
     case 94:
       light_vector(s, __builtin_offsetof(SpriteRenderer, light_colour), true, argument);
       return true;
-    case 95: at<u8>(game_globals::battle_unread_sprite_slot_mark) = 1; return true;
+    case 95:
+      at<u8>(game_globals::battle_unread_sprite_slot_mark) = 1;
+      return true;
     case 96:
       at<u8>(game_globals::battle_unread_sprite_slot_mark) =
           static_cast<u8>(slot_of(sprite) + kSlotMarkBase);
       return true;
-    case 99: rate_from_camera_range(s); return true;
+    case 99:
+      rate_from_camera_range(s);
+      return true;
     case 100:
       s.b0 |= kShareRate;
       rate_from_camera_range(s);
       return true;
-    case 102: at<u8>(game_globals::battle_camera_skip_gear_heights) = 1; return true;
-    case 104: bind(sprite, (s.motion & kMotionAlternate) != 0); return true;
-    case 105: bind(sprite, (s.b0 & kBoundAlternate) != 0); return true;
-    default: return false;
+    case 102:
+      at<u8>(game_globals::battle_camera_skip_gear_heights) = 1;
+      return true;
+    case 104:
+      bind(sprite, (s.motion & kMotionAlternate) != 0);
+      return true;
+    case 105:
+      bind(sprite, (s.b0 & kBoundAlternate) != 0);
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -96,7 +96,12 @@ bool partner_condition(u32 sprite, u32 c) {
   const u32 partner = sprite_at(sprite).partner;
   const u32 code = partner_code(partner);
   switch (c) {
-    case 0: case 1: case 2: case 3: case 5: case 6:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 6:
       return code == c;
     case 4:
       return code == 4 || code == 7;
@@ -135,8 +140,8 @@ Next branch_on_condition(u32 sprite, u32 p) {
 void aim_jump_keep_speed(u32 sprite) {
   Sprite& s = sprite_at(sprite);
   SVECTOR v{s.target_x, s.target_y, s.target_z, 0};
-  s32 triangle =
-      battle_find_scene_triangle_near(address_of(&v), s.ground_triangle, battle_scene::kObjectSearchDepth);
+  s32 triangle = battle_find_scene_triangle_near(address_of(&v), s.ground_triangle,
+                                                 battle_scene::kObjectSearchDepth);
   if (triangle < 0) triangle = battle_find_scene_triangle(address_of(&v));
   SVECTOR normal{};
   battle_put_point_on_scene_triangle(address_of(&v), triangle, address_of(&normal));
@@ -299,7 +304,8 @@ void attach_model(u32 sprite, u32 p) {
     }
   }
   const Sprite& s = sprite_at(sprite);
-  battle_tmd_build_packets(object, buffer, static_cast<s32>((s.render & kRenderBlendMask) >> kRenderBlendShift),
+  battle_tmd_build_packets(object, buffer,
+                           static_cast<s32>((s.render & kRenderBlendMask) >> kRenderBlendShift),
                            s.colour_flags & 1);
   libc_memcpy(buffer + size, buffer, static_cast<s32>(size));
   SpriteRenderer& q = renderer_of(sprite_at(sprite));
@@ -326,17 +332,23 @@ Next then_advance(u32 sprite, u32 p, Step step) {
 Next opcode(u32 sprite, u32 p, u32 b) {
   Sprite& s = sprite_at(sprite);
   switch (b) {
-    case 0x88: return then_advance(sprite, p, [&] { aim_jump_keep_speed(sprite); });
-    case 0x89: return then_advance(sprite, p, [&] { battle_sprite_aim_jump_keep_rise(sprite); });
-    case 0x8B: return then_advance(sprite, p, [] { battle_show_results(); });
+    case 0x88:
+      return then_advance(sprite, p, [&] { aim_jump_keep_speed(sprite); });
+    case 0x89:
+      return then_advance(sprite, p, [&] { battle_sprite_aim_jump_keep_rise(sprite); });
+    case 0x8B:
+      return then_advance(sprite, p, [] { battle_show_results(); });
     case 0x8F:
       at<u8>(game_globals::battle_sprite_script_finished) = 1;
       s.script = 0;
       set_state(s, 0);
       return Next::kEnd;
-    case 0x95: return wait_frame(sprite, cd_get_pending_read_count() != 0, p);
-    case 0x97: return land_and_face(sprite, p);
-    case 0x99: return then_advance(sprite, p, [&] { copy_camera_angles(sprite); });
+    case 0x95:
+      return wait_frame(sprite, cd_get_pending_read_count() != 0, p);
+    case 0x97:
+      return land_and_face(sprite, p);
+    case 0x99:
+      return then_advance(sprite, p, [&] { copy_camera_angles(sprite); });
     case 0x9A:
       return then_advance(sprite, p, [&] {
         place_along(sprite, sprite_at(sprite).renderer, static_cast<s16>(at<s32>(kCameraDistance)));
@@ -351,29 +363,42 @@ Next opcode(u32 sprite, u32 p, u32 b) {
         place_along(sprite, kCameraAngles,
                     qel_mips_div(camera_range() * 4096, sprite_at(sprite).scale));
       });
-    case 0x9D: return then_advance(sprite, p, [&] { write_camera_point(sprite); });
+    case 0x9D:
+      return then_advance(sprite, p, [&] { write_camera_point(sprite); });
     case 0x9E:
-      return wait_frame(sprite, (at<u16>(battle::area_field(__builtin_offsetof(BattleArea, held))) &
-                                 kSelectButton) == 0, p);
-    case 0x9F: return then_advance(sprite, p, [] {});
-    case 0xA4: return then_advance(sprite, p, [&] { animate_partner(sprite, p); });
-    case 0xC2: return then_advance(sprite, p, [&] { jump_beside_partner(sprite, p); });
+      return wait_frame(
+          sprite,
+          (at<u16>(battle::area_field(__builtin_offsetof(BattleArea, held))) & kSelectButton) == 0,
+          p);
+    case 0x9F:
+      return then_advance(sprite, p, [] {});
+    case 0xA4:
+      return then_advance(sprite, p, [&] { animate_partner(sprite, p); });
+    case 0xC2:
+      return then_advance(sprite, p, [&] { jump_beside_partner(sprite, p); });
     case 0xC3:
     case 0xEC:
     case 0xF9:
       battle_sprite_command_run(sprite, folded<u8>(p + 1), p + 2);
       return step_on(sprite, b);
-    case 0xCA: return then_advance(sprite, p, [&] { start_fade(p); });
-    case 0xCB: return then_advance(sprite, p, [&] { start_quake(p); });
-    case 0xE3: return then_advance(sprite, p, [&] { run_on_partner(sprite, p); });
+    case 0xCA:
+      return then_advance(sprite, p, [&] { start_fade(p); });
+    case 0xCB:
+      return then_advance(sprite, p, [&] { start_quake(p); });
+    case 0xE3:
+      return then_advance(sprite, p, [&] { run_on_partner(sprite, p); });
     case 0xE8:
       battle_sprite_command_run(sprite, folded<u8>(p + 1),
                                 sprite_vm_resolve_variable(sprite, p + 2));
       return step_on(sprite, b);
-    case 0xF3: return then_advance(sprite, p, [&] { attach_model(sprite, p); });
-    case 0xF8: return branch_on_condition(sprite, p);
-    case 0xFB: return then_advance(sprite, p, [&] { start_approach_watch(sprite, p); });
-    default: return run_command(sprite) ? Next::kContinue : Next::kEnd;
+    case 0xF3:
+      return then_advance(sprite, p, [&] { attach_model(sprite, p); });
+    case 0xF8:
+      return branch_on_condition(sprite, p);
+    case 0xFB:
+      return then_advance(sprite, p, [&] { start_approach_watch(sprite, p); });
+    default:
+      return run_command(sprite) ? Next::kContinue : Next::kEnd;
   }
 }
 

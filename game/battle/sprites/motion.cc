@@ -21,7 +21,8 @@ s32 whole(s32 position) { return position >> 16; }
 // put on it (its y becomes the ground height) when one is found.
 s32 put_on_ground(Sprite& s, SVECTOR& point) {
   const u32 v = address_of(&point);
-  s32 triangle = battle_find_scene_triangle_near(v, s.ground_triangle, battle_scene::kObjectSearchDepth);
+  s32 triangle =
+      battle_find_scene_triangle_near(v, s.ground_triangle, battle_scene::kObjectSearchDepth);
   if (triangle < 0) triangle = battle_find_scene_triangle(v);
   SVECTOR normal{};
   battle_put_point_on_scene_triangle(v, triangle, address_of(&normal));
@@ -131,8 +132,8 @@ void battle_sprite_get_anchor_point(u32 out, u32 sprite, s32 anchor) {
   if (s.renderer != 0 && (s.render & kRenderSidesMask) == kRenderSidesParts) {
     const u32 table = renderer_of(s).entries;
     if (table != 0) {
-      const SpriteRendererEntry& e =
-          folded<SpriteRendererEntry>(table + sizeof(SpriteRendererEntry) * static_cast<u32>(anchor));
+      const SpriteRendererEntry& e = folded<SpriteRendererEntry>(
+          table + sizeof(SpriteRendererEntry) * static_cast<u32>(anchor));
       y = e.dy;
       x = (s.motion & kMirror) != 0 ? -e.dx : e.dx;
       y = s.scale * y / 4096;

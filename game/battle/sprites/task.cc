@@ -1,6 +1,8 @@
 // The battle sprite task's callbacks: the script tick and move (twice for a double-step sprite),
 // the projection through the battle camera into the sprite ordering table, and the release of
 // the sprite's model packets, owned tasks and block. A set pause byte freezes all three's work.
+#include "system/task.h"
+
 #include "battle/battle.h"
 #include "battle/sprites/sprites.h"
 #include "gte/gte.h"
@@ -9,7 +11,6 @@
 #include "sprite/sprite.h"
 #include "system/geometry.h"
 #include "system/system.h"
-#include "system/task.h"
 
 namespace {
 

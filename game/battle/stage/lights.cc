@@ -46,7 +46,8 @@ void leave_coprocessor(u16 p, const LightSlot& l) {
   const s32 grey = (c[0] + c[1] + c[2]) / 3;
   const s32 offsets[3] = {l.red, l.green, l.blue};
   s32 v[3];
-  for (u32 k = 0; k < 3; k++) v[k] = (c[k] - clamp_channel(mode_base(c[k], l.mode, grey) + offsets[k])) << (5 * k);
+  for (u32 k = 0; k < 3; k++)
+    v[k] = (c[k] - clamp_channel(mode_base(c[k], l.mode, grey) + offsets[k])) << (5 * k);
   qel_gte_ldlvl(address_of(v));
   qel_gte_execute(kInterpolate);
   qel_gte_stlvl(address_of(v));
@@ -63,7 +64,8 @@ void tint_pixels(u32 pixels, s32 count, const LightSlot& l) {
   u16 terms[3][32];
   if (l.mode != 3) {
     for (u32 k = 0; k < 3; k++) {
-      for (s32 c = 0; c < 32; c++) terms[k][c] = channel_term(c, mode_base(c, l.mode, 0), offsets[k], 5 * k, ir0);
+      for (s32 c = 0; c < 32; c++)
+        terms[k][c] = channel_term(c, mode_base(c, l.mode, 0), offsets[k], 5 * k, ir0);
     }
   }
   u16 last = 0;

@@ -45,7 +45,8 @@ void draw_part(u32 part, const ModelPart& p, s32 saved_shift) {
   set_rotation(kScratchMatrix);
   qel_gte_SetTransMatrix(kScratchMatrix);
   const ModelTable& table = folded<ModelTable>(at<u32>(kModelTable));
-  const u32 model = folded<u32>(table.models + 4 * static_cast<u32>(static_cast<u16>(p.modelIndex)));
+  const u32 model =
+      folded<u32>(table.models + 4 * static_cast<u32>(static_cast<u16>(p.modelIndex)));
   const u32 packets = folded<u32>(part + kPacketsOffset + 4 * buffer());
   u32 ot = battle::area().ot;
   s32 variant = 0;

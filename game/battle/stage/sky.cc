@@ -44,8 +44,8 @@ void set_band(POLY_G4& q, s16 top, s16 bottom) {
 
 // The dome's rotation from the view direction and its tilt with the pitch, its translation at
 // the eye; loaded, and its texture base (u0, v0) returned.
-void load_dome_matrix(StageSky& sky, const SVECTOR& e, const SVECTOR& t, const SVECTOR& n,
-                      u32& u0, u32& v0) {
+void load_dome_matrix(StageSky& sky, const SVECTOR& e, const SVECTOR& t, const SVECTOR& n, u32& u0,
+                      u32& v0) {
   const s32 dx = t.vx - e.vx, dy = t.vy - e.vy, dz = t.vz - e.vz;
   const u32 across = static_cast<u32>(dx * dx) + static_cast<u32>(dz * dz);
   const s32 pitch = ratan2(dy, SquareRoot0(static_cast<s32>(across)));

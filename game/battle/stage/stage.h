@@ -16,16 +16,16 @@
 
 namespace battle_stage {
 
-constexpr u32 kImageAnim = game_globals::battle_stage_image_anim;          // ImageAnim
-constexpr u32 kImageWidth = game_globals::battle_stage_image_width;        // s16
-constexpr u32 kImageHeight = game_globals::battle_stage_image_height;      // s16
-constexpr u32 kColorsSaved = game_globals::battle_stage_colors_saved;      // StageColors*
-constexpr u32 kColorsWorking = game_globals::battle_stage_colors_working;  // StageColors*
-constexpr u32 kSky = game_globals::battle_stage_sky;                       // StageSky*
-constexpr u32 kBackdrops = game_globals::battle_stage_backdrops;           // Panorama*[2]
+constexpr u32 kImageAnim = game_globals::battle_stage_image_anim;            // ImageAnim
+constexpr u32 kImageWidth = game_globals::battle_stage_image_width;          // s16
+constexpr u32 kImageHeight = game_globals::battle_stage_image_height;        // s16
+constexpr u32 kColorsSaved = game_globals::battle_stage_colors_saved;        // StageColors*
+constexpr u32 kColorsWorking = game_globals::battle_stage_colors_working;    // StageColors*
+constexpr u32 kSky = game_globals::battle_stage_sky;                         // StageSky*
+constexpr u32 kBackdrops = game_globals::battle_stage_backdrops;             // Panorama*[2]
 constexpr u32 kTextureScrolls = game_globals::battle_stage_texture_scrolls;  // TextureScroll[2]
-constexpr u32 kModelParts = game_globals::battle_stage_model_parts;        // ModelPart*
-constexpr u32 kModelTable = game_globals::battle_stage_model_table;        // ModelTable*
+constexpr u32 kModelParts = game_globals::battle_stage_model_parts;          // ModelPart*
+constexpr u32 kModelTable = game_globals::battle_stage_model_table;          // ModelTable*
 
 // The far entry of the frame's ordering table, where backdrops and sky lie.
 constexpr u32 kFarEntryOffset = 4 * 4095;
@@ -62,10 +62,10 @@ static_assert(__builtin_offsetof(StageColors, extra) == 128);
 struct StageSky {
   u16 scrollU, scrollV;
   u16 speedU, speedV;
-  s16 textureSize;   // a power of two
-  s16 domeHeight;    // taken from a quarter of the eye's height
-  s16 thirdScale;    // of 256
-  s16 secondScale;   // of 256
+  s16 textureSize;  // a power of two
+  s16 domeHeight;   // taken from a quarter of the eye's height
+  s16 thirdScale;   // of 256
+  s16 secondScale;  // of 256
   s16 screenDistance;
   s16 tilt;
   s16 unk20;
@@ -74,7 +74,7 @@ struct StageSky {
   u8 pad26[10];
   DR_MODE closing[2];
   DR_MODE opening[2];
-  SVECTOR vertices[81];  // vertex (r, c) at 9r + c
+  SVECTOR vertices[81];   // vertex (r, c) at 9r + c
   POLY_FT4 quads[2][64];  // quad (r, c) at 8r + c
   POLY_F4 fills[4];
   POLY_G4 bands[4];

@@ -107,8 +107,7 @@ void attack(u8 actor, u8 variant) {
   }
   t.stepCommand = slot_flags(actor).unk1 != 0 ? variant : 0;
   const u32 route = battle_plan_approach_route(actor, target);
-  battle_menu_open_turn(static_cast<s32>(route), actor, target,
-                        battle_find_next_turn_slot(actor));
+  battle_menu_open_turn(static_cast<s32>(route), actor, target, battle_find_next_turn_slot(actor));
   battle_execute_attack_step(actor, static_cast<u8>(variant + 1));
   battle_close_actor_event_queue(actor);
 }

@@ -139,7 +139,8 @@ void play_action_code(BattleMenu& m, u32 sprite, const BattleEvent& e, u8 code) 
   if (s.sequencer != 0) folded<u32>(s.sequencer + kSequencerCode) = e.codes[partner_slot];
   if (sprite_is_cell_directory(folded<u32>(s.image)) != 0) {
     sprite_start_animation(sprite, code);
-    battle_camera_frame_slots(static_cast<u16>(slot_bit(partner_slot) | slot_bit(sprite_slot(sprite))));
+    battle_camera_frame_slots(
+        static_cast<u16>(slot_bit(partner_slot) | slot_bit(sprite_slot(sprite))));
   } else if (code <= kMostPlainCommand) {
     const u32 file = at<u32>(kCommandFile);
     if (at<u8>(kCommandFileStarted) == 0 && file != 0) {
@@ -191,7 +192,6 @@ void take_look(u32 sprite, const BattleEvent& e) {
   folded<u32>(s.renderer + kRendererBlock) = block;
   folded<u32>(s.renderer + kRendererBlockCopy) = block;
 }
-
 
 // State 4: the next area event, once the sprite has done what it was told.
 void play_area_event(BattleMenu& m) {

@@ -372,8 +372,7 @@ void battle_execute_chosen_item(u8 s) {
   if (!is_party_slot(s) || ts.chosenArt >= kItemCount) return;  // no such item
   start_command();
   battle_menu_open_turn(1, s, ts.slots[s].targetSlot, battle_find_next_turn_slot(s));
-  const ItemEffect& item =
-      at<ItemEffect>(setup::kItemEffects + sizeof(ItemEffect) * ts.chosenArt);
+  const ItemEffect& item = at<ItemEffect>(setup::kItemEffects + sizeof(ItemEffect) * ts.chosenArt);
   const u16 targets = chosen_targets(item.targetFlags);
   battle_queue_reacting_enemies_event(targets, s);
   battle_clear_event_results();

@@ -7,9 +7,9 @@
 #include "battle/objects/objects.h"
 #include "battle/resolve/resolve.h"
 #include "battle/turn/turn.h"
-#include "runtime/runtime.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
+#include "runtime/runtime.h"
 #include "sprite/sprite.h"
 #include "system/task.h"
 
@@ -98,8 +98,8 @@ u16 status_marks(u32 slot) {
   const u16 w124 = p.statusWords[1], w128 = p.statusWords[3];
   if (static_cast<s16>(w124) < 0) return 0;
   const u32 elements = (p.statusWords[9] | p.statusWords[10]) >> 8 & 0xFF;
-  return static_cast<u16>((w128 >> 13 & 1) << 14 | (w128 >> 12 & 1) << 15 |
-                          (w124 >> 11 & 1) << 13 | elements << 5);
+  return static_cast<u16>((w128 >> 13 & 1) << 14 | (w128 >> 12 & 1) << 15 | (w124 >> 11 & 1) << 13 |
+                          elements << 5);
 }
 
 void add_effect_sprite(u32 sprite, u32 id) {

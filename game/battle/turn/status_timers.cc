@@ -31,31 +31,20 @@ struct TimedStatus {
 };
 
 constexpr TimedStatus kInGear[] = {
-    {349, kGear0, 0x0200, kNoWord, kNoWord, 0},
-    {350, kGear0, 0x0100, kNoWord, kNoWord, 0},
-    {351, kGear0, 0x0080, kNoWord, kNoWord, 0},
-    {352, kGear0, 0x0020, kNoWord, kPilot1, 0x1000},
-    {353, kGear0, 0x0010, kNoWord, kNoWord, 0},
-    {355, kGear0, 0xF000, kNoWord, kNoWord, 0},
-    {356, kGear0, 0x0F00, kNoWord, kNoWord, 0},
-    {358, kGear2, 0x1000, kNoWord, kNoWord, 0},
-    {359, kGear2, 0x0040, kNoWord, kNoWord, 0},
-    {360, kGear2, 0x0020, kNoWord, kNoWord, 0},
+    {349, kGear0, 0x0200, kNoWord, kNoWord, 0}, {350, kGear0, 0x0100, kNoWord, kNoWord, 0},
+    {351, kGear0, 0x0080, kNoWord, kNoWord, 0}, {352, kGear0, 0x0020, kNoWord, kPilot1, 0x1000},
+    {353, kGear0, 0x0010, kNoWord, kNoWord, 0}, {355, kGear0, 0xF000, kNoWord, kNoWord, 0},
+    {356, kGear0, 0x0F00, kNoWord, kNoWord, 0}, {358, kGear2, 0x1000, kNoWord, kNoWord, 0},
+    {359, kGear2, 0x0040, kNoWord, kNoWord, 0}, {360, kGear2, 0x0020, kNoWord, kNoWord, 0},
 };
 
 constexpr TimedStatus kOnFoot[] = {
-    {349, kPilot1, 0x1000, kNoWord, kNoWord, 0},
-    {350, kPilot3, 0x1000, kNoWord, kNoWord, 0},
-    {351, kPilot3, 0x0800, kNoWord, kPilot0, 0x0020},
-    {352, kPair5, 0x8000, kPair5 + 2, kNoWord, 0},
-    {353, kPair5, 0x4000, kPair5 + 2, kNoWord, 0},
-    {354, kPair5, 0x2000, kPair5 + 2, kNoWord, 0},
-    {355, kPair5, 0x1000, kPair5 + 2, kNoWord, 0},
-    {356, kPair5, 0x0800, kPair5 + 2, kNoWord, 0},
-    {357, kPair7, 0x8000, kPair7 + 2, kNoWord, 0},
-    {358, kPair7, 0x4000, kPair7 + 2, kNoWord, 0},
-    {359, kPair7, 0x1000, kPair7 + 2, kNoWord, 0},
-    {360, kPair9, 0xF000, kPair9 + 2, kNoWord, 0},
+    {349, kPilot1, 0x1000, kNoWord, kNoWord, 0},      {350, kPilot3, 0x1000, kNoWord, kNoWord, 0},
+    {351, kPilot3, 0x0800, kNoWord, kPilot0, 0x0020}, {352, kPair5, 0x8000, kPair5 + 2, kNoWord, 0},
+    {353, kPair5, 0x4000, kPair5 + 2, kNoWord, 0},    {354, kPair5, 0x2000, kPair5 + 2, kNoWord, 0},
+    {355, kPair5, 0x1000, kPair5 + 2, kNoWord, 0},    {356, kPair5, 0x0800, kPair5 + 2, kNoWord, 0},
+    {357, kPair7, 0x8000, kPair7 + 2, kNoWord, 0},    {358, kPair7, 0x4000, kPair7 + 2, kNoWord, 0},
+    {359, kPair7, 0x1000, kPair7 + 2, kNoWord, 0},    {360, kPair9, 0xF000, kPair9 + 2, kNoWord, 0},
     {361, kPair9, 0x0F00, kPair9 + 2, kNoWord, 0},
 };
 

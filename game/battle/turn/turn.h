@@ -132,7 +132,7 @@ constexpr u32 kAreaEventDelayTimer = game_globals::battle_area_event_delay_timer
 constexpr u32 kSingleActionStartRequest = game_globals::battle_single_action_start_request;
 constexpr u32 kSingleActionKeepsPose13 = game_globals::battle_single_action_keeps_pose_13;
 constexpr u32 kSpriteScriptFinished = game_globals::battle_sprite_script_finished;
-constexpr u32 kGearSoundPlayedSlots = game_globals::battle_gear_sound_played_slots;  // u16
+constexpr u32 kGearSoundPlayedSlots = game_globals::battle_gear_sound_played_slots;    // u16
 constexpr u32 kSingleActionBaseTable = game_globals::battle_single_action_base_table;  // s16[11]
 constexpr u32 kSingleActionSplitTable = game_globals::battle_single_action_split_table;
 constexpr u32 kMusicFadeBackPending = game_globals::battle_music_fade_back_pending;
@@ -164,9 +164,9 @@ inline GroupEntry& group_entry(u32 index) {
   return at<GroupEntry>(kFormationGroups + sizeof(GroupEntry) * index);
 }
 // The turn's upkeep and the command executors.
-constexpr u32 kConditionAnimations = game_globals::battle_condition_animations;     // u16[9]
-constexpr u32 kAttackApproachDone = game_globals::battle_attack_approach_done;       // u8
-constexpr u32 kComboNextStepTable = game_globals::battle_combo_next_step_table;     // u8[8][3]
+constexpr u32 kConditionAnimations = game_globals::battle_condition_animations;  // u16[9]
+constexpr u32 kAttackApproachDone = game_globals::battle_attack_approach_done;   // u8
+constexpr u32 kComboNextStepTable = game_globals::battle_combo_next_step_table;  // u8[8][3]
 constexpr u32 kItemMenuChosenRow = game_globals::battle_item_menu_chosen_row;
 constexpr u32 kItemMenuChosenColumn = game_globals::battle_item_menu_chosen_column;
 // The party turn's preparation: its three ways on.

@@ -232,7 +232,12 @@ void field_event_walk_straight(s32 limited);
 namespace field_actors {
 
 // The slot's move modes: where the destination of a move comes from.
-enum MoveMode : u32 { kMoveAbsolute = 0, kMoveRelative = 1, kMoveTowardActor = 2, kMoveAlongAngle = 3 };
+enum MoveMode : u32 {
+  kMoveAbsolute = 0,
+  kMoveRelative = 1,
+  kMoveTowardActor = 2,
+  kMoveAlongAngle = 3
+};
 inline constexpr u32 kNoMoveLimit = 0xFFFF;
 // `layer_flags` bit 13 doubles the scripted move speed, as it does the gear-driven walk's.
 inline constexpr u32 kLayerDoubleSpeed = FieldActor::kLayerGearDriven;
@@ -272,8 +277,8 @@ inline void load_limit(ScriptSlot& slot, s32 limit) {
 
 // The heading a move stores when it ends: the locked heading while the lock holds, else the goal.
 inline s16 end_heading(const FieldActor& a) {
-  const u16 h = (a.flags & kFlagHeadingLocked) != 0 ? a.locked_heading
-                                                    : static_cast<u16>(a.heading_goal);
+  const u16 h =
+      (a.flags & kFlagHeadingLocked) != 0 ? a.locked_heading : static_cast<u16>(a.heading_goal);
   return static_cast<s16>(h | 0x8000);
 }
 
@@ -281,14 +286,22 @@ inline s16 end_heading(const FieldActor& a) {
 // (0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02 or 0x01), else the variable the word names.
 inline s32 selected(u32 bit, u32 offset, u32 flags) {
   switch (bit) {
-    case 0x80: return static_cast<s32>(field_event_read_selected_operand_80(offset, flags));
-    case 0x40: return static_cast<s32>(field_event_read_selected_operand_40(offset, flags));
-    case 0x20: return static_cast<s32>(field_event_read_selected_operand_20(offset, flags));
-    case 0x08: return static_cast<s32>(field_event_read_selected_operand_08(offset, flags));
-    case 0x04: return static_cast<s32>(field_event_read_selected_operand_04(offset, flags));
-    case 0x02: return static_cast<s32>(field_event_read_selected_operand_02(offset, flags));
-    case 0x01: return static_cast<s32>(field_event_read_selected_operand_01(offset, flags));
-    default: return static_cast<s32>(field_event_read_selected_operand_10(offset, flags));
+    case 0x80:
+      return static_cast<s32>(field_event_read_selected_operand_80(offset, flags));
+    case 0x40:
+      return static_cast<s32>(field_event_read_selected_operand_40(offset, flags));
+    case 0x20:
+      return static_cast<s32>(field_event_read_selected_operand_20(offset, flags));
+    case 0x08:
+      return static_cast<s32>(field_event_read_selected_operand_08(offset, flags));
+    case 0x04:
+      return static_cast<s32>(field_event_read_selected_operand_04(offset, flags));
+    case 0x02:
+      return static_cast<s32>(field_event_read_selected_operand_02(offset, flags));
+    case 0x01:
+      return static_cast<s32>(field_event_read_selected_operand_01(offset, flags));
+    default:
+      return static_cast<s32>(field_event_read_selected_operand_10(offset, flags));
   }
 }
 

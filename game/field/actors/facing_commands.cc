@@ -201,7 +201,8 @@ void field_event_rotate_z_sub() { rotate_self(2, -1); }
 void field_event_set_rotation() {
   const s32 v = field_event_read_imm_or_var(1);
   const u8 axis = operand_byte(3);
-  if (axis < 3) rotation_angle(field_script::descriptor(current_index()), axis) = static_cast<s16>(v);
+  if (axis < 3)
+    rotation_angle(field_script::descriptor(current_index()), axis) = static_cast<s16>(v);
   field_descriptor_rebuild_matrix(current_index());
   advance(4);
 }

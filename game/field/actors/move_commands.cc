@@ -33,8 +33,7 @@ Destination operand_point() {
 Destination along_angle(const FieldActor& a) {
   const s32 angle = field_event_read_imm_or_var(1) & 0xFFF;
   const s32 c = gpu_get_cos(angle), s = gpu_get_sin(angle);
-  return {a.target[0] + ((c * kAngleReach) >> 12),
-          a.target[1] + selected(0x80, 3, operand_byte(7)),
+  return {a.target[0] + ((c * kAngleReach) >> 12), a.target[1] + selected(0x80, 3, operand_byte(7)),
           a.target[2] + (-(s * kAngleReach) >> 12), 0};
 }
 
@@ -86,7 +85,8 @@ void run_move(MoveEngine engine, u32 limit_offset, u32 length) {
     load_limit(slot, field_event_read_imm_or_var(limit_offset));
     limit = field_event_read_imm_or_var(limit_offset);
   }
-  const s32 r = engine == MoveEngine::kMove ? field_event_move(limit) : field_event_turn_move(limit);
+  const s32 r =
+      engine == MoveEngine::kMove ? field_event_move(limit) : field_event_turn_move(limit);
   if (r == 0) advance(length);
 }
 
@@ -154,9 +154,7 @@ void field_event_move_to_limited() { run_move(MoveEngine::kMove, 8, 10); }
 void field_event_move_by() {
   run_move_from_here(MoveEngine::kMove, kMoveRelative, kUnlimitedForm, 8);
 }
-void field_event_move_by_limited() {
-  run_move_from_here(MoveEngine::kMove, kMoveRelative, 8, 10);
-}
+void field_event_move_by_limited() { run_move_from_here(MoveEngine::kMove, kMoveRelative, 8, 10); }
 void field_event_move_angle() { run_move_from_here(MoveEngine::kMove, kMoveAlongAngle, 5, 8); }
 
 void field_event_move_to_actor() {

@@ -190,7 +190,8 @@ void field_event_set_interaction_offset() {
 // A second boundary reuses the record of the first.
 void field_event_set_boundary() {
   FieldActor& a = current();
-  if ((a.state & FieldActor::kStateBoundary) == 0) a.boundary = heap_alloc(sizeof(ActorBoundary), 0);
+  if ((a.state & FieldActor::kStateBoundary) == 0)
+    a.boundary = heap_alloc(sizeof(ActorBoundary), 0);
   a.state |= FieldActor::kStateBoundary;
   const u32 f = operand_byte(17);
   const u32 corners[8] = {

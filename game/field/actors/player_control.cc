@@ -141,7 +141,8 @@ bool jump_off_still_floor(FieldActor& a) {
     return false;
   }
   bool still = true;
-  for (u32 k = 0; k < 3; ++k) still = still && a.last_position[k] == field_actors::whole(a.position[k]);
+  for (u32 k = 0; k < 3; ++k)
+    still = still && a.last_position[k] == field_actors::whole(a.position[k]);
   if (still) ++stuck;
   if (stuck <= kStuckLimit) return false;
   stuck = kStuckLimit;

@@ -4,11 +4,11 @@
 // units of the goal or has stood still for more than 64 frames.
 #include "dispatch/routines.h"
 #include "field/actors/actors.h"
+#include "field/exits.h"
 #include "field/map_load.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"
 #include "mode/mode.h"
-#include "field/exits.h"
 #include "runtime/not_yet_built.h"
 #include "system/gpu.h"
 
@@ -24,9 +24,9 @@ enum WalkMode : s32 { kAhead = 0, kToPoint = 1 };
 // The ahead form aims 32 short of the quarter turn before the running actor's facing.
 constexpr s32 kAheadAngle = 992;
 constexpr s32 kQuarterTurn = 1024;
-constexpr s32 kGoalReach = 40;      // the goal lies this far beyond the interaction point
-constexpr s32 kHalfArrival = 8;     // the arrival radius is twice this
-constexpr u16 kStillLimit = 64;     // still frames a walk waits out before it gives up
+constexpr s32 kGoalReach = 40;   // the goal lies this far beyond the interaction point
+constexpr s32 kHalfArrival = 8;  // the arrival radius is twice this
+constexpr u16 kStillLimit = 64;  // still frames a walk waits out before it gives up
 constexpr s32 kWalkingSpeed = 0x80000;
 constexpr u32 kLayerWalkAttributesOff = 0x38;  // layers 0-2 read no floor attribute
 constexpr u32 kFlagWalkCommand = 0x80;
@@ -110,7 +110,8 @@ s32 field_event_walk_player(s32 angle_offset, s32 mode, s32 x, s32 z) {
     goal_ahead(angle_offset, x, z);
   }
   VECTOR v = {x - whole(a.position[0]), 0, z - whole(a.position[2]), 0};
-  bool arrived = field_compute_planar_length(v.vx, v.vz) <= 2 * field_compute_abs_via_gte(kHalfArrival);
+  bool arrived =
+      field_compute_planar_length(v.vx, v.vz) <= 2 * field_compute_abs_via_gte(kHalfArrival);
   if (!arrived) {
     if (stood_still(a)) {
       a.stuck = static_cast<u16>(a.stuck + 1);

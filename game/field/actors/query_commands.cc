@@ -84,8 +84,7 @@ void field_event_branch_unless_near() {
 void field_event_branch_unless_on_attribute() {
   const s32 i = field_event_read_actor_index(1);
   const s32 wanted = field_event_read_imm_or_var(2);
-  branch_unless(named(i) &&
-                static_cast<s32>(standing_attribute(field_script::actor(i))) == wanted);
+  branch_unless(named(i) && static_cast<s32>(standing_attribute(field_script::actor(i))) == wanted);
 }
 
 void field_event_branch_unless_on_layer() {
@@ -111,7 +110,8 @@ void field_event_store_actor_distance() {
 void field_event_store_actor_facing() {
   const s32 i = field_event_read_actor_index(1);
   if (named(i)) {
-    field_event_write_variable(field_event_read_u16(2), field_script::actor(i).heading_goal & 0xFFF);
+    field_event_write_variable(field_event_read_u16(2),
+                               field_script::actor(i).heading_goal & 0xFFF);
   }
   advance(4);
 }
@@ -160,7 +160,8 @@ void field_event_store_planar_distance() {
   const s32 z1 = static_cast<s32>(field_event_read_selected_operand_20(5, f));
   const s32 x2 = static_cast<s32>(field_event_read_selected_operand_10(7, f));
   const s32 z2 = static_cast<s32>(field_event_read_selected_operand_08(9, f));
-  field_event_write_variable(field_event_read_u16(1), field_compute_planar_length(x2 - x1, z2 - z1));
+  field_event_write_variable(field_event_read_u16(1),
+                             field_compute_planar_length(x2 - x1, z2 - z1));
   advance(12);
 }
 
@@ -182,8 +183,12 @@ void field_event_store_flags(s32 value) {
 }
 
 void field_event_store_flags0() { field_event_store_flags(static_cast<s32>(current().flags)); }
-void field_event_store_flags1() { field_event_store_flags(static_cast<s32>(current().flags >> 16)); }
-void field_event_store_flags2() { field_event_store_flags(static_cast<s32>(current().layer_flags)); }
+void field_event_store_flags1() {
+  field_event_store_flags(static_cast<s32>(current().flags >> 16));
+}
+void field_event_store_flags2() {
+  field_event_store_flags(static_cast<s32>(current().layer_flags));
+}
 void field_event_store_flags3() {
   field_event_store_flags(static_cast<s32>(current().layer_flags >> 16));
 }

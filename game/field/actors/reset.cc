@@ -8,9 +8,9 @@ using namespace field_actors;
 
 namespace {
 
-constexpr u32 kStateKept = 0xF000E000;       // bits 13-15 and 28-31 survive a reset
-constexpr u32 kLayoutKept = 0xF0000000;      // bits 28-31 of the sprite layout word
-constexpr u32 kSplitCleared = 0x80 | 0x60;   // bits 5-7 of the split word
+constexpr u32 kStateKept = 0xF000E000;      // bits 13-15 and 28-31 survive a reset
+constexpr u32 kLayoutKept = 0xF0000000;     // bits 28-31 of the sprite layout word
+constexpr u32 kSplitCleared = 0x80 | 0x60;  // bits 5-7 of the split word
 constexpr u16 kKeepOwnHeight = 0x80;
 
 void set_defaults(FieldActor& a) {

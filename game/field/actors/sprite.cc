@@ -26,8 +26,8 @@ constexpr u32 kSequencerState = 12;        // s16 of the sequencer buffer
 constexpr u32 kSequencerActor = 20;        // s16: the owning actor's index
 constexpr s16 kNothingAnimates = 255;
 constexpr u32 kSpriteFogged = 0x40000;
-constexpr u32 kKindShift = 28;           // of the sprite layout word
-constexpr u32 kPaletteBits = 0xF;        // of the split word, with the deferred start above
+constexpr u32 kKindShift = 28;     // of the sprite layout word
+constexpr u32 kPaletteBits = 0xF;  // of the split word, with the deferred start above
 constexpr u32 kDeferredBit = 0x10;
 constexpr s16 kPartyHeight = 64;
 
@@ -66,8 +66,9 @@ u32 create(s32 slot, u32 resource, s32 kind, s32 bank) {
     return sprite;
   }
   const bool first_party_kind = kind == 1;
-  const u32 sprite = sprite_create(resource, 256, static_cast<s16>((first_party_kind ? 224 : 227) + slot),
-                                   first_party_kind ? 640 : 672, static_cast<s16>(256 + 64 * slot));
+  const u32 sprite =
+      sprite_create(resource, 256, static_cast<s16>((first_party_kind ? 224 : 227) + slot),
+                    first_party_kind ? 640 : 672, static_cast<s16>(256 + 64 * slot));
   sprite_realloc_parts_from_bottom(sprite);
   return sprite;
 }

@@ -4,7 +4,6 @@
 #include "runtime/runtime.h"
 #include "system/geometry.h"
 
-
 namespace {
 
 // The root of the sum of the first `count` squares of (a, b, c), each taken as its low 16 bits.

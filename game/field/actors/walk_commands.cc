@@ -41,9 +41,8 @@ Point start_point() {
 // Steps of at least one unit: N = the distance over the whole part of the speed.
 s32 frames_to(const FieldActor& a, const Point& p, s32 speed) {
   const s32 step = static_cast<u32>(speed) < static_cast<u32>(kOneUnit) ? kOneUnit : speed;
-  const s32 distance = field_compute_vector_length((p.x - a.position[0]) >> 16,
-                                                   (p.y - a.position[1]) >> 16,
-                                                   (p.z - a.position[2]) >> 16);
+  const s32 distance = field_compute_vector_length(
+      (p.x - a.position[0]) >> 16, (p.y - a.position[1]) >> 16, (p.z - a.position[2]) >> 16);
   return qel_mips_div(distance, step >> 16);
 }
 

@@ -39,7 +39,8 @@ namespace field_drawing {
 ActorPassSetUp actor_pass_set_up() {
   ActorPassSetUp p = {};
   p.octant = field_camera_get_octant();
-  field_matrix_copy_rotation(address_of(&p.billboard), field::kView + __builtin_offsetof(FieldView, orbit));
+  field_matrix_copy_rotation(address_of(&p.billboard),
+                             field::kView + __builtin_offsetof(FieldView, orbit));
   p.elevation_third = static_cast<s16>(static_cast<s16>(field::view().elevation) / 3);
   p.reference = {0, static_cast<s16>(-p.elevation_third * 2), 0, 0};
   return p;
@@ -124,7 +125,8 @@ void billboard(const Sprite& s, const FieldActor& a, const ActorPassSetUp& p) {
 
 // On a directed floor the depth is taken a little above or below the feet, by the floor's
 // direction against the camera's octant.
-void directed_depth(const FieldActor& a, const MATRIX& m, const ActorPassSetUp& p, ActorProjection& r) {
+void directed_depth(const FieldActor& a, const MATRIX& m, const ActorPassSetUp& p,
+                    ActorProjection& r) {
   const u32 f = a.floor_attribute;
   if ((f & kAttributeDirected) == 0) return;
   const s32 turn = (p.octant - static_cast<s32>((f >> 11) & 7)) & 7;
@@ -150,7 +152,9 @@ s32 ordering_depth(s32 otz) {
 
 u32 entry(s32 z) { return scene_ot() + 4 * static_cast<u32>(z); }
 
-void set_colour(u32 sprite, const u8* rgb) { sprite_set_part_color(sprite, rgb[0], rgb[1], rgb[2]); }
+void set_colour(u32 sprite, const u8* rgb) {
+  sprite_set_part_color(sprite, rgb[0], rgb[1], rgb[2]);
+}
 
 void draw_twice(u32 sprite, const FieldActor& a, s32 z) {
   set_colour(sprite, a.color0);
@@ -158,9 +162,9 @@ void draw_twice(u32 sprite, const FieldActor& a, s32 z) {
   sprite_draw(sprite, entry(z));
   SVECTOR point = {0, kDoubleDrawHeight, 0, 0};
   ActorProjection r = {};
-  const s32 z2 =
-      RotTransPers(address_of(&point), address_of(&r.sxy), address_of(&r.cue), address_of(&r.flag)) >>
-      depth_shift();
+  const s32 z2 = RotTransPers(address_of(&point), address_of(&r.sxy), address_of(&r.cue),
+                              address_of(&r.flag)) >>
+                 depth_shift();
   set_colour(sprite, a.color1);
   folded<u8>(sprite + kRenderByte) = kRenderDoubleSecond;
   sprite_draw(sprite, entry(z2));
@@ -192,7 +196,8 @@ void run_sprite_actor(const FieldDescriptor& d, FieldActor& a, const ActorPassSe
   compose_on_gte(field::kView + __builtin_offsetof(FieldView, scaled_world), address_of(&d.matrix),
                  address_of(&m));
   const ActorProjection r = project_reference(m, p.reference);
-  a.layer_flags = on_screen(r.sxy) ? a.layer_flags & ~kLayerOffScreen : a.layer_flags | kLayerOffScreen;
+  a.layer_flags =
+      on_screen(r.sxy) ? a.layer_flags & ~kLayerOffScreen : a.layer_flags | kLayerOffScreen;
   if (at<s32>(kModeDebugHideSprites) != 0 || (d.flags & kDescriptorHidden) ||
       (r.flag & kProjectionOverflow)) {
     return;

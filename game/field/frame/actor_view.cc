@@ -31,8 +31,9 @@ WideActorView view_of(u32 setting) {
   const FieldView& view = field::view();
   const MATRIX& w = view.scaled_world;
   const s64 percent = setting & 0xFFFF;
-  const s64 target_depth = w.t[2] + (row_of(w, 2, view.target.vx >> 16, view.target.vy >> 16,
-                                            view.target.vz >> 16) >> 12);
+  const s64 target_depth =
+      w.t[2] +
+      (row_of(w, 2, view.target.vx >> 16, view.target.vy >> 16, view.target.vz >> 16) >> 12);
   WideActorView v = {};
   v.sides = setting >> 16;
   v.pull_back = percent > kNoPullBack && target_depth >= 1

@@ -61,8 +61,8 @@ s16 turn_needle() {
 // The compass seen from the camera's height and distance, but always from the same side.
 void build_lookat(MATRIX& lookat) {
   const FieldView& v = field::view();
-  const s32 distance = field_compute_planar_length((v.eye.vx - v.target.vx) >> 16,
-                                                   (v.eye.vz - v.target.vz) >> 16);
+  const s32 distance =
+      field_compute_planar_length((v.eye.vx - v.target.vx) >> 16, (v.eye.vz - v.target.vz) >> 16);
   VECTOR eye = {0, v.eye.vy - v.target.vy, -static_cast<s32>(static_cast<u32>(distance) << 16), 0};
   VECTOR origin = {0, 0, 0, 0};
   field_camera_build_lookat_matrix(address_of(&lookat), address_of(&eye), address_of(&origin));
@@ -75,7 +75,8 @@ void set_translation(MATRIX& m, s32 x, s32 y, s32 z) {
 }
 
 void link(u32 marker, const MATRIX& m) {
-  field_marker_project_and_link(field::overlay_entry(0), field::kCompassMarkers + sizeof(FieldMarker) * marker,
+  field_marker_project_and_link(field::overlay_entry(0),
+                                field::kCompassMarkers + sizeof(FieldMarker) * marker,
                                 address_of(&m), field::draw_buffer_index());
 }
 

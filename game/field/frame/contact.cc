@@ -213,8 +213,15 @@ extern "C" void field_run_contact_stage() {
   const s32 index = field::work().controlled;
   const FieldDescriptor& d = descriptor(index);
   FieldActor& c = actor_of(d.actor);
-  Pass p = {index, c, whole(c.position[0] + c.last_step[0]), whole(c.position[2] + c.last_step[2]),
-            whole(c.position[1]), 0, kNoGround, 0, 0};
+  Pass p = {index,
+            c,
+            whole(c.position[0] + c.last_step[0]),
+            whole(c.position[2] + c.last_step[2]),
+            whole(c.position[1]),
+            0,
+            kNoGround,
+            0,
+            0};
   p.head = p.feet - c.height;
   const s32 previous_rider = c.ridden_actor;
   const u32 scratch = field_scratchpad_alloc(kScratchWords);

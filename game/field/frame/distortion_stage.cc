@@ -49,10 +49,12 @@ Ripple ripple(FieldWork& w) {
   w.distortion_phase[1] = static_cast<s16>(w.distortion_phase[1] + whole(w.effect_value[5]));
   Ripple r{};
   for (u32 c = 0; c < kColumns; ++c) {
-    r.dx[c] = static_cast<s16>((ax * gpu_get_cos(w.distortion_phase[0] + static_cast<s32>(c) * fx)) >> 12);
+    r.dx[c] = static_cast<s16>(
+        (ax * gpu_get_cos(w.distortion_phase[0] + static_cast<s32>(c) * fx)) >> 12);
   }
   for (u32 k = 0; k < kRowDisplacements; ++k) {
-    r.dy[k] = static_cast<s16>((ay * gpu_get_cos(w.distortion_phase[1] + static_cast<s32>(k) * fy)) >> 12);
+    r.dy[k] = static_cast<s16>(
+        (ay * gpu_get_cos(w.distortion_phase[1] + static_cast<s32>(k) * fy)) >> 12);
   }
   return r;
 }

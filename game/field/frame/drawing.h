@@ -26,8 +26,8 @@ constexpr u32 kModeDebugHideLayer = game_globals::mode_debug_hide_layer;
 // The compass.
 constexpr u32 kCompassRowOctantBits = game_globals::field_compass_row_octant_bits;  // u16[8]
 constexpr u32 kCompassPalette = game_globals::field_compass_palette;                // u16[8][16]
-constexpr u32 kCompassNeedleHeading = game_globals::field_compass_needle_heading;  // s16
-constexpr u32 kCompassNeedleGoal = game_globals::field_compass_needle_goal;        // s16
+constexpr u32 kCompassNeedleHeading = game_globals::field_compass_needle_heading;   // s16
+constexpr u32 kCompassNeedleGoal = game_globals::field_compass_needle_goal;         // s16
 constexpr u32 kCompassLetterOffsets =
     game_globals::field_compass_letter_offsets;  // DVECTOR[4]: x, z
 constexpr u32 kCompassRows = 8;
@@ -52,15 +52,15 @@ constexpr u32 kWorkPieceDriftTotal = field_frame::kWorkReturnDisplacement;  // s
 constexpr u32 kActorSpritePass = 0x70B00004;
 
 // The gear model animator's actors (GearModelActor*[10]) and the members the sprite pass places.
-constexpr u32 kGearRootNode = 4;       // pointer to the root node
-constexpr u32 kGearScale = 28;         // s16
-constexpr u32 kGearVisible = 52;       // u8, 1 shown
-constexpr u32 kGearFlags = 74;         // u16, bit 0 hidden
-constexpr u32 kGearHeight = 96;        // s16
-constexpr u32 kGearNodeAngle = 86;     // u16 of the root node
-constexpr u32 kGearNodeX = 92;         // s32 of the root node
-constexpr u32 kGearNodeZ = 100;        // s32 of the root node
-constexpr u32 kLayerScaleCount = 4;    // field_work.layer_scales
+constexpr u32 kGearRootNode = 4;     // pointer to the root node
+constexpr u32 kGearScale = 28;       // s16
+constexpr u32 kGearVisible = 52;     // u8, 1 shown
+constexpr u32 kGearFlags = 74;       // u16, bit 0 hidden
+constexpr u32 kGearHeight = 96;      // s16
+constexpr u32 kGearNodeAngle = 86;   // u16 of the root node
+constexpr u32 kGearNodeX = 92;       // s32 of the root node
+constexpr u32 kGearNodeZ = 100;      // s32 of the root node
+constexpr u32 kLayerScaleCount = 4;  // field_work.layer_scales
 
 // Descriptor flag bits the drawing stages read.
 constexpr u16 kDescriptorFacingMask = 0x0003;

@@ -185,10 +185,14 @@ void move(Particle& p) {
 s32 scene_entry(const EffectTemplate& t, s32 z) {
   const s32 d = z >> field_drawing::depth_shift();
   switch (t.depth_mode()) {
-    case 0: return kFixedEntry;
-    case 1: return d - kDepthNudge;
-    case 2: return d;
-    default: return d + kDepthNudge;
+    case 0:
+      return kFixedEntry;
+    case 1:
+      return d - kDepthNudge;
+    case 2:
+      return d;
+    default:
+      return d + kDepthNudge;
   }
 }
 
@@ -218,10 +222,10 @@ void draw(const EffectTemplate& t, Particle& p, const MATRIX& world) {
   if (scaled) ScaleMatrix(address_of(&d), address_of(&e));
   qel_gte_SetRotMatrix(address_of(&d));
   s32 cue = 0, flag = 0;
-  const s32 z = RotAverage4(address_of(&p.corners[0]), address_of(&p.corners[1]),
-                            address_of(&p.corners[2]), address_of(&p.corners[3]),
-                            address_of(&q.x0), address_of(&q.x1), address_of(&q.x2),
-                            address_of(&q.x3), address_of(&cue), address_of(&flag));
+  const s32 z =
+      RotAverage4(address_of(&p.corners[0]), address_of(&p.corners[1]), address_of(&p.corners[2]),
+                  address_of(&p.corners[3]), address_of(&q.x0), address_of(&q.x1),
+                  address_of(&q.x2), address_of(&q.x3), address_of(&cue), address_of(&flag));
   const s32 entry = scene_entry(t, z);
   if (entry < kFixedEntry || entry > kLastEntry) return;
   AddPrim(field_drawing::scene_ot() + 4 * static_cast<u32>(entry), address_of(&q));
@@ -263,7 +267,8 @@ bool step_copy(EffectTemplate& t, const MATRIX& world) {
     qel_loop_poll();
   }
   if (t.emit_frames == 0) return alive;
-  if (t.emit_frames != EffectTemplate::kEndless) t.emit_frames = static_cast<u16>(t.emit_frames - 1);
+  if (t.emit_frames != EffectTemplate::kEndless)
+    t.emit_frames = static_cast<u16>(t.emit_frames - 1);
   return true;
 }
 

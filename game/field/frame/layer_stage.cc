@@ -18,8 +18,8 @@ constexpr u32 kEmitterLights = 3;
 constexpr s32 kExtraHalfFrames = 1;
 
 SVECTOR whole_parts(const VECTOR& v) {
-  return {static_cast<s16>(v.vx >> 16), static_cast<s16>(v.vy >> 16),
-          static_cast<s16>(v.vz >> 16), 0};
+  return {static_cast<s16>(v.vx >> 16), static_cast<s16>(v.vy >> 16), static_cast<s16>(v.vz >> 16),
+          0};
 }
 
 void draw_panorama() {
@@ -29,9 +29,9 @@ void draw_panorama() {
   SVECTOR eye = whole_parts(v.eye);
   const s32 depth = field::work().panorama_depth;
   FieldDrawBlock& block = field::current_draw_block();
-  gpu_draw_panorama(at<u32>(field::kPanorama), address_of(&eye),
-                    address_of(&target), address_of(&v.scaled_world),
-                    address_of(&block.ot2[depth - 1]), field::draw_buffer_index());
+  gpu_draw_panorama(at<u32>(field::kPanorama), address_of(&eye), address_of(&target),
+                    address_of(&v.scaled_world), address_of(&block.ot2[depth - 1]),
+                    field::draw_buffer_index());
 }
 
 void light_emitters() {

@@ -169,8 +169,7 @@ void draw_instance(u32 instance_address, const FieldDescriptor& d, const MATRIX&
   const FieldInstance& instance = folded<FieldInstance>(instance_address);
   load_matrix(address_of(&draw));
   FieldDrawBlock& block = field::current_draw_block();
-  const u32 table = (d.flags & kDescriptorSecondOt) ? address_of(block.ot2)
-                                                    : address_of(block.ot);
+  const u32 table = (d.flags & kDescriptorSecondOt) ? address_of(block.ot2) : address_of(block.ot);
   model_draw_sprite_model(instance.mesh, instance.packets[field::draw_buffer_index()], table,
                           instance.mode);
 }

@@ -85,8 +85,8 @@ void field_morph_step_instance(u32 instance) {
   restore(state, model, target(model, n));
   for (s32 c = 0; c < n; ++c) {
     const u32 channel = state.channels + sizeof(MorphChannel) * static_cast<u32>(c);
-    const s32 weight = static_cast<s32>(
-        qel_icall_i32_i32_ec06b728(folded<MorphChannel>(channel).update, channel));
+    const s32 weight =
+        static_cast<s32>(qel_icall_i32_i32_ec06b728(folded<MorphChannel>(channel).update, channel));
     const MorphTarget t = target(model, c);
     if (weight != 0 && t.count != 0) {
       add_deltas(model.vertices, t.deltas, t.count, weight);

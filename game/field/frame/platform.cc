@@ -1,10 +1,10 @@
 // The platform polygon test: whether a point lies over one of a platform actor's model polygons,
 // in the horizontal plane of the transformed model, and at what height, from the plane of the
 // polygon that holds it.
+#include "battle/battle.h"
 #include "field/actors/actors.h"
 #include "field/frame.h"
 #include "field/map_load.h"
-#include "battle/battle.h"
 #include "gte/gte.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"

@@ -11,16 +11,15 @@ namespace {
 
 constexpr u16 kKindBits = 0x0F80;  // descriptor flags bits 7-11: the kind
 constexpr u16 kMovedKind = FieldDescriptor::kKindMoved << FieldDescriptor::kKindShift;
-constexpr u32 kLayerStillBits = 0x0600;        // bits 9-10 reading 1 hold the actor still
+constexpr u32 kLayerStillBits = 0x0600;  // bits 9-10 reading 1 hold the actor still
 constexpr u32 kLayerStill = 0x0200;
 constexpr u32 kFlagsNotMoved = FieldActor::kFlagScriptSuspended | FieldActor::kFlagPlaced;
 constexpr s32 kNoGround = 0x7FFFFFFF;
 
 bool moved_here(s32 i, const FieldDescriptor& d, const FieldActor& a) {
   return (d.flags & FieldDescriptor::kScriptRuns) != 0 &&
-         (a.layer_flags & kLayerStillBits) != kLayerStill &&
-         (d.flags & kKindBits) == kMovedKind && (a.flags & kFlagsNotMoved) == 0 &&
-         !is_controlled(i);
+         (a.layer_flags & kLayerStillBits) != kLayerStill && (d.flags & kKindBits) == kMovedKind &&
+         (a.flags & kFlagsNotMoved) == 0 && !is_controlled(i);
 }
 
 }  // namespace

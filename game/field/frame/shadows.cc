@@ -93,10 +93,10 @@ void cast_shadow(const FieldDescriptor& d, const FieldActor& a) {
   FieldMarker& q = folded<FieldMarker>(d.shadow);
   POLY_FT4& p = q.poly[field::draw_buffer_index()];
   s32 cue = 0, flag = 0;
-  const s32 z = RotAverage4(address_of(&q.v[0]), address_of(&q.v[1]), address_of(&q.v[2]),
-                            address_of(&q.v[3]), address_of(&p.x0), address_of(&p.x1),
-                            address_of(&p.x2), address_of(&p.x3), address_of(&cue),
-                            address_of(&flag));
+  const s32 z =
+      RotAverage4(address_of(&q.v[0]), address_of(&q.v[1]), address_of(&q.v[2]),
+                  address_of(&q.v[3]), address_of(&p.x0), address_of(&p.x1), address_of(&p.x2),
+                  address_of(&p.x3), address_of(&cue), address_of(&flag));
   u32& entry = folded<u32>(shadow_entry(z));
   u32& tag = folded<u32>(address_of(&p));
   tag = (tag & ~kLinkMask) | (entry & kLinkMask);

@@ -31,7 +31,8 @@ CameraAngles camera_angles() {
 }
 
 void link(u32 piece) {
-  const u32 quads = at<u32>(field::kStatusPanelQuads + 4 * static_cast<u32>(field::draw_buffer_index()));
+  const u32 quads =
+      at<u32>(field::kStatusPanelQuads + 4 * static_cast<u32>(field::draw_buffer_index()));
   AddPrim(field::overlay_entry(kOverlayEntry), quads + sizeof(POLY_FT4) * piece);
 }
 

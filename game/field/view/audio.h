@@ -30,8 +30,8 @@ constexpr u32 kSharedWaveBankFile =
     game_globals::field_shared_wave_bank_file;  // the shared bank's file buffer (heap)
 constexpr u32 kSeqReadPending = game_globals::field_seq_read_pending;  // s32
 constexpr u32 kWaveTable =
-    game_globals::field_music_wave_table;         // u8[146]: 2 a track, overlay data
-constexpr u32 kGatherWaveChunk = 0x800859DC;      // the stream callback's code address
+    game_globals::field_music_wave_table;     // u8[146]: 2 a track, overlay data
+constexpr u32 kGatherWaveChunk = 0x800859DC;  // the stream callback's code address
 
 // The mode kernel's music and wave bank globals (s32 unless noted).
 constexpr u32 kLoadPending = game_globals::mode_music_load_pending;  // s32; -1 while a change loads

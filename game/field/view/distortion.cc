@@ -2,10 +2,11 @@
 // samples the finished picture (the bottom three strips from copies of fifteen blocks at x 960),
 // the moves that make those copies and lift the picture, the blend of the six parameters toward
 // targets, and the two script commands that start, retarget, fade, wait on and stop it.
+#include "field/view/distortion.h"
+
 #include "dispatch/routines.h"
 #include "field/draw.h"
 #include "field/script/script.h"
-#include "field/view/distortion.h"
 #include "runtime/imports.h"
 #include "runtime/runtime.h"
 #include "system/system.h"
@@ -85,8 +86,8 @@ void build_moves() {
     for (u32 b = 0; b < 2; ++b) {
       RECT block = {source[0], static_cast<s16>(source[1] + kLowerBuffer * static_cast<s32>(b)),
                     kCopyWidth, kCell};
-      SetDrawMove(w.effect_buffers[b] + kMoveBytes * (k + 1), address_of(&block),
-                  kCopyColumnX, kCell * static_cast<s32>(k));
+      SetDrawMove(w.effect_buffers[b] + kMoveBytes * (k + 1), address_of(&block), kCopyColumnX,
+                  kCell * static_cast<s32>(k));
     }
     qel_loop_poll();
   }

@@ -29,7 +29,7 @@ constexpr s32 kCell = 16;
 constexpr u32 kStripCopies = 15;
 constexpr s32 kCopyColumnX = 960;  // where the strip copies lie, 64 x 16 each
 constexpr s32 kCopyWidth = 64;
-constexpr s32 kPictureLift = 32;   // rows 0 to 13 are drawn this much low, then moved up
+constexpr s32 kPictureLift = 32;  // rows 0 to 13 are drawn this much low, then moved up
 
 constexpr u32 kStripSources =
     game_globals::field_strip_sources;  // DVECTOR[15]: x, y of each copied block

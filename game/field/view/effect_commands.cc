@@ -38,8 +38,8 @@ void field_layer_set_emitter_light_color(s32 light, u32 position) {
   const u32 n = static_cast<u32>(light);
   const VECTOR& p = folded<VECTOR>(position);
   const s16* e = w.emitter_position[n];
-  const s32 d = field_compute_vector_length(e[0] - (p.vx >> 16), e[1] - (p.vy >> 16),
-                                            e[2] - (p.vz >> 16));
+  const s32 d =
+      field_compute_vector_length(e[0] - (p.vx >> 16), e[1] - (p.vy >> 16), e[2] - (p.vz >> 16));
   const s32 radius = w.emitter_ranges[n];
   const s32 g = radius - d;
   for (u32 c = 0; c < 3; ++c) {

@@ -56,7 +56,8 @@ SixWords six_words() {
   const u32 f = operand_byte(13);
   return {{field_event_read_selected_operand_80(1, f), field_event_read_selected_operand_40(3, f),
            field_event_read_selected_operand_20(5, f), field_event_read_selected_operand_10(7, f),
-           field_event_read_selected_operand_08(9, f), field_event_read_selected_operand_04(11, f)}};
+           field_event_read_selected_operand_08(9, f),
+           field_event_read_selected_operand_04(11, f)}};
 }
 
 SVECTOR svector(u32 x, u32 y, u32 z, const SVECTOR& kept) {

@@ -32,9 +32,9 @@ struct Particle {
     u16 in_use;  // 0 free, 1 in use
     s16 active;
   };
-  u16 delay;  // frames until it is placed
-  u16 life;   // frames left
-  u16 angle;  // turn of the picture about the view axis
+  u16 delay;        // frames until it is placed
+  u16 life;         // frames left
+  u16 angle;        // turn of the picture about the view axis
   VECTOR position;  // emitter space at spawn; world space with 12 fraction bits once placed
   VECTOR velocity;
   VECTOR acceleration;
@@ -48,7 +48,7 @@ struct Particle {
   };
   u8 color[4];
   s8 color_step[4];
-  POLY_FT4 quads[2];  // one per draw buffer
+  POLY_FT4 quads[2];   // one per draw buffer
   SVECTOR corners[4];  // the picture's corners, model units x 16
 };
 static_assert(sizeof(Particle) == 192);
@@ -100,7 +100,7 @@ struct EffectTemplate {
     u16 end_spread;
   };
   u16 flags;
-  u32 particles;  // Particle*, copies only
+  u32 particles;                          // Particle*, copies only
   s16 facing_offsets[kFacingOffsets][2];  // (x, z) per facing octant
   union {
     s16 draw_scale;
@@ -168,7 +168,7 @@ namespace field_effects {
 
 constexpr u32 kTemplates = game_globals::field_templates;         // EffectTemplate[8]
 constexpr u32 kSlotEmitters = game_globals::field_slot_emitters;  // EffectTemplate*[64]
-constexpr u32 kLaunch = game_globals::field_launch;    // FieldLaunch
+constexpr u32 kLaunch = game_globals::field_launch;               // FieldLaunch
 constexpr u32 kEditedTemplate =
     game_globals::field_edited_template;  // s32, cleared by the reset; never read
 constexpr u32 kTemplateActor =

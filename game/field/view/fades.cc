@@ -33,7 +33,9 @@ s32 clamped_level(s32 level) {
   return level < 0 ? 0 : level;
 }
 
-bool levels_zero(const FadeChannel& f) { return f.level[0] == 0 && f.level[1] == 0 && f.level[2] == 0; }
+bool levels_zero(const FadeChannel& f) {
+  return f.level[0] == 0 && f.level[1] == 0 && f.level[2] == 0;
+}
 
 // Every colour byte 0: the levels, unsigned, below 256.
 bool colours_black(const FadeChannel& f) {

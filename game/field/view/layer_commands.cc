@@ -46,7 +46,9 @@ void wait_on_prefix() {
   yield();
 }
 
-u32 slot_of(const FieldActor& a) { return (a.state & kLayerSlotMask) >> FieldActor::kStateGearShift; }
+u32 slot_of(const FieldActor& a) {
+  return (a.state & kLayerSlotMask) >> FieldActor::kStateGearShift;
+}
 u32& script_file(u32 k) { return at<u32>(field::kLayerScriptFiles + 4 * k); }
 u32& model_file(u32 k) { return at<u32>(field::kLayerModelFiles + 4 * k); }
 FileRequest& request(u32 k) {
@@ -86,11 +88,11 @@ void create_model(u32 k) {
   value(2);  // read and left unused
   FieldWork& w = field::work();
   const s32 column = static_cast<s32>(k) + w.layer_image_shifts[k];
-  gear_model_create_actor(static_cast<s32>(k), script_file(k), model_file(k),
-                          static_cast<s16>(kImageColumn - kImageColumnStep * column), kImageRow,
-                          static_cast<s16>(kFirstPaletteRow + static_cast<s32>(k)),
-                          field::kWork + __builtin_offsetof(FieldWork, layer_positions) +
-                              sizeof(SVECTOR) * k);
+  gear_model_create_actor(
+      static_cast<s32>(k), script_file(k), model_file(k),
+      static_cast<s16>(kImageColumn - kImageColumnStep * column), kImageRow,
+      static_cast<s16>(kFirstPaletteRow + static_cast<s32>(k)),
+      field::kWork + __builtin_offsetof(FieldWork, layer_positions) + sizeof(SVECTOR) * k);
   GearModelActor* m = model_in(k);
   if (m != nullptr) w.layer_scales[k] = m->scale;
   heap_free(model_file(k));

@@ -74,7 +74,8 @@ void field_event_place_emitter() {
     w.emitter_position[t.light][0] = t.a;
     w.emitter_position[t.light][1] = t.c;
     w.emitter_position[t.light][2] = t.b;
-    w.emitter_descriptor[t.light] = actor == field::kNoActor ? kEmitterOff : static_cast<s16>(actor);
+    w.emitter_descriptor[t.light] =
+        actor == field::kNoActor ? kEmitterOff : static_cast<s16>(actor);
   }
   advance(11);
 }

@@ -107,10 +107,10 @@ void field_set_quad_uvs_clamped(u32 quad, s16 u0, s16 v0, s16 u1, s16 v1, s16 u2
 void field_status_panel_set_piece_uv(s32 piece, s32 du, s32 dv) {
   const u32 quads = at<u32>(kStatusPanelQuads + 4 * static_cast<u32>(draw_buffer_index()));
   const u32 quad = quads + sizeof(POLY_FT4) * static_cast<u32>(piece);
-  const u16 frame_index = at<PanelPiece>(kStatusPanelPieces + sizeof(PanelPiece) *
-                                                                  static_cast<u32>(piece))
-                              .frame;
-  const PanelFrame& frame = at<PanelFrame>(kStatusPanelTextureFrames + sizeof(PanelFrame) * frame_index);
+  const u16 frame_index =
+      at<PanelPiece>(kStatusPanelPieces + sizeof(PanelPiece) * static_cast<u32>(piece)).frame;
+  const PanelFrame& frame =
+      at<PanelFrame>(kStatusPanelTextureFrames + sizeof(PanelFrame) * frame_index);
   const s16 left = static_cast<s16>(du + static_cast<s16>(frame.u));
   const s16 top = static_cast<s16>(frame.v + (static_cast<u32>(dv) & 0xFFFF) - 1);
   const s16 bottom = static_cast<s16>(top + frame.h);

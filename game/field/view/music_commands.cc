@@ -125,8 +125,8 @@ void field_event_music_pan() {
 
 void field_event_music_pitch() {
   if (!gate_open(6)) return;
-  slide(&SoundSeq::pitch, &SoundSeq::pitch_step, &SoundSeq::pitch_frames,
-        &SoundSeq::pitch_target, kPitchUpdate);
+  slide(&SoundSeq::pitch, &SoundSeq::pitch_step, &SoundSeq::pitch_frames, &SoundSeq::pitch_target,
+        kPitchUpdate);
   act_and_advance(6);
 }
 

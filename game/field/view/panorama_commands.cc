@@ -74,7 +74,9 @@ void field_event_set_panorama_position() {
 
 void field_event_set_panorama_depth() {
   const s32 d = value(1);
-  field::work().panorama_depth = static_cast<s16>(d < kMinDepth ? kMinDepth : d > kMaxDepth ? kMaxDepth : d);
+  field::work().panorama_depth = static_cast<s16>(d < kMinDepth   ? kMinDepth
+                                                  : d > kMaxDepth ? kMaxDepth
+                                                                  : d);
   advance(3);
 }
 

@@ -82,7 +82,9 @@ constexpr u32 kFadeMode = game_globals::field_fade_mode;              // s32; ch
 constexpr s32 kFadeModeRunning = 2;
 constexpr u32 kFadedOut = game_globals::field_faded_out;                       // s16
 constexpr u32 kFadeTextureWindows = game_globals::field_fade_texture_windows;  // RECT[2]
-inline FadeChannel& fade_channel(u32 c) { return at<FadeChannel>(kFades + sizeof(FadeChannel) * c); }
+inline FadeChannel& fade_channel(u32 c) {
+  return at<FadeChannel>(kFades + sizeof(FadeChannel) * c);
+}
 
 // Screen pieces and the conversion.
 constexpr u32 kScreenPieces = game_globals::field_screen_pieces;                   // ScreenPieces
@@ -94,7 +96,7 @@ constexpr u32 kScreenConvertWord = game_globals::field_screen_convert_word;     
 constexpr u32 kScreenConvertNibbleCount = game_globals::field_screen_convert_nibble_count;  // s32
 constexpr u32 kScreenGrid = game_globals::field_screen_grid;  // the circular wipe's heap grid
 constexpr u32 kScreenGridFadeRadius = game_globals::field_screen_grid_fade_radius;  // s32
-constexpr s32 kCaptureX = 704;                       // the captured picture's column
+constexpr s32 kCaptureX = 704;  // the captured picture's column
 constexpr s32 kLowerHalf = 256;
 
 // Video memory helpers.
@@ -159,8 +161,8 @@ void field_vram_column_save();
 void field_vram_column_restore();
 void field_vram_column_relocate(s32 policy);
 void field_vram_move_rect_and_sync(s32 x, s32 destination_x);
-void field_vram_move_or_clear_rect(s32 x, s32 y, s32 w, s32 h, s32 destination_x,
-                                   s32 destination_y, s32 clear);
+void field_vram_move_or_clear_rect(s32 x, s32 y, s32 w, s32 h, s32 destination_x, s32 destination_y,
+                                   s32 clear);
 
 // Picture overlay and pointer.
 void field_picture_draw(s32 brightness);

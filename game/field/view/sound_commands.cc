@@ -39,7 +39,6 @@ constexpr s32 kPresetKindOnNode32 = 39;
 constexpr s16 kPresetNodeOfKind = 32;
 constexpr s16 kPresetNodeOtherwise = 34;
 
-
 // Channel k (0 or 1) of a script voice's pair, or 0 past the driver's effect channels.
 u32 voice_channel_record(s32 voice, u32 k) {
   const u32 seq = at<u32>(sound_driver::kEffectChannels);

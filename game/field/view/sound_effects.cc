@@ -42,8 +42,7 @@ struct Heard {
 Heard heard(s32 base, s32 distance, s32 actor) {
   s32 volume = 0, x = 0, y = 0;
   field_sound_compute_emitter_volume(distance, address_of(&volume), base);
-  field_sound_get_descriptor_screen_xy(actor, address_of(&x),
-                                       address_of(&y));
+  field_sound_get_descriptor_screen_xy(actor, address_of(&x), address_of(&y));
   return {volume, pan_of_screen_x(x)};
 }
 
@@ -81,10 +80,9 @@ void field_sound_compute_emitter_volume(s32 distance, u32 out, s32 base) {
 }
 
 void field_sound_get_descriptor_screen_xy(s32 descriptor, u32 x_out, u32 y_out) {
-  const u32 record = field::view().components.descriptors +
-                     sizeof(FieldDescriptor) * static_cast<u32>(descriptor);
-  field_view::project_point(record + __builtin_offsetof(FieldDescriptor, matrix), 0, x_out,
-                            y_out);
+  const u32 record =
+      field::view().components.descriptors + sizeof(FieldDescriptor) * static_cast<u32>(descriptor);
+  field_view::project_point(record + __builtin_offsetof(FieldDescriptor, matrix), 0, x_out, y_out);
 }
 
 s32 field_sound_find_emitter_slot(s32 sound, s32 actor) {

@@ -62,9 +62,8 @@ void choose_nearest(const Point& l, Candidate (&c)[kEmitterSlotCount]) {
     qel_loop_poll();
     const FieldActor& a = field_actors::actor_of(field_actors::descriptor(i).actor);
     if (a.sound_mode == kSilent) continue;
-    const s32 d = field_compute_vector_length(l.x - (a.position[0] >> 16),
-                                              l.y - (a.position[1] >> 16),
-                                              l.z - (a.position[2] >> 16));
+    const s32 d = field_compute_vector_length(
+        l.x - (a.position[0] >> 16), l.y - (a.position[1] >> 16), l.z - (a.position[2] >> 16));
     Candidate& k = c[farthest(c)];
     if (d < k.distance) k = {d, i, a.sound, a.sound_volume, false};
   }

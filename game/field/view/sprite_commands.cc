@@ -96,7 +96,8 @@ void set_sequence(u32 positions) {
     const PicturePosition second = picture_position(5, 7);
     folded<u16>(buffer + 8) = static_cast<u16>(second.x);
     folded<u16>(buffer + 10) = static_cast<u16>(second.y);
-    a.sprite_layout = (a.sprite_layout & ~kSecondXMask) | ((second.x << kSecondXShift) & kSecondXMask);
+    a.sprite_layout =
+        (a.sprite_layout & ~kSecondXMask) | ((second.x << kSecondXShift) & kSecondXMask);
     a.sprite_layout =
         (a.sprite_layout & ~kSecondYMask) | (((second.y & 0x1FF) << kSecondYShift) & kSecondYMask);
   }
@@ -109,7 +110,8 @@ void set_draw_mode(FieldActor* a, u32 flags_offset, u32 mode_offset, u32 height_
   const s32 mode = selected(0x80, mode_offset, f);
   const s32 height = selected(0x40, height_offset, f);
   if (a == nullptr) return;
-  a->split_flags = (a->split_flags & ~kDrawModeMask) | ((static_cast<u32>(mode) & 3) << kDrawModeShift);
+  a->split_flags =
+      (a->split_flags & ~kDrawModeMask) | ((static_cast<u32>(mode) & 3) << kDrawModeShift);
   a->split_row = static_cast<s16>(height);
 }
 

@@ -86,7 +86,8 @@ void set_flipped_uvs(u32 quad, u16 flags, const PanelFrame& f) {
 // Piece i's quad in buffer 0, copied into buffer 1; gives the rate the next piece may inherit.
 s32 build_piece(u32 i, s32 rate) {
   const PanelPiece& p = at<PanelPiece>(field::kStatusPanelPieces + sizeof(PanelPiece) * i);
-  const PanelFrame& f = at<PanelFrame>(field::kStatusPanelTextureFrames + sizeof(PanelFrame) * p.frame);
+  const PanelFrame& f =
+      at<PanelFrame>(field::kStatusPanelTextureFrames + sizeof(PanelFrame) * p.frame);
   const u32 address = quad_buffer(0) + sizeof(POLY_FT4) * i;
   POLY_FT4& q = folded<POLY_FT4>(address);
   SetPolyFT4(address);

@@ -103,8 +103,8 @@ void field_vram_move_rect_and_sync(s32 x, s32 destination_x) {
   _sync();
 }
 
-void field_vram_move_or_clear_rect(s32 x, s32 y, s32 w, s32 h, s32 destination_x,
-                                   s32 destination_y, s32 clear) {
+void field_vram_move_or_clear_rect(s32 x, s32 y, s32 w, s32 h, s32 destination_x, s32 destination_y,
+                                   s32 clear) {
   u16& count = at<u16>(kVramRingCount);
   const u32 t = count & (kVramRingSlots - 1);
   const u32 rect = kVramRingRects + sizeof(RECT) * t;

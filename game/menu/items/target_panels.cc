@@ -110,11 +110,9 @@ void build_panel(TargetPanel& p, const Layout& l, u32 slot, bool gear) {
     draw_figure(p, kMaxHpDigits, kHpRoom, kCountMaxHp, r.maxHp, 5, l.x.hpMax, l.y.hpMax + dy);
   } else {
     draw_figure(p, kHpDigits, kHpRoom, kCountHp, member.hp, 3, l.x.hp, l.y.hp + dy);
-    draw_figure(p, kMaxHpDigits, kHpRoom, kCountMaxHp, member.maxHp, 3, l.x.hpMax,
-                l.y.hpMax + dy);
+    draw_figure(p, kMaxHpDigits, kHpRoom, kCountMaxHp, member.maxHp, 3, l.x.hpMax, l.y.hpMax + dy);
     draw_figure(p, kEpDigits, kEpRoom, kCountEp, member.ep, 2, l.x.ep, l.y.ep + dy);
-    draw_figure(p, kMaxEpDigits, kEpRoom, kCountMaxEp, member.maxEp, 2, l.x.epMax,
-                l.y.epMax + dy);
+    draw_figure(p, kMaxEpDigits, kEpRoom, kCountMaxEp, member.maxEp, 2, l.x.epMax, l.y.epMax + dy);
   }
   p.shown = 1;
   p.buffer = layout_copy();

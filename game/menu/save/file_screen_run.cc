@@ -273,10 +273,9 @@ bool write_save(const Row& r, u32 number) {
   file_path(address_of(done), r, kSaveMark, number);
   build_save(card_block(), disc_index(), number);
   bool created = false;
-  const bool sound = write_file(address_of(work), created) &&
-                     read_file(address_of(work), kCheckedBytes) &&
-                     check_save(card_block()) == kKindOurs &&
-                     rename(address_of(work), address_of(done)) != 0;
+  const bool sound =
+      write_file(address_of(work), created) && read_file(address_of(work), kCheckedBytes) &&
+      check_save(card_block()) == kKindOurs && rename(address_of(work), address_of(done)) != 0;
   if (!sound && created) delete_file(address_of(work));
   return sound;
 }

@@ -38,10 +38,10 @@ constexpr u32 kGearPortraitXTable = game_globals::gear_shop_portrait_x_table;
 constexpr u32 kGearBitMasks = game_globals::gear_shop_bit_masks;
 constexpr u32 kGearCameraXTargets = game_globals::gear_shop_camera_x_targets;
 // By gear: the first of its two model files, its model's entry, and two of its actor's values.
-constexpr u32 kGearModelFileIds = game_globals::gear_shop_model_file_ids;                // u16[17]
-constexpr u32 kGearModelVariants = game_globals::gear_shop_model_variants;               // u8[17]
-constexpr u32 kGearModelField60Values = game_globals::gear_shop_model_field60_values;    // u16[17]
-constexpr u32 kGearModelField1cValues = game_globals::gear_shop_model_field1c_values;    // u16[17]
+constexpr u32 kGearModelFileIds = game_globals::gear_shop_model_file_ids;              // u16[17]
+constexpr u32 kGearModelVariants = game_globals::gear_shop_model_variants;             // u8[17]
+constexpr u32 kGearModelField60Values = game_globals::gear_shop_model_field60_values;  // u16[17]
+constexpr u32 kGearModelField1cValues = game_globals::gear_shop_model_field1c_values;  // u16[17]
 constexpr u32 kGearCameraYTargets = game_globals::gear_shop_camera_y_targets;
 constexpr u32 kGearCameraDistanceTargets = game_globals::gear_shop_camera_distance_targets;
 constexpr u32 kGearMemberMarkXTable = game_globals::gear_shop_member_mark_x_table;
@@ -61,10 +61,10 @@ constexpr u32 kGearFileSlotXTable = game_globals::gear_shop_file_slot_x_table;
 constexpr u32 kGearFileSlotYTable = game_globals::gear_shop_file_slot_y_table;
 // The lamps', indicator's and flicker's tables: per lamp five frames of four cells (0xFFFF ends
 // a frame), a resting place 0 to 5 by 4 x top cursor + choice cursor, and places by lamp.
-constexpr u32 kGearLampFrameImages = game_globals::gear_shop_lamp_frame_images;  // u16[40]
-constexpr u32 kGearLampPlaces = game_globals::gear_shop_lamp_positions_by_cursor;  // u8[16]
-constexpr u32 kGearLampXTable = game_globals::gear_shop_lamp_x_table;             // u16[2]
-constexpr u32 kGearLampYChoices = game_globals::gear_shop_lamp_y_choices;         // u16[12]
+constexpr u32 kGearLampFrameImages = game_globals::gear_shop_lamp_frame_images;      // u16[40]
+constexpr u32 kGearLampPlaces = game_globals::gear_shop_lamp_positions_by_cursor;    // u8[16]
+constexpr u32 kGearLampXTable = game_globals::gear_shop_lamp_x_table;                // u16[2]
+constexpr u32 kGearLampYChoices = game_globals::gear_shop_lamp_y_choices;            // u16[12]
 constexpr u32 kGearIndicatorXChoices = game_globals::gear_shop_indicator_x_choices;  // u16[6]
 constexpr u32 kGearIndicatorYChoices = game_globals::gear_shop_indicator_y_choices;  // u16[6]
 constexpr u32 kGearFlickerXChoices = game_globals::gear_shop_flicker_x_choices;      // u16[6]
@@ -135,7 +135,7 @@ struct GearScreen {
   u8 lamp_buffer[2];
   u8 indicator_buffer;
   u8 flicker_on;
-  u8 lamp_state[2];  // LampState
+  u8 lamp_state[2];    // LampState
   u8 indicator_state;  // IndicatorState
   u8 flicker_countdown;
   u8 lamp_countdown[2];

@@ -108,8 +108,8 @@ void load_portraits(u32 file, const Placement (&places)[kPartySlots]) {
     // Only the characters' portraits lie in the entry.
     if (c < kCharacters) {
       const Placement& at_slot = places[slot];
-      load_portrait(portraits + kPortraitBytes * c, at_slot.clut_x, at_slot.clut_y,
-                    at_slot.image_x, at_slot.image_y);
+      load_portrait(portraits + kPortraitBytes * c, at_slot.clut_x, at_slot.clut_y, at_slot.image_x,
+                    at_slot.image_y);
     }
     qel_loop_poll();
   }

@@ -39,40 +39,75 @@ constexpr Pair kSceneFrameBillboards = {kTrivialB, 0x80076A1C};
 constexpr Pair kScript17 = {0x800827C8, 0x80076B34}, kScript18 = {0x800838E8, 0x80076B34};
 constexpr Pair kFlame15 = {0x8007F8AC, 0x8007F968}, kPulse17 = {0x80083214, 0x80083264};
 
-constexpr Pair kSpawns8[] = {kScreenFade, {0x8007756C, 0x800776E0}, {0x80087710, 0x80087734},
-                             {kTrivialA, 0x80071A58}};
-constexpr Pair kSpawns9[] = {kScreenFade, {0x80077DC8, 0x80077E68}, {0x8007828C, 0x800783E8},
-                             kSceneFrame};
-constexpr Pair kSpawns10[] = {kScreenFade,           {0x80078E2C, 0x80078EA4},
-                              {0x800795E4, 0x80079778}, {0x8007A144, 0x8007A1B4},
-                              {0x8007A410, 0x8007A430}, {kIdleA, 0x8007A570},
-                              {0x800794D8, 0x80079538}, kSceneFrame};
-constexpr Pair kSpawns12[] = {kScreenFade,           {0x8007C36C, 0x8007C3B8},
-                              {0x8007C724, 0x8007C7D8}, {0x8007CC6C, 0x8007CD20},
-                              {0x8007CE84, 0x8007CF18}, {0x8007D078, 0x8007D110},
-                              {0x8007D228, 0x8007D2B8}, {0x8007D414, 0x8007D4A4},
-                              {0x8007D600, 0x8007D690}, {0x8007D774, 0x8007D7FC},
+constexpr Pair kSpawns8[] = {
+    kScreenFade, {0x8007756C, 0x800776E0}, {0x80087710, 0x80087734}, {kTrivialA, 0x80071A58}};
+constexpr Pair kSpawns9[] = {
+    kScreenFade, {0x80077DC8, 0x80077E68}, {0x8007828C, 0x800783E8}, kSceneFrame};
+constexpr Pair kSpawns10[] = {kScreenFade,
+                              {0x80078E2C, 0x80078EA4},
+                              {0x800795E4, 0x80079778},
+                              {0x8007A144, 0x8007A1B4},
+                              {0x8007A410, 0x8007A430},
+                              {kIdleA, 0x8007A570},
+                              {0x800794D8, 0x80079538},
                               kSceneFrame};
-constexpr Pair kSpawns13[] = {kScreenFade,           {0x8008032C, 0x80080370},
-                              {0x80080578, 0x80080600}, {0x80080900, 0x80080944},
-                              {0x80080A28, 0x80080AC4}, kSceneFrameBillboards};
-constexpr Pair kSpawns14[] = {kScreenFade,           {0x8007A9B4, 0x8007A9F8},
-                              {0x8007AD34, 0x8007ADD4}, {0x8007B200, 0x8007B394},
-                              {0x8007B604, 0x8007B798}, {kIdleB, 0x8007BA10},
-                              {0x8007BB60, 0x8007BBEC}, kSceneFrame};
-constexpr Pair kSpawns15[] = {kScreenFade, {0x8007DE14, 0x8007DE98}, {0x8007E450, 0x8007E4E4},
-                              {0x8007ECA4, 0x8007EE34}, kFlame15, kFlame15, kFlame15, kFlame15,
-                              kFlame15, {0x8007FC8C, 0x8007FD30}, kSceneFrame};
-// The camera's start is scene 13's routine at another address.
-constexpr Pair kSpawns16[] = {kScreenFade,           {0x80081174, 0x800811C0},
-                              {0x800813E8, 0x80081470}, {0x800817A0, 0x80081868},
-                              {0x800819C8, 0x80081B24}, {0x80081C3C, 0x80081D80},
-                              {0x80081FB4, 0x80081FD8}, kSceneFrame};
-constexpr Pair kSpawns17[] = {kScreenFade, kScript17, {0x800827EC, 0x800828DC}, kPulse17,
-                              kPulse17, kPulse17, kPulse17, kPulse17, {kTrivialD, 0x800834D8},
+constexpr Pair kSpawns12[] = {kScreenFade,
+                              {0x8007C36C, 0x8007C3B8},
+                              {0x8007C724, 0x8007C7D8},
+                              {0x8007CC6C, 0x8007CD20},
+                              {0x8007CE84, 0x8007CF18},
+                              {0x8007D078, 0x8007D110},
+                              {0x8007D228, 0x8007D2B8},
+                              {0x8007D414, 0x8007D4A4},
+                              {0x8007D600, 0x8007D690},
+                              {0x8007D774, 0x8007D7FC},
+                              kSceneFrame};
+constexpr Pair kSpawns13[] = {kScreenFade,
+                              {0x8008032C, 0x80080370},
+                              {0x80080578, 0x80080600},
+                              {0x80080900, 0x80080944},
+                              {0x80080A28, 0x80080AC4},
                               kSceneFrameBillboards};
-constexpr Pair kSpawns18[] = {kScreenFade, kScript18, {0x8008390C, 0x80083A00},
-                              {0x80083FE4, 0x80084068}, kSceneFrame};
+constexpr Pair kSpawns14[] = {kScreenFade,
+                              {0x8007A9B4, 0x8007A9F8},
+                              {0x8007AD34, 0x8007ADD4},
+                              {0x8007B200, 0x8007B394},
+                              {0x8007B604, 0x8007B798},
+                              {kIdleB, 0x8007BA10},
+                              {0x8007BB60, 0x8007BBEC},
+                              kSceneFrame};
+constexpr Pair kSpawns15[] = {kScreenFade,
+                              {0x8007DE14, 0x8007DE98},
+                              {0x8007E450, 0x8007E4E4},
+                              {0x8007ECA4, 0x8007EE34},
+                              kFlame15,
+                              kFlame15,
+                              kFlame15,
+                              kFlame15,
+                              kFlame15,
+                              {0x8007FC8C, 0x8007FD30},
+                              kSceneFrame};
+// The camera's start is scene 13's routine at another address.
+constexpr Pair kSpawns16[] = {kScreenFade,
+                              {0x80081174, 0x800811C0},
+                              {0x800813E8, 0x80081470},
+                              {0x800817A0, 0x80081868},
+                              {0x800819C8, 0x80081B24},
+                              {0x80081C3C, 0x80081D80},
+                              {0x80081FB4, 0x80081FD8},
+                              kSceneFrame};
+constexpr Pair kSpawns17[] = {kScreenFade,
+                              kScript17,
+                              {0x800827EC, 0x800828DC},
+                              kPulse17,
+                              kPulse17,
+                              kPulse17,
+                              kPulse17,
+                              kPulse17,
+                              {kTrivialD, 0x800834D8},
+                              kSceneFrameBillboards};
+constexpr Pair kSpawns18[] = {
+    kScreenFade, kScript18, {0x8008390C, 0x80083A00}, {0x80083FE4, 0x80084068}, kSceneFrame};
 
 struct Scene {
   s32 number;
@@ -93,32 +128,122 @@ constexpr s32 count(const Pair (&)[N]) {
 
 constexpr s32 kDarken = 2, kWhiten = 1;
 constexpr Scene kScenes[] = {
-    {8, kDarken, 4, true, Sound::kNone, {0x7702000, -0x300000, 0x27C0000, 0}, true, kSpawns8,
-     count(kSpawns8), 17, 7},
-    {9, kWhiten, 4, false, Sound::kBank, {0x2000000, -0x200000, 0x2000000, 0}, false, kSpawns9,
-     count(kSpawns9), 270, 0},
-    {10, kDarken, 16, false, Sound::kBank, {0x2000000, -0x300000, 0x2000000, 0}, false,
-     kSpawns10, count(kSpawns10), 272, 0},
-    {12, kDarken, 16, false, Sound::kBank, {0xD00000, -0xA0000, 0x400000, 0}, false, kSpawns12,
-     count(kSpawns12), 273, 2},
-    {13, kDarken, 16, false, Sound::kBank, {0x4100000, -0x80000, 0x13C0000, 0}, true,
-     kSpawns13, count(kSpawns13), 132, 2},
-    {14, kDarken, 16, false, Sound::kBank, {0x5BED000, -0xA0000, 0x62A8000, 0}, false,
-     kSpawns14, count(kSpawns14), 282, 0},
-    {15, kDarken, 16, false, Sound::kWithMusic, {0, 0, 0, 0}, false, kSpawns15,
-     count(kSpawns15), 417, 0},
-    {16, kDarken, 16, false, Sound::kWithMusic, {0x4000000, -0xC0000, 0x4000000, 0}, false,
-     kSpawns16, count(kSpawns16), 506, 0},
-    {17, kDarken, 16, false, Sound::kWithMusic, {0x70A9000, -0x148000, 0x42AA000, 0}, true,
-     kSpawns17, count(kSpawns17), 617, 2},
-    {18, kDarken, 16, false, Sound::kBank, {0x1800000, -0x100000, 0x1A00000, 0}, false,
-     kSpawns18, count(kSpawns18), 617, 4},
+    {8,
+     kDarken,
+     4,
+     true,
+     Sound::kNone,
+     {0x7702000, -0x300000, 0x27C0000, 0},
+     true,
+     kSpawns8,
+     count(kSpawns8),
+     17,
+     7},
+    {9,
+     kWhiten,
+     4,
+     false,
+     Sound::kBank,
+     {0x2000000, -0x200000, 0x2000000, 0},
+     false,
+     kSpawns9,
+     count(kSpawns9),
+     270,
+     0},
+    {10,
+     kDarken,
+     16,
+     false,
+     Sound::kBank,
+     {0x2000000, -0x300000, 0x2000000, 0},
+     false,
+     kSpawns10,
+     count(kSpawns10),
+     272,
+     0},
+    {12,
+     kDarken,
+     16,
+     false,
+     Sound::kBank,
+     {0xD00000, -0xA0000, 0x400000, 0},
+     false,
+     kSpawns12,
+     count(kSpawns12),
+     273,
+     2},
+    {13,
+     kDarken,
+     16,
+     false,
+     Sound::kBank,
+     {0x4100000, -0x80000, 0x13C0000, 0},
+     true,
+     kSpawns13,
+     count(kSpawns13),
+     132,
+     2},
+    {14,
+     kDarken,
+     16,
+     false,
+     Sound::kBank,
+     {0x5BED000, -0xA0000, 0x62A8000, 0},
+     false,
+     kSpawns14,
+     count(kSpawns14),
+     282,
+     0},
+    {15,
+     kDarken,
+     16,
+     false,
+     Sound::kWithMusic,
+     {0, 0, 0, 0},
+     false,
+     kSpawns15,
+     count(kSpawns15),
+     417,
+     0},
+    {16,
+     kDarken,
+     16,
+     false,
+     Sound::kWithMusic,
+     {0x4000000, -0xC0000, 0x4000000, 0},
+     false,
+     kSpawns16,
+     count(kSpawns16),
+     506,
+     0},
+    {17,
+     kDarken,
+     16,
+     false,
+     Sound::kWithMusic,
+     {0x70A9000, -0x148000, 0x42AA000, 0},
+     true,
+     kSpawns17,
+     count(kSpawns17),
+     617,
+     2},
+    {18,
+     kDarken,
+     16,
+     false,
+     Sound::kBank,
+     {0x1800000, -0x100000, 0x1A00000, 0},
+     false,
+     kSpawns18,
+     count(kSpawns18),
+     617,
+     4},
 };
 
 constexpr s32 kTravelling = kTravellingMode;  // fixed point and exit word by entry
-constexpr s32 kLookAround = 8;   // scene 8: emitter group 14 at the end
-constexpr s32 kRigFlight = 9;    // scene 9: the encounter timers left as they were
-constexpr s32 kHazed = 16;       // scene 16: the haze's blocks freed at the end
+constexpr s32 kLookAround = 8;                // scene 8: emitter group 14 at the end
+constexpr s32 kRigFlight = 9;                 // scene 9: the encounter timers left as they were
+constexpr s32 kHazed = 16;                    // scene 16: the haze's blocks freed at the end
 constexpr s32 kGroup14 = 14;
 
 constexpr u32 kCloudsMoveCode = 0x80086700;
@@ -227,7 +352,8 @@ void start_scene(s32 number) {
 
   if (s.sound == Sound::kWithMusic) start_music();
 
-  for (s32 i = 0; i < s.spawn_count; i++) worldmap_actor_spawn(s.spawns[i].start, s.spawns[i].update);
+  for (s32 i = 0; i < s.spawn_count; i++)
+    worldmap_actor_spawn(s.spawns[i].start, s.spawns[i].update);
 
   worldmap_terrain_alloc_packets();
   worldmap_effects_alloc_quads();

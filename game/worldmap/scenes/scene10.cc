@@ -65,7 +65,9 @@ constexpr u32 kFirstScale = 108, kSecondScale = 112;
 WorldmapActor& slot_actor(u32 slot) { return actor_at(actor_record(static_cast<s32>(slot))); }
 // An area with fewer objects than the scene names leaves the missing ones alone.
 SceneObject* object(s32 n) { return object_or_null(n); }
-u32 object_address(s32 n) { return cell(worldmap_objects) + sizeof(SceneObject) * static_cast<u32>(n); }
+u32 object_address(s32 n) {
+  return cell(worldmap_objects) + sizeof(SceneObject) * static_cast<u32>(n);
+}
 SVECTOR& camera_angle() { return at<SVECTOR>(worldmap_camera_angle); }
 
 void set_angle(s16 pitch, s16 yaw) {
@@ -197,8 +199,8 @@ void step_director(WorldmapActor& a) {
 }
 
 SVECTOR whole_units(const VECTOR& v) {
-  return {static_cast<s16>(v.vx >> 12), static_cast<s16>(v.vy >> 12),
-          static_cast<s16>(v.vz >> 12), 0};
+  return {static_cast<s16>(v.vx >> 12), static_cast<s16>(v.vy >> 12), static_cast<s16>(v.vz >> 12),
+          0};
 }
 
 void emit(s32 group, SVECTOR& at_point) {
@@ -293,7 +295,8 @@ void scaled_identity(s32 n, s32 sideways) {
 
 void restyle(s32 n) {
   SceneObject* o = object(n);
-  if (o != nullptr) worldmap_build_translucent_quads(object_address(n), o->packets[0], quad_count(n));
+  if (o != nullptr)
+    worldmap_build_translucent_quads(object_address(n), o->packets[0], quad_count(n));
 }
 
 // All four words of the body's position.

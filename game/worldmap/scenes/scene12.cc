@@ -233,26 +233,96 @@ struct Drifter {
   Height height;
   s32 trail;
   Request request1, request2;
-  s32 last_group;   // started once as it vanishes
-  s32 second_group; // phase 1's group
+  s32 last_group;    // started once as it vanishes
+  s32 second_group;  // phase 1's group
   Extra extra;
 };
 
 constexpr Drifter kDrifters[] = {
-    {4, {0, 2, 1, 3}, 4, {0xD00000, 0, 0x400000, 0}, -0x4000, Height::kFixed, 19, Request::kPhase1,
-     Request::kPhase2, kNone, 31, Extra::kLead},
-    {5, {6}, 1, {0xB00000, 0, 0x200000, 0}, -0x4000, Height::kWave, 21, Request::kPhase1,
-     Request::kNotTaken, kNone, 30, Extra::kSecondGroup},
-    {9, {7, 8}, 2, {0xC00000, 0, 0, 0}, -0x4000, Height::kWave, 22, Request::kVanish,
-     Request::kNotTaken, kNone, kNone, Extra::kNone},
-    {10, {11}, 1, {0xE00000, 0, 0x100000, 0}, -0x4000, Height::kWave, 23, Request::kVanish,
-     Request::kNotTaken, 28, kNone, Extra::kNone},
-    {12, {15}, 1, {0xE80000, 0, 0x280000, 0}, -0x4000, Height::kWave, 24, Request::kVanish,
-     Request::kNotTaken, 29, kNone, Extra::kNone},
-    {13, {14}, 1, {0xF80000, 0, 0x380000, 0}, -0x4000, Height::kWave, 25, Request::kNotTaken,
-     Request::kNotTaken, kNone, kNone, Extra::kNone},
-    {16, {}, 0, {0xD00000, static_cast<s32>(0xFFD80000), 0x400000, 0}, -0x6000, Height::kFixed,
-     kNone, Request::kCalledIn, Request::kPhase2, kNone, kNone, Extra::kLeadsPathTwo},
+    {4,
+     {0, 2, 1, 3},
+     4,
+     {0xD00000, 0, 0x400000, 0},
+     -0x4000,
+     Height::kFixed,
+     19,
+     Request::kPhase1,
+     Request::kPhase2,
+     kNone,
+     31,
+     Extra::kLead},
+    {5,
+     {6},
+     1,
+     {0xB00000, 0, 0x200000, 0},
+     -0x4000,
+     Height::kWave,
+     21,
+     Request::kPhase1,
+     Request::kNotTaken,
+     kNone,
+     30,
+     Extra::kSecondGroup},
+    {9,
+     {7, 8},
+     2,
+     {0xC00000, 0, 0, 0},
+     -0x4000,
+     Height::kWave,
+     22,
+     Request::kVanish,
+     Request::kNotTaken,
+     kNone,
+     kNone,
+     Extra::kNone},
+    {10,
+     {11},
+     1,
+     {0xE00000, 0, 0x100000, 0},
+     -0x4000,
+     Height::kWave,
+     23,
+     Request::kVanish,
+     Request::kNotTaken,
+     28,
+     kNone,
+     Extra::kNone},
+    {12,
+     {15},
+     1,
+     {0xE80000, 0, 0x280000, 0},
+     -0x4000,
+     Height::kWave,
+     24,
+     Request::kVanish,
+     Request::kNotTaken,
+     29,
+     kNone,
+     Extra::kNone},
+    {13,
+     {14},
+     1,
+     {0xF80000, 0, 0x380000, 0},
+     -0x4000,
+     Height::kWave,
+     25,
+     Request::kNotTaken,
+     Request::kNotTaken,
+     kNone,
+     kNone,
+     Extra::kNone},
+    {16,
+     {},
+     0,
+     {0xD00000, static_cast<s32>(0xFFD80000), 0x400000, 0},
+     -0x6000,
+     Height::kFixed,
+     kNone,
+     Request::kCalledIn,
+     Request::kPhase2,
+     kNone,
+     kNone,
+     Extra::kLeadsPathTwo},
 };
 enum Which : u32 { kObject4, kObject5, kObject9, kObject10, kObject12, kObject13, kObject16 };
 
@@ -412,7 +482,7 @@ u32 worldmap_scene12_camera_shots_update(u32 slot) {
   return kActorUpdating;
 }
 
-#define DRIFTER(n, which)                                                              \
+#define DRIFTER(n, which)                                                                     \
   u32 worldmap_scene12_drift_object##n##_start(u32 slot) { return drift_start(slot, which); } \
   u32 worldmap_scene12_drift_object##n##_update(u32 slot) { return drift_update(slot, which); }
 DRIFTER(4, kObject4)

@@ -27,8 +27,8 @@ u32 current_packets(s32 object) {
 }
 
 void shake_view(s32 size) {
-  const s32 offset = qel_mips_rem(libc_rand(), size >> 12) -
-                     static_cast<s32>(static_cast<u32>(size) / 8192);
+  const s32 offset =
+      qel_mips_rem(libc_rand(), size >> 12) - static_cast<s32>(static_cast<u32>(size) / 8192);
   ViewSetup& v = at<ViewSetup>(worldmap_view_setup);
   v.eye.vy = static_cast<s16>(v.eye.vy + offset);
   v.at.vy = static_cast<s16>(v.at.vy + offset);
@@ -111,8 +111,8 @@ void swoop(WorldmapActor& a) {
 }
 
 SVECTOR whole_units(const VECTOR& v) {
-  return {static_cast<s16>(v.vx >> 12), static_cast<s16>(v.vy >> 12),
-          static_cast<s16>(v.vz >> 12), 0};
+  return {static_cast<s16>(v.vx >> 12), static_cast<s16>(v.vy >> 12), static_cast<s16>(v.vz >> 12),
+          0};
 }
 
 u32 object_address(s32 n) {
@@ -281,7 +281,8 @@ u32 worldmap_scene13_effects_update(u32 slot) {
   if (a.request != 1) return kActorUpdating;
   a.request = 0;
   SVECTOR p = whole_units(a.position);
-  for (s32 group = 40; group <= 42; group++) worldmap_effects_start_emitters(group, address_of(&p), 0);
+  for (s32 group = 40; group <= 42; group++)
+    worldmap_effects_start_emitters(group, address_of(&p), 0);
   return kActorUpdating;
 }
 
@@ -297,7 +298,8 @@ u32 worldmap_scene13_grow_objects_0_1_start(u32 slot) {
   slot_word(a, kLevel) = 128;
   for (s32 n = 0; n <= 1; n++) {
     const SceneObject* o = object_or_null(n);
-    if (o != nullptr) worldmap_build_translucent_quads(object_address(n), o->packets[0], quad_count(n));
+    if (o != nullptr)
+      worldmap_build_translucent_quads(object_address(n), o->packets[0], quad_count(n));
   }
   return kActorIdle;
 }

@@ -439,7 +439,8 @@ u32 worldmap_scene14_rig_flight_update(u32 slot) {
   worldmap_get_matrix_angles(address_of(&m), address_of(&angles));
   angles.vz = static_cast<s16>(-angles.vz);
   if (body != nullptr && body->y >= kLowestFlight) {
-    SVECTOR at_rig{static_cast<s16>(body->x), static_cast<s16>(body->y), static_cast<s16>(body->z), 0};
+    SVECTOR at_rig{static_cast<s16>(body->x), static_cast<s16>(body->y), static_cast<s16>(body->z),
+                   0};
     worldmap_effects_start_emitters(kRigGroup, address_of(&at_rig), address_of(&angles));
   }
   return static_cast<u32>(result);

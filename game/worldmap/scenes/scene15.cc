@@ -179,10 +179,18 @@ bool take_request(u32 slot, u16 code) {
   WorldmapActor& a = slot_actor(slot);
   s32& shake = slot_word(slot, kShakeSize);
   switch (code) {
-    case 1: show({0x500000, 336, 3920}); break;
-    case 2: show({0x4D0000, 3168, 896}); break;
-    case 3: show({0x400000, 48, 352}); break;
-    case 4: show({0x400000, 48, 2400}); break;
+    case 1:
+      show({0x500000, 336, 3920});
+      break;
+    case 2:
+      show({0x4D0000, 3168, 896});
+      break;
+    case 3:
+      show({0x400000, 48, 352});
+      break;
+    case 4:
+      show({0x400000, 48, 2400});
+      break;
     case 5:
       a.phase = kFirstRun;
       slot_word(slot, kAngleSpeed) = -0x8000;
@@ -353,7 +361,9 @@ void grey(s32 object, s32 level) {
                            level);
 }
 
-s32 grown(s32 scale) { return scale + kGrowStep > kLargestScale ? kLargestScale : scale + kGrowStep; }
+s32 grown(s32 scale) {
+  return scale + kGrowStep > kLargestScale ? kLargestScale : scale + kGrowStep;
+}
 
 }  // namespace
 

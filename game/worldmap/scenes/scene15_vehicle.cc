@@ -37,7 +37,7 @@ enum Mode : s16 {
   kGone = 65,
 };
 
-constexpr s32 kPointX = 0x1F9E000, kPointZ = 0x5998000;  // (8094, 22936)
+constexpr s32 kPointX = 0x1F9E000, kPointZ = 0x5998000;    // (8094, 22936)
 constexpr s32 kGroundX = 0x1498000, kGroundZ = 0x4AF2000;  // (5272, 19186)
 constexpr s32 kLastX = 0x199D000, kLastZ = 0x6367000;      // (6557, 25447)
 constexpr s32 kPastX = 0x1EB5000, kPastZ = 0x5EE6000;      // (7861, 24294)
@@ -114,7 +114,8 @@ void take_request(WorldmapActor& a, u32 slot) {
       place_behind(a, 896);
       a.phase = kPastPoint;
       break;
-    default: return;
+    default:
+      return;
   }
   a.request = 0;
 }
@@ -189,9 +190,7 @@ u32 test_mode(WorldmapActor& a, u32 slot) {
   }
 }
 
-SVECTOR exhaust_angles() {
-  return {0, static_cast<s16>(ratan2(2138, 3494) & 4095), 0, 0};
-}
+SVECTOR exhaust_angles() { return {0, static_cast<s16>(ratan2(2138, 3494) & 4095), 0, 0}; }
 
 // Spin about the length, then the given turn, stretched along the length.
 void spin_object(s32 object, const MATRIX& turn, const VECTOR& scale) {
@@ -361,10 +360,9 @@ u32 worldmap_scene15_flame_update(u32 slot) {
   if (a.phase == kFollowing) {
     a.position = slot_actor(kVehicleSlot).position;
     // 2,048 units behind the vehicle along its level heading, in 16 bits.
-    SVECTOR e{static_cast<s16>((a.position.vx + 0x42D000) >> 12),
-              static_cast<s16>(a.position.vy >> 12),
-              static_cast<s16>(static_cast<s32>(static_cast<u32>(a.position.vz) + 0xF92D000u) >> 12),
-              0};
+    SVECTOR e{
+        static_cast<s16>((a.position.vx + 0x42D000) >> 12), static_cast<s16>(a.position.vy >> 12),
+        static_cast<s16>(static_cast<s32>(static_cast<u32>(a.position.vz) + 0xF92D000u) >> 12), 0};
     SVECTOR angles = exhaust_angles();
     worldmap_effects_start_emitters(kFlameA, address_of(&e), address_of(&angles));
     worldmap_effects_start_emitters(kFlameB, address_of(&e), address_of(&angles));

@@ -67,7 +67,8 @@ u32 object_address(s32 n) {
 
 void restyle(s32 n, s32 rate) {
   const SceneObject* o = object_or_null(n);
-  if (o != nullptr) worldmap_scene16_build_translucent_quads(object_address(n), o->packets[0], quad_count(n), rate);
+  if (o != nullptr)
+    worldmap_scene16_build_translucent_quads(object_address(n), o->packets[0], quad_count(n), rate);
 }
 
 void load_entry(WorldmapActor& a) {
@@ -78,7 +79,8 @@ void load_entry(WorldmapActor& a) {
     return;
   }
   a.phase = at<s16>(worldmap_scene16_cue_states + 2 * static_cast<u32>(index));
-  a.counter = static_cast<s16>(at<u16>(worldmap_scene16_cue_durations + 2 * static_cast<u32>(index)));
+  a.counter =
+      static_cast<s16>(at<u16>(worldmap_scene16_cue_durations + 2 * static_cast<u32>(index)));
   index += 1;
 }
 
@@ -117,7 +119,9 @@ void set_colour(s32 n, const Colour& c) {
   if (packets != 0) worldmap_set_quad_colors(packets, quad_count(n), c.r, c.g, c.b);
 }
 
-u16& spread(s32 i) { return folded<u16>(cell(worldmap_scene16_haze_spreads) + 2 * static_cast<u32>(i)); }
+u16& spread(s32 i) {
+  return folded<u16>(cell(worldmap_scene16_haze_spreads) + 2 * static_cast<u32>(i));
+}
 
 void set_spreads(s32 value) {
   for (s32 i = 0; i < kHazeStrips; i++) spread(i) = static_cast<u16>(value);

@@ -100,7 +100,9 @@ constexpr s32 kObjectOffset = 78;  // slot s drives object s + 78
 constexpr u32 kTriangleBytes = 32;
 constexpr u8 kTriangleWords = 7, kSemiTransparentTriangle = 0x26;
 
-SceneObject* pulse_object(u32 slot) { return object_or_null(static_cast<s32>(slot) + kObjectOffset); }
+SceneObject* pulse_object(u32 slot) {
+  return object_or_null(static_cast<s32>(slot) + kObjectOffset);
+}
 
 POLY_FT3& triangle(u32 packets, s32 i) {
   return folded<POLY_FT3>(packets + kTriangleBytes * static_cast<u32>(i));
@@ -193,11 +195,24 @@ u32 worldmap_scene17_pulse_start(u32 slot) {
 u32 worldmap_scene17_pulse_update(u32 slot) {
   WorldmapActor& a = slot_actor(slot);
   switch (a.request) {
-    case 1: a.request = 0; load_setting(slot, worldmap_scene17_pulse_settings_1); break;
-    case 2: a.request = 0; load_setting(slot, worldmap_scene17_pulse_settings_2); break;
-    case 4: a.request = 0; load_setting(slot, worldmap_scene17_pulse_settings_4); break;
-    case 3: a.request = 0; a.phase = 0; break;
-    default: break;
+    case 1:
+      a.request = 0;
+      load_setting(slot, worldmap_scene17_pulse_settings_1);
+      break;
+    case 2:
+      a.request = 0;
+      load_setting(slot, worldmap_scene17_pulse_settings_2);
+      break;
+    case 4:
+      a.request = 0;
+      load_setting(slot, worldmap_scene17_pulse_settings_4);
+      break;
+    case 3:
+      a.request = 0;
+      a.phase = 0;
+      break;
+    default:
+      break;
   }
   if (a.phase == 1) pulse(slot);
   SceneObject* o = pulse_object(slot);

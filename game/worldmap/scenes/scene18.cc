@@ -86,7 +86,8 @@ void place_lift(const VECTOR& p) {
 }
 
 // Each stage's emitter groups.
-constexpr s32 kStage1[] = {3, 5, 6, 7, 10}, kStage2[] = {7, 8, 9}, kStage3[] = {5, 6, 7, 10, 11, 12};
+constexpr s32 kStage1[] = {3, 5, 6, 7, 10}, kStage2[] = {7, 8, 9},
+              kStage3[] = {5, 6, 7, 10, 11, 12};
 constexpr s32 kStage4[] = {13}, kStage4Ground[] = {14};
 
 template <u32 N>
@@ -105,10 +106,17 @@ void take_lift_request(WorldmapActor& a) {
       hide_object(kLiftA, 0);
       hide_object(kLiftB, 0);
       break;
-    case 2: stop_groups(kStage1); break;
-    case 3: stop_groups(kStage2); break;
-    case 4: stop_groups(kStage3); break;
-    default: return;
+    case 2:
+      stop_groups(kStage1);
+      break;
+    case 3:
+      stop_groups(kStage2);
+      break;
+    case 4:
+      stop_groups(kStage3);
+      break;
+    default:
+      return;
   }
   a.phase = a.request;
   a.request = 0;
@@ -119,9 +127,15 @@ void rise_and_emit(WorldmapActor& a) {
   a.position.vy = worldmap_step_value_toward(a.position.vy, kTop, kRise);
   SVECTOR p = whole_units_short(a.position);
   switch (a.phase) {
-    case 1: start_groups(kStage1, p); return;
-    case 2: start_groups(kStage2, p); return;
-    case 3: start_groups(kStage3, p); return;
+    case 1:
+      start_groups(kStage1, p);
+      return;
+    case 2:
+      start_groups(kStage2, p);
+      return;
+    case 3:
+      start_groups(kStage3, p);
+      return;
     default: {
       start_groups(kStage4, p);
       SVECTOR ground{p.vx, 0, p.vz, 0};

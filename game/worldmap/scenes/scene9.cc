@@ -22,9 +22,7 @@ struct Flight {
 Flight flight(WorldmapActor& a) { return {a.target_x, a.own88}; }
 
 // The rig's spin angles A, B, C (0 to 4095) and their speeds, interleaved from word +80.
-s32& spin_word(WorldmapActor& a, u32 k) {
-  return folded<s32>(address_of(&a.target_x) + 4 * k);
-}
+s32& spin_word(WorldmapActor& a, u32 k) { return folded<s32>(address_of(&a.target_x) + 4 * k); }
 constexpr u32 kAngleA = 0, kSpeedA = 1, kAngleB = 2, kSpeedB = 3, kAngleC = 4, kSpeedC = 5;
 
 constexpr s32 kRigParts = 13;
@@ -186,7 +184,8 @@ void spin_rig_parts(WorldmapActor& a) {
   spin_matrix(0, angle_b, 0, m1);
   spin_matrix(0, angle_c, 0, m2);
   spin_matrix(0, 0, angle_c, m3);
-  const MATRIX* spins[kRigParts] = {&m3, &m3, &m3, &m2, &m2, &m0, &m1, &m0, &m1, &m0, &m1, &m0, &m1};
+  const MATRIX* spins[kRigParts] = {&m3, &m3, &m3, &m2, &m2, &m0, &m1,
+                                    &m0, &m1, &m0, &m1, &m0, &m1};
   for (s32 i = 1; i <= kRigParts; i++) set_rotation(i, *spins[i - 1]);
 }
 

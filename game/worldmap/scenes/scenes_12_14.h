@@ -10,7 +10,9 @@
 
 namespace worldmap::scenes {
 
-inline WorldmapActor& scene_actor(u32 slot) { return actor_at(actor_record(static_cast<s32>(slot))); }
+inline WorldmapActor& scene_actor(u32 slot) {
+  return actor_at(actor_record(static_cast<s32>(slot)));
+}
 
 inline void play_scene_effects(s32 first, s32 count) {
   for (s32 n = first; n < first + count; n++) sound_play_effect(scene_effect(n));

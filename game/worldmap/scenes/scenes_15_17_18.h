@@ -59,8 +59,8 @@ inline SVECTOR& camera_angle() { return at<SVECTOR>(worldmap_camera_angle); }
 // A size of 4096 gives a width of one, so the offset is 0 (the random draw still happens).
 inline void shake_view(s32 size) {
   const s32 width = size >> 12;
-  const s32 offset = qel_mips_rem(libc_rand(), width) -
-                     static_cast<s32>(static_cast<u32>(size) / 8192u);
+  const s32 offset =
+      qel_mips_rem(libc_rand(), width) - static_cast<s32>(static_cast<u32>(size) / 8192u);
   ViewSetup& v = at<ViewSetup>(worldmap_view_setup);
   v.eye.vy = static_cast<s16>(v.eye.vy + offset);
   v.at.vy = static_cast<s16>(v.at.vy + offset);
@@ -144,8 +144,8 @@ inline void place_orbit_unless_fixed_view() {
 
 inline VECTOR whole_units(const VECTOR& p) { return {p.vx >> 12, p.vy >> 12, p.vz >> 12, 0}; }
 inline SVECTOR whole_units_short(const VECTOR& p) {
-  return {static_cast<s16>(p.vx >> 12), static_cast<s16>(p.vy >> 12),
-          static_cast<s16>(p.vz >> 12), 0};
+  return {static_cast<s16>(p.vx >> 12), static_cast<s16>(p.vy >> 12), static_cast<s16>(p.vz >> 12),
+          0};
 }
 
 inline void place_object(s32 object, const VECTOR& p) {

@@ -45,7 +45,7 @@ inline constexpr std::size_t kVoices = qel_spu::kVoiceCount;
 inline constexpr std::size_t kBlock = 128;
 inline constexpr std::size_t kTransform = 256;
 inline constexpr std::size_t kJournalCap = 1'323'000;  // 30 s of frames
-inline constexpr std::uint32_t kRetirement = 5;         // unrouted block ends before removal
+inline constexpr std::uint32_t kRetirement = 5;        // unrouted block ends before removal
 
 // x to the right, y down, z ahead.
 using Vec3 = std::array<float, 3>;
@@ -83,7 +83,7 @@ struct Source {
   std::optional<Vec3> filter_direction;  // what `filter` was built for
   Filter filter{};
   Filter previous_filter{};
-  bool crossfade = false;       // rebuilt at this block end, a previous filter existing
+  bool crossfade = false;        // rebuilt at this block end, a previous filter existing
   Spectrum previous_spectrum{};  // of the previous block's input; zero when it was silent
   std::array<float, kBlock> input{};
   float pan_sum = 0;
@@ -162,9 +162,9 @@ struct FlushOriginal {
 };
 }  // namespace change
 
-using Change = std::variant<change::Enabled, change::StageRotation, change::CdRoute,
-                            change::Route, change::SetSource, change::Placed, change::FadeIn,
-                            change::Reset, change::FlushOriginal>;
+using Change = std::variant<change::Enabled, change::StageRotation, change::CdRoute, change::Route,
+                            change::SetSource, change::Placed, change::FadeIn, change::Reset,
+                            change::FlushOriginal>;
 
 // A change with the first frame rendered under it.
 struct StampedChange {
@@ -243,9 +243,7 @@ class Renderer {
     return sources_;
   }
   const std::array<std::optional<std::size_t>, kVoices>& routes() const { return routes_; }
-  const std::array<std::optional<std::uint32_t>, kVoices>& requested() const {
-    return requested_;
-  }
+  const std::array<std::optional<std::uint32_t>, kVoices>& requested() const { return requested_; }
   float gain() const { return gain_; }
   float target() const { return target_; }
   std::size_t block_position() const { return block_position_; }
@@ -339,11 +337,11 @@ class Renderer {
     std::array<std::int32_t, kVoices> routed_bits{};  // all bits set for a routed voice
     std::array<std::size_t, kVoices> source{};
     std::array<std::uint8_t, kVoices> routed{};  // the routed voices in ascending order
-    std::array<float, kVoices> lead{};     // 1 for a voice that leads its source
-    std::array<float, kVoices> partner{};  // 1 for a leading voice whose next voice shares it
-    std::array<float, kVoices> scalar{};   // 1 for a routed voice whose source has no lead
+    std::array<float, kVoices> lead{};           // 1 for a voice that leads its source
+    std::array<float, kVoices> partner{};        // 1 for a leading voice whose next voice shares it
+    std::array<float, kVoices> scalar{};         // 1 for a routed voice whose source has no lead
     std::array<std::uint8_t, kVoices / 4> lead_lanes{};  // per four voices, bit j for a lead
-    std::array<float, kVoices> pan_sum{};  // a led source's sums and peak
+    std::array<float, kVoices> pan_sum{};                // a led source's sums and peak
     std::array<float, kVoices> gain_sum{};
     std::array<float, kVoices> peak{};
     std::size_t routed_count = 0;

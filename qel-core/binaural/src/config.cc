@@ -29,13 +29,13 @@ json::OrderedValue config_json(const Config& config) {
 
 std::string config_text(const Config& config) {
   const auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
-  return json::diagnostic::record(
-      "Config", {{"enabled", flag(config.enabled)},
-                 {"spatial_music", flag(config.spatial_music)},
-                 {"positional_effects", flag(config.positional_effects)},
-                 {"music_immersion", std::to_string(config.music_immersion)},
-                 {"head_tracked_music", flag(config.head_tracked_music)},
-                 {"bypass", flag(config.bypass)}});
+  return json::diagnostic::record("Config",
+                                  {{"enabled", flag(config.enabled)},
+                                   {"spatial_music", flag(config.spatial_music)},
+                                   {"positional_effects", flag(config.positional_effects)},
+                                   {"music_immersion", std::to_string(config.music_immersion)},
+                                   {"head_tracked_music", flag(config.head_tracked_music)},
+                                   {"bypass", flag(config.bypass)}});
 }
 
 }  // namespace qel_core::binaural

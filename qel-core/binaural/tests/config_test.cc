@@ -1,9 +1,9 @@
+#include "qel_core/binaural/config.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
-
-#include "qel_core/binaural/config.h"
 
 namespace qel_core::binaural {
 namespace config_test {

@@ -56,9 +56,8 @@ Assistance standard_assistance() {
   slots.random_draw = field::RandomDraw::read;
   slots.pick = [](const field::Field& field, field::ScreenPoint at) { return field.pick(at); };
   slots.reach = [](const field::Field& field, const field::Actor& player, std::uint32_t layer,
-                   std::uint32_t triangle, field::V3 point) {
-    return field.reach(player, layer, triangle, point);
-  };
+                   std::uint32_t triangle,
+                   field::V3 point) { return field.reach(player, layer, triangle, point); };
   return slots;
 }
 

@@ -101,7 +101,6 @@ std::expected<const Entry*, std::string> entry_of(const json::Value& command) {
   return found;
 }
 
-
 json::Value waiting_for(const runtime::Services& s) {
   using Kind = runtime::YieldReason::Kind;
   if (s.last_yield == runtime::Services::kNoYield) return nullptr;

@@ -132,8 +132,7 @@ PresentationArguments presentation_arguments(const json::Value& command) {
           json::integer_argument(command, "limit").value_or(8)};
 }
 
-json::Value presentation_reply(std::span<const presentation::Record> records,
-                               std::uint64_t limit) {
+json::Value presentation_reply(std::span<const presentation::Record> records, std::uint64_t limit) {
   json::Value listed = json::Value::array();
   std::array<std::uint64_t, 3> counts{};
   for (const presentation::Record& record : records) {

@@ -75,12 +75,12 @@ json::Result<Restore> read_restore(json::Node node) {
         json::invalid_length(node, node.size(), "3 elements: kind, from_vblank, to_vblank"));
   }
   Restore restore;
-  const json::Status read = json::read_record(
-      node, "Restore",
-      {required(json::choice_field("kind", restore.kind, kKindNames)),
-       json::field("from_vblank", restore.from_vblank, true),
-       json::field("to_vblank", restore.to_vblank, true)},
-      json::UnknownKeys::Skip);
+  const json::Status read =
+      json::read_record(node, "Restore",
+                        {required(json::choice_field("kind", restore.kind, kKindNames)),
+                         json::field("from_vblank", restore.from_vblank, true),
+                         json::field("to_vblank", restore.to_vblank, true)},
+                        json::UnknownKeys::Skip);
   if (!read) return std::unexpected(read.error());
   return restore;
 }
@@ -107,14 +107,13 @@ json::Result<InputLog> read_input_log(json::Node node) {
     into = *read;
     return {};
   };
-  const json::Status read = json::read_record(
-      node, "InputLog",
-      {json::field("start_vblank", log.start_vblank, true),
-       list_field("changes", log.changes, read_change),
-       list_field("controls", log.controls, read_control),
-       json::field("end_vblank", log.end_vblank, true),
-       list_field("restores", log.restores, restore)},
-      json::UnknownKeys::Skip);
+  const json::Status read = json::read_record(node, "InputLog",
+                                              {json::field("start_vblank", log.start_vblank, true),
+                                               list_field("changes", log.changes, read_change),
+                                               list_field("controls", log.controls, read_control),
+                                               json::field("end_vblank", log.end_vblank, true),
+                                               list_field("restores", log.restores, restore)},
+                                              json::UnknownKeys::Skip);
   if (!read) return std::unexpected(read.error());
   return log;
 }

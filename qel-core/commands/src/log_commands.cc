@@ -80,7 +80,8 @@ const std::array<Allowed, 22> kControls{{
     {"movie_skip", enabled},
     {"fast_forward", enabled},
     {"half_encounters", enabled},
-    {"actor_view", [](const json::Value& c) { return pass_if(json::u32_argument(c, "view").has_value()); }},
+    {"actor_view",
+     [](const json::Value& c) { return pass_if(json::u32_argument(c, "view").has_value()); }},
     {"text_speed", [](const json::Value& c) { return pass_if(at_most(c, "glyphs", kMostGlyphs)); }},
     {"sound_mode",
      [](const json::Value& c) {
@@ -101,15 +102,37 @@ const std::array<Allowed, 22> kControls{{
     {"fast_forward_configure", rate},
 }};
 
-constexpr std::array<std::string_view, 31> kSchedulable{
-    "pad",         "act",          "hold",           "press",
-    "debug",       "reset",        "write",          "assist",
-    "voices",      "scenario",     "language",       "boot_mode",
-    "fast_disc",   "actor_view",   "sound_mode",     "text_speed",
-    "movie_skip",  "assist_stop",  "connect_pad",    "enter_field",
-    "attack_page", "write_memory", "fast_forward",   "card_present",
-    "auto_advance", "shop_quantity", "music_advance", "random_battles",
-    "half_encounters", "fast_forward_pace", "fast_forward_configure"};
+constexpr std::array<std::string_view, 31> kSchedulable{"pad",
+                                                        "act",
+                                                        "hold",
+                                                        "press",
+                                                        "debug",
+                                                        "reset",
+                                                        "write",
+                                                        "assist",
+                                                        "voices",
+                                                        "scenario",
+                                                        "language",
+                                                        "boot_mode",
+                                                        "fast_disc",
+                                                        "actor_view",
+                                                        "sound_mode",
+                                                        "text_speed",
+                                                        "movie_skip",
+                                                        "assist_stop",
+                                                        "connect_pad",
+                                                        "enter_field",
+                                                        "attack_page",
+                                                        "write_memory",
+                                                        "fast_forward",
+                                                        "card_present",
+                                                        "auto_advance",
+                                                        "shop_quantity",
+                                                        "music_advance",
+                                                        "random_battles",
+                                                        "half_encounters",
+                                                        "fast_forward_pace",
+                                                        "fast_forward_configure"};
 
 // A logged vblank on the session's clock; it never wraps round.
 std::uint64_t replayed_at(std::uint64_t now, std::uint64_t vblank, std::uint64_t start) {
@@ -235,9 +258,9 @@ std::expected<ReplayPlan, std::string> replay_plan(const json::Value& command, s
     }
   }
   const auto end = json::integer_argument(command, "end_vblank");
-  for (auto refused : {time_order("changes", start, change_vblanks, end),
-                       time_order("controls", start, control_vblanks, end),
-                       restores_refusal(command)}) {
+  for (auto refused :
+       {time_order("changes", start, change_vblanks, end),
+        time_order("controls", start, control_vblanks, end), restores_refusal(command)}) {
     if (refused) return std::unexpected(std::move(*refused));
   }
   // In time order as logged, both lists are already in replay order: the mapping keeps order.

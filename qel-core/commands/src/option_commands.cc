@@ -76,8 +76,8 @@ std::optional<std::string> sound_mode_refusal(std::uint32_t mode) {
 }
 
 std::optional<std::string> battle_maps_refusal(std::span<const std::uint16_t> maps) {
-  const auto above = std::find_if(maps.begin(), maps.end(),
-                                   [](std::uint16_t map) { return map > kMostFieldMap; });
+  const auto above =
+      std::find_if(maps.begin(), maps.end(), [](std::uint16_t map) { return map > kMostFieldMap; });
   if (above == maps.end()) return std::nullopt;
   return "random_battles turns off field maps 0-4095, not " + std::to_string(*above);
 }

@@ -16,7 +16,9 @@ namespace {
 constexpr std::uint64_t kMostSeconds = std::numeric_limits<std::uint32_t>::max();
 
 // A console address is the low 32 bits of the argument.
-std::uint32_t console_address(std::uint64_t argument) { return static_cast<std::uint32_t>(argument); }
+std::uint32_t console_address(std::uint64_t argument) {
+  return static_cast<std::uint32_t>(argument);
+}
 
 // The console's own memory, which the raw memory commands reach: the rest of the module memory
 // holds the runtime's and the host's data.
@@ -49,10 +51,9 @@ std::expected<InspectArguments, std::string> inspect_arguments(const json::Value
   if (!depth && json::member(command, "depth")) {
     return std::unexpected(std::string("inspect depth must be a non-negative integer"));
   }
-  return InspectArguments{
-      *path, static_cast<std::uint32_t>(
-                 std::min<std::uint64_t>(depth.value_or(2),
-                                         std::numeric_limits<std::uint32_t>::max()))};
+  return InspectArguments{*path,
+                          static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                              depth.value_or(2), std::numeric_limits<std::uint32_t>::max()))};
 }
 
 std::expected<PathWrite, std::string> write_arguments(const json::Value& command) {

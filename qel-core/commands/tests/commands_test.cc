@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "qel_core/memory/hash.h"
-#include "schema/tests/schema_fixture.h"
 #include "qel_core/readers/action.h"
+#include "schema/tests/schema_fixture.h"
 #include "session/tests/session_fakes.h"
 
 namespace qel_core::session_testing {

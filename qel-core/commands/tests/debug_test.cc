@@ -10,9 +10,9 @@ namespace qel_core::session_testing {
 namespace debug_test {
 namespace {
 
+using control::FrameResult;
 using inspect::testing::fixture_schema;
 using inspect::testing::kNextModeAt;
-using control::FrameResult;
 
 constexpr std::uint32_t kWaitAt = 0x80050010;
 constexpr std::uint32_t kMenuPointerAt = 0x80050020;
@@ -71,8 +71,8 @@ TEST(DebugRequest, RefusalsChangeNothing) {
   EXPECT_EQ(lacking.error(kBattle), "no global named mode_next_mode");
 
   // Every step's path is located before anything happens.
-  for (const debug::Step& step : std::vector<debug::Step>{debug::WaitValue{"nothing", 1},
-                                                          debug::Write{"nowhere.x", 1}}) {
+  for (const debug::Step& step :
+       std::vector<debug::Step>{debug::WaitValue{"nothing", 1}, debug::Write{"nowhere.x", 1}}) {
     d.program = {debug::Hold{1}, step};
     EXPECT_TRUE(d.error(kBattle).starts_with("no global named ")) << step.index();
     EXPECT_EQ(d.session.timeline_generation(), 0u) << "no reset";
@@ -94,7 +94,8 @@ TEST(DebugRequest, ResetsTheGameAndSendsItsFirstDispatchToTheTestsMode) {
   const std::vector<Case> cases{
       {R"({"tool": "field", "map": 3, "entry": 1})", 0},
       {R"({"tool": "battle", "formation": 3, "file": 0, "party": [0, 11, 11],
-           "gears": [1, 1, 1]})", 2},
+           "gears": [1, 1, 1]})",
+       2},
       {R"({"tool": "worldmap"})", 3},
       {R"({"tool": "battling"})", 4},
       {R"({"tool": "menu", "screen": 0, "parameter": 2})", 5},
@@ -255,8 +256,7 @@ TEST(DebugTick, RunsUpToFourFramesWhileTheOperationRuns) {
   d.start({debug::Delay{6}});
   EXPECT_EQ(d.run(R"({"cmd": "debug_tick"})"), Debugging::status_of(true, kStarting));
   EXPECT_EQ(d.game().frames, 4u);
-  EXPECT_EQ(d.run(R"({"cmd": "debug_tick"})"),
-            Debugging::status_of(false, "Debug test started."));
+  EXPECT_EQ(d.run(R"({"cmd": "debug_tick"})"), Debugging::status_of(false, "Debug test started."));
   EXPECT_EQ(d.game().frames, 7u) << "it stops once the steps are done";
 
   Debugging t;

@@ -1,10 +1,11 @@
 // The audio capture's digest and levels, and the audio_capture, binaural, card_list and
 // presentation commands over the blob devices.
+#include "qel_core/commands/device_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "qel_core/commands/device_commands.h"
 #include "qel_core/commands/vocabulary.h"
 #include "qel_core/memory/hash.h"
 #include "session/tests/session_fakes.h"
@@ -45,7 +46,7 @@ TEST(CaptureReply, HashesTheLittleEndianBytesAndGivesThemWhenAsked) {
   EXPECT_EQ(reply_of({}), R"({"frames":0,"hash":"cbf29ce484222325","peak":[null,null],)"
                           R"("rms_db":[null,null]})");
   const std::vector<std::int16_t> samples{0x0102, -2, 0, 0, 0, 0, 0x7F00, 1};
-  const std::vector<std::uint8_t> bytes{0x02, 0x01, 0xFE, 0xFF, 0, 0, 0, 0,
+  const std::vector<std::uint8_t> bytes{0x02, 0x01, 0xFE, 0xFF, 0, 0,    0, 0,
                                         0,    0,    0,    0,    0, 0x7F, 1, 0};
   const json::Value reply = capture_reply(samples, true);
   EXPECT_EQ(reply["hash"], control::digest_text(fnv1a64(bytes)));
@@ -96,8 +97,7 @@ TEST(AudioCaptureCommand, StopsWithWhatWasRenderedSinceTheStart) {
             R"({"capturing":true,"tap":false})");
   EXPECT_EQ(d.run(R"({"cmd": "audio_capture", "action": "stop"})"),
             R"({"frames":0,"hash":"cbf29ce484222325","peak":[null,null],"rms_db":[null,null]})");
-  EXPECT_EQ(d.error(R"({"cmd": "audio_capture", "action": "stop"})"),
-            "no audio capture under way");
+  EXPECT_EQ(d.error(R"({"cmd": "audio_capture", "action": "stop"})"), "no audio capture under way");
 
   EXPECT_EQ(d.run(R"({"cmd": "audio_capture", "action": "start"})"),
             R"({"capturing":true,"tap":false})");
@@ -215,8 +215,7 @@ TEST(PresentationCommand, SwitchesRecordKeepingAndCountsTheLastFrame) {
   EXPECT_EQ(d.run(R"({"cmd": "presentation", "enable": false, "limit": 0})"),
             R"({"models":4,"records":[],"sprite_matrices":2,"sprite_parts":3})");
   EXPECT_FALSE(kept.enabled);
-  EXPECT_EQ(d.send(R"({"cmd": "presentation", "enable": 0, "limit": 100})")["records"].size(),
-            10u);
+  EXPECT_EQ(d.send(R"({"cmd": "presentation", "enable": 0, "limit": 100})")["records"].size(), 10u);
   EXPECT_TRUE(kept.enabled) << "an enable that is no boolean counts as true";
 }
 

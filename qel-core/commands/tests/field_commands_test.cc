@@ -67,7 +67,8 @@ TEST(FieldCommands, TheirChecksFailInOrderWithTheirOwnTexts) {
       {R"({"cmd": "navigate", "screen": ["a"]})", "screen x"},
       {R"({"cmd": "navigate", "screen": [1, "b"]})", "screen y"},
       {R"({"cmd": "navigate", "screen": [900, 900]})", "no floor there"},
-      {R"({"cmd": "navigate", "to": [], "screen": []})", "navigate needs to [x, z] or screen [x, y]"},
+      {R"({"cmd": "navigate", "to": [], "screen": []})",
+       "navigate needs to [x, z] or screen [x, y]"},
       {R"({"cmd": "interact", "actor": 1})", first_person, inspecting},
       {R"({"cmd": "interact", "actor": 1})", "interact needs the player walking in a field",
        dialogue},
@@ -144,11 +145,12 @@ TEST(FieldCommands, FieldListsTheActorsOnScreenAndTheDrawWithOffHere) {
   f.built.work.random_steps[0] = 7;
   place(f.built, f.game().memory());
   const json::Value reply = f.send(R"({"cmd": "field"})");
-  EXPECT_EQ(json::write_compact(reply["actors"]),
-            R"([{"index":0,"position":{"x":32.0,"y":0.0,"z":32.0},"radius":16,"screen":[32.0,32.0]},)"
-            R"({"index":1,"position":{"x":160.0,"y":0.0,"z":160.0},"radius":16,)"
-            R"("screen":[160.0,160.0]},)"
-            R"({"index":2,"position":{"x":96.0,"y":-300.0,"z":96.0},"radius":-2,"screen":null}])");
+  EXPECT_EQ(
+      json::write_compact(reply["actors"]),
+      R"([{"index":0,"position":{"x":32.0,"y":0.0,"z":32.0},"radius":16,"screen":[32.0,32.0]},)"
+      R"({"index":1,"position":{"x":160.0,"y":0.0,"z":160.0},"radius":16,)"
+      R"("screen":[160.0,160.0]},)"
+      R"({"index":2,"position":{"x":96.0,"y":-300.0,"z":96.0},"radius":-2,"screen":null}])");
   EXPECT_EQ(reply["camera_angle"], -300);
   EXPECT_EQ(reply["player"], 0);
   EXPECT_EQ(reply["random_draw"]["off_here"], false);
@@ -175,7 +177,8 @@ TEST(FieldCommands, NavigateTakesToOverScreenAndFallsBackToScreenWhenToIsEmpty) 
   const std::vector<Case> cases = {
       {R"({"cmd": "navigate", "to": [100, 40], "screen": [200, 150]})",
        R"({"x":100.0,"y":0.0,"z":40.0})"},
-      {R"({"cmd": "navigate", "to": [], "screen": [200, 150]})", R"({"x":200.0,"y":0.0,"z":150.0})"},
+      {R"({"cmd": "navigate", "to": [], "screen": [200, 150]})",
+       R"({"x":200.0,"y":0.0,"z":150.0})"},
       {R"({"cmd": "navigate", "to": 5, "screen": [200.5, 150]})",
        R"({"x":200.5,"y":0.0,"z":150.0})"},
   };
@@ -216,15 +219,18 @@ TEST(FieldCommands, ATriangleBeyondTheLayersCountIsLocatedFromThePoint) {
       f.send(R"({"cmd": "navigate", "to": [100, 40], "triangle": 9999})")["hit"];
   EXPECT_EQ(beyond, located);
   // A triangle in range is taken as given.
-  EXPECT_EQ(f.send(R"({"cmd": "navigate", "to": [100, 40], "triangle": 5})")["hit"]["triangle"],
-            5);
+  EXPECT_EQ(f.send(R"({"cmd": "navigate", "to": [100, 40], "triangle": 5})")["hit"]["triangle"], 5);
 }
 
 TEST(FieldCommands, BeyondTakesTheHeightOfTheFloorUnderItOrElseTheTargets) {
   Fielded f;
   // A floor that rises a quarter unit for every unit of x: y = -x / 4.
   SyntheticField sloped(1);
-  sloped.grid(0, {.x0 = 0, .z0 = 0, .cell = 64, .columns = 4, .rows = 4,
+  sloped.grid(0, {.x0 = 0,
+                  .z0 = 0,
+                  .cell = 64,
+                  .columns = 4,
+                  .rows = 4,
                   .height = [](std::uint32_t column, std::uint32_t) {
                     return static_cast<std::int16_t>(-16 * static_cast<int>(column));
                   }});

@@ -41,10 +41,10 @@ json::Result<Restore> restore_of(std::string_view text) {
 TEST(InputLog, ARestoreReadsFromItsObjectOrItsThreeValues) {
   const Restore load{40, 12, RestoreKind::StateLoad};
   EXPECT_EQ(*restore_of(R"({"kind": "state_load", "from_vblank": 40, "to_vblank": 12})"), load);
-  EXPECT_EQ(*restore_of(R"({"to_vblank": 12, "why": "x", "kind": "state_load", "from_vblank": 40})"),
-            load);
-  EXPECT_EQ(*restore_of(R"(["rewind_step", 40, 12])"),
-            (Restore{40, 12, RestoreKind::RewindStep}));
+  EXPECT_EQ(
+      *restore_of(R"({"to_vblank": 12, "why": "x", "kind": "state_load", "from_vblank": 40})"),
+      load);
+  EXPECT_EQ(*restore_of(R"(["rewind_step", 40, 12])"), (Restore{40, 12, RestoreKind::RewindStep}));
   const std::vector<std::pair<std::string_view, std::string>> refused = {
       {R"({"kind": "reset", "from_vblank": 1, "to_vblank": 2})",
        "unknown variant `reset`, expected `state_load` or `rewind_step` at line 1 column 16"},

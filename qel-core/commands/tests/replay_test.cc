@@ -197,8 +197,7 @@ TEST(Replay, ChangesLandOnTheSessionsClockFromNow) {
   c.run(R"({"cmd": "replay", "start_vblank": 40, "changes": [[100, 0, 8], [100, 1, 16]],)"
         R"( "end_vblank": 160})");
   EXPECT_TRUE(c.session.pending_changes.empty()) << "the press's release is dropped";
-  EXPECT_EQ(c.session.replay_changes(),
-            (std::deque<Change>{{5060, 0, 8}, {5060, 1, 16}}));
+  EXPECT_EQ(c.session.replay_changes(), (std::deque<Change>{{5060, 0, 8}, {5060, 1, 16}}));
   EXPECT_TRUE(c.session.replaying());
   run_to_vblank(c, 5060);
   EXPECT_EQ(c.port(0).buttons, 0x0010) << "not yet";
@@ -228,19 +227,21 @@ TEST(Replay, ALogOfNoFramesIsANoOpThatEndsAtOnce) {
 TEST(Replay, ResetsTheOptionsBeforeItsControlsRunAndRunsDueControlsAtOnce) {
   Commands c;
   c.game().services().devices.card = std::make_unique<runtime::testing::FakeCard>();
-  for (const std::string_view line : {
-           R"({"cmd": "text_speed", "glyphs": 3})", R"({"cmd": "auto_advance", "dwell": 9})",
-           R"({"cmd": "card_present", "slot": 0, "present": false})",
-           R"({"cmd": "sound_mode", "mode": 2})", R"({"cmd": "music_advance", "cycles": 10})",
-           R"({"cmd": "language", "language": "fr"})", R"({"cmd": "actor_view", "view": 100})",
-           R"({"cmd": "random_battles", "off": [3]})", R"({"cmd": "focus_pause", "requested": true})"}) {
+  for (const std::string_view line :
+       {R"({"cmd": "text_speed", "glyphs": 3})", R"({"cmd": "auto_advance", "dwell": 9})",
+        R"({"cmd": "card_present", "slot": 0, "present": false})",
+        R"({"cmd": "sound_mode", "mode": 2})", R"({"cmd": "music_advance", "cycles": 10})",
+        R"({"cmd": "language", "language": "fr"})", R"({"cmd": "actor_view", "view": 100})",
+        R"({"cmd": "random_battles", "off": [3]})",
+        R"({"cmd": "focus_pause", "requested": true})"}) {
     ASSERT_EQ(c.error(line), "no error") << line;
   }
   ASSERT_TRUE(c.game().services().clock.music_detached);
   c.frames(2);
-  c.run(R"({"cmd": "replay", "start_vblank": 2, "changes": [],)"
-        R"( "controls": [[2, {"cmd": "text_speed", "glyphs": 5}],)"
-        R"( [2, {"cmd": "text_speed", "glyphs": 6}], [3, {"cmd": "movie_skip", "enabled": true}]]})");
+  c.run(
+      R"({"cmd": "replay", "start_vblank": 2, "changes": [],)"
+      R"( "controls": [[2, {"cmd": "text_speed", "glyphs": 5}],)"
+      R"( [2, {"cmd": "text_speed", "glyphs": 6}], [3, {"cmd": "movie_skip", "enabled": true}]]})");
   const runtime::Services& s = c.game().services();
   EXPECT_EQ(s.text_speed, 6u) << "the due controls ran, in log order";
   EXPECT_EQ(s.movie_skip, 0) << "not due yet";
@@ -284,8 +285,9 @@ TEST(Replay, ReplayedControlsReachALogBeingRecordedAtTheCurrentVblank) {
   Commands c;
   c.frames(3);
   c.run(R"({"cmd": "record"})");
-  c.run(R"({"cmd": "replay", "changes": [[1, 0, 32]], "controls": [[0, {"cmd": "text_speed", "glyphs": 1}],)"
-        R"( [2, {"cmd": "text_speed", "glyphs": 2}]]})");
+  c.run(
+      R"({"cmd": "replay", "changes": [[1, 0, 32]], "controls": [[0, {"cmd": "text_speed", "glyphs": 1}],)"
+      R"( [2, {"cmd": "text_speed", "glyphs": 2}]]})");
   c.frames(3);
   const auto log = c.session.recording;
   ASSERT_TRUE(log);
@@ -350,7 +352,8 @@ TEST(Schedule, AFailingCommandStopsTheSessionUntilAStateLoads) {
   c.frames(2);
   const std::string stop =
       R"(scheduled command at frame 2 failed: "text_speed glyphs is 0 (the original's speed) or 1-255")";
-  for (int k = 0; k < 2; k++) EXPECT_EQ(c.session.frame().display(), "host stopped the game: " + stop);
+  for (int k = 0; k < 2; k++)
+    EXPECT_EQ(c.session.frame().display(), "host stopped the game: " + stop);
   EXPECT_EQ(c.session.stopped(), stop);
   EXPECT_EQ(c.game().frames, 2u);
   ASSERT_FALSE(c.session.restore_bytes(saved));

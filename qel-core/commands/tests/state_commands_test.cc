@@ -67,23 +67,25 @@ TEST(MemoryCommands, ReadMemoryReadsTheLow32BitsOfTheAddress) {
 
 TEST(MemoryCommands, Refusals) {
   Commands c;
-  expect_refusals(c, {
-      {R"({"cmd": "read_memory"})", "read_memory needs address"},
-      {R"({"cmd": "read_memory", "address": "0x80000000"})", "read_memory needs address"},
-      {R"({"cmd": "read_memory", "address": -1})", "read_memory needs address"},
-      {R"({"cmd": "read_memory", "address": 2149580792})",
-       "game memory access 0x801ffff8+0x10 is out of bounds"},
-      {R"({"cmd": "read_memory", "address": 2149580792, "length": 70000})",
-       "game memory access 0x801ffff8+0x10000 is out of bounds"},
-      {R"({"cmd": "write_memory", "hex": "00"})", "write_memory needs address"},
-      {R"({"cmd": "write_memory", "address": 2147483648})", "write_memory needs hex"},
-      {R"({"cmd": "write_memory", "address": 2147483648, "hex": 12})", "write_memory needs hex"},
-      {R"({"cmd": "write_memory", "address": 2147483648, "hex": "abc"})", "odd hex length"},
-      {R"({"cmd": "write_memory", "address": 2147483648, "hex": "zz"})",
-       "invalid digit found in string"},
-      {R"({"cmd": "write_memory", "address": 2149580798, "hex": "01020304"})",
-       "game memory access 0x801ffffe+0x4 is out of bounds"},
-  });
+  expect_refusals(
+      c, {
+             {R"({"cmd": "read_memory"})", "read_memory needs address"},
+             {R"({"cmd": "read_memory", "address": "0x80000000"})", "read_memory needs address"},
+             {R"({"cmd": "read_memory", "address": -1})", "read_memory needs address"},
+             {R"({"cmd": "read_memory", "address": 2149580792})",
+              "game memory access 0x801ffff8+0x10 is out of bounds"},
+             {R"({"cmd": "read_memory", "address": 2149580792, "length": 70000})",
+              "game memory access 0x801ffff8+0x10000 is out of bounds"},
+             {R"({"cmd": "write_memory", "hex": "00"})", "write_memory needs address"},
+             {R"({"cmd": "write_memory", "address": 2147483648})", "write_memory needs hex"},
+             {R"({"cmd": "write_memory", "address": 2147483648, "hex": 12})",
+              "write_memory needs hex"},
+             {R"({"cmd": "write_memory", "address": 2147483648, "hex": "abc"})", "odd hex length"},
+             {R"({"cmd": "write_memory", "address": 2147483648, "hex": "zz"})",
+              "invalid digit found in string"},
+             {R"({"cmd": "write_memory", "address": 2149580798, "hex": "01020304"})",
+              "game memory access 0x801ffffe+0x4 is out of bounds"},
+         });
   EXPECT_EQ(*c.game().memory().read_u16(0x801FFFFE), 0) << "a refused write writes nothing";
 }
 
@@ -145,7 +147,7 @@ TEST(MemoryCommands, TheMemoryHashIsFnvOverRamThenScratchpadAsSixteenDigits) {
   ASSERT_TRUE(c.game().memory().write_u8(memory::kScratchpadBase + 0x3FF, 9));
   std::uint64_t hash = kFnvOffsetBasis;
   for (const auto& [base, size] : {std::pair{memory::kRamBase, memory::kRamSize},
-                                  std::pair{memory::kScratchpadBase, memory::kScratchpadSize}}) {
+                                   std::pair{memory::kScratchpadBase, memory::kScratchpadSize}}) {
     const auto bytes = c.game().memory().bytes(base, size);
     ASSERT_TRUE(bytes);
     hash = fnv1a64(*bytes, hash);
@@ -176,26 +178,29 @@ TEST(PathCommands, InspectWriteAndGlobals) {
   std::vector<std::string> names;
   for (const json::Value& name : all) names.push_back(*name.get_ptr<const std::string*>());
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
-  expect_refusals(c, {
-      {R"({"cmd": "inspect"})", "inspect needs path"},
-      {R"({"cmd": "inspect", "path": 3})", "inspect needs path"},
-      {R"({"cmd": "inspect", "path": "game_date"})", "no global named game_date"},
-      {R"({"cmd": "inspect", "path": "game_data", "depth": -1})", kBadDepth},
-      {R"({"cmd": "inspect", "path": "game_data", "depth": "x"})", kBadDepth},
-      {R"({"cmd": "inspect", "path": "game_data", "depth": 1.5})", kBadDepth},
-      {R"({"cmd": "inspect", "path": "game_data", "depth": null})", kBadDepth},
-      {R"({"cmd": "inspect", "depth": -1})", "inspect needs path"},
-      {R"({"cmd": "write", "value": 1})", "write needs path"},
-      {R"({"cmd": "write", "path": "game_data.map"})", "write needs value"},
-      {R"({"cmd": "write", "path": "game_data", "value": 1})", "write scalars, member by member"},
-  });
+  expect_refusals(c,
+                  {
+                      {R"({"cmd": "inspect"})", "inspect needs path"},
+                      {R"({"cmd": "inspect", "path": 3})", "inspect needs path"},
+                      {R"({"cmd": "inspect", "path": "game_date"})", "no global named game_date"},
+                      {R"({"cmd": "inspect", "path": "game_data", "depth": -1})", kBadDepth},
+                      {R"({"cmd": "inspect", "path": "game_data", "depth": "x"})", kBadDepth},
+                      {R"({"cmd": "inspect", "path": "game_data", "depth": 1.5})", kBadDepth},
+                      {R"({"cmd": "inspect", "path": "game_data", "depth": null})", kBadDepth},
+                      {R"({"cmd": "inspect", "depth": -1})", "inspect needs path"},
+                      {R"({"cmd": "write", "value": 1})", "write needs path"},
+                      {R"({"cmd": "write", "path": "game_data.map"})", "write needs value"},
+                      {R"({"cmd": "write", "path": "game_data", "value": 1})",
+                       "write scalars, member by member"},
+                  });
   EXPECT_EQ(*c.game().memory().read_u16(kMapAt), 0xFFFF);
   Commands bare;
-  expect_refusals(bare, {
-      {R"({"cmd": "inspect", "path": "game_data"})", "no schema loaded"},
-      {R"({"cmd": "write", "path": "game_data.map", "value": 1})", "no schema loaded"},
-      {R"({"cmd": "globals"})", "no schema (build/game/schema.json) loaded"},
-  });
+  expect_refusals(
+      bare, {
+                {R"({"cmd": "inspect", "path": "game_data"})", "no schema loaded"},
+                {R"({"cmd": "write", "path": "game_data.map", "value": 1})", "no schema loaded"},
+                {R"({"cmd": "globals"})", "no schema (build/game/schema.json) loaded"},
+            });
 }
 
 TEST(StateCommands, NamedStatesAreKeptAndRestoredAgain) {
@@ -203,8 +208,8 @@ TEST(StateCommands, NamedStatesAreKeptAndRestoredAgain) {
   c.frames(2);
   const json::Value made = c.send(R"({"cmd": "snapshot"})");
   const std::uint64_t size = c.session.snapshot_bytes()->size();
-  EXPECT_EQ(json::write_compact(made), R"({"bytes":)" + std::to_string(size) +
-                                           R"(,"name":"default"})");
+  EXPECT_EQ(json::write_compact(made),
+            R"({"bytes":)" + std::to_string(size) + R"(,"name":"default"})");
   EXPECT_EQ(c.run(R"({"cmd": "snapshot", "name": "b"})"),
             R"({"bytes":)" + std::to_string(size) + R"(,"name":"b"})");
   EXPECT_EQ(json::write_compact(c.session.status()["snapshots"]), R"(["b","default"])");
@@ -299,21 +304,23 @@ TEST(RewindCommands, RewindStepStopsWhenNoOlderStateIsLeft) {
 
 TEST(RewindCommands, ConfigureChecksItsArgumentsInOrder) {
   Commands c;
-  expect_refusals(c, {
-      {R"({"cmd": "rewind_configure", "max_bytes": 1, "interval_frames": 60})",
-       "rewind intervals use interval_seconds"},
-      {R"({"cmd": "rewind_configure", "interval_seconds": 4294967296})",
-       "rewind_configure needs max_bytes (0 disables)"},
-      {R"({"cmd": "rewind_configure", "max_bytes": -1})",
-       "rewind_configure needs max_bytes (0 disables)"},
-      {R"({"cmd": "rewind_configure", "max_bytes": 1, "interval_seconds": 4294967296,
+  expect_refusals(
+      c,
+      {
+          {R"({"cmd": "rewind_configure", "max_bytes": 1, "interval_frames": 60})",
+           "rewind intervals use interval_seconds"},
+          {R"({"cmd": "rewind_configure", "interval_seconds": 4294967296})",
+           "rewind_configure needs max_bytes (0 disables)"},
+          {R"({"cmd": "rewind_configure", "max_bytes": -1})",
+           "rewind_configure needs max_bytes (0 disables)"},
+          {R"({"cmd": "rewind_configure", "max_bytes": 1, "interval_seconds": 4294967296,
            "history_seconds": 4294967296})",
-       "rewind interval too large"},
-      {R"({"cmd": "rewind_configure", "max_bytes": 1, "history_seconds": 4294967296})",
-       "rewind history too large"},
-      {R"({"cmd": "rewind_configure", "max_bytes": 1, "interval_seconds": 40, "history_seconds": 30})",
-       "rewind needs at most 2147483648 bytes, and 1 <= interval <= history <= 3600 seconds"},
-  });
+           "rewind interval too large"},
+          {R"({"cmd": "rewind_configure", "max_bytes": 1, "history_seconds": 4294967296})",
+           "rewind history too large"},
+          {R"({"cmd": "rewind_configure", "max_bytes": 1, "interval_seconds": 40, "history_seconds": 30})",
+           "rewind needs at most 2147483648 bytes, and 1 <= interval <= history <= 3600 seconds"},
+      });
   EXPECT_EQ(c.session.rewind().max_bytes(), 0u);
   c.run(R"({"cmd": "rewind_configure", "max_bytes": 1073741824, "interval_seconds": 2,
             "history_seconds": 3600})");
@@ -327,8 +334,8 @@ TEST(ScenarioCommands, ScenarioWritesInOrderThenEntersTheModeLoop) {
   c.frames(2);
   const std::string bare = c.run(R"({"cmd": "scenario"})");
   EXPECT_EQ(bare, c.status());
-  const std::string ignored = c.run(
-      R"({"cmd": "scenario", "writes": {"path": "game_data.map", "value": 1}, "mode": "5"})");
+  const std::string ignored =
+      c.run(R"({"cmd": "scenario", "writes": {"path": "game_data.map", "value": 1}, "mode": "5"})");
   EXPECT_EQ(ignored, c.status())
       << "writes that are no array and a mode that is no integer are ignored";
   EXPECT_EQ(c.game().fibers[0].kind, runtime::Fiber::Kind::Suspended);
@@ -349,8 +356,8 @@ TEST(ScenarioCommands, ScenarioWritesInOrderThenEntersTheModeLoop) {
   c.trap_next_frame();
   EXPECT_FALSE(c.session.frame().ok());
   ASSERT_TRUE(c.session.stopped());
-  const std::string reply = c.run(
-      R"({"cmd": "scenario", "writes": [{"path": "game_data.map", "value": 9}], "mode": 5})");
+  const std::string reply =
+      c.run(R"({"cmd": "scenario", "writes": [{"path": "game_data.map", "value": 9}], "mode": 5})");
   EXPECT_EQ(reply, c.status());
   EXPECT_FALSE(c.session.stopped()) << "a game stopped by a failure runs again";
   EXPECT_EQ(*c.game().memory().read_u16(kMapAt), 9);
@@ -386,9 +393,9 @@ TEST(ScenarioCommands, EnterFieldRefusesAnOpenFieldMenuWithoutRunningAFrame) {
             "cd_movie_request_kind did not become 1 within 2 frames");
   EXPECT_EQ(c.game().frames, 2u);
   expect_refusals(c, {
-      {R"({"cmd": "enter_field"})", "enter_field needs map"},
-      {R"({"cmd": "enter_field", "map": "3"})", "enter_field needs map"},
-  });
+                         {R"({"cmd": "enter_field"})", "enter_field needs map"},
+                         {R"({"cmd": "enter_field", "map": "3"})", "enter_field needs map"},
+                     });
   Commands bare;
   EXPECT_EQ(bare.error(R"({"cmd": "enter_field", "map": 3})"), "no schema loaded");
 }
@@ -414,8 +421,7 @@ TEST(ScenarioCommands, BootModeArmsTheDispatchWriteOnlyBeforeTheFirstDispatch) {
   inspect::Schema without = fixture_schema();
   without.globals.erase("mode_next_mode");
   Commands lacking(std::move(without));
-  EXPECT_EQ(lacking.error(R"({"cmd": "boot_mode", "mode": 1})"),
-            "no global named mode_next_mode");
+  EXPECT_EQ(lacking.error(R"({"cmd": "boot_mode", "mode": 1})"), "no global named mode_next_mode");
   EXPECT_FALSE(lacking.game().dispatch_write.armed);
 }
 

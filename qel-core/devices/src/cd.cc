@@ -112,8 +112,8 @@ std::expected<std::uint32_t, ImportFailed> Cd::import_command(std::span<const st
   return 0;
 }
 
-std::expected<std::uint32_t, ImportFailed> Cd::import_interrupt(
-    std::span<const std::uint32_t> args, DeviceContext& context) {
+std::expected<std::uint32_t, ImportFailed> Cd::import_interrupt(std::span<const std::uint32_t> args,
+                                                                DeviceContext& context) {
   auto taken = take_interrupt();
   if (!taken) return 0;
   const std::size_t count = std::min<std::size_t>(taken->second.size(), 8);

@@ -23,7 +23,6 @@ using memory::OutOfBounds;
 
 inline constexpr std::uint32_t kRam = 0x80000000;
 
-
 // What the image holds back or fails, shared with the test after the drive took the image.
 struct ImageControl {
   std::set<std::uint32_t> blocked;  // sectors whose bytes have not arrived yet

@@ -565,8 +565,13 @@ TEST_F(CdReading, ThePortHandsTheSessionTheJapaneseFilesAndTheirSwitch) {
   port.set_japanese_active(true);
   EXPECT_FALSE(h.cd.japanese) << "nothing to switch on";
   JapaneseMedia media;
-  media.substitutions[1] = {{.first = 500, .sectors = 2, .disc = 2, .lba = 9, .slot = 4,
-                             .english = {70, 4'096}, .japanese_size = 5'000}};
+  media.substitutions[1] = {{.first = 500,
+                             .sectors = 2,
+                             .disc = 2,
+                             .lba = 9,
+                             .slot = 4,
+                             .english = {70, 4'096},
+                             .japanese_size = 5'000}};
   h.cd.set_japanese(std::move(media));
   EXPECT_TRUE(port.has_japanese_media());
   EXPECT_TRUE(port.japanese_media(1).empty());

@@ -186,10 +186,10 @@ Result<Document> parse(std::string_view text) {
   bool parsed = false;
   if (!marked && !zero) {
     try {
-      parsed = nlohmann::json::sax_parse(TrackedInput(text.data(), &events.read),
-                                         TrackedInput(text.data() + text.size(), &events.read),
-                                         &events, nlohmann::json::input_format_t::json, true,
-                                         false);
+      parsed =
+          nlohmann::json::sax_parse(TrackedInput(text.data(), &events.read),
+                                    TrackedInput(text.data() + text.size(), &events.read), &events,
+                                    nlohmann::json::input_format_t::json, true, false);
     } catch (const nlohmann::json::exception&) {
       parsed = false;
     }

@@ -24,10 +24,28 @@ std::string library_text(const V& v, int indent) {
 // Strings that reach every branch of the writer: plain text, escapes, controls, UTF-8 and bytes
 // that are no UTF-8.
 std::string random_text(std::mt19937_64& random) {
-  static constexpr const char* kPieces[] = {
-      "a", "key", " ", "\"", "\\", "\n", "\t", "\r", "\b", "\f", "\x01", "\x1F", "\x7F",
-      "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\xC3", "\xE2\x82", "\xED\xA0\x80",
-      "/", "\0"};
+  static constexpr const char* kPieces[] = {"a",
+                                            "key",
+                                            " ",
+                                            "\"",
+                                            "\\",
+                                            "\n",
+                                            "\t",
+                                            "\r",
+                                            "\b",
+                                            "\f",
+                                            "\x01",
+                                            "\x1F",
+                                            "\x7F",
+                                            "\xC3\xA9",
+                                            "\xE2\x82\xAC",
+                                            "\xF0\x9F\x98\x80",
+                                            "\xFF",
+                                            "\xC3",
+                                            "\xE2\x82",
+                                            "\xED\xA0\x80",
+                                            "/",
+                                            "\0"};
   std::string out;
   const int pieces = static_cast<int>(random() % 6);
   for (int k = 0; k < pieces; k++) {
@@ -182,12 +200,11 @@ TEST_P(Seeds, ValuesAreEqualWhenTheLibrarySaidSo) {
 INSTANTIATE_TEST_SUITE_P(Fixed, Seeds, ::testing::Values(1, 2, 3, 5, 8, 13, 21, 34));
 
 TEST(Values, BraceListsTakeTheLibrarysShape) {
-#define SAME(...)                                             \
-  EXPECT_EQ(write_compact(Value __VA_ARGS__),                 \
-            library_text(nlohmann::json __VA_ARGS__, -1))     \
-      << #__VA_ARGS__;                                        \
-  EXPECT_EQ(write_compact(OrderedValue __VA_ARGS__),          \
-            library_text(nlohmann::ordered_json __VA_ARGS__, -1)) \
+#define SAME(...)                                                                           \
+  EXPECT_EQ(write_compact(Value __VA_ARGS__), library_text(nlohmann::json __VA_ARGS__, -1)) \
+      << #__VA_ARGS__;                                                                      \
+  EXPECT_EQ(write_compact(OrderedValue __VA_ARGS__),                                        \
+            library_text(nlohmann::ordered_json __VA_ARGS__, -1))                           \
       << #__VA_ARGS__
   SAME({{"b", 1}, {"a", 2}});
   SAME({{"b", 1}, {"a", 2}, {"b", 3}});

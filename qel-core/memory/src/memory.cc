@@ -37,8 +37,7 @@ std::expected<void, OutOfBounds> GameMemory::write_u8(std::uint32_t address, std
   return write(address, b);
 }
 
-std::expected<void, OutOfBounds> GameMemory::write_u16(std::uint32_t address,
-                                                       std::uint16_t value) {
+std::expected<void, OutOfBounds> GameMemory::write_u16(std::uint32_t address, std::uint16_t value) {
   const std::array<std::uint8_t, 2> b{static_cast<std::uint8_t>(value),
                                       static_cast<std::uint8_t>(value >> 8)};
   return write(address, b);

@@ -11,7 +11,6 @@
 namespace qel_core::memory {
 namespace {
 
-
 // A memory of the module's full size (zero pages until touched), viewed like the real one.
 class TopOfMemory : public ::testing::Test {
  protected:

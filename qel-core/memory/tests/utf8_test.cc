@@ -13,11 +13,16 @@ TEST(Utf8, EachCharacterIsWrittenInItsShortestFormAndReadBack) {
     char32_t character;
     std::string bytes;
   } cases[] = {
-      {0x00, std::string("\0", 1)}, {0x7F, "\x7F"},
-      {0x80, "\xC2\x80"},           {0xE9, "\xC3\xA9"},
-      {0x7FF, "\xDF\xBF"},          {0x800, "\xE0\xA0\x80"},
-      {0xFFFD, "\xEF\xBF\xBD"},     {0xFFFF, "\xEF\xBF\xBF"},
-      {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0x00, std::string("\0", 1)},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0xE9, "\xC3\xA9"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFD, "\xEF\xBF\xBD"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<unsigned>(c.character));
@@ -42,7 +47,9 @@ TEST(Utf8, AMalformedSequenceReadsAsOneReplacementByteAndIsMendedSo) {
       {"\xED\xA0\x80", r + r + r},          // a surrogate
       {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
       {"\xF0\x9F\x98", r + r + r},          // cut short
-      {"\xC3" "a", r + "a"},                // the next byte is read again
+      {"\xC3"
+       "a",
+       r + "a"},  // the next byte is read again
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -28,7 +28,10 @@ struct Crossing {
     kit::SyntheticField field(4);
     qel_core::bench::add_crossing(field);
     for (std::uint32_t l = 1; l < 3; ++l) {
-      field.grid(l, {.x0 = 0, .z0 = 0, .cell = 16, .columns = qel_core::bench::kCrossingColumns,
+      field.grid(l, {.x0 = 0,
+                     .z0 = 0,
+                     .cell = 16,
+                     .columns = qel_core::bench::kCrossingColumns,
                      .rows = qel_core::bench::kCrossingRows,
                      .y = static_cast<std::int16_t>(-300 * static_cast<int>(l))});
     }

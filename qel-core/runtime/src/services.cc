@@ -23,7 +23,7 @@ using qel_imports::Import;
 enum class Route : std::uint8_t { Host, Gpu, Cd, Mdec, Spu, Card };
 
 constexpr std::array<std::string_view, 5> kDevicePrefixes = {"gpu_", "cd_", "mdec_", "spu_",
-                                                              "card_"};
+                                                             "card_"};
 
 constexpr Route route_of(std::string_view name) {
   for (std::size_t i = 0; i < kDevicePrefixes.size(); ++i) {
@@ -212,7 +212,7 @@ ImportResult Services::answer_here(const ImportCall& call, memory::GameMemory& m
       return text_speed_answer(memory);
     case Import::yield:
       return yield(call);
-      default:
+    default:
       return trap_with("unknown import qel." + std::string(call.name));
   }
 }
@@ -271,8 +271,8 @@ ImportResult Services::poll_now(memory::GameMemory& memory) {
 }
 
 ImportResult Services::present(const ImportCall& call, memory::GameMemory& memory) {
-  const auto presented = presentation::present(presentation, devices.gpu.get(), memory,
-                                               call.arg(0), call.arg(1), call.arg(2));
+  const auto presented = presentation::present(presentation, devices.gpu.get(), memory, call.arg(0),
+                                               call.arg(1), call.arg(2));
   if (!presented) return trap_with(presented.error());
   return ImportResult::done();
 }

@@ -188,7 +188,8 @@ TEST_F(ServicesTest, BadCallNamesTheModeAndTheOverlayLookedFor) {
               "indirect call to 0x801e6c80 (signature #12) found no loaded function, looking for "
               "the battlesetup overlay");
   using Asked = std::pair<std::uint32_t, std::optional<std::uint32_t>>;
-  EXPECT_EQ(asked, (std::vector<Asked>{{0x801E6C80, 2}, {0x80071A50, 9}, {0x801E6C80, std::nullopt}}));
+  EXPECT_EQ(asked,
+            (std::vector<Asked>{{0x801E6C80, 2}, {0x80071A50, 9}, {0x801E6C80, std::nullopt}}));
 }
 
 TEST_F(ServicesTest, YieldLeavesItsReason) {

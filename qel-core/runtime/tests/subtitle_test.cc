@@ -35,8 +35,7 @@ runtime::GameReaders readers() {
   runtime::GameReaders readers;
   readers.subtitle_line = [](qel_core::memory::GameMemory& memory, std::uint32_t announced,
                              std::uint32_t mode, std::uint8_t disc) -> std::optional<Line> {
-    const Line* line =
-        tables().line(memory, announced ? std::optional(mode) : std::nullopt, disc);
+    const Line* line = tables().line(memory, announced ? std::optional(mode) : std::nullopt, disc);
     return line ? std::optional(*line) : std::nullopt;
   };
   readers.subtitle_picture = [](qel_core::memory::GameMemory& memory, const Line& line,
@@ -64,11 +63,12 @@ struct Playing {
     });
     game.emplace(module, std::move(devices), readers());
     testing::put_game_font(module.state->mapping);
-    game->prepare_japanese([this](runtime::Runtime<FakeModule>&) -> std::expected<void, std::string> {
-      installs += 1;
-      testing::put_japanese_font(module.state->mapping);
-      return {};
-    });
+    game->prepare_japanese(
+        [this](runtime::Runtime<FakeModule>&) -> std::expected<void, std::string> {
+          installs += 1;
+          testing::put_japanese_font(module.state->mapping);
+          return {};
+        });
   }
   void show(std::int32_t frame) { testing::put_mode_movie(module.state->mapping, 4, frame); }
   std::optional<std::string> line() {

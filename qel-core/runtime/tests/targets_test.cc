@@ -1,10 +1,11 @@
 // The runtime's targets: the context of the mode the game reported, then its targets.
+#include "qel_testkit/game_memory/targets.h"
+
 #include <gtest/gtest.h>
 
 #include "fakes.h"
 #include "qel_core/runtime/runtime.h"
 #include "qel_testkit/game_memory/records.h"
-#include "qel_testkit/game_memory/targets.h"
 
 namespace qel_core::runtime {
 namespace {

@@ -17,8 +17,8 @@ using Session = bench::PlayingSession;
 control::InputLog busy_log(std::uint64_t vblanks) {
   control::InputLog log;
   for (std::uint64_t v = 0; v < vblanks; v++) {
-    log.changes.push_back({v, static_cast<std::uint32_t>(v % 2),
-                           static_cast<std::uint16_t>(0x0010 << (v % 4))});
+    log.changes.push_back(
+        {v, static_cast<std::uint32_t>(v % 2), static_cast<std::uint16_t>(0x0010 << (v % 4))});
     if (v % 10 == 0) {
       log.controls.push_back({v, {{"cmd", "text_speed"}, {"glyphs", v % 200}}});
     }

@@ -11,11 +11,11 @@ namespace qel_core::debug_files {
 
 namespace {
 
+using qel_core::presentation::u16_at;
+using qel_core::presentation::u32_at;
 using qel_disc::index::Index;
 using qel_disc::index::Record;
 using qel_disc::source::Error;
-using qel_core::presentation::u16_at;
-using qel_core::presentation::u32_at;
 
 // A field map's bundle is file 184 + 2 x map (in 13 bits) of directory 4. Its header ends with
 // the descriptor count; nine section offsets and the descriptor records must lie in the file.

@@ -56,17 +56,17 @@ std::optional<Entry> read_entry(memory::GameMemory& memory, const Table& table,
   std::array<std::uint8_t, kEntryBytes> bytes{};
   if (!at || !memory.read(*at, bytes)) return std::nullopt;
   const std::uint32_t sector = bytes[0] | bytes[1] << 8 | bytes[2] << 16;
-  const std::uint32_t size = bytes[3] | bytes[4] << 8 | bytes[5] << 16 |
-                             static_cast<std::uint32_t>(bytes[6]) << 24;
+  const std::uint32_t size =
+      bytes[3] | bytes[4] << 8 | bytes[5] << 16 | static_cast<std::uint32_t>(bytes[6]) << 24;
   return Entry{sector, size};
 }
 
 void write_entry(memory::GameMemory& memory, std::uint32_t at, Entry entry) {
   const std::uint32_t sector = entry.sector & kSectorMask;
   const std::array<std::uint8_t, kEntryBytes> bytes{
-      static_cast<std::uint8_t>(sector),           static_cast<std::uint8_t>(sector >> 8),
-      static_cast<std::uint8_t>(sector >> 16),     static_cast<std::uint8_t>(entry.size),
-      static_cast<std::uint8_t>(entry.size >> 8),  static_cast<std::uint8_t>(entry.size >> 16),
+      static_cast<std::uint8_t>(sector),          static_cast<std::uint8_t>(sector >> 8),
+      static_cast<std::uint8_t>(sector >> 16),    static_cast<std::uint8_t>(entry.size),
+      static_cast<std::uint8_t>(entry.size >> 8), static_cast<std::uint8_t>(entry.size >> 16),
       static_cast<std::uint8_t>(entry.size >> 24)};
   (void)memory.write(at, bytes);
 }

@@ -106,7 +106,8 @@ struct Checkpoint::Record {
 };
 
 static_assert(sizeof(Chunk) + 8 <= Rewind::kChunkCost, "a chunk's room and its share of rounding");
-static_assert(sizeof(Checkpoint) + 8 <= Rewind::kSlotCost, "a slot's room and its share of rounding");
+static_assert(sizeof(Checkpoint) + 8 <= Rewind::kSlotCost,
+              "a slot's room and its share of rounding");
 
 Checkpoint::Checkpoint(std::uint64_t frame, Time time, std::span<Section> sections)
     : frame(frame), time(time) {
@@ -260,7 +261,8 @@ void Rewind::push_sections(std::uint64_t frame, std::vector<Section> sections, T
     checkpoints_[gone].release();
     gone += 1;
   }
-  checkpoints_.erase(checkpoints_.begin(), checkpoints_.begin() + static_cast<std::ptrdiff_t>(gone));
+  checkpoints_.erase(checkpoints_.begin(),
+                     checkpoints_.begin() + static_cast<std::ptrdiff_t>(gone));
   if (checkpoints_.capacity() != capacity_) reslot(capacity_);
   last_seen_ = now;
   last_capture_ = clock_;

@@ -33,8 +33,8 @@ struct Walked {
     session.assistance.read_context = [](memory::GameMemory&, context::Mode) {
       return context::Context(context::Walk{});
     };
-    session.assistance.step = ScriptedEngine{
-        .held = {GameAction::Right, GameAction::Run}, .ends_at = kWalkFrames};
+    session.assistance.step =
+        ScriptedEngine{.held = {GameAction::Right, GameAction::Run}, .ends_at = kWalkFrames};
   }
   json::Value command(const std::string& line) {
     const json::Value reply = session.execute(*json::parse_value(line));
@@ -79,10 +79,9 @@ TEST(AssistModule, ANavigatedWalkPressesPortZeroAndItsLogReplaysToTheSameMemory)
   ASSERT_TRUE(recorded);
 
   const json::Value intent = log["controls"].back()[1];
-  EXPECT_EQ(json::write_compact(intent),
-            R"({"cmd":"assist","intent":{"kind":"walk","layer":0,)"
-            R"("to":{"x":200.0,"y":0.0,"z":100.0},"triangle":)" +
-                json::write_compact(reply["hit"]["triangle"]) + "}}");
+  EXPECT_EQ(json::write_compact(intent), R"({"cmd":"assist","intent":{"kind":"walk","layer":0,)"
+                                         R"("to":{"x":200.0,"y":0.0,"z":100.0},"triangle":)" +
+                                             json::write_compact(reply["hit"]["triangle"]) + "}}");
 
   ASSERT_FALSE(w.session.restore_bytes(*saved));
   log["cmd"] = "replay";

@@ -85,10 +85,9 @@ TEST(AssistTask, StartsAndStopsAreRecordedAndAStopWithoutATaskRecordsNothing) {
   EXPECT_EQ(key(a, "assist_outcome"), R"("stopped")");
   const auto recorded = controls(a);
   const std::vector<std::string> tail(recorded.end() - 2, recorded.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{
-                      R"({"cmd":"assist","intent":{"kind":"walk","layer":0,)"
-                      R"("to":{"x":1.0,"y":2.0,"z":3.0},"triangle":0}})",
-                      R"({"cmd":"assist_stop"})"}));
+  EXPECT_EQ(tail, (std::vector<std::string>{R"({"cmd":"assist","intent":{"kind":"walk","layer":0,)"
+                                            R"("to":{"x":1.0,"y":2.0,"z":3.0},"triangle":0}})",
+                                            R"({"cmd":"assist_stop"})"}));
   EXPECT_EQ(std::count(recorded.begin(), recorded.end(), R"({"cmd":"assist_stop"})"), 1);
 }
 

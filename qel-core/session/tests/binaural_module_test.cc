@@ -15,7 +15,9 @@ namespace {
 using qel_game::native::NativeModule;
 
 struct Presenting {
-  Presenting() : session(testing::module_game(), snapshot::standard_kinds(), [] { return rewind::Time{}; }) {}
+  Presenting()
+      : session(testing::module_game(), snapshot::standard_kinds(), [] { return rewind::Time{}; }) {
+  }
 
   devices::spu::Spu& spu() {
     return static_cast<devices::spu::Spu&>(*session.runtime().services().devices.spu);

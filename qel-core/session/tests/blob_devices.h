@@ -32,8 +32,8 @@ class BlobGpu final : public runtime::testing::FakeDevice<runtime::GpuPort> {
   std::uint64_t vblanks() const override { return blanks; }
   bool trace_on() const override { return tracing; }
   void trace_sprite_facing(std::uint32_t, std::uint32_t, qel_gpu::trace::SpriteFacing) override {}
-  void trace_sprite_full_size(std::uint32_t, std::uint32_t,
-                              qel_gpu::trace::SpriteFacing) override {}
+  void trace_sprite_full_size(std::uint32_t, std::uint32_t, qel_gpu::trace::SpriteFacing) override {
+  }
   void trace_dialogue(std::uint32_t, std::uint32_t) override {}
   void trace_macroblocks(std::span<const qel_gpu::trace::DecodedMacroblock>) override {}
   void set_trace(bool on) override { tracing = on; }
@@ -244,9 +244,7 @@ inline Game blob_game(std::size_t vram_bytes = 64) {
 
 inline BlobGpu& gpu_of(Game& g) { return static_cast<BlobGpu&>(*g.services().devices.gpu); }
 inline BlobCd& cd_of(Game& g) { return static_cast<BlobCd&>(*g.services().devices.cd); }
-inline BlobSound& sound_of(Game& g) {
-  return static_cast<BlobSound&>(*g.services().devices.spu);
-}
+inline BlobSound& sound_of(Game& g) { return static_cast<BlobSound&>(*g.services().devices.spu); }
 
 // Every byte of the four saved regions.
 inline std::vector<std::uint8_t> regions_of(Game& g) {

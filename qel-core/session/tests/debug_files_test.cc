@@ -29,7 +29,8 @@ class ImageSource final : public qel_disc::source::SectorSource {
       std::uint32_t lba, std::span<std::uint8_t, qel_disc::source::kSectorSize> out) override {
     if (not_ready) return std::unexpected(Error::not_ready());
     if (lba >= sector_count()) return std::unexpected(Error::out_of_range(lba, 1, sector_count()));
-    std::copy_n(image_.begin() + std::ptrdiff_t{lba} * kit::kSectorSize, kit::kSectorSize, out.begin());
+    std::copy_n(image_.begin() + std::ptrdiff_t{lba} * kit::kSectorSize, kit::kSectorSize,
+                out.begin());
     return {};
   }
   bool not_ready = false;
@@ -86,8 +87,8 @@ TEST(DebugFiles, AMapOrMovieTheDiscLacksIsNamed) {
 TEST(DebugFiles, ADiscNotReadYetIsSaidSoAndNoDiscRefusesNothing) {
   ImageSource source = disc();
   source.not_ready = true;
-  for (const debug::Request& request : {debug::Request{debug::Field{1, 0}},
-                                        debug::Request{debug::Movie{0, 1}}}) {
+  for (const debug::Request& request :
+       {debug::Request{debug::Field{1, 0}}, debug::Request{debug::Movie{0, 1}}}) {
     EXPECT_EQ(missing(request, source, {}), "The disc is still being read; try again.");
   }
   EXPECT_EQ(missing({debug::Worldmap{}}, source, {}), std::nullopt) << "nothing read";

@@ -34,7 +34,9 @@ TEST(CaptureModule, AstatsMeasuresTheCapturedToneAsTheReplyDoes) {
   Session<NativeModule> session(module_game(), snapshot::standard_kinds(),
                                 [] { return rewind::Time{}; });
   auto& spu = static_cast<devices::spu::Spu&>(*session.runtime().services().devices.spu);
-  const auto send = [&](std::string_view line) { return session.execute(*json::parse_value(line)); };
+  const auto send = [&](std::string_view line) {
+    return session.execute(*json::parse_value(line));
+  };
   ASSERT_EQ(json::write_compact(send(R"({"cmd": "audio_capture", "action": "start"})")),
             R"({"capturing":true,"tap":false})");
   std::vector<std::int16_t> drained(8192);
@@ -81,7 +83,8 @@ TEST(CardListModule, ListsTheSavesOfTheCardWithTheirTitlesInUtf8) {
   std::memcpy(&image[2 * devices::card::kBlockSize + 4], sjis, sizeof sjis);
   auto& card = static_cast<devices::card::Card&>(*session.runtime().services().devices.card);
   ASSERT_TRUE(card.change(1, image, 0));
-  const json::Value reply = session.execute(*json::parse_value(R"({"cmd": "card_list", "slot": 1})"));
+  const json::Value reply =
+      session.execute(*json::parse_value(R"({"cmd": "card_list", "slot": 1})"));
   ASSERT_TRUE(reply.contains("card")) << json::write_compact(reply);
   const json::Value& saves = reply["card"]["saves"];
   ASSERT_EQ(saves.size(), 2u) << json::write_compact(reply);

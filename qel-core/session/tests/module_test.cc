@@ -98,8 +98,8 @@ struct Play {
 // What a player does before frame k of the recording: buttons on both ports, presses that
 // release themselves, option changes, and with `music` the music run ahead of the game.
 std::vector<std::string> inputs_before(int k, bool music) {
-  static const std::vector<std::string> kButtons = {
-      R"(["up"])", R"(["cross", "left"])", "[]", R"(["circle"])", R"(["start", "r1"])"};
+  static const std::vector<std::string> kButtons = {R"(["up"])", R"(["cross", "left"])", "[]",
+                                                    R"(["circle"])", R"(["start", "r1"])"};
   static const std::map<int, std::string> kOptions = {
       {60, R"({"cmd": "text_speed", "glyphs": 5})"},
       {120, R"({"cmd": "actor_view", "view": 6553700})"},

@@ -2,10 +2,10 @@
 // trace, and the last frame of a movie file for the debug movie test.
 #include <gtest/gtest.h>
 
-#include "schema/tests/schema_fixture.h"
-#include "session_fakes.h"
 #include "field/global_addresses.h"
 #include "movie/global_addresses.h"
+#include "schema/tests/schema_fixture.h"
+#include "session_fakes.h"
 #include "system/global_addresses.h"
 
 namespace qel_core::session_testing {

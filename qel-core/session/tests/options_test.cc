@@ -43,15 +43,20 @@ TEST(GameOptions, WordsAreCheckedAndOnlyChangesRecorded) {
     std::uint32_t value;
     std::optional<std::string> refusal;
   };
-  const std::string view = "actor_view is 0, or a pull-back of 100-1000 percent with sides of "
-                           "at most 1024 pixels";
+  const std::string view =
+      "actor_view is 0, or a pull-back of 100-1000 percent with sides of "
+      "at most 1024 pixels";
   const std::string speed = "text_speed glyphs is 0 (the original's speed) or 1-255";
   const std::string dwell = "auto_advance dwell is 0 (off) or 1-3600 vertical blanks";
   const std::vector<Case> cases = {
-      {"actor_view", 1024 * 65536 + 100, std::nullopt}, {"actor_view", 1025 * 65536 + 100, view},
-      {"actor_view", 99, view},                         {"actor_view", 1001, view},
-      {"actor_view", 1000, std::nullopt},               {"text_speed", 255, std::nullopt},
-      {"text_speed", 256, speed},                       {"auto_advance", 3600, std::nullopt},
+      {"actor_view", 1024 * 65536 + 100, std::nullopt},
+      {"actor_view", 1025 * 65536 + 100, view},
+      {"actor_view", 99, view},
+      {"actor_view", 1001, view},
+      {"actor_view", 1000, std::nullopt},
+      {"text_speed", 255, std::nullopt},
+      {"text_speed", 256, speed},
+      {"auto_advance", 3600, std::nullopt},
       {"auto_advance", 3601, dwell},
   };
   for (const Case& c : cases) {
@@ -71,12 +76,12 @@ TEST(GameOptions, WordsAreCheckedAndOnlyChangesRecorded) {
     EXPECT_EQ(stored(), c.refusal ? 0 : c.value) << c.what << " " << c.value;
     const std::vector<std::string> expected =
         c.refusal ? std::vector<std::string>{}
-                  : std::vector<std::string>{json::write_compact(json::Value{
-                        {"cmd", c.what},
-                        {c.what == "actor_view"   ? "view"
-                         : c.what == "text_speed" ? "glyphs"
-                                                  : "dwell",
-                         c.value}})};
+                  : std::vector<std::string>{
+                        json::write_compact(json::Value{{"cmd", c.what},
+                                                        {c.what == "actor_view"   ? "view"
+                                                         : c.what == "text_speed" ? "glyphs"
+                                                                                  : "dwell",
+                                                         c.value}})};
     EXPECT_EQ(o.recorded(), expected) << c.what << " " << c.value;
   }
 }
@@ -133,7 +138,7 @@ TEST(GameOptions, AFocusPauseOfAGamePausedByItselfIsReachedAtOnce) {
   EXPECT_FALSE(o.services().pause_wanted);
   EXPECT_FALSE(o.services().pause_reached);
   EXPECT_EQ(o.recorded(), (std::vector<std::string>{R"({"cmd":"focus_pause","requested":true})",
-                                                   R"({"cmd":"focus_pause","requested":false})"}));
+                                                    R"({"cmd":"focus_pause","requested":false})"}));
 }
 
 std::vector<std::uint8_t> activated;
@@ -160,8 +165,8 @@ TEST(GameOptions, TheCurrentLanguageActivatesAgainAndJapaneseIsFetchedFirst) {
   o.session.apply_voices(true);
   EXPECT_EQ(o.services().voices_japanese, 1);
   EXPECT_EQ(o.recorded(), (std::vector<std::string>{R"({"cmd":"language","language":"fr"})",
-                                                   R"({"cmd":"language","language":"ja"})",
-                                                   R"({"cmd":"voices","language":"ja"})"}));
+                                                    R"({"cmd":"language","language":"ja"})",
+                                                    R"({"cmd":"voices","language":"ja"})"}));
   o.frames(1);
   EXPECT_EQ(activated.back(), 6) << "and each frame activates the language byte";
 }
@@ -244,10 +249,20 @@ struct VoiceSwap : Options {
     EXPECT_TRUE(m.write_u32(game_globals::cd_file_index, kTable));
     EXPECT_TRUE(m.write_u32(game_globals::cd_directory_table, kDirectory));
     EXPECT_TRUE(m.write_u8(kDirectory + 120, 1));
-    runtime::Substitution voices{.first = 90'000, .sectors = 3, .disc = 1, .lba = 700,
-                                 .slot = 2, .english = {1'000, 4'096}, .japanese_size = 6'000};
-    runtime::Substitution cries{.first = 0x1234567, .sectors = 1, .disc = 1, .lba = 800,
-                                .slot = 5, .english = {2'000, 100}, .japanese_size = 200};
+    runtime::Substitution voices{.first = 90'000,
+                                 .sectors = 3,
+                                 .disc = 1,
+                                 .lba = 700,
+                                 .slot = 2,
+                                 .english = {1'000, 4'096},
+                                 .japanese_size = 6'000};
+    runtime::Substitution cries{.first = 0x1234567,
+                                .sectors = 1,
+                                .disc = 1,
+                                .lba = 800,
+                                .slot = 5,
+                                .english = {2'000, 100},
+                                .japanese_size = 200};
     cd_of(game()).media = std::array<std::vector<runtime::Substitution>, 2>{
         std::vector{voices, cries}, std::vector<runtime::Substitution>{}};
     put(2, {1'000, 4'096});

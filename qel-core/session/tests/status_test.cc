@@ -1,11 +1,11 @@
 // The status reply with its 35 keys, and the scene text with its cache of the field map.
 #include <gtest/gtest.h>
 
-#include "session_fakes.h"
 #include "battle/global_addresses.h"
 #include "field/global_addresses.h"
 #include "mode/global_addresses.h"
 #include "movie/global_addresses.h"
+#include "session_fakes.h"
 
 namespace qel_core::session_testing {
 namespace {

@@ -33,8 +33,8 @@ struct Drawn {
       const char32_t c = kana[k];
       // Three bytes of UTF-8: the kana are all in U+3040 to U+30FF.
       std::snprintf(line, sizeof line, "%c%c%c %04X\n", static_cast<char>(0xE0 | (c >> 12)),
-                    static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F)),
-                    static_cast<unsigned>(0xF800 + k));
+                    static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (c & 0x3F)), static_cast<unsigned>(0xF800 + k));
       codes += line;
     }
     subtitles::Files files;

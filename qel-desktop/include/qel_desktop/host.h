@@ -58,8 +58,8 @@ struct HostClock {
       [](std::optional<std::int32_t> time_out_ms) { qel_host::sdl::wait_for_event(time_out_ms); };
   // Waits at most the time-out for the GPU to have run the submissions up to the number:
   // whether it has, or why it never will (the device is lost).
-  std::function<std::expected<bool, std::string>(qel_gfx::Device&, std::uint64_t, Instant)>
-      drawn = [](qel_gfx::Device& device, std::uint64_t submission, Instant most) {
+  std::function<std::expected<bool, std::string>(qel_gfx::Device&, std::uint64_t, Instant)> drawn =
+      [](qel_gfx::Device& device, std::uint64_t submission, Instant most) {
         return device.finished(submission, most);
       };
 };
@@ -219,8 +219,7 @@ class Host {
   // after the input and the command lines that came before it, and their sound run then
   // instead of after the present.
   // A lost device ends the wait. The view learns how long the picture took.
-  void run_while_drawing(qel_host::sdl::Window& window, qel_host::game::Game& game,
-                         Instant period);
+  void run_while_drawing(qel_host::sdl::Window& window, qel_host::game::Game& game, Instant period);
   // A turn that ran no frame, took no input and presents nothing sleeps until the game's next
   // update or the view's own next picture, whichever comes first; with neither, until the next
   // event.

@@ -138,8 +138,8 @@ struct Executable {
 
 // File `number` (from 1) of directory-table entry `directory` of the game's file system; a
 // number past the directory's last file names no file.
-using ReadFile = std::function<std::expected<Bytes, std::string>(std::uint32_t directory,
-                                                                 std::uint32_t number)>;
+using ReadFile =
+    std::function<std::expected<Bytes, std::string>(std::uint32_t directory, std::uint32_t number)>;
 // The directory record (first sector and size) of file `number` of directory-table entry
 // `directory`; none where the tables hold no such file or cannot be read.
 using FindFile = std::function<std::optional<qel_disc::index::Record>(std::uint32_t directory,
@@ -208,8 +208,8 @@ Loaded load(const std::optional<std::filesystem::path>& data_directory, std::str
 // The table derived from the disc whatever the cache holds, and cached as `load` caches it: for
 // a cached table the code in memory disagrees with (the same overlay records, other bytes).
 Loaded derive_again(const std::optional<std::filesystem::path>& data_directory,
-                    std::string_view identity, const Executable& executable,
-                    const ReadFile& read, const FindFile& find);
+                    std::string_view identity, const Executable& executable, const ReadFile& read,
+                    const FindFile& find);
 
 // The tables of the discs that come into the drive, for the game that runs the executable it
 // was booted with: the module's table follows the disc in the drive, so that a call into an

@@ -52,8 +52,7 @@ std::expected<FileArguments, std::string> file_arguments(FileCommand named,
 // Writes a sealed state to the path by atomic replace: {"bytes", "saved"}.
 std::expected<qel_core::json::Value, std::string> save_state(std::span<const std::uint8_t> state,
                                                              const std::filesystem::path& path);
-std::expected<std::vector<std::uint8_t>, std::string> read_state(
-    const std::filesystem::path& path);
+std::expected<std::vector<std::uint8_t>, std::string> read_state(const std::filesystem::path& path);
 // The slot's current image to the path: {"ok", "slot"}.
 std::expected<qel_core::json::Value, std::string> export_card(
     const qel_core::devices::card::Card* card, std::uint32_t slot,

@@ -83,13 +83,21 @@ struct Features {
 };
 
 enum class TextureFormat {
-  Rgba8Unorm, Rgba8UnormSrgb, Bgra8Unorm, Bgra8UnormSrgb, Rgba16Float,
-  Bc1RgbaUnormSrgb, Bc7RgbaUnormSrgb, Etc2Rgba8UnormSrgb, Astc4x4UnormSrgb,
+  Rgba8Unorm,
+  Rgba8UnormSrgb,
+  Bgra8Unorm,
+  Bgra8UnormSrgb,
+  Rgba16Float,
+  Bc1RgbaUnormSrgb,
+  Bc7RgbaUnormSrgb,
+  Etc2Rgba8UnormSrgb,
+  Astc4x4UnormSrgb,
   // Read only with exact loads (an unsigned-integer sample type).
   R16Uint,
   Depth32Float,
   // 32-bit float planes, read with exact loads (not filterable everywhere).
-  R32Float, Rgba32Float,
+  R32Float,
+  Rgba32Float,
 };
 // The WebGPU name ("bgra8unorm-srgb").
 std::string_view format_name(TextureFormat format);
@@ -206,7 +214,11 @@ inline constexpr std::uint32_t kFragment = 0x2;
 
 // Float textures are filterable; unsigned-integer textures are read with exact loads.
 enum class BindingKind {
-  DynamicUniformBuffer, FloatTexture, FilteringSampler, UniformBuffer, UintTexture,
+  DynamicUniformBuffer,
+  FloatTexture,
+  FilteringSampler,
+  UniformBuffer,
+  UintTexture,
 };
 
 struct BindGroupLayoutEntry {
@@ -251,8 +263,7 @@ class BindGroup {
 class PipelineLayout {
  public:
   std::shared_ptr<PipelineLayoutState> state() const { return state_; }
-  explicit PipelineLayout(std::shared_ptr<PipelineLayoutState> state)
-      : state_(std::move(state)) {}
+  explicit PipelineLayout(std::shared_ptr<PipelineLayoutState> state) : state_(std::move(state)) {}
 
  private:
   std::shared_ptr<PipelineLayoutState> state_;
@@ -282,7 +293,16 @@ struct ColorTargetState {
   std::optional<BlendState> blend;
 };
 
-enum class VertexFormat { Float32, Float32x2, Float32x3, Float32x4, Uint32, Uint32x2, Uint32x3, Uint32x4 };
+enum class VertexFormat {
+  Float32,
+  Float32x2,
+  Float32x3,
+  Float32x4,
+  Uint32,
+  Uint32x2,
+  Uint32x3,
+  Uint32x4
+};
 std::uint32_t vertex_format_bytes(VertexFormat format);
 
 struct VertexAttribute {
@@ -302,7 +322,16 @@ enum class CullMode { None, Front, Back };
 // Orientation as seen in clip space, whose y points up.
 enum class FrontFace { Ccw, Cw };
 
-enum class CompareFunction { Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
+enum class CompareFunction {
+  Never,
+  Less,
+  Equal,
+  LessEqual,
+  Greater,
+  NotEqual,
+  GreaterEqual,
+  Always
+};
 
 // A depth attachment without stencil or bias.
 struct DepthState {
@@ -330,8 +359,7 @@ struct RenderPipelineDescriptor {
 class RenderPipeline {
  public:
   std::shared_ptr<RenderPipelineState> state() const { return state_; }
-  explicit RenderPipeline(std::shared_ptr<RenderPipelineState> state)
-      : state_(std::move(state)) {}
+  explicit RenderPipeline(std::shared_ptr<RenderPipelineState> state) : state_(std::move(state)) {}
 
  private:
   std::shared_ptr<RenderPipelineState> state_;
@@ -410,8 +438,7 @@ class RenderPass {
   // In target pixels; the whole target until set.
   void set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_t width,
                         std::uint32_t height);
-  void set_viewport(float x, float y, float width, float height, float min_depth,
-                    float max_depth);
+  void set_viewport(float x, float y, float width, float height, float min_depth, float max_depth);
   // Every bind group and vertex buffer the pipeline reads must be set, and the vertices (or
   // instances, for slots stepped per instance) drawn must lie within the buffers.
   void draw(std::uint32_t vertices, std::uint32_t instances, std::uint32_t first_vertex = 0,
@@ -475,8 +502,9 @@ class Queue {
   void write_texture(const Texture& texture, Origin origin, std::span<const std::uint8_t> data,
                      std::uint32_t bytes_per_row, Extent extent);
   // Into layer `layer` from its top-left texel.
-  void write_texture(const Texture& texture, std::uint32_t layer, std::span<const std::uint8_t> data,
-                     std::uint32_t bytes_per_row, Extent extent);
+  void write_texture(const Texture& texture, std::uint32_t layer,
+                     std::span<const std::uint8_t> data, std::uint32_t bytes_per_row,
+                     Extent extent);
   // Writes the bytes (a multiple of 4, at an offset that is one) at the offset; later submitted
   // commands see them.
   void write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::uint8_t> data);

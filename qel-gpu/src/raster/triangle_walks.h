@@ -436,8 +436,8 @@ __attribute__((target("avx2"), always_inline)) inline void store_eight(std::uint
                                                                        std::int32_t left) {
   if (left < 8) {
     const __m128i lane = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
-    keep = _mm_or_si128(
-        keep, _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<std::int16_t>(left - 1))));
+    keep = _mm_or_si128(keep,
+                        _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<std::int16_t>(left - 1))));
   }
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(out, back, keep));
 }
@@ -570,9 +570,9 @@ __attribute__((target("avx2"), always_inline)) inline void wide_gouraud_span(
     if constexpr (kBlend == kNoBlend && !kMaskTest) {
       // A whole sixteen is written without waiting to read what it covers.
       if (count - i >= 16) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
-                            _mm256_or_si256(_mm256_set1_epi16(static_cast<std::int16_t>(s.mask_or)),
-                                            colour));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(p),
+            _mm256_or_si256(_mm256_set1_epi16(static_cast<std::int16_t>(s.mask_or)), colour));
         continue;
       }
     }
@@ -1199,10 +1199,9 @@ template <bool kLevel>
   }
   // Each texel's lane: its palette index in the low byte, the high byte one that shuffles to 0.
   const __m256i lookup = _mm256_or_si256(
-      _mm256_permute4x64_epi64(
-          _mm256_packus_epi32(cut(_mm256_castsi256_si128(words), first),
-                              cut(_mm256_extracti128_si256(words, 1), second)),
-          _MM_SHUFFLE(3, 1, 2, 0)),
+      _mm256_permute4x64_epi64(_mm256_packus_epi32(cut(_mm256_castsi256_si128(words), first),
+                                                   cut(_mm256_extracti128_si256(words, 1), second)),
+                               _MM_SHUFFLE(3, 1, 2, 0)),
       halves(0x8000));
   return _mm256_or_si256(_mm256_shuffle_epi8(low, lookup),
                          _mm256_slli_epi16(_mm256_shuffle_epi8(high, lookup), 8));
@@ -1234,8 +1233,7 @@ __attribute__((target("avx2"))) inline Modulation modulation_of(std::uint32_t r,
 template <bool kDither>
 __attribute__((target("avx2"))) inline __m256i modulated_colour(__m256i texel, const Modulation& m,
                                                                 __m256i d) {
-  __m256i r =
-      _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(texel, m.red_bits), m.red), 4);
+  __m256i r = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(texel, m.red_bits), m.red), 4);
   __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(texel, m.green_bits), m.green);
   __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(texel, m.blue_bits), m.blue);
   if constexpr (kDither) {
@@ -1318,23 +1316,23 @@ template <bool kModulated, int kBlend, bool kDither, bool kMaskTest>
   if constexpr (kBlend == kNoBlend && !kMaskTest) {
     // Whole and opaque, the sixteen are written without waiting to read what they cover.
     if (left >= 16 && _mm256_testz_si256(clear, clear)) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
-                          _mm256_or_si256(_mm256_or_si256(written, _mm256_and_si256(texel, top)),
-                                          colour));
+      _mm256_storeu_si256(
+          reinterpret_cast<__m256i*>(p),
+          _mm256_or_si256(_mm256_or_si256(written, _mm256_and_si256(texel, top)), colour));
       return;
     }
   }
   const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   if constexpr (kBlend != kNoBlend) {
     // Only texels with bit 15 blend.
-    colour = _mm256_blendv_epi8(
-        colour, blend_sixteen<kBlend>(_mm256_andnot_si256(top, back), colour),
-        _mm256_srai_epi16(texel, 15));
+    colour =
+        _mm256_blendv_epi8(colour, blend_sixteen<kBlend>(_mm256_andnot_si256(top, back), colour),
+                           _mm256_srai_epi16(texel, 15));
   }
   const __m256i out =
       _mm256_or_si256(_mm256_or_si256(written, _mm256_and_si256(texel, top)), colour);
-  __m256i keep = _mm256_or_si256(
-      clear, _mm256_cmpgt_epi16(lane, halves(static_cast<std::uint32_t>(left))));
+  __m256i keep =
+      _mm256_or_si256(clear, _mm256_cmpgt_epi16(lane, halves(static_cast<std::uint32_t>(left))));
   if constexpr (kMaskTest) {
     keep = _mm256_or_si256(keep, _mm256_srai_epi16(back, 15));
   }
@@ -1535,7 +1533,7 @@ template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kOpaque
     const std::array<std::uint16_t, 16>* const by_column =
         kDither ? phases[phase].data() + (left & 3) : &shades.by_offset[kUndithered];
     // A pixel, inlined at each of its calls whatever else its unit compiles.
-    const auto one = [&](std::uint16_t* q, const std::array<std::uint16_t, 16>& shade_row)
+    const auto one = [&](std::uint16_t * q, const std::array<std::uint16_t, 16>& shade_row)
         __attribute__((always_inline)) {
       // Interpolated coordinates stay within 0..255 inside the triangle, so the page's
       // unwrapped rows give the texels the wrapping ones would.
@@ -1757,8 +1755,8 @@ void walk_member(std::uint16_t* vram, const Box& rows, const Coverage& coverage,
         (kWindowed ? page_apart(s.texture, rows, 128) : s.page_apart)) {
       const pixel::Texture& t = s.texture;
       const auto clut_y = static_cast<std::uint32_t>((t.clut_row - t.vram) / kVramWidth);
-      s.texels = s.texel_cache->texels8(t.vram, t.page_x, t.page_y, t.clut_x, clut_y, s.v_first,
-                                        s.v_last);
+      s.texels =
+          s.texel_cache->texels8(t.vram, t.page_x, t.page_y, t.clut_x, clut_y, s.v_first, s.v_last);
       s.wide = s.avx2;
       walk_dithered_or_not<kExpanded8, kWindowed, kModulated, kGouraud, kBlend, false>(
           vram, coverage, s, dither);
@@ -1801,8 +1799,7 @@ void walk_member(std::uint16_t* vram, const Box& rows, const Coverage& coverage,
 
 bool wide_gouraud_fits(const Setup& s, const Box& rows) {
   // A last part-eight reads and writes back up to seven pixels past its row's span.
-  return s.avx2 &&
-         rows.y_max * kVramWidth + rows.x_max + 7 < std::int32_t{kVramPixels};
+  return s.avx2 && rows.y_max * kVramWidth + rows.x_max + 7 < std::int32_t{kVramPixels};
 }
 
 bool wide_table8_fits(Setup& s, const Box& rows) {

@@ -74,7 +74,7 @@ class Client {
 
 // Makes the client with the data directory (where it keeps its account file) and the user agent.
 using ClientFactory = std::function<std::shared_ptr<Client>(const std::filesystem::path& data,
-                                                           const std::string& user_agent)>;
+                                                            const std::string& user_agent)>;
 
 // The session's observer that evaluates achievements for one client.
 class Evaluate final : public qel_core::control::Observer {

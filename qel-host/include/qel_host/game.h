@@ -186,8 +186,8 @@ class Game {
 
   // One pass of the host loop: the frames run, or the message that stopped the update.
   std::expected<std::uint32_t, std::string> update(std::uint16_t pad,
-                                                    const qel_settings::Settings& settings,
-                                                    const FocusTest& focused);
+                                                   const qel_settings::Settings& settings,
+                                                   const FocusTest& focused);
   Instant time_until_update() const;
   // Whether periods of the console's time are owed that the last update did not run.
   bool behind() const;

@@ -74,9 +74,8 @@ class Presenter {
   const std::optional<qel_gfx::Surface>& surface() const { return surface_; }
 
  private:
-  Presenter(std::optional<sdl::NativeSurface> identity,
-            qel_gfx::SurfaceConfiguration configuration, qel_gfx::Surface surface,
-            SurfaceMaker make_surface)
+  Presenter(std::optional<sdl::NativeSurface> identity, qel_gfx::SurfaceConfiguration configuration,
+            qel_gfx::Surface surface, SurfaceMaker make_surface)
       : identity_(identity),
         configuration_(configuration),
         surface_(std::move(surface)),

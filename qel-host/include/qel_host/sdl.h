@@ -141,8 +141,21 @@ struct SdlClipboard {
 
 // SDL3's gamepad buttons and axes, in SDL's order.
 enum class GamepadButton {
-  South, East, West, North, Back, Guide, Start, LeftStick, RightStick,
-  LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight,
+  South,
+  East,
+  West,
+  North,
+  Back,
+  Guide,
+  Start,
+  LeftStick,
+  RightStick,
+  LeftShoulder,
+  RightShoulder,
+  DpadUp,
+  DpadDown,
+  DpadLeft,
+  DpadRight,
 };
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
 

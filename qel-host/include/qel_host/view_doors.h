@@ -26,10 +26,10 @@
 #include "qel_core/json/json.h"
 #include "qel_core/runtime/runtime.h"
 #include "qel_gfx/gfx.h"
-#include "qel_host/achievements.h"
-#include "qel_host/clock.h"
 #include "qel_gpu/gpu.h"
 #include "qel_gpu/trace.h"
+#include "qel_host/achievements.h"
+#include "qel_host/clock.h"
 #include "qel_render/enhanced/diorama/diorama.h"
 #include "qel_render/enhanced/view/game_view.h"
 #include "qel_render/glass/atlas.h"
@@ -58,9 +58,27 @@ struct Layer {
 
 // The panel's keys beside text.
 enum class PanelKey : std::uint8_t {
-  Backspace, Tab, Return, Escape, Delete, Home, End, PageUp, PageDown,
-  ArrowUp, ArrowDown, ArrowLeft, ArrowRight,
-  Shift, RightShift, Control, RightControl, Alt, AltGr, Meta, RightMeta,
+  Backspace,
+  Tab,
+  Return,
+  Escape,
+  Delete,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  ArrowUp,
+  ArrowDown,
+  ArrowLeft,
+  ArrowRight,
+  Shift,
+  RightShift,
+  Control,
+  RightControl,
+  Alt,
+  AltGr,
+  Meta,
+  RightMeta,
 };
 
 enum class KeyKind : std::uint8_t { Press, PressRepeated, Release };
@@ -194,8 +212,8 @@ class GameView {
 };
 
 // Draws a line in its language: nothing, or its RGBA picture in console pixels.
-using DrawSubtitle = std::function<std::optional<qel_core::subtitles::Picture>(
-    const qel_core::runtime::Subtitle&)>;
+using DrawSubtitle =
+    std::function<std::optional<qel_core::subtitles::Picture>(const qel_core::runtime::Subtitle&)>;
 
 // Movie subtitles over the picture.
 class SubtitleLayer {

@@ -329,10 +329,10 @@ TEST_F(AssistedTest, AnInspectFistTurnsTheLookOnlyWhereInspectionIsAllowed) {
     double t = 0;
     std::size_t fists = 0;
     for (const auto& step : inspect) {
-      assisted.update(settings, step_input(step, t += 1.0 / 90, latch), {}, *game_, player_,
-                      view_, false);
-      fists += static_cast<std::size_t>(std::ranges::count(
-          assisted.gestures, gesture::Gesture::inspect(gesture::Hand::Right)));
+      assisted.update(settings, step_input(step, t += 1.0 / 90, latch), {}, *game_, player_, view_,
+                      false);
+      fists += static_cast<std::size_t>(
+          std::ranges::count(assisted.gestures, gesture::Gesture::inspect(gesture::Hand::Right)));
     }
     EXPECT_EQ(fists, 1u);
     EXPECT_EQ(view_.on, c.turned);

@@ -31,8 +31,8 @@ using A = GameAction;
 using qel_assist::Quat;
 using qel_assist::Vec3;
 using qel_host::assisted::testing::gesture_at;
-using qel_host::assisted::testing::Scripted;
 using qel_host::assisted::testing::script_of;
+using qel_host::assisted::testing::Scripted;
 
 // A 2 × 1.4 m pane 2 m before the head, the console picture without margins.
 headset::Screen pane() {

@@ -22,7 +22,8 @@ struct ScriptedClient final : Client {
   }
   void change_disc(const DiscHash&) override { calls.push_back("change_disc"); }
   void update(qel_core::memory::GameMemory* memory, bool ran) override {
-    calls.push_back(std::string(memory ? "update game " : "update idle ") + (ran ? "ran" : "still"));
+    calls.push_back(std::string(memory ? "update game " : "update idle ") +
+                    (ran ? "ran" : "still"));
   }
   std::optional<qel_core::json::Value> command(const qel_core::json::Value& c) override {
     if (qel_core::json::string_argument(c, "cmd") != "achievements") return std::nullopt;
@@ -124,7 +125,8 @@ TEST(PanelLines, TheAccountLineOfEachState) {
       {{Account::State::SigningIn, "ada", 0, 0}, "", 1},
       {{Account::State::SignedIn, "ada", 120, 0}, "Signed in as ada \u00b7 120 points", 2},
       {{Account::State::SignedIn, "ada", 120, 15},
-       "Signed in as ada \u00b7 120 points (15 softcore)", 2},
+       "Signed in as ada \u00b7 120 points (15 softcore)",
+       2},
   };
   for (const Case& c : cases) {
     const PanelView view = panel_view({c.account, "Tessalune", "service down"});
@@ -166,8 +168,7 @@ TEST_F(GameLink, TheGameFollowsTheClientAndItsEndComesOnce) {
   EXPECT_EQ(client_->booted[0], std::unexpected(std::string("no disc in the drive")));
   update_after(game::kFramePeriod);
   link_.update(game_.get(), true, nullptr, nullptr, 0);
-  const std::vector<std::string> followed{"boot", "update game ran", "evaluate",
-                                          "update game ran"};
+  const std::vector<std::string> followed{"boot", "update game ran", "evaluate", "update game ran"};
   EXPECT_EQ(client_->calls, followed) << "the session's observer evaluates each frame";
   client_->calls.clear();
   link_.update(nullptr, false, nullptr, nullptr, 0);

@@ -24,8 +24,8 @@ std::vector<std::int16_t> read_samples(const std::filesystem::path& path) {
 class DiskAudio : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("qel_game_audio_" + std::to_string(::getpid()));
+    folder_ =
+        std::filesystem::temp_directory_path() / ("qel_game_audio_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
     // A buffer a millisecond, so the queue plays out in a few milliseconds.
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -49,8 +49,8 @@ TEST_F(DiskAudio, TheFileHoldsTheDevicesSamplesAtTheSetVolume) {
   {
     Game game(make_session(time), [&time] { return time.now; });
     ASSERT_TRUE(game.audio_open());
-    auto& spu = static_cast<qel_core::devices::spu::Spu&>(
-        *game.session().runtime().services().devices.spu);
+    auto& spu =
+        static_cast<qel_core::devices::spu::Spu&>(*game.session().runtime().services().devices.spu);
     ASSERT_TRUE(spu.start_capture());
     qel_settings::Settings settings;
     settings.master_volume = 50;
@@ -75,9 +75,9 @@ TEST_F(DiskAudio, TheFileHoldsTheDevicesSamplesAtTheSetVolume) {
   sdl.reset();
 
   const auto decoded = folder_ / "decoded.raw";
-  const std::string command = std::string(QEL_FFMPEG) + " -v error -y -f s16le -ar 44100 -ac 2 -i '" +
-                              (folder_ / "played.raw").string() + "' -f s16le -acodec pcm_s16le '" +
-                              decoded.string() + "'";
+  const std::string command =
+      std::string(QEL_FFMPEG) + " -v error -y -f s16le -ar 44100 -ac 2 -i '" +
+      (folder_ / "played.raw").string() + "' -f s16le -acodec pcm_s16le '" + decoded.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::vector<std::int16_t> expected = captured;
   for (std::int16_t& s : expected) s = static_cast<std::int16_t>(s / 2);

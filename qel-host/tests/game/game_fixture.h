@@ -47,8 +47,9 @@ class GameTest : public ::testing::Test {
 
   void open_game(bool with_gpu = false, Game::Doors doors = {}) {
     game_.reset();
-    game_ = std::make_unique<Game>(make_session(time_, with_gpu),
-                                   [this] { return time_.now += time_.step; }, std::move(doors));
+    game_ = std::make_unique<Game>(
+        make_session(time_, with_gpu), [this] { return time_.now += time_.step; },
+        std::move(doors));
   }
   // One update after `elapsed` more time; the frames it ran.
   std::uint32_t update_after(Instant elapsed, std::uint16_t pad = 0) {

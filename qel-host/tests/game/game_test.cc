@@ -264,8 +264,8 @@ TEST_F(GameTest, TheGamesOwnSoundModeBlocksThePushAndBecomesTheSetting) {
   services().chosen_sound_mode = 2;
   update_after(kFramePeriod);
   EXPECT_EQ(services().wanted_sound_mode, 2u) << "the Stereo setting is not pushed over it";
-  auto service = qel_settings::SettingsService::with_defaults(
-      std::make_unique<qel_settings::MemoryStore>());
+  auto service =
+      qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::MemoryStore>());
   game_->follow_sound_mode(service);
   EXPECT_EQ(service.settings().audio_output, qel_settings::AudioOutput::Wide);
   EXPECT_EQ(services().chosen_sound_mode, std::nullopt);
@@ -286,9 +286,12 @@ TEST(GameVolume, ScalesClampsAndTruncatesTowardZero) {
       {50, {-32768, -3, 3, 32767}, {-16384, -1, 1, 16383}},
       {255, {-7, 7}, {-7, 7}},
       // Above 100 plays as 100 does: every sample unchanged, the large ones too.
-      {101, {-32768, -30000, -200, -101, 101, 200, 30000, 32767},
+      {101,
+       {-32768, -30000, -200, -101, 101, 200, 30000, 32767},
        {-32768, -30000, -200, -101, 101, 200, 30000, 32767}},
-      {255, {-32767, -16384, -1000, 1000, 16383, 32766}, {-32767, -16384, -1000, 1000, 16383, 32766}},
+      {255,
+       {-32767, -16384, -1000, 1000, 16383, 32766},
+       {-32767, -16384, -1000, 1000, 16383, 32766}},
   };
   for (Case c : cases) {
     apply_volume(c.in, c.volume);
@@ -372,8 +375,8 @@ TEST_F(GameTest, TheBuiltInSchemaInspectsTheEventActorAndLaunchesABattleRequest)
   const auto actor = game_->command({{"cmd", "inspect"}, {"path", "field_current_event_actor"}});
   ASSERT_TRUE(actor) << actor.error();
   EXPECT_EQ(*actor, "0x80123400");
-  const auto flags = game_->command(
-      {{"cmd", "inspect"}, {"path", "field_current_event_actor->layer_flags"}});
+  const auto flags =
+      game_->command({{"cmd", "inspect"}, {"path", "field_current_event_actor->layer_flags"}});
   ASSERT_TRUE(flags) << flags.error();
   EXPECT_EQ(*flags, 0x11);
 

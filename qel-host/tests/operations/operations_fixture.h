@@ -44,7 +44,8 @@ inline std::vector<std::uint8_t> file_bytes(const fs::path& path) {
 
 inline void put_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void PrintTo(const Outcome& outcome, std::ostream* out) {
@@ -56,8 +57,8 @@ inline AppRequest action_request(AppAction action) { return {AppRequest::Action{
 class OperationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ofstream(door_) << "#!/bin/sh\necho \"$@\" >> " << (dir_ / "door.log").string()
-                         << "\n. " << (dir_ / "reply.sh").string() << "\n";
+    std::ofstream(door_) << "#!/bin/sh\necho \"$@\" >> " << (dir_ / "door.log").string() << "\n. "
+                         << (dir_ / "reply.sh").string() << "\n";
     ::chmod(door_.c_str(), 0755);
     answer("exit 1");
     fs::create_directories(storage_);
@@ -115,8 +116,8 @@ class OperationsTest : public ::testing::Test {
   std::optional<qel_testkit::Xvfb> server_;
   std::optional<sdl::Sdl> sdl_;
   std::optional<sdl::Window> window_;
-  qel_settings::SettingsService settings_ = qel_settings::SettingsService::with_defaults(
-      std::make_unique<qel_settings::MemoryStore>());
+  qel_settings::SettingsService settings_ =
+      qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::MemoryStore>());
   std::optional<Operations> ops_;
   game::Instant now_{0};
   std::unique_ptr<game::Game> game_;

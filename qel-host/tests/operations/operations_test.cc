@@ -77,9 +77,11 @@ TEST_F(OperationsTest, RewindStepsKeepWithinTheirBounds) {
 
 TEST_F(OperationsTest, TheRateStepsToItsNeighbours) {
   const auto rate = settings_.settings().fast_forward_rate;
-  EXPECT_EQ(execute(AppAction::IncreaseFastForwardRate), Outcome::success("Fast-forward rate saved."));
+  EXPECT_EQ(execute(AppAction::IncreaseFastForwardRate),
+            Outcome::success("Fast-forward rate saved."));
   EXPECT_EQ(settings_.settings().fast_forward_rate, rate.increase());
-  EXPECT_EQ(execute(AppAction::DecreaseFastForwardRate), Outcome::success("Fast-forward rate saved."));
+  EXPECT_EQ(execute(AppAction::DecreaseFastForwardRate),
+            Outcome::success("Fast-forward rate saved."));
   EXPECT_EQ(settings_.settings().fast_forward_rate, rate.increase().decrease());
   EXPECT_NE(rate.increase(), rate);
 }
@@ -96,17 +98,16 @@ TEST_F(OperationsTest, ARejectedChangeQuotesTheService) {
 
 TEST_F(OperationsTest, ActionsAnsweredHereAndThoseThatNeedAGame) {
   EXPECT_EQ(execute(AppAction::Rewind), Outcome::failure("Rewind requires a held input."));
-  EXPECT_EQ(execute(AppAction::RequestPersistence),
-            Outcome::success(
-                "Native saves use application files. Export backups for another device."));
+  EXPECT_EQ(
+      execute(AppAction::RequestPersistence),
+      Outcome::success("Native saves use application files. Export backups for another device."));
   EXPECT_EQ(execute(AppAction::Recenter),
             Outcome::failure("Recentering places a headset's view; play in a headset to use it."));
   EXPECT_EQ(execute(AppAction::ToggleFirstPerson),
             Outcome::failure("First-person view toggles in a view that shows the game."));
-  for (AppAction action : {AppAction::ToggleFastForward, AppAction::RetryStorage,
-                           AppAction::Reset, AppAction::SaveState, AppAction::LoadState}) {
-    EXPECT_EQ(execute(action), Outcome::failure("No game session."))
-        << qel_settings::name(action);
+  for (AppAction action : {AppAction::ToggleFastForward, AppAction::RetryStorage, AppAction::Reset,
+                           AppAction::SaveState, AppAction::LoadState}) {
+    EXPECT_EQ(execute(action), Outcome::failure("No game session.")) << qel_settings::name(action);
   }
   EXPECT_EQ(execute({AppRequest::Rewind{true}}), Outcome::failure("No game session."));
   EXPECT_EQ(execute({AppRequest::UiRewind{false}}), Outcome::failure("No game session."));
@@ -237,8 +238,7 @@ TEST_F(OperationsTest, WithAGameItsSaveTitleFontIsInstalledAtOnce) {
   EXPECT_EQ(json::write_compact(game.session().status()["kanji_font"]), R"("bios")");
   std::vector<std::uint8_t> font(qel_core::bios::kFontBytes);
   ASSERT_TRUE(game.session().runtime().memory().read(qel_core::memory::kKanjiFontBase, font));
-  EXPECT_TRUE(std::equal(font.begin(), font.end(),
-                         image.begin() + qel_core::bios::kFontOffset));
+  EXPECT_TRUE(std::equal(font.begin(), font.end(), image.begin() + qel_core::bios::kFontOffset));
   EXPECT_EQ(file_bytes(storage_ / "bios.bin"), image);
 }
 
@@ -348,10 +348,10 @@ TEST_F(OperationsTest, TheLogLineWithAndWithoutAGame) {
   ASSERT_GT(vblanks, 0u);
   const std::string hash = game.memory_hash();
   ASSERT_EQ(hash.size(), 16u);
-  EXPECT_EQ(operation_line({AppRequest::Rewind{true}}, Outcome::success("Rewinding while held."),
-                           &game),
-            "app Rewind(true) game_vblank=" + std::to_string(vblanks) + " memory_hash " + hash +
-                " ok: Rewinding while held.");
+  EXPECT_EQ(
+      operation_line({AppRequest::Rewind{true}}, Outcome::success("Rewinding while held."), &game),
+      "app Rewind(true) game_vblank=" + std::to_string(vblanks) + " memory_hash " + hash +
+          " ok: Rewinding while held.");
 }
 
 }  // namespace

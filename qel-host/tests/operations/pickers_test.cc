@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "operations_fixture.h"
 #include "qel_core/devices/card.h"
 #include "qel_testkit/bios_image.h"
-#include "operations_fixture.h"
 
 namespace qel_host::operations {
 namespace {
@@ -207,8 +207,9 @@ TEST_F(PickerTest, TheBiosPickerHasItsOwnPrompt) {
   put_file(image, qel_testkit::good_bios_image());
   answer(echo(image));
   EXPECT_EQ(execute(AppAction::ImportBios), Outcome::success("Choose your PS1 BIOS image."));
-  EXPECT_EQ(finished(), std::pair(AppAction::ImportBios,
-                                  Outcome::success("BIOS imported: save titles use its Kanji font.")));
+  EXPECT_EQ(finished(),
+            std::pair(AppAction::ImportBios,
+                      Outcome::success("BIOS imported: save titles use its Kanji font.")));
   EXPECT_EQ(file_bytes(storage_ / "bios.bin"), qel_testkit::good_bios_image());
   EXPECT_EQ(qel_core::json::write_compact(game.session().status()["kanji_font"]), R"("bios")");
   EXPECT_EQ(door_log(), kOpenPicker);
@@ -252,7 +253,8 @@ TEST(Chosen, SendsOneDialogWithTheFirstPathTheCancellationOrTheError) {
   EXPECT_EQ(failed->result, PickerResult(std::unexpected(std::string("no display"))));
   const auto overlong = receiver.try_receive();
   ASSERT_TRUE(overlong);
-  EXPECT_EQ(overlong->result, PickerResult(std::unexpected(std::string("invalid UTF-8 at byte 1"))));
+  EXPECT_EQ(overlong->result,
+            PickerResult(std::unexpected(std::string("invalid UTF-8 at byte 1"))));
   EXPECT_EQ(receiver.try_receive().has_value(), false);
 }
 

@@ -3,7 +3,6 @@
 // subtitle set shown over the movie the game announces.
 
 #include <cmath>
-
 #include <filesystem>
 #include <fstream>
 
@@ -26,8 +25,9 @@ class ViewGameTest : public ViewTest {
   void SetUp() override {
     ViewTest::SetUp();
     if (HasFatalFailure()) return;
-    game_ = std::make_unique<game::Game>(game::make_session([] { return qel_core::rewind::Time{}; }),
-                                         [this] { return now_ += 20ms; });
+    game_ =
+        std::make_unique<game::Game>(game::make_session([] { return qel_core::rewind::Time{}; }),
+                                     [this] { return now_ += 20ms; });
   }
   void TearDown() override {
     game_.reset();
@@ -45,7 +45,9 @@ class ViewGameTest : public ViewTest {
     view_->frames_ran(ran.value_or(0));
     return word;
   }
-  std::uint16_t session_pad() { return game_->session().runtime().services().pads.ports[0].buttons; }
+  std::uint16_t session_pad() {
+    return game_->session().runtime().services().pads.ports[0].buttons;
+  }
 
   game::Instant now_{0};
   std::unique_ptr<game::Game> game_;
@@ -69,8 +71,8 @@ TEST_F(ViewGameTest, TheTouchDecksHeldActionsAreThePadWordEachTurn) {
   touch(SDL_FINGERMOTION, 1, 0.3f, 0.4f);  // up and right, about 45° above the horizontal
   const std::uint16_t up_right =
       qel_core::action::button(GameAction::Up) | qel_core::action::button(GameAction::Right);
-  EXPECT_EQ(deck_actions(view_->deck()), (qel_settings::bindings::ActionSet{GameAction::Up,
-                                                                            GameAction::Right}));
+  EXPECT_EQ(deck_actions(view_->deck()),
+            (qel_settings::bindings::ActionSet{GameAction::Up, GameAction::Right}));
   EXPECT_EQ(turn(), up_right);
   EXPECT_EQ(session_pad(), up_right);
   EXPECT_EQ(turn(), up_right) << "still held the next turn";
@@ -80,8 +82,8 @@ TEST_F(ViewGameTest, TheTouchDecksHeldActionsAreThePadWordEachTurn) {
 
 TEST_F(ViewGameTest, AKeyHeldInAShortcutChordDoesNotReachTheGame) {
   // Bind the game's Jump to F5 as well, the quick save's key: the shortcut takes it.
-  change({SettingChange::BindGameInput{qel_settings::bindings::InputContext::Play,
-                                       GameAction::Jump, "F5"}});
+  change({SettingChange::BindGameInput{qel_settings::bindings::InputContext::Play, GameAction::Jump,
+                                       "F5"}});
   ASSERT_TRUE(settings().game_bindings.binds_key("F5"));
   key(SDLK_F5, SDL_SCANCODE_F5, true);
   EXPECT_EQ(turn(), 0);
@@ -98,11 +100,11 @@ TEST_F(ViewGameTest, AnOperationsErrorLandsOnThePanelAndASuccessClearsIt) {
   EXPECT_FALSE(failed.message.empty());
   EXPECT_EQ(panel().props.error, failed.message);
   std::vector<std::string> log;
-  view_->set_operation_log([&log](std::span<const std::uint8_t> line) {
-    log.emplace_back(line.begin(), line.end());
-  });
+  view_->set_operation_log(
+      [&log](std::span<const std::uint8_t> line) { log.emplace_back(line.begin(), line.end()); });
   const AppRequest fps{AppRequest::Action{qel_settings::controls::AppAction::ToggleFps}};
-  EXPECT_EQ(view_->app_command(game_.get(), fps), Outcome::success("FPS display preference saved."));
+  EXPECT_EQ(view_->app_command(game_.get(), fps),
+            Outcome::success("FPS display preference saved."));
   EXPECT_EQ(panel().props.error, "");
   ASSERT_EQ(log.size(), 1u);
   EXPECT_TRUE(log[0].starts_with("app Action(ToggleFps)")) << log[0];
@@ -260,9 +262,9 @@ TEST_F(ViewTest, AGamesSubtitleLineShowsOverItsPictureUntilTheLineEnds) {
   doors.subtitles = std::make_unique<GpuSubtitles>(gpu());
   make_view(false, std::move(doors));
   game::Instant now{0};
-  game::Game game(game::make_session([] { return qel_core::rewind::Time{}; }, false,
-                                     subtitle_readers()),
-                  [&now] { return now += 20ms; });
+  game::Game game(
+      game::make_session([] { return qel_core::rewind::Time{}; }, false, subtitle_readers()),
+      [&now] { return now += 20ms; });
   change({SettingChange::MovieSubtitles{true}});
   line_showing = true;
   pictures_drawn = 0;
@@ -302,9 +304,9 @@ TEST_F(ViewTest, ALineThatComesOrGoesOverAStillPictureIsDrawn) {
   doors.subtitles = std::make_unique<GpuSubtitles>(gpu());
   make_view(false, std::move(doors));
   game::Instant now{0};
-  game::Game game(game::make_session([] { return qel_core::rewind::Time{}; }, false,
-                                     subtitle_readers()),
-                  [&now] { return now += 20ms; });
+  game::Game game(
+      game::make_session([] { return qel_core::rewind::Time{}; }, false, subtitle_readers()),
+      [&now] { return now += 20ms; });
   change({SettingChange::MovieSubtitles{true}});
   const std::vector<std::uint8_t> grey(std::size_t{320} * 224 * 4, 128);
   const auto take = [&] {
@@ -343,8 +345,8 @@ qel_core::runtime::GameReaders synthetic_readers() {
   readers.subtitle_line = [](qel_core::memory::GameMemory& memory, std::uint32_t announced,
                              std::uint32_t mode,
                              std::uint8_t disc) -> std::optional<qel_core::subtitles::Line> {
-    const auto* line = synthetic_subtitles().line(
-        memory, announced ? std::optional(mode) : std::nullopt, disc);
+    const auto* line =
+        synthetic_subtitles().line(memory, announced ? std::optional(mode) : std::nullopt, disc);
     return line ? std::optional(*line) : std::nullopt;
   };
   readers.subtitle_picture = [](qel_core::memory::GameMemory& memory,
@@ -359,8 +361,8 @@ qel_core::runtime::GameReaders synthetic_readers() {
 class BlankDisc final : public qel_disc::source::SectorSource {
  public:
   std::uint32_t sector_count() const override { return 16; }
-  qel_disc::source::Result read_sector(std::uint32_t,
-                                       std::span<std::uint8_t, qel_disc::source::kSectorSize> buffer) override {
+  qel_disc::source::Result read_sector(
+      std::uint32_t, std::span<std::uint8_t, qel_disc::source::kSectorSize> buffer) override {
     std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
     return {};
   }

@@ -249,10 +249,8 @@ TEST_F(ViewTest, ControlLettersReachThePanelWrappedInAControlPress) {
   key(SDLK_LCTRL, SDL_SCANCODE_LCTRL, true);
   key(SDLK_x, SDL_SCANCODE_X, true);  // printable text comes as text input
   const std::vector<PanelKeyEvent> expected{
-      {KeyKind::Press, PanelKey::Control},
-      {KeyKind::Press, std::string("a")},
-      {KeyKind::Release, PanelKey::Control},
-      {KeyKind::Release, std::string("a")},
+      {KeyKind::Press, PanelKey::Control},   {KeyKind::Press, std::string("a")},
+      {KeyKind::Release, PanelKey::Control}, {KeyKind::Release, std::string("a")},
       {KeyKind::Press, PanelKey::Control},
   };
   EXPECT_EQ(panel().key_events, expected);
@@ -265,8 +263,10 @@ TEST_F(ViewTest, TextInputReachesThePanelCharacterByCharacter) {
   std::snprintf(event.text.text, sizeof event.text.text, "é\xff");
   push(event);
   const std::vector<PanelKeyEvent> expected{
-      {KeyKind::Press, std::string("é")},     {KeyKind::Release, std::string("é")},
-      {KeyKind::Press, std::string("\uFFFD")}, {KeyKind::Release, std::string("\uFFFD")},
+      {KeyKind::Press, std::string("é")},
+      {KeyKind::Release, std::string("é")},
+      {KeyKind::Press, std::string("\uFFFD")},
+      {KeyKind::Release, std::string("\uFFFD")},
   };
   EXPECT_EQ(panel().key_events, expected);
 }

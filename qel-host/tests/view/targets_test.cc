@@ -13,8 +13,10 @@ TEST(GameTargets, AnswerAsTheMenuTargetsTheyHold) {
   qel_core::menu::Targets targets;
   targets.kind = qel_core::menu::Kind::BattleRing;
   targets.entries.push_back({.rect = {10, 10, 20, 10}, .press = GameAction::Confirm});
-  targets.entries.push_back(
-      {.rect = {10, 30, 20, 10}, .select = GameAction::Down, .press = GameAction::Menu, .twice = true});
+  targets.entries.push_back({.rect = {10, 30, 20, 10},
+                             .select = GameAction::Down,
+                             .press = GameAction::Menu,
+                             .twice = true});
   targets.selected = 0;
   targets.confirm = false;
   const GameTargets held(targets);

@@ -39,10 +39,9 @@ class ViewTest : public ::testing::Test {
     auto opened = open_gpu(*window_, qel_gfx::InstanceDescriptor::from_env(), std::nullopt);
     ASSERT_TRUE(opened) << opened.error();
     opened_.emplace(std::move(*opened));
-    auto presenter = Presenter::create(opened_->gpu, opened_->surface, WindowView::of(*window_),
-                                       qel_gfx::usage::kCopySrc, [this] {
-                                         return create_surface(opened_->gpu.instance, *window_);
-                                       });
+    auto presenter = Presenter::create(
+        opened_->gpu, opened_->surface, WindowView::of(*window_), qel_gfx::usage::kCopySrc,
+        [this] { return create_surface(opened_->gpu.instance, *window_); });
     ASSERT_TRUE(presenter) << presenter.error();
     presenter_.emplace(std::move(*presenter));
     make_view(false);
@@ -173,7 +172,8 @@ class ViewTest : public ::testing::Test {
     for (std::uint32_t y = 0; y < height; y++)
       for (std::uint32_t x = 0; x < width; x++) {
         const bool red = (y / 2) % 2 == 0;
-        pixels.insert(pixels.end(), {std::uint8_t(red ? 255 : 0), 0, std::uint8_t(red ? 0 : 255), 0});
+        pixels.insert(pixels.end(),
+                      {std::uint8_t(red ? 255 : 0), 0, std::uint8_t(red ? 0 : 255), 0});
       }
     return pixels;
   }

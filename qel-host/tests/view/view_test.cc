@@ -144,7 +144,8 @@ TEST_F(ViewTest, WithoutAPictureTheTestSceneShowsAndNothingMapsToTheGame) {
 std::vector<std::uint8_t> filled(std::uint32_t width, std::uint32_t height,
                                  std::array<std::uint8_t, 4> colour) {
   std::vector<std::uint8_t> pixels;
-  for (std::uint32_t i = 0; i < width * height; i++) pixels.insert(pixels.end(), colour.begin(), colour.end());
+  for (std::uint32_t i = 0; i < width * height; i++)
+    pixels.insert(pixels.end(), colour.begin(), colour.end());
   return pixels;
 }
 
@@ -155,12 +156,14 @@ TEST_F(ViewTest, TheSubtitleLiesCentredWithItsBottomAtLine204AndGoesWithItsLine)
   doors.subtitles = std::move(layer);
   make_view(false, std::move(doors));
   const DrawSubtitle draw = [](const qel_core::runtime::Subtitle&) {
-    return std::optional(qel_core::subtitles::Picture{filled(200, 24, {255, 255, 255, 255}), 200, 24});
+    return std::optional(
+        qel_core::subtitles::Picture{filled(200, 24, {255, 255, 255, 255}), 200, 24});
   };
   // A line-less subtitle is none.
   subtitles.update(qel_core::runtime::Subtitle{}, draw);
   EXPECT_FALSE(subtitles.picture());
-  subtitles.update(qel_core::runtime::Subtitle{qel_core::subtitles::Line{1, 4, 2, 65, 86}, 0}, draw);
+  subtitles.update(qel_core::runtime::Subtitle{qel_core::subtitles::Line{1, 4, 2, 65, 86}, 0},
+                   draw);
   ASSERT_TRUE(subtitles.picture());
   view_->set_game_image(gpu(), 320, 224, filled(320, 224, kBlue));
   auto pixels = render_window();
@@ -219,15 +222,17 @@ TEST_F(ViewTest, WithoutAPictureTheBuiltInSceneFillsTheGamePicture) {
   ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
   // The same scene at the same time, rendered apart.
   qel_gfx::Device device = gpu().device;
-  qel_gfx::Texture alone = device.create_texture(
-      {"alone", {320, 240, 1}, qel_gfx::TextureFormat::Rgba8UnormSrgb,
-       qel_gfx::usage::kRenderAttachment | qel_gfx::usage::kCopySrc});
+  qel_gfx::Texture alone =
+      device.create_texture({"alone",
+                             {320, 240, 1},
+                             qel_gfx::TextureFormat::Rgba8UnormSrgb,
+                             qel_gfx::usage::kRenderAttachment | qel_gfx::usage::kCopySrc});
   // The demo camera at 4:3 over the whole picture.
   qel_render::scene::SceneRenderer scene(gpu().device, gpu().queue,
                                          qel_gfx::TextureFormat::Rgba8UnormSrgb);
   const qel_render::scene::Camera camera = qel_render::scene::demo_camera(4.0f / 3, 0);
-  const qel_render::scene::SceneView view{camera.view, camera.projection, {0, 0, 320, 240},
-                                          alone.create_view()};
+  const qel_render::scene::SceneView view{
+      camera.view, camera.projection, {0, 0, 320, 240}, alone.create_view()};
   qel_gfx::CommandEncoder encoder = device.create_command_encoder();
   scene.render_views(encoder, std::span(&view, 1), 0);
   qel_gfx::Queue(gpu().queue).submit(encoder.finish());

@@ -50,7 +50,7 @@ std::uint32_t padded_row_bytes(std::uint32_t width);
 
 // Keeps the first `row` bytes of each `padded`-byte row, swapping blue and red when asked.
 std::vector<std::uint8_t> unpad_rows(std::span<const std::uint8_t> padded_rows,
-                                     std::uint32_t padded, std::uint32_t row,
-                                     std::uint32_t height, bool swap_blue_red);
+                                     std::uint32_t padded, std::uint32_t row, std::uint32_t height,
+                                     bool swap_blue_red);
 
 }  // namespace qel_render::gpu

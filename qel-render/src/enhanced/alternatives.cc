@@ -19,9 +19,11 @@ constexpr std::uint32_t kPageBits = 0x9FF;
 std::int16_t low(std::uint32_t word) { return static_cast<std::int16_t>(word & 0xFFFF); }
 std::int16_t high(std::uint32_t word) { return static_cast<std::int16_t>(word >> 16); }
 
-void write_pixels(std::vector<TraceOp>& into,
-                  const std::vector<std::pair<qel_gpu::trace::VramRect, qel_gpu::trace::SharedPixels>>& writes) {
-  for (const auto& [rect, pixels] : writes) into.emplace_back(qel_gpu::trace::Write{pixels, rect, true});
+void write_pixels(
+    std::vector<TraceOp>& into,
+    const std::vector<std::pair<qel_gpu::trace::VramRect, qel_gpu::trace::SharedPixels>>& writes) {
+  for (const auto& [rect, pixels] : writes)
+    into.emplace_back(qel_gpu::trace::Write{pixels, rect, true});
 }
 
 }  // namespace
@@ -42,8 +44,9 @@ Primitive alternative_part(const Primitive& sprite, const qel_gpu::trace::Sprite
   for (std::size_t i = 0; i < 4; i++) {
     const auto& corner = part.corners[i];
     qel_gpu::trace::TraceVertex& v = p.vertices[i];
-    v.view = std::array<float, 3>{static_cast<float>(corner.view[0]), static_cast<float>(corner.view[1]),
-                                  static_cast<float>(corner.view[2])};
+    v.view =
+        std::array<float, 3>{static_cast<float>(corner.view[0]), static_cast<float>(corner.view[1]),
+                             static_cast<float>(corner.view[2])};
     const std::uint32_t at = part.packet[kPosition[i]], uv = part.packet[kTexel[i]];
     v.x = low(at) + sprite.offset_x;
     v.y = high(at) + sprite.offset_y;
@@ -57,7 +60,8 @@ Primitive alternative_part(const Primitive& sprite, const qel_gpu::trace::Sprite
   return p;
 }
 
-void substitute_alternatives(std::vector<TraceOp>& ops, const SelectAlternative& select, const AdjustPart& adjust) {
+void substitute_alternatives(std::vector<TraceOp>& ops, const SelectAlternative& select,
+                             const AdjustPart& adjust) {
   std::vector<TraceOp> taken = std::exchange(ops, {});
   ops.reserve(taken.size());
   std::vector<const SpriteFacing*> done;

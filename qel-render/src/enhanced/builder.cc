@@ -130,8 +130,9 @@ void Builder::op(const TraceOp& op) {
   if (const auto* w = std::get_if<qel_gpu::trace::Write>(&op)) {
     if (!w->pixels) return;
     const VramRect& r = w->rect;
-    const bool overlaps = !area || (std::max(r.x, area->x) < std::min(r.x + r.w, area->x + area->w) &&
-                                    std::max(r.y, area->y) < std::min(r.y + r.h, area->y + area->h));
+    const bool overlaps =
+        !area || (std::max(r.x, area->x) < std::min(r.x + r.w, area->x + area->w) &&
+                  std::max(r.y, area->y) < std::min(r.y + r.h, area->y + area->h));
     upload(r, *w->pixels, w->upload && overlaps);
   }
 }
@@ -150,18 +151,20 @@ void Builder::start_feedback() {
 }
 
 void Builder::copy(const qel_gpu::trace::Copy& c) {
-  command::Copy out{false, 0, c.source_x, c.source_y, c.destination_x, c.destination_y, c.width,
-                    c.height};
+  command::Copy out{false,           0,       c.source_x, c.source_y, c.destination_x,
+                    c.destination_y, c.width, c.height};
   if (feedback) {
     const std::int64_t x0 = std::max<std::int64_t>(c.source_x, feedback->x);
     const std::int64_t y0 = std::max<std::int64_t>(c.source_y, feedback->y);
     const std::int64_t x1 = std::min<std::int64_t>(c.source_x + c.width, feedback->x + feedback->w);
-    const std::int64_t y1 = std::min<std::int64_t>(c.source_y + c.height, feedback->y + feedback->h);
-    const std::int64_t overlap = std::max<std::int64_t>(x1 - x0, 0) * std::max<std::int64_t>(y1 - y0, 0);
+    const std::int64_t y1 =
+        std::min<std::int64_t>(c.source_y + c.height, feedback->y + feedback->h);
+    const std::int64_t overlap =
+        std::max<std::int64_t>(x1 - x0, 0) * std::max<std::int64_t>(y1 - y0, 0);
     if (overlap == std::int64_t{c.width} * c.height) {
       start_feedback();
-      copies.push_back({{c.destination_x, c.destination_y, c.width, c.height}, c.source_x,
-                        c.source_y});
+      copies.push_back(
+          {{c.destination_x, c.destination_y, c.width, c.height}, c.source_x, c.source_y});
       out.local = true;
       out.side = c.width == feedback->w ? widen : 0;
     }
@@ -210,7 +213,8 @@ std::optional<std::uint64_t> Builder::upload(const VramRect& rect,
     rect_vertices(rect, 0, 1);
     push_range({Program::Rect, 3, DepthMode::Overwrite, space}, std::nullopt, first,
                static_cast<std::uint32_t>(vertices.size()));
-    sampled.note(rect.x, rect.x + rect.w - 1, rect.y, rect.y + std::max<std::int32_t>(rect.h, 1) - 1);
+    sampled.note(rect.x, rect.x + rect.w - 1, rect.y,
+                 rect.y + std::max<std::int32_t>(rect.h, 1) - 1);
   }
   return offset;
 }
@@ -298,8 +302,10 @@ void Builder::note_samples(std::uint32_t first, std::uint32_t end) {
       } else {
         float least_u = head.uv[0], most_u = least_u, least_v = head.uv[1], most_v = least_v;
         for (std::uint32_t k = start; k < stop; k++) {
-          least_u = std::min(least_u, vertices[k].uv[0]), most_u = std::max(most_u, vertices[k].uv[0]);
-          least_v = std::min(least_v, vertices[k].uv[1]), most_v = std::max(most_v, vertices[k].uv[1]);
+          least_u = std::min(least_u, vertices[k].uv[0]),
+          most_u = std::max(most_u, vertices[k].uv[0]);
+          least_v = std::min(least_v, vertices[k].uv[1]),
+          most_v = std::max(most_v, vertices[k].uv[1]);
         }
         const std::int32_t k = (flags & FLAG_LINEAR) ? 1 : 0;
         const bool sprite = ((flags >> CLASS_SHIFT) & 15) == AUX_SPRITE && !(flags & FLAG_ORIGINAL);

@@ -14,14 +14,15 @@ using qel_gpu::trace::VramRect;
 
 Capture Capture::create(qel_gfx::Device& device, std::uint32_t width, std::uint32_t height) {
   namespace usage = qel_gfx::usage;
-  qel_gfx::Texture texture = device.create_texture(
-      {"screen capture", {std::max(width, 1u), std::max(height, 1u), 1},
-       qel_gfx::TextureFormat::Rgba8Unorm,
-       usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding});
+  qel_gfx::Texture texture =
+      device.create_texture({"screen capture",
+                             {std::max(width, 1u), std::max(height, 1u), 1},
+                             qel_gfx::TextureFormat::Rgba8Unorm,
+                             usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding});
   qel_gfx::TextureView view = texture.create_view();
-  qel_gfx::Sampler sampler = device.create_sampler(
-      {qel_gfx::FilterMode::Linear, qel_gfx::FilterMode::Linear, qel_gfx::FilterMode::Nearest, 0,
-       32});
+  qel_gfx::Sampler sampler =
+      device.create_sampler({qel_gfx::FilterMode::Linear, qel_gfx::FilterMode::Linear,
+                             qel_gfx::FilterMode::Nearest, 0, 32});
   Capture capture;
   capture.picture = std::make_shared<const CapturePicture>(
       CapturePicture{std::move(texture), std::move(view), std::move(sampler)});
@@ -101,7 +102,8 @@ VramRect overlap(const VramRect& a, const VramRect& b) {
   const std::uint32_t x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
   const std::uint32_t x1 = std::min<std::uint32_t>(a.x + a.w, b.x + b.w);
   const std::uint32_t y1 = std::min<std::uint32_t>(a.y + a.h, b.y + b.h);
-  if (x1 <= x0 || y1 <= y0) return {static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(y0), 0, 0};
+  if (x1 <= x0 || y1 <= y0)
+    return {static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(y0), 0, 0};
   return {static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(y0),
           static_cast<std::uint16_t>(x1 - x0), static_cast<std::uint16_t>(y1 - y0)};
 }

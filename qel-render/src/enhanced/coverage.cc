@@ -66,8 +66,7 @@ std::uint32_t push_rows(std::vector<Vertex>& out, const std::array<Point, 3>& po
   return count;
 }
 
-void push_line(std::vector<Vertex>& out, Point a, Point b, const Vertex& start,
-               const Vertex& end) {
+void push_line(std::vector<Vertex>& out, Point a, Point b, const Vertex& start, const Vertex& end) {
   const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
   const std::int64_t n = std::max(std::abs(dx), std::abs(dy));
   if (n > 1023) return;  // longer than the console draws any line
@@ -89,7 +88,8 @@ void push_line(std::vector<Vertex>& out, Point a, Point b, const Vertex& start,
     const std::int64_t xl = major_x ? lo : minor, xh = major_x ? hi : minor + 1;
     const std::int64_t yl = major_x ? minor : lo, yh = major_x ? minor + 1 : hi;
     std::array<Vertex, 4> c{base, base, base, base};
-    const std::array<std::array<std::int64_t, 2>, 4> at = {{{xl, yl}, {xh, yl}, {xl, yh}, {xh, yh}}};
+    const std::array<std::array<std::int64_t, 2>, 4> at = {
+        {{xl, yl}, {xh, yl}, {xl, yh}, {xh, yh}}};
     for (std::size_t k = 0; k < 4; k++) {
       c[k].position = {static_cast<float>(at[k][0] + 0.5), static_cast<float>(at[k][1] + 0.5)};
       const std::int64_t major = major_x ? at[k][0] : at[k][1];
@@ -128,7 +128,8 @@ void push_clipped(std::vector<Vertex>& out, const std::array<ClipCorner, 3>& cor
       c.vertex.position[k] = mix(a.vertex.position[k], b.vertex.position[k]);
       c.vertex.uv[k] = mix(a.vertex.uv[k], b.vertex.uv[k]);
     }
-    for (std::size_t k = 0; k < 4; k++) c.vertex.color[k] = mix(a.vertex.color[k], b.vertex.color[k]);
+    for (std::size_t k = 0; k < 4; k++)
+      c.vertex.color[k] = mix(a.vertex.color[k], b.vertex.color[k]);
     c.vertex.depth = mix(a.vertex.depth, b.vertex.depth);
     c.vertex.w = mix(a.vertex.w, b.vertex.w);
     return c;
@@ -214,7 +215,8 @@ void grow(std::vector<Vertex>& out, const std::array<Vertex, 3>& corners) {
     v.position = {static_cast<float>(q[0]), static_cast<float>(q[1])};
     v.depth = static_cast<float>(depth);
     v.w = static_cast<float>(w);
-    for (std::size_t c = 0; c < 4; c++) v.color[c] = correct([c](const Vertex& x) { return x.color[c]; });
+    for (std::size_t c = 0; c < 4; c++)
+      v.color[c] = correct([c](const Vertex& x) { return x.color[c]; });
     for (std::size_t c = 0; c < 2; c++) v.uv[c] = correct([c](const Vertex& x) { return x.uv[c]; });
     moved[k] = v;
   }

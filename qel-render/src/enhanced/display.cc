@@ -94,7 +94,8 @@ void TraceRenderer::resolve_copy() {
 }
 
 bool TraceRenderer::half_logged(const VramRect& rect) const {
-  return std::any_of(logs.begin(), logs.end(), [&](const FrameLog& l) { return shown_by(l, rect); });
+  return std::any_of(logs.begin(), logs.end(),
+                     [&](const FrameLog& l) { return shown_by(l, rect); });
 }
 
 const FrameLog* TraceRenderer::frame_log(const VramRect& rect) const {
@@ -108,10 +109,12 @@ void TraceRenderer::sync_movie_vram(qel_gfx::CommandEncoder& encoder) {
   band_cache.fill(nullptr);
   const std::uint64_t bands = std::exchange(written_bands, 0);
   for (const auto& [start, run] : band_runs(bands)) {
-    const std::size_t first = std::size_t{start} * kBandWords, count = std::size_t{run} * kBandWords;
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(native_vram.data() + first),
-                                              count * 2);
-    queue.write_texture(native_vram_texture, qel_gfx::Origin{0, start * 8, 0}, bytes, 2048, {1024, run * 8, 1});
+    const std::size_t first = std::size_t{start} * kBandWords,
+                      count = std::size_t{run} * kBandWords;
+    const std::span<const std::uint8_t> bytes(
+        reinterpret_cast<const std::uint8_t*>(native_vram.data() + first), count * 2);
+    queue.write_texture(native_vram_texture, qel_gfx::Origin{0, start * 8, 0}, bytes, 2048,
+                        {1024, run * 8, 1});
   }
 }
 

@@ -37,10 +37,11 @@ constexpr std::uint32_t kDrawSlice = 768;
 static_assert(kDrawSlice % 3 == 0);
 
 // Offers the copy to the first capture, then to each of the others, until one takes it.
-void offer_copy(qel_gfx::CommandEncoder& encoder, const EncodeTargets& targets, const Capture* first,
-                std::span<const Capture> others, const command::Copy& c, bool with_sides) {
-  const std::array<std::uint16_t, 2> from{c.source_x, c.source_y}, to{c.destination_x, c.destination_y},
-      size{c.width, c.height};
+void offer_copy(qel_gfx::CommandEncoder& encoder, const EncodeTargets& targets,
+                const Capture* first, std::span<const Capture> others, const command::Copy& c,
+                bool with_sides) {
+  const std::array<std::uint16_t, 2> from{c.source_x, c.source_y},
+      to{c.destination_x, c.destination_y}, size{c.width, c.height};
   if (first && copy_capture(encoder, targets, *first, from, to, size, with_sides)) return;
   for (const Capture& capture : others)
     if (copy_capture(encoder, targets, capture, from, to, size, with_sides)) return;
@@ -65,10 +66,10 @@ void copy_from_pictures(qel_gfx::CommandEncoder& encoder, const ScaledPicture& p
   const std::uint32_t x = saturated(to_x), y = saturated(to_y);
   const std::uint32_t from_x = c.source_x * targets.scale, from_y = c.source_y * targets.scale;
   const qel_gfx::Extent target = targets.colour.size(), picture = pictures.colour.size();
-  const std::uint32_t width = std::min({c.width * targets.scale, less(target.width, x),
-                                        less(picture.width, from_x)});
-  const std::uint32_t height = std::min({c.height * targets.scale, less(target.height, y),
-                                         less(picture.height, from_y)});
+  const std::uint32_t width =
+      std::min({c.width * targets.scale, less(target.width, x), less(picture.width, from_x)});
+  const std::uint32_t height =
+      std::min({c.height * targets.scale, less(target.height, y), less(picture.height, from_y)});
   if (width == 0 || height == 0) return;
   encoder.copy_texture_to_texture(pictures.colour, {from_x, from_y, 0}, targets.colour, {x, y, 0},
                                   {width, height, 1});
@@ -80,10 +81,9 @@ void encode_copy(qel_gfx::CommandEncoder& encoder, const FrameCopySources& sourc
                  const EncodeTargets& targets, const command::Copy& c) {
   if (c.local) {
     if (sources.scratch)
-      copy_region(encoder, {targets.colour, targets.aux, targets.origin, targets.scale},
-                  *sources.scratch,
-                  {c.source_x, c.source_y, c.destination_x, c.destination_y, c.width, c.height},
-                  c.side);
+      copy_region(
+          encoder, {targets.colour, targets.aux, targets.origin, targets.scale}, *sources.scratch,
+          {c.source_x, c.source_y, c.destination_x, c.destination_y, c.width, c.height}, c.side);
     return;
   }
   if (sources.pictures && sources.pictures->scale == targets.scale)
@@ -118,7 +118,8 @@ void encode_blend_base(qel_gfx::CommandEncoder& encoder, const EncodeTargets& ta
 
 qel_gfx::Texture texture(qel_gfx::Device& device, const std::string& label, std::uint32_t width,
                          std::uint32_t height, qel_gfx::TextureFormat format, std::uint32_t usage) {
-  return device.create_texture({label, {std::max(width, 1u), std::max(height, 1u), 1}, format, usage});
+  return device.create_texture(
+      {label, {std::max(width, 1u), std::max(height, 1u), 1}, format, usage});
 }
 
 std::uint32_t upload_row_bytes(std::uint32_t width) { return (2 * width + 255) / 256 * 256; }
@@ -133,10 +134,9 @@ void upload(qel_gfx::CommandEncoder& encoder, const qel_gfx::Buffer& buffer,
 void clear(qel_gfx::CommandEncoder& encoder, const qel_gfx::Texture& colour,
            const qel_gfx::Texture& aux,
            const std::optional<std::pair<qel_gfx::TextureView, float>>& depth) {
-  qel_gfx::RenderPassDescriptor descriptor{
-      "frame clear",
-      {{colour.create_view(), qel_gfx::Color{0, 0, 0, 0}},
-       {aux.create_view(), qel_gfx::Color{0, 0, 0, 0}}}};
+  qel_gfx::RenderPassDescriptor descriptor{"frame clear",
+                                           {{colour.create_view(), qel_gfx::Color{0, 0, 0, 0}},
+                                            {aux.create_view(), qel_gfx::Color{0, 0, 0, 0}}}};
   if (depth) descriptor.depth = qel_gfx::DepthAttachment{depth->first, depth->second};
   encoder.begin_render_pass(descriptor).end();
 }
@@ -152,9 +152,9 @@ std::optional<RegionCopy> region_copy(qel_gfx::Extent picture, qel_gfx::Extent s
   if (from_x < 0 || from_y < 0 || to_x < 0 || to_y < 0) return std::nullopt;
   RegionCopy out{{saturated(from_x), saturated(from_y)}, {saturated(to_x), saturated(to_y)}};
   const std::uint64_t widened = std::uint64_t{scale} * (std::uint64_t{copy.width} + 2ull * side);
-  out.width = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-      {widened, less(picture.width, out.source[0]), less(picture.width, out.destination[0]),
-       scratch.width}));
+  out.width = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>({widened, less(picture.width, out.source[0]),
+                               less(picture.width, out.destination[0]), scratch.width}));
   out.height = std::min({scale * copy.height, less(picture.height, out.source[1]),
                          less(picture.height, out.destination[1]), scratch.height / 2});
   if (out.width == 0 || out.height == 0) return std::nullopt;
@@ -185,9 +185,11 @@ void copy_region(qel_gfx::CommandEncoder& encoder, const ScaledPicture& picture,
                  std::uint32_t side) {
   // The console copies row by row from the top: a destination overlapping its source further
   // down reads rows it has already written. Bands of that many rows, in order, do the same.
-  const std::uint32_t below = copy.destination_y > copy.source_y ? copy.destination_y - copy.source_y : 0;
-  const bool overlapping = below > 0 && below < copy.height &&
-                           std::abs(int{copy.destination_x} - int{copy.source_x}) < int{copy.width} + 2 * int(side);
+  const std::uint32_t below =
+      copy.destination_y > copy.source_y ? copy.destination_y - copy.source_y : 0;
+  const bool overlapping =
+      below > 0 && below < copy.height &&
+      std::abs(int{copy.destination_x} - int{copy.source_x}) < int{copy.width} + 2 * int(side);
   if (!overlapping) return copy_once(encoder, picture, scratch, copy, side);
   for (std::uint32_t row = 0; row < copy.height; row += below) {
     qel_gpu::trace::Copy band = copy;
@@ -212,9 +214,10 @@ std::array<std::uint32_t, 4> scissor_rect(const Scissor& scissor, std::array<flo
   return {x0, y0, less(x1, x0), less(y1, y0)};
 }
 
-bool copy_capture(qel_gfx::CommandEncoder& encoder, const EncodeTargets& target, const Capture& capture,
-                  std::array<std::uint16_t, 2> src, std::array<std::uint16_t, 2> dst,
-                  std::array<std::uint16_t, 2> size, bool with_sides) {
+bool copy_capture(qel_gfx::CommandEncoder& encoder, const EncodeTargets& target,
+                  const Capture& capture, std::array<std::uint16_t, 2> src,
+                  std::array<std::uint16_t, 2> dst, std::array<std::uint16_t, 2> size,
+                  bool with_sides) {
   const std::vector<CaptureArea> areas = capture.areas();
   const bool found = std::any_of(areas.begin(), areas.end(), [&](const CaptureArea& a) {
     const VramRect& r = a.first;
@@ -230,12 +233,14 @@ bool copy_capture(qel_gfx::CommandEncoder& encoder, const EncodeTargets& target,
   const std::uint32_t skip = saturated(-left), x = saturated(left), y = saturated(top);
   const qel_gfx::Extent picture = capture.picture->texture.size(), into = target.colour.size();
   const std::uint32_t unused = (capture.side - side) * s;  // side columns left out
-  const std::uint32_t width = std::min(less(std::min((size[0] + 2 * side) * s, less(picture.width, unused)), skip),
-                                       less(into.width, x));
-  const std::uint32_t height = std::min(std::min(size[1] * s, picture.height), less(into.height, y));
+  const std::uint32_t width =
+      std::min(less(std::min((size[0] + 2 * side) * s, less(picture.width, unused)), skip),
+               less(into.width, x));
+  const std::uint32_t height =
+      std::min(std::min(size[1] * s, picture.height), less(into.height, y));
   if (width == 0 || height == 0) return true;
-  encoder.copy_texture_to_texture(capture.picture->texture, {skip + unused, 0, 0}, target.colour, {x, y, 0},
-                                  {width, height, 1});
+  encoder.copy_texture_to_texture(capture.picture->texture, {skip + unused, 0, 0}, target.colour,
+                                  {x, y, 0}, {width, height, 1});
   return true;
 }
 
@@ -250,9 +255,10 @@ void encode(qel_gfx::Device& device, Pipelines& pipelines, qel_gfx::CommandEncod
   const qel_gfx::Extent size = targets.colour.size();
   for (std::size_t i = 0; i < commands.size();) {
     if (std::holds_alternative<command::Draw>(commands[i])) {
-      qel_gfx::RenderPass pass = encoder.begin_render_pass(
-          {"trace draw", {{colour, std::nullopt}, {aux, std::nullopt}},
-           qel_gfx::DepthAttachment{targets.depth, std::nullopt}});
+      qel_gfx::RenderPass pass =
+          encoder.begin_render_pass({"trace draw",
+                                     {{colour, std::nullopt}, {aux, std::nullopt}},
+                                     qel_gfx::DepthAttachment{targets.depth, std::nullopt}});
       pass.set_vertex_buffer(0, vertices);
       // The GPU layer binds a group through a pipeline's layout, which all of ours share.
       bool bound = false;
@@ -262,8 +268,8 @@ void encode(qel_gfx::Device& device, Pipelines& pipelines, qel_gfx::CommandEncod
         pass.set_pipeline(pipelines.get(device, draw->key));
         if (!std::exchange(bound, true)) pass.set_bind_group(0, group);
         const std::array<std::uint32_t, 4> scissor =
-            draw->scissor ? scissor_rect(*draw->scissor, targets.origin, targets.scale,
-                                         size.width, size.height)
+            draw->scissor ? scissor_rect(*draw->scissor, targets.origin, targets.scale, size.width,
+                                         size.height)
                           : std::array<std::uint32_t, 4>{0, 0, size.width, size.height};
         if (scissor[2] == 0 || scissor[3] == 0) continue;
         pass.set_scissor_rect(scissor[0], scissor[1], scissor[2], scissor[3]);

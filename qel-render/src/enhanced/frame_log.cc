@@ -27,7 +27,8 @@ struct Point {
 };
 
 bool contains(const VramRect& r, Point p) {
-  return r.x <= p.x && p.x < std::uint32_t{r.x} + r.w && r.y <= p.y && p.y < std::uint32_t{r.y} + r.h;
+  return r.x <= p.x && p.x < std::uint32_t{r.x} + r.w && r.y <= p.y &&
+         p.y < std::uint32_t{r.y} + r.h;
 }
 
 bool contains_whole(const VramRect& outer, const VramRect& inner) {
@@ -38,7 +39,9 @@ bool covers(std::uint64_t part, std::uint64_t whole) { return part * 10 >= whole
 
 Point corner_of(const Primitive& p) { return {p.area[0], p.area[1]}; }
 
-VramRect destination_of(const Copy& c) { return {c.destination_x, c.destination_y, c.width, c.height}; }
+VramRect destination_of(const Copy& c) {
+  return {c.destination_x, c.destination_y, c.width, c.height};
+}
 
 // A display area that a frame of this trace redrew completely and that no log shows.
 struct Candidate {
@@ -73,13 +76,15 @@ Records TraceRenderer::frame_records() const {
   return r;
 }
 
-std::vector<std::pair<std::array<std::uint16_t, 2>, std::uint64_t>> TraceRenderer::log_identities() const {
+std::vector<std::pair<std::array<std::uint16_t, 2>, std::uint64_t>> TraceRenderer::log_identities()
+    const {
   std::vector<std::pair<std::array<std::uint16_t, 2>, std::uint64_t>> list;
   for (const FrameLog& l : logs) list.push_back({{l.rect.x, l.rect.y}, l.identity});
   return list;
 }
 
-void TraceRenderer::note_history(std::optional<std::uint64_t> oldest, std::uint64_t at, bool checkpoint) {
+void TraceRenderer::note_history(std::optional<std::uint64_t> oldest, std::uint64_t at,
+                                 bool checkpoint) {
   history_from = oldest;
   const bool rewound = last_noted && at < *last_noted;
   last_noted = at;
@@ -108,7 +113,8 @@ class LogWalk {
         blended(blended_pictures(ops, renderer.native_vram, renderer.displays)) {
     for (std::size_t i = 0; i < ops.size(); i++)
       if (std::holds_alternative<qel_gpu::trace::VBlank>(ops[i])) starts.push_back(i + 1);
-    std::tie(size_w, size_h) = r.displayed_size.value_or(std::pair<std::uint16_t, std::uint16_t>{256, 192});
+    std::tie(size_w, size_h) =
+        r.displayed_size.value_or(std::pair<std::uint16_t, std::uint16_t>{256, 192});
     for (const VramRect& d : r.displays)
       if (!r.half_logged(d))
         if (const auto s = covered(d)) candidates.push_back({d, *s, nullptr, std::nullopt});
@@ -127,7 +133,8 @@ class LogWalk {
       const auto* copy = std::get_if<Copy>(&op);
       const auto* primitive = std::get_if<Primitive>(&op);
       if (!fill && !copy && !primitive) continue;
-      if (const auto target = picture_target(fill, copy); target && start_picture(*target, op)) continue;
+      if (const auto target = picture_target(fill, copy); target && start_picture(*target, op))
+        continue;
       route(i, op, fill, copy, primitive);
     }
     log_candidates();
@@ -137,7 +144,9 @@ class LogWalk {
   std::optional<std::size_t> covered(const VramRect& rect) const {
     return covered_from(ops, starts, rect, r.displays, blended);
   }
-  std::shared_ptr<const VramSnapshot> snapshot_now() { return VramSnapshot::update(r.snapshot, r.dirty_bands, native); }
+  std::shared_ptr<const VramSnapshot> snapshot_now() {
+    return VramSnapshot::update(r.snapshot, r.dirty_bands, native);
+  }
   std::shared_ptr<const VramSnapshot> at_frame_start() {
     if (!frame_snapshot) frame_snapshot = snapshot_now();
     return frame_snapshot;
@@ -156,8 +165,8 @@ class LogWalk {
     Restart best{std::nullopt, {}};
     bool first = true;
     for (const Point& p : corners) {
-      const VramRect rect{static_cast<std::uint16_t>(p.x), static_cast<std::uint16_t>(p.y), std::min(l.rect.w, size_w),
-                          std::min(l.rect.h, size_h)};
+      const VramRect rect{static_cast<std::uint16_t>(p.x), static_cast<std::uint16_t>(p.y),
+                          std::min(l.rect.w, size_w), std::min(l.rect.h, size_h)};
       const std::optional<std::size_t> s = covered(rect);
       if (first || !best.start || (s && *s >= *best.start)) best = {s, rect};
       first = false;
@@ -201,7 +210,8 @@ class LogWalk {
       if (end > kVramWords) continue;
       std::copy_n(w.pixels->begin() + static_cast<std::ptrdiff_t>(row * width), width,
                   r.native_vram.begin() + static_cast<std::ptrdiff_t>(start));
-      for (std::size_t b = start / kBandWords; b <= (end - 1) / kBandWords; b++) r.dirty_bands |= std::uint64_t{1} << b;
+      for (std::size_t b = start / kBandWords; b <= (end - 1) / kBandWords; b++)
+        r.dirty_bands |= std::uint64_t{1} << b;
     }
     if (whole_upload(op)) {
       r.logs.clear();
@@ -217,8 +227,10 @@ class LogWalk {
   bool note_record(const TraceOp& op) {
     if (std::holds_alternative<qel_gpu::trace::VBlank>(op)) {
       const auto age = [](auto& record) {
-        if (record && record->second < 4) record->second++;
-        else record.reset();
+        if (record && record->second < 4)
+          record->second++;
+        else
+          record.reset();
       };
       age(r.eye);
       age(r.camera);
@@ -250,11 +262,13 @@ class LogWalk {
     std::optional<VramRect> target;
     if (fill) target = fill->rect;
     if (copy) {
-      const VramRect from{copy->source_x, copy->source_y, copy->width, copy->height}, to = destination_of(*copy);
+      const VramRect from{copy->source_x, copy->source_y, copy->width, copy->height},
+          to = destination_of(*copy);
       const bool saved = r.is_screen(from) && !r.is_screen(to);
-      const bool moved_within = meets(from, to) && std::any_of(r.logs.begin(), r.logs.end(), [&](const FrameLog& l) {
-                                  return contains_whole(l.rect, from) && contains_whole(l.rect, to);
-                                });
+      const bool moved_within =
+          meets(from, to) && std::any_of(r.logs.begin(), r.logs.end(), [&](const FrameLog& l) {
+            return contains_whole(l.rect, from) && contains_whole(l.rect, to);
+          });
       if (!saved && !moved_within) target = to;
     }
     if (target && (target->w < 128 || target->h < 128)) target.reset();
@@ -279,9 +293,12 @@ class LogWalk {
       matched->snapshot = snapshot_now();
       return true;
     }
-    const bool alone = std::none_of(r.logs.begin(), r.logs.end(), [&](const FrameLog& l) { return meets(l.rect, t); });
+    const bool alone = std::none_of(r.logs.begin(), r.logs.end(),
+                                    [&](const FrameLog& l) { return meets(l.rect, t); });
     if (!r.logs.empty() && !(wide && tall) && !alone) return false;
-    std::erase_if(r.logs, [&](const FrameLog& l) { return area(overlap(l.rect, t)) * 2 >= std::min(t_area, area(l.rect)); });
+    std::erase_if(r.logs, [&](const FrameLog& l) {
+      return area(overlap(l.rect, t)) * 2 >= std::min(t_area, area(l.rect));
+    });
     FrameLog fresh;
     fresh.ops.push_back(op);
     fresh.rect = t;
@@ -293,7 +310,8 @@ class LogWalk {
 
   // Adds the op to the log it falls in: the one cornered at its position, else the first that
   // holds it. A copy also joins the logs it reads from; a primitive gives the log its records.
-  void route(std::size_t i, const TraceOp& op, const Fill* fill, const Copy* copy, const Primitive* primitive) {
+  void route(std::size_t i, const TraceOp& op, const Fill* fill, const Copy* copy,
+             const Primitive* primitive) {
     Point position;
     if (copy) {
       const Point from{copy->source_x, copy->source_y};
@@ -304,7 +322,8 @@ class LogWalk {
       position = {fill->rect.x, fill->rect.y};
     } else {
       if (r.placing) {
-        r.frame_placements = std::make_shared<const std::vector<qel_gpu::trace::Placement>>(r.placements);
+        r.frame_placements =
+            std::make_shared<const std::vector<qel_gpu::trace::Placement>>(r.placements);
         r.placing = false;
       }
       position = corner_of(*primitive);
@@ -315,7 +334,8 @@ class LogWalk {
       return Point{l.rect.x, l.rect.y} == position;
     });
     if (routed == r.logs.end())
-      routed = std::find_if(r.logs.begin(), r.logs.end(), [&](const FrameLog& l) { return contains(l.rect, position); });
+      routed = std::find_if(r.logs.begin(), r.logs.end(),
+                            [&](const FrameLog& l) { return contains(l.rect, position); });
     if (routed == r.logs.end()) return;
     if (routed->ops.size() >= TraceRenderer::kLogOps) {
       r.logs.erase(routed);
@@ -336,12 +356,15 @@ class LogWalk {
     for (Candidate& c : candidates) {
       if (!c.snapshot || r.half_logged(c.rect)) continue;
       FrameLog fresh;
-      for (std::size_t i = c.start; i < ops.size() && fresh.ops.size() < TraceRenderer::kLogOps; i++) {
+      for (std::size_t i = c.start; i < ops.size() && fresh.ops.size() < TraceRenderer::kLogOps;
+           i++) {
         const TraceOp& op = ops[i];
         bool belongs = std::holds_alternative<Write>(op);
         if (const auto* p = std::get_if<Primitive>(&op)) belongs = contains(c.rect, corner_of(*p));
-        if (const auto* f = std::get_if<Fill>(&op)) belongs = contains(c.rect, {f->rect.x, f->rect.y});
-        if (const auto* k = std::get_if<Copy>(&op)) belongs = contains(c.rect, {k->destination_x, k->destination_y});
+        if (const auto* f = std::get_if<Fill>(&op))
+          belongs = contains(c.rect, {f->rect.x, f->rect.y});
+        if (const auto* k = std::get_if<Copy>(&op))
+          belongs = contains(c.rect, {k->destination_x, k->destination_y});
         if (belongs) fresh.ops.push_back(op);
       }
       fresh.rect = c.rect;
@@ -378,7 +401,8 @@ void TraceRenderer::log(std::span<const TraceOp> ops) {
   // A whole upload at the front replaces the native copy and every log when it changes it.
   if (!ops.empty() && whole_upload(ops.front())) {
     const auto* w = std::get_if<Write>(&ops.front());
-    if (w->pixels && w->pixels->size() == kVramWords && !std::equal(w->pixels->begin(), w->pixels->end(), native_vram.begin())) {
+    if (w->pixels && w->pixels->size() == kVramWords &&
+        !std::equal(w->pixels->begin(), w->pixels->end(), native_vram.begin())) {
       std::copy(w->pixels->begin(), w->pixels->end(), native_vram.begin());
       dirty_bands = ~std::uint64_t{0};
       logs.clear();

@@ -27,7 +27,8 @@ const Write* uploaded(const TraceOp& op) {
 }
 
 std::uint16_t colour15(std::uint32_t c) {
-  return static_cast<std::uint16_t>((c >> 3 & 0x1F) | (c >> 11 & 0x1F) << 5 | (c >> 19 & 0x1F) << 10);
+  return static_cast<std::uint16_t>((c >> 3 & 0x1F) | (c >> 11 & 0x1F) << 5 |
+                                    (c >> 19 & 0x1F) << 10);
 }
 
 bool any_meets(const std::vector<VramRect>& list, const VramRect& rect) {
@@ -35,12 +36,13 @@ bool any_meets(const std::vector<VramRect>& list, const VramRect& rect) {
 }
 
 // Whether a copy between the rectangles may be taken by the current or a previous capture.
-bool offered_to_capture(const Capture& current, const std::vector<Capture>& previous, const VramRect& source,
-                        const VramRect& destination) {
+bool offered_to_capture(const Capture& current, const std::vector<Capture>& previous,
+                        const VramRect& source, const VramRect& destination) {
   const auto offered = [&](const Capture& c) {
     const std::vector<CaptureArea> areas = c.areas();
-    return std::any_of(areas.begin(), areas.end(),
-                       [&](const CaptureArea& a) { return meets(a.first, source) || meets(a.first, destination); });
+    return std::any_of(areas.begin(), areas.end(), [&](const CaptureArea& a) {
+      return meets(a.first, source) || meets(a.first, destination);
+    });
   };
   return offered(current) || std::any_of(previous.begin(), previous.end(), offered);
 }
@@ -57,8 +59,8 @@ void take_identity(TraceRenderer& r, std::vector<TraceOp>& ops) {
   if (ops.size() > 1 && whole_upload(ops[0]) && uploaded(ops[0])) {
     const auto* marker = std::get_if<Identity>(&ops[1]);
     const Write& w = std::get<Write>(ops[0]);
-    if (marker && marker->continues && r.last_trace && *marker->continues == *r.last_trace && w.pixels &&
-        w.pixels->size() == kVramWords) {
+    if (marker && marker->continues && r.last_trace && *marker->continues == *r.last_trace &&
+        w.pixels && w.pixels->size() == kVramWords) {
       std::copy(w.pixels->begin(), w.pixels->end(), r.native_vram.begin());
       r.dirty_bands = ~std::uint64_t{0};
     }
@@ -85,8 +87,10 @@ void note_written_bands(TraceRenderer& r, const std::vector<TraceOp>& ops) {
   for (const TraceOp& op : ops)
     if (const auto* w = std::get_if<Write>(&op); w && w->rect.h != 0) {
       const std::uint32_t first = w->rect.y / 8u;
-      const std::uint32_t last = std::min<std::uint32_t>((std::uint32_t{w->rect.y} + w->rect.h - 1) / 8, 63);
-      for (std::uint32_t b = first; b <= last && b < 64; b++) r.written_bands |= std::uint64_t{1} << b;
+      const std::uint32_t last =
+          std::min<std::uint32_t>((std::uint32_t{w->rect.y} + w->rect.h - 1) / 8, 63);
+      for (std::uint32_t b = first; b <= last && b < 64; b++)
+        r.written_bands |= std::uint64_t{1} << b;
     }
 }
 
@@ -108,13 +112,15 @@ std::vector<VramRect> drawn_regions(TraceRenderer& r, const std::vector<TraceOp>
       cover(regions, hit);
     }
     if (const auto* p = std::get_if<Primitive>(&op)) {
-      if (!(p->revealed && !r.seal && p->class_of != qel_gpu::trace::Class::kModel)) mark(regions, raw_bounds(*p));
+      if (!(p->revealed && !r.seal && p->class_of != qel_gpu::trace::Class::kModel))
+        mark(regions, raw_bounds(*p));
     } else if (fill) {
       mark(regions, fill->rect);
     } else if (const auto* c = std::get_if<Copy>(&op)) {
       const VramRect source{c->source_x, c->source_y, c->width, c->height};
       const VramRect destination{c->destination_x, c->destination_y, c->width, c->height};
-      bool carried = any_meets(regions, source) || offered_to_capture(r.capture, r.captures, source, destination);
+      bool carried = any_meets(regions, source) ||
+                     offered_to_capture(r.capture, r.captures, source, destination);
       each_list([&](std::vector<VramRect>& list) {
         if (!any_meets(list, source)) return;
         mark(list, destination);
@@ -132,12 +138,13 @@ void drop_settled_pictures(TraceRenderer& r) {
   if (r.tiles.empty()) r.tile_depth.reset();
   // Pictures go once nothing drawn in them matters, the frames they let wait included.
   const bool waiting_drawn_over =
-      !r.pictures_behind() ||
-      std::all_of(r.raw_frames.begin(), r.raw_frames.end(), [](const RawFrame& f) { return f.regions.empty(); });
+      !r.pictures_behind() || std::all_of(r.raw_frames.begin(), r.raw_frames.end(),
+                                          [](const RawFrame& f) { return f.regions.empty(); });
   if (r.retain && r.pending_regions.empty() && waiting_drawn_over) {
     r.pictures.reset();
     if (r.tiles.empty())
-      while (!r.raw_frames.empty() && r.raw_frames.front().regions.empty()) r.raw_frames.pop_front();
+      while (!r.raw_frames.empty() && r.raw_frames.front().regions.empty())
+        r.raw_frames.pop_front();
   }
 }
 
@@ -146,14 +153,16 @@ std::vector<RecordedFill> logged_fills(const TraceRenderer& r) {
   std::vector<RecordedFill> fills;
   for (const FrameLog& l : r.logs)
     if (!l.ops.empty())
-      if (const auto* f = std::get_if<Fill>(&l.ops.front())) fills.push_back({f->rect, colour15(f->colour)});
+      if (const auto* f = std::get_if<Fill>(&l.ops.front()))
+        fills.push_back({f->rect, colour15(f->colour)});
   return fills;
 }
 
 // Without pictures, the oldest frames that hold nothing drawn go, their uploads noted by the
 // tiles.
 void drop_undrawn_frames(TraceRenderer& r) {
-  while (!r.raw_frames.empty() && !r.raw_frames.front().held && r.raw_frames.front().regions.empty()) {
+  while (!r.raw_frames.empty() && !r.raw_frames.front().held &&
+         r.raw_frames.front().regions.empty()) {
     for (const TraceOp& op : r.raw_frames.front().ops)
       if (const Write* w = uploaded(op))
         for (PaintTile& t : r.tiles) t.note_upload(w->rect);
@@ -166,7 +175,8 @@ void keep_history_within_limits(TraceRenderer& r, qel_gfx::CommandEncoder& encod
   const auto over = [&r] {
     const std::size_t n = r.raw_frames.size();
     return n > TraceRenderer::kMostFrames ||
-           (n >= TraceRenderer::kFramesBeforeBytes && history_bytes(r.raw_frames) > TraceRenderer::kMostHistoryBytes) ||
+           (n >= TraceRenderer::kFramesBeforeBytes &&
+            history_bytes(r.raw_frames) > TraceRenderer::kMostHistoryBytes) ||
            history_ops(r.raw_frames) > TraceRenderer::kMostHistoryOps;
   };
   // Retained pictures (kept for regions the native copy cannot rebuild) take the frames a few at
@@ -187,7 +197,8 @@ void keep_history_within_limits(TraceRenderer& r, qel_gfx::CommandEncoder& encod
 
 }  // namespace
 
-void TraceRenderer::ingest(qel_gfx::CommandEncoder& encoder, std::vector<TraceOp> ops, bool retain_frames) {
+void TraceRenderer::ingest(qel_gfx::CommandEncoder& encoder, std::vector<TraceOp> ops,
+                           bool retain_frames) {
   if (resolved) {
     pictures.reset();
     resolved = false;
@@ -208,7 +219,8 @@ void TraceRenderer::ingest(qel_gfx::CommandEncoder& encoder, std::vector<TraceOp
   log(ops);
   note_written_bands(*this, ops);
   if (std::any_of(captures.begin(), captures.end(), [](const Capture& c) { return c.kept; }))
-    std::erase_if(captures, [this](const Capture& c) { return c.kept && !(c.rect && copied_from(*c.rect)); });
+    std::erase_if(captures,
+                  [this](const Capture& c) { return c.kept && !(c.rect && copied_from(*c.rect)); });
 
   std::vector<VramRect> regions = drawn_regions(*this, ops);
   const bool held = changed && !capture.rect_is_display;
@@ -217,11 +229,13 @@ void TraceRenderer::ingest(qel_gfx::CommandEncoder& encoder, std::vector<TraceOp
   std::shared_ptr<const VramSnapshot> after = VramSnapshot::update(snapshot, dirty_bands, native);
   std::vector<RecordedFill> fills = logged_fills(*this);
 
-  const bool any_write = std::any_of(ops.begin(), ops.end(), [](const TraceOp& op) { return std::holds_alternative<Write>(op); });
+  const bool any_write = std::any_of(
+      ops.begin(), ops.end(), [](const TraceOp& op) { return std::holds_alternative<Write>(op); });
   const bool idle = retain && regions.empty() && raw_frames.empty() && !pictures && tiles.empty();
   if (!(regions.empty() && !any_write) && !idle)
     raw_frames.push_back({capture, std::move(ops), std::move(regions), captures, std::move(fills),
-                          std::move(before), std::move(after), sky, options, seal, additive_model_depth, held});
+                          std::move(before), std::move(after), sky, options, seal,
+                          additive_model_depth, held});
   if (!pictures) drop_undrawn_frames(*this);
   keep_history_within_limits(*this, encoder);
 }

@@ -23,7 +23,9 @@ using Cells = std::bitset<PaintTile::kCells>;
 constexpr std::uint32_t kTileUse =
     usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding | usage::kRenderAttachment;
 
-VramRect destination(const Copy& c) { return {c.destination_x, c.destination_y, c.width, c.height}; }
+VramRect destination(const Copy& c) {
+  return {c.destination_x, c.destination_y, c.width, c.height};
+}
 
 // The cells from column x / 64 to ceil(right / 64) - 1 and the rows likewise, within VRAM.
 Cells cells_of(const VramRect& r) {
@@ -65,7 +67,8 @@ bool TraceRenderer::paint_display(qel_gfx::CommandEncoder& encoder, const VramRe
                                   const qel_gfx::Texture& depth) {
   if (raw_frames.empty() || pictures) return false;
   if (std::uint32_t{rect.x} + rect.w > 1024 || std::uint32_t{rect.y} + rect.h > 512) return false;
-  if (std::any_of(tiles.begin(), tiles.end(), [&](const PaintTile& t) { return meets(t.rect, rect); }))
+  if (std::any_of(tiles.begin(), tiles.end(),
+                  [&](const PaintTile& t) { return meets(t.rect, rect); }))
     return false;
   for (const RawFrame& f : raw_frames) {
     if (f.held) return false;
@@ -75,11 +78,17 @@ bool TraceRenderer::paint_display(qel_gfx::CommandEncoder& encoder, const VramRe
   clear(encoder, colour, aux, std::pair{depth.create_view(), 1.0f});
   std::deque<RawFrame> frames = std::exchange(raw_frames, {});
   for (std::size_t i = 0; i < frames.size(); i++) {
-    RawTarget target{i == 0 ? std::vector<VramRect>{rect} : std::vector<VramRect>{}, {}, colour, aux, depth, rect};
-    target.sampled.all = std::any_of(frames[i].ops.begin(), frames[i].ops.end(), [&](const TraceOp& op) {
-      const auto* p = std::get_if<Primitive>(&op);
-      return p && p->textured && meets(raw_bounds(*p), rect);
-    });
+    RawTarget target{i == 0 ? std::vector<VramRect>{rect} : std::vector<VramRect>{},
+                     {},
+                     colour,
+                     aux,
+                     depth,
+                     rect};
+    target.sampled.all =
+        std::any_of(frames[i].ops.begin(), frames[i].ops.end(), [&](const TraceOp& op) {
+          const auto* p = std::get_if<Primitive>(&op);
+          return p && p->textured && meets(raw_bounds(*p), rect);
+        });
     raster(encoder, frames[i], &target);
   }
   raw_frames = std::move(frames);
@@ -93,9 +102,11 @@ bool TraceRenderer::paint_oldest(qel_gfx::CommandEncoder& encoder) {
   for (const VramRect& r : frame.regions) flagged |= cells_of(r);
   for (const PaintTile& t : tiles) flagged |= cells_of(t.rect);
 
-  if (frame.held && frame.capture.rect && (cells_of(*frame.capture.rect) & flagged).any()) return false;
+  if (frame.held && frame.capture.rect && (cells_of(*frame.capture.rect) & flagged).any())
+    return false;
   for (const TraceOp& op : frame.ops)
-    if (const auto* c = std::get_if<Copy>(&op); c && (cells_of(destination(*c)) & flagged).any()) return false;
+    if (const auto* c = std::get_if<Copy>(&op); c && (cells_of(destination(*c)) & flagged).any())
+      return false;
 
   std::vector<std::pair<std::size_t, Sampled>> kept;
   for (std::size_t cell = 0; cell < PaintTile::kCells; cell++) {
@@ -126,12 +137,17 @@ bool TraceRenderer::paint_oldest(qel_gfx::CommandEncoder& encoder) {
   const std::uint32_t side = 64 * scale;
   for (auto& [cell, sampled] : kept) {
     const VramRect c = PaintTile::cell(cell);
-    auto tile = std::find_if(tiles.begin(), tiles.end(), [&](const PaintTile& t) { return t.rect == c; });
+    auto tile =
+        std::find_if(tiles.begin(), tiles.end(), [&](const PaintTile& t) { return t.rect == c; });
     std::vector<VramRect> first;
     if (tile == tiles.end()) {
-      tiles.push_back({{}, texture(device, "raw tile", side, side, qel_gfx::TextureFormat::Rgba8Unorm, kTileUse),
-                       texture(device, "raw tile aux", side, side, qel_gfx::TextureFormat::Rgba8Unorm, kTileUse),
-                       c, {}});
+      tiles.push_back(
+          {{},
+           texture(device, "raw tile", side, side, qel_gfx::TextureFormat::Rgba8Unorm, kTileUse),
+           texture(device, "raw tile aux", side, side, qel_gfx::TextureFormat::Rgba8Unorm,
+                   kTileUse),
+           c,
+           {}});
       tile = tiles.end() - 1;
       first = {c};
     } else {
@@ -140,9 +156,10 @@ bool TraceRenderer::paint_oldest(qel_gfx::CommandEncoder& encoder) {
     for (const VramRect& r : painted.regions) mark(tile->regions, overlap(r, c));
     tile->uploaded.fill(0);
     if (!tile_depth)
-      tile_depth = texture(device, "raw tile depth", side, side, qel_gfx::TextureFormat::Depth32Float,
-                           usage::kRenderAttachment);
-    const RawTarget target{std::move(first), std::move(sampled), tile->colour, tile->aux, *tile_depth, c};
+      tile_depth = texture(device, "raw tile depth", side, side,
+                           qel_gfx::TextureFormat::Depth32Float, usage::kRenderAttachment);
+    const RawTarget target{std::move(first), std::move(sampled), tile->colour,
+                           tile->aux,        *tile_depth,        c};
     raster(encoder, painted, &target);
   }
   return true;
@@ -161,10 +178,13 @@ void TraceRenderer::compact_flat_picture(qel_gfx::CommandEncoder& encoder) {
       for (const VramRect& r : pending_regions)
         if (const VramRect part = overlap(r, c); area(part) != 0) regions.push_back(part);
       if (regions.empty()) continue;
-      PaintTile tile{std::move(regions),
-                     texture(device, "retained colour", side, side, qel_gfx::TextureFormat::Rgba8Unorm, kTileUse),
-                     texture(device, "retained aux", side, side, qel_gfx::TextureFormat::Rgba8Unorm, kTileUse),
-                     c, {}};
+      PaintTile tile{
+          std::move(regions),
+          texture(device, "retained colour", side, side, qel_gfx::TextureFormat::Rgba8Unorm,
+                  kTileUse),
+          texture(device, "retained aux", side, side, qel_gfx::TextureFormat::Rgba8Unorm, kTileUse),
+          c,
+          {}};
       const qel_gfx::Origin from{x * scale, y * scale, 0};
       encoder.copy_texture_to_texture(flat.colour, from, tile.colour, {}, {side, side, 1});
       encoder.copy_texture_to_texture(flat.aux, from, tile.aux, {}, {side, side, 1});

@@ -266,14 +266,16 @@ qel_gfx::RenderPipelineDescriptor PipelineRecipe::descriptor(const PipelineKey& 
   };
   const ProgramEntries chosen = entries(key);
   qel_gfx::RenderPipelineDescriptor descriptor{
-      "trace primitives", layout, module(chosen.vertex), std::string(chosen.vertex),
+      "trace primitives",      layout,
+      module(chosen.vertex),   std::string(chosen.vertex),
       module(chosen.fragment), std::string(chosen.fragment)};
   const qel_gfx::ColorTargetState target{qel_gfx::TextureFormat::Rgba8Unorm, blend_state(key)};
   descriptor.targets = key.program == Program::Shadow
                            ? std::vector<qel_gfx::ColorTargetState>{target}
                            : std::vector<qel_gfx::ColorTargetState>{target, target};
   descriptor.buffers = {vertex_layout()};
-  descriptor.cull = key.space == Space::CulledEye ? qel_gfx::CullMode::Back : qel_gfx::CullMode::None;
+  descriptor.cull =
+      key.space == Space::CulledEye ? qel_gfx::CullMode::Back : qel_gfx::CullMode::None;
   descriptor.front = qel_gfx::FrontFace::Ccw;
   descriptor.depth = depth_state(key);
   return descriptor;

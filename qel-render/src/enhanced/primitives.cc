@@ -39,8 +39,10 @@ double precise_turn(const TraceVertex& a, const TraceVertex& b, const TraceVerte
 bool second_faces(const Primitive& p) {
   const auto& v = p.vertices;
   if (v[3].depth <= 0) return false;
-  return (double(v[2].position[1]) - v[1].position[1]) * (double(v[3].position[0]) - v[1].position[0]) >
-         (double(v[2].position[0]) - v[1].position[0]) * (double(v[3].position[1]) - v[1].position[1]);
+  return (double(v[2].position[1]) - v[1].position[1]) *
+             (double(v[3].position[0]) - v[1].position[0]) >
+         (double(v[2].position[0]) - v[1].position[0]) *
+             (double(v[3].position[1]) - v[1].position[1]);
 }
 
 // An upright quad's corners shade it as one plane (a0 + a3 = a1 + a2 for each colour channel
@@ -49,7 +51,8 @@ bool one_plane(const Primitive& p) {
   const auto& v = p.vertices;
   const auto flat = [&v](auto of) { return of(v[0]) + of(v[3]) == of(v[1]) + of(v[2]); };
   for (const int shift : {0, 8, 16})
-    if (!flat([shift](const TraceVertex& t) { return int((t.colour >> shift) & 255); })) return false;
+    if (!flat([shift](const TraceVertex& t) { return int((t.colour >> shift) & 255); }))
+      return false;
   return !p.textured || (flat([](const TraceVertex& t) { return int(as_signed(t.u)); }) &&
                          flat([](const TraceVertex& t) { return int(as_signed(t.v)); }));
 }
@@ -146,8 +149,7 @@ bool Builder::backdrop(const Primitive& p) const {
   if (traced_class(p) != kWorld && traced_class(p) != kModel) return false;
   const std::uint32_t x0 = p.area[0], y0 = p.area[1];
   const auto behind = std::find_if(fills.rbegin(), fills.rend(), [&](const RecordedFill& f) {
-    return f.rect.x <= x0 && x0 < f.rect.x + f.rect.w && f.rect.y <= y0 &&
-           y0 < f.rect.y + f.rect.h;
+    return f.rect.x <= x0 && x0 < f.rect.x + f.rect.w && f.rect.y <= y0 && y0 < f.rect.y + f.rect.h;
   });
   if (behind == fills.rend() || behind->colour == 0) return false;
   const std::uint16_t colour = behind->colour;
@@ -180,9 +182,8 @@ bool Builder::in_sky(const Primitive& p) const {
   if (p.backdrop) return true;
   if (sky <= 0) return false;
   const std::size_t n = vertex_count(p);
-  return std::all_of(p.vertices.begin(), p.vertices.begin() + n, [this](const TraceVertex& v) {
-    return v.view && (*v.view)[2] >= sky;
-  });
+  return std::all_of(p.vertices.begin(), p.vertices.begin() + n,
+                     [this](const TraceVertex& v) { return v.view && (*v.view)[2] >= sky; });
 }
 
 Attributes Builder::attributes(const Primitive& p) const {
@@ -190,7 +191,8 @@ Attributes Builder::attributes(const Primitive& p) const {
   const std::size_t n = vertex_count(p);
   const auto* used_end = p.vertices.begin() + n;
   a.class_of = effective_class(p, scene_offset);
-  a.projected = std::all_of(p.vertices.begin(), used_end, [](const auto& v) { return v.depth > 0; });
+  a.projected =
+      std::all_of(p.vertices.begin(), used_end, [](const auto& v) { return v.depth > 0; });
   a.capture_source = capture_source(p);
   a.capture = a.capture_source.has_value();
   a.feedback = feedback_source(p);
@@ -202,11 +204,13 @@ Attributes Builder::attributes(const Primitive& p) const {
   const bool filtered = a.class_of == kSprite ? options.filtering.sprites
                         : a.class_of == kInterface && a.original ? options.filtering.interface
                                                                  : options.filtering.world;
-  const bool baked =
-      p.gouraud || (p.textured && !p.raw && std::any_of(p.vertices.begin(), used_end, [](const auto& v) {
-                      return (v.colour & 0xFFFFFF) != 0x808080;
-                    }));
-  const std::uint32_t aux = p.movie ? AUX_INTERFACE : backdrop(p) ? AUX_BACKGROUND : a.class_of + 1u;
+  const bool baked = p.gouraud || (p.textured && !p.raw &&
+                                   std::any_of(p.vertices.begin(), used_end, [](const auto& v) {
+                                     return (v.colour & 0xFFFFFF) != 0x808080;
+                                   }));
+  const std::uint32_t aux = p.movie       ? AUX_INTERFACE
+                            : backdrop(p) ? AUX_BACKGROUND
+                                          : a.class_of + 1u;
 
   std::uint32_t flags = 0;
   if (p.textured && (p.shape == kTriangle || p.shape == kQuad)) {
@@ -216,7 +220,8 @@ Attributes Builder::attributes(const Primitive& p) const {
       const std::int32_t v = std::clamp<std::int32_t>(as_signed(p.vertices[k].v), 0, 255);
       u0 = std::min(u0, u), v0 = std::min(v0, v), u1 = std::max(u1, u), v1 = std::max(v1, v);
     }
-    a.limits = static_cast<std::uint32_t>(u0 | v0 << 8 | u1 << 16) | static_cast<std::uint32_t>(v1) << 24;
+    a.limits = static_cast<std::uint32_t>(u0 | v0 << 8 | u1 << 16) | static_cast<std::uint32_t>(v1)
+                                                                         << 24;
     flags |= FLAG_CLAMP;
   }
   if (p.textured && (p.shape == kTriangle || p.shape == kQuad))
@@ -256,8 +261,7 @@ void Builder::primitive(const Primitive& p) {
   std::uint32_t first = 0;
   const auto& v = p.vertices;
   const bool facing_test = revealed && space == Space::Vram && !near &&
-                           traced_class(p) != kSprite &&
-                           !(p.semi && traced_class(p) == kWorld) &&
+                           traced_class(p) != kSprite && !(p.semi && traced_class(p) == kWorld) &&
                            (p.shape == kTriangle || p.shape == kQuad) && v[0].depth > 0 &&
                            v[1].depth > 0 && v[2].depth > 0;
   if (facing_test && precise_turn(v[0], v[1], v[2]) <= 0) {
@@ -283,8 +287,9 @@ bool Builder::build_triangles(const Primitive& p, std::uint32_t first, const Att
   const std::size_t start = vertices.size();
   const std::size_t n = vertex_count(p);
   const bool near_applies = near && a.class_of != kInterface;
-  const std::optional<float> half_h =
-      !near_applies && p.projection ? std::optional<float>(p.projection->second * 0.5f) : std::nullopt;
+  const std::optional<float> half_h = !near_applies && p.projection
+                                          ? std::optional<float>(p.projection->second * 0.5f)
+                                          : std::nullopt;
   const auto [page_x, page_y] = page_origin(p);
 
   std::array<Vertex, 4> converted{};
@@ -319,7 +324,8 @@ bool Builder::build_triangles(const Primitive& p, std::uint32_t first, const Att
     vertices.insert(vertices.end(), {converted[0], converted[1], converted[2], converted[1],
                                      converted[3], converted[2]});
   } else if (p.shape == kLine && a.class_of == kInterface && !hook) {
-    if (std::abs(std::int64_t{t[1].x} - t[0].x) < 1024 && std::abs(std::int64_t{t[1].y} - t[0].y) <= 511)
+    if (std::abs(std::int64_t{t[1].x} - t[0].x) < 1024 &&
+        std::abs(std::int64_t{t[1].y} - t[0].y) <= 511)
       push_line(vertices, point_of(t[0]), point_of(t[1]), converted[0], converted[1]);
   } else if (p.shape == kLine) {
     const auto& p0 = converted[0].position;
@@ -328,7 +334,8 @@ bool Builder::build_triangles(const Primitive& p, std::uint32_t first, const Att
     const bool along_x = std::abs(dx) >= std::abs(dy);
     const std::array<float, 2> e = along_x ? std::array<float, 2>{dx < 0 ? -0.5f : 0.5f, 0}
                                            : std::array<float, 2>{0, dy < 0 ? -0.5f : 0.5f};
-    const std::array<float, 2> m = along_x ? std::array<float, 2>{0, 0.5f} : std::array<float, 2>{0.5f, 0};
+    const std::array<float, 2> m =
+        along_x ? std::array<float, 2>{0, 0.5f} : std::array<float, 2>{0.5f, 0};
     const auto corner = [](const Vertex& v, std::array<float, 2> at) {
       Vertex c = v;
       c.position = at;
@@ -343,15 +350,15 @@ bool Builder::build_triangles(const Primitive& p, std::uint32_t first, const Att
     }
   } else {
     const std::size_t count = p.shape == kQuad ? 2 : 1;
-    const bool clip_near =
-        near_applies && std::any_of(t, t + n, [this](const TraceVertex& v) {
-          return (v.view ? (*v.view)[2] : 0.0f) < near->distance;
-        });
+    const bool clip_near = near_applies && std::any_of(t, t + n, [this](const TraceVertex& v) {
+                             return (v.view ? (*v.view)[2] : 0.0f) < near->distance;
+                           });
     const bool rows_allowed = (a.original || console_rows) && !hook && !widened && needs_rows(p);
     for (std::size_t triangle = first; triangle < count; triangle++) {
-      const std::array<std::size_t, 3> corner = triangle == 0 ? std::array<std::size_t, 3>{0, 1, 2}
-                                                              : std::array<std::size_t, 3>{1, 2, 3};
-      const std::array<Vertex, 3> three = {converted[corner[0]], converted[corner[1]], converted[corner[2]]};
+      const std::array<std::size_t, 3> corner =
+          triangle == 0 ? std::array<std::size_t, 3>{0, 1, 2} : std::array<std::size_t, 3>{1, 2, 3};
+      const std::array<Vertex, 3> three = {converted[corner[0]], converted[corner[1]],
+                                           converted[corner[2]]};
       if (clip_near) {
         std::array<ClipCorner, 3> clipped;
         for (std::size_t k = 0; k < 3; k++)
@@ -363,7 +370,8 @@ bool Builder::build_triangles(const Primitive& p, std::uint32_t first, const Att
         counters.emitted++;
         continue;
       }
-      const std::array<const TraceVertex*, 3> traced = {&t[corner[0]], &t[corner[1]], &t[corner[2]]};
+      const std::array<const TraceVertex*, 3> traced = {&t[corner[0]], &t[corner[1]],
+                                                        &t[corner[2]]};
       if (!p.revealed && !near_applies && !fits(traced)) {
         counters.too_large++;
         continue;
@@ -380,8 +388,9 @@ bool Builder::build_triangles(const Primitive& p, std::uint32_t first, const Att
       counters.emitted++;
       if (rows_allowed && row_budget > 0) {
         const qel_gpu::raster::ClipRect area{p.area[0], p.area[1], p.area[2], p.area[3]};
-        const std::uint32_t rows = push_rows(
-            vertices, {point_of(*traced[0]), point_of(*traced[1]), point_of(*traced[2])}, three, area);
+        const std::uint32_t rows =
+            push_rows(vertices, {point_of(*traced[0]), point_of(*traced[1]), point_of(*traced[2])},
+                      three, area);
         row_budget -= std::min<std::uint64_t>(rows, row_budget);
       } else if (a.class_of == kWorld && seal && !p.semi && a.projected) {
         grow(vertices, three);
@@ -392,7 +401,8 @@ bool Builder::build_triangles(const Primitive& p, std::uint32_t first, const Att
     const std::span<const Vertex> corners(converted.data(), n);
     if (capture && capture->side > 0 && a.capture_source)
       push_capture_sides(vertices, corners, capture->rect, capture->side, {page_x, page_y});
-    if (feedback && widen != 0 && a.feedback) push_feedback_sides(vertices, corners, *feedback, widen);
+    if (feedback && widen != 0 && a.feedback)
+      push_feedback_sides(vertices, corners, *feedback, widen);
   }
 
   if (widened) {
@@ -424,11 +434,14 @@ void Builder::push_commands(const Primitive& p, const Attributes& a, bool widene
   std::size_t count = 1;
   if (p.revealed && reveal == Reveal::Margins && !restores_sliver(options, seal, p)) {
     const auto margin = static_cast<std::uint32_t>(w);
-    scissors[0] = {static_cast<std::int32_t>(x0 - w), static_cast<std::int32_t>(y0), margin, height};
-    scissors[1] = {static_cast<std::int32_t>(x1 + 1), static_cast<std::int32_t>(y0), margin, height};
+    scissors[0] = {static_cast<std::int32_t>(x0 - w), static_cast<std::int32_t>(y0), margin,
+                   height};
+    scissors[1] = {static_cast<std::int32_t>(x1 + 1), static_cast<std::int32_t>(y0), margin,
+                   height};
     count = 2;
   } else {
-    const auto width = static_cast<std::uint32_t>(std::max<std::int64_t>((x1 + w) - (x0 - w) + 1, 0));
+    const auto width =
+        static_cast<std::uint32_t>(std::max<std::int64_t>((x1 + w) - (x0 - w) + 1, 0));
     scissors[0] = {static_cast<std::int32_t>(x0 - w), static_cast<std::int32_t>(y0), width, height};
   }
 
@@ -515,7 +528,8 @@ void Builder::tint(const std::array<std::array<float, 4>, 4>& colours, bool semi
     corner[k].mode = {0, 0, 0, flags};
   }
   const auto first = static_cast<std::uint32_t>(vertices.size());
-  vertices.insert(vertices.end(), {corner[0], corner[1], corner[2], corner[1], corner[3], corner[2]});
+  vertices.insert(vertices.end(),
+                  {corner[0], corner[1], corner[2], corner[1], corner[3], corner[2]});
   const auto end = static_cast<std::uint32_t>(vertices.size());
   const std::uint32_t key_blend = semi ? blend : 4;
   push_range({Program::Tint, key_blend, DepthMode::Off, Space::Eye}, std::nullopt, first, end);

@@ -24,7 +24,6 @@ using qel_gpu::trace::Write;
 
 constexpr VramRect kWholeVram{0, 0, 1024, 512};
 
-
 bool writes_depth(const Command& c) {
   const auto* draw = std::get_if<command::Draw>(&c);
   return draw && (draw->key.depth == DepthMode::Ordered || draw->key.depth == DepthMode::Nearer);
@@ -59,7 +58,8 @@ PassInputs pass_inputs(TraceRenderer& r, const Builder& builder, const PassUnifo
   const std::span<const std::uint8_t> uniform_bytes(reinterpret_cast<const std::uint8_t*>(&pass),
                                                     sizeof(pass));
   if (own) {
-    const auto made = [&r](const char* label, std::span<const std::uint8_t> bytes, std::uint32_t use) {
+    const auto made = [&r](const char* label, std::span<const std::uint8_t> bytes,
+                           std::uint32_t use) {
       qel_gfx::Buffer buffer = r.device.create_buffer(
           {label, std::max<std::uint64_t>((bytes.size() + 3) / 4 * 4, 4), use | usage::kCopyDst});
       if (!bytes.empty()) r.queue.write_buffer(buffer, 0, bytes);
@@ -96,7 +96,8 @@ void TraceRenderer::build_for_target(Builder& builder, const RawFrame& frame,
       builder.upload(band, *wanted, false);
       band_cache[b] = wanted;
     }
-    for (const VramRect& rect : target.pictures) builder.upload(rect, frame.before->rect(rect), true);
+    for (const VramRect& rect : target.pictures)
+      builder.upload(rect, frame.before->rect(rect), true);
   }
   builder.area = target.area;
   for (const TraceOp& op : frame.ops) {
@@ -158,8 +159,10 @@ void TraceRenderer::raster(qel_gfx::CommandEncoder& encoder, const RawFrame& fra
     }
   }
 
-  const PassUniform pass = pass_for(target ? target->area : kWholeVram, scale, frame_options, sampled);
-  if (std::any_of(builder.commands.begin(), builder.commands.end(), writes_depth)) depth_drawn = true;
+  const PassUniform pass =
+      pass_for(target ? target->area : kWholeVram, scale, frame_options, sampled);
+  if (std::any_of(builder.commands.begin(), builder.commands.end(), writes_depth))
+    depth_drawn = true;
   const VramPictures* into = target ? nullptr : &*pictures;
   const qel_gfx::Texture& drawn = target ? target->colour : into->colour;
   std::optional<qel_gfx::Texture> base;
@@ -174,7 +177,8 @@ void TraceRenderer::raster(qel_gfx::CommandEncoder& encoder, const RawFrame& fra
                                 pass.origin,
                                 scale,
                                 base};
-    const PictureCopySources copies{into ? &into->scratch : nullptr, &frame.capture, frame.captures};
+    const PictureCopySources copies{into ? &into->scratch : nullptr, &frame.capture,
+                                    frame.captures};
     encode(device, pipelines, encoder, inputs.group, inputs.vertices,
            inputs.uploads ? &*inputs.uploads : nullptr, native_vram_texture, copies, targets,
            builder.commands);
@@ -218,7 +222,8 @@ void TraceRenderer::materialize(qel_gfx::CommandEncoder& encoder) {
     RawFrame frame = std::move(raw_frames.front());
     raw_frames.pop_front();
     std::vector<OpRange> ranges = skipped[k];
-    if (!retain && drawn) queue.submit(std::exchange(encoder, device.create_command_encoder()).finish());
+    if (!retain && drawn)
+      queue.submit(std::exchange(encoder, device.create_command_encoder()).finish());
     if (fresh && !drawn && frame.before &&
         (frame.ops.empty() || !whole_upload(frame.ops.front()))) {
       frame.ops.insert(frame.ops.begin(), frame.before->upload());
@@ -232,7 +237,8 @@ void TraceRenderer::materialize(qel_gfx::CommandEncoder& encoder) {
     RawFrame frame;
     frame.capture = capture;
     frame.before = frame.after = VramSnapshot::update(
-        snapshot, dirty_bands, std::span<const std::uint16_t, kVramWords>(native_vram.data(), kVramWords));
+        snapshot, dirty_bands,
+        std::span<const std::uint16_t, kVramWords>(native_vram.data(), kVramWords));
     frame.ops.emplace_back(frame.before->upload());
     frame.options = options;
     raster(encoder, frame, nullptr);
@@ -244,12 +250,13 @@ void TraceRenderer::place_capture(qel_gfx::CommandEncoder& encoder, const Captur
   const qel_gfx::Extent picture = placed.picture->texture.size();
   const qel_gfx::Extent vram = pictures->colour.size();
   const std::uint32_t side = placed.side * scale;
-  const std::uint32_t width = std::min(placed.rect->w * scale, picture.width > side ? picture.width - side : 0);
+  const std::uint32_t width =
+      std::min(placed.rect->w * scale, picture.width > side ? picture.width - side : 0);
   const std::uint32_t height = std::min<std::uint32_t>(placed.rect->h * scale, picture.height);
   const std::uint32_t x = placed.rect->x * scale, y = placed.rect->y * scale;
   if (width == 0 || height == 0 || x + width > vram.width || y + height > vram.height) return;
-  encoder.copy_texture_to_texture(placed.picture->texture, {side, 0, 0}, pictures->colour, {x, y, 0},
-                                  {width, height, 1});
+  encoder.copy_texture_to_texture(placed.picture->texture, {side, 0, 0}, pictures->colour,
+                                  {x, y, 0}, {width, height, 1});
 }
 
 }  // namespace qel_render::enhanced

@@ -41,7 +41,8 @@ void Coverage::span(std::int64_t row, std::int64_t x_start, std::int64_t x_end) 
   const std::int64_t local = row - rect_.y;
   if (local < 0 || local >= rect_.h) return;
   const std::int64_t a = std::max<std::int64_t>(x_start - rect_.x, 0);
-  const std::int64_t b = std::min<std::int64_t>(std::max<std::int64_t>(x_end - rect_.x, 0), rect_.w);
+  const std::int64_t b =
+      std::min<std::int64_t>(std::max<std::int64_t>(x_end - rect_.x, 0), rect_.w);
   if (a >= b) return;
   std::uint64_t* line = bits_.data() + static_cast<std::size_t>(local) * words_;
   for (std::int64_t word = a / 64; word <= (b - 1) / 64; word++) {
@@ -56,7 +57,8 @@ void Coverage::span(std::int64_t row, std::int64_t x_start, std::int64_t x_end) 
 }
 
 void Coverage::fill(const VramRect& r) {
-  for (std::int64_t j = r.y; j < std::int64_t{r.y} + r.h; j++) span(j, r.x, std::int64_t{r.x} + r.w);
+  for (std::int64_t j = r.y; j < std::int64_t{r.y} + r.h; j++)
+    span(j, r.x, std::int64_t{r.x} + r.w);
 }
 
 bool Coverage::primitive(const Primitive& p, std::size_t index, std::span<const VramRect> areas,
@@ -64,9 +66,8 @@ bool Coverage::primitive(const Primitive& p, std::size_t index, std::span<const 
   if (p.shape == 3 || (p.mask & 2) != 0 || p.revealed) return false;
   const auto copies_screen = [&] {
     if (p.shape != 2 || std::binary_search(blended.begin(), blended.end(), index)) return false;
-    return std::any_of(areas.begin(), areas.end(), [&](const VramRect& a) {
-      return !meets(a, rect_) && samples(p, a);
-    });
+    return std::any_of(areas.begin(), areas.end(),
+                       [&](const VramRect& a) { return !meets(a, rect_) && samples(p, a); });
   };
   const bool scene = p.class_of == Class::kScene || p.class_of == Class::kModel;
   const bool counts = p.textured && !scene ? copies_screen() : !p.semi || copies_screen();
@@ -82,8 +83,10 @@ bool Coverage::primitive(const Primitive& p, std::size_t index, std::span<const 
       xs[k] = static_cast<float>(p.vertices[kTriangles[t][k]].x);
       ys[k] = static_cast<float>(p.vertices[kTriangles[t][k]].y);
     }
-    const std::int64_t top = std::max<std::int64_t>(saturated(std::floor(std::min({ys[0], ys[1], ys[2]}))), y0);
-    const std::int64_t bottom = std::min<std::int64_t>(saturated(std::ceil(std::max({ys[0], ys[1], ys[2]}))), y1);
+    const std::int64_t top =
+        std::max<std::int64_t>(saturated(std::floor(std::min({ys[0], ys[1], ys[2]}))), y0);
+    const std::int64_t bottom =
+        std::min<std::int64_t>(saturated(std::ceil(std::max({ys[0], ys[1], ys[2]}))), y1);
     for (std::int64_t j = top; j <= bottom; j++) {
       const float yc = static_cast<float>(j) + 0.5f;
       float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
@@ -119,8 +122,9 @@ bool Coverage::add(const TraceOp& op, std::size_t index, std::span<const VramRec
   return left_ == 0;
 }
 
-std::optional<std::size_t> covered_from(std::span<const TraceOp> ops, std::span<const std::size_t> starts,
-                                        const VramRect& rect, std::span<const VramRect> areas,
+std::optional<std::size_t> covered_from(std::span<const TraceOp> ops,
+                                        std::span<const std::size_t> starts, const VramRect& rect,
+                                        std::span<const VramRect> areas,
                                         std::span<const std::size_t> blended) {
   // No area of VRAM is larger than VRAM; a larger one would only cost memory.
   if (area(rect) == 0 || rect.w > 1024 || rect.h > 512) return std::nullopt;
@@ -135,12 +139,14 @@ std::optional<std::size_t> covered_from(std::span<const TraceOp> ops, std::span<
   return std::nullopt;
 }
 
-std::vector<std::size_t> blended_pictures(std::span<const TraceOp> ops, std::span<const std::uint16_t> vram,
+std::vector<std::size_t> blended_pictures(std::span<const TraceOp> ops,
+                                          std::span<const std::uint16_t> vram,
                                           std::span<const VramRect> areas) {
   const auto candidate = [&](const TraceOp& op) {
     const auto* p = std::get_if<Primitive>(&op);
     return p && p->semi && p->shape == 2 &&
-           std::any_of(areas.begin(), areas.end(), [&](const VramRect& a) { return samples(*p, a); });
+           std::any_of(areas.begin(), areas.end(),
+                       [&](const VramRect& a) { return samples(*p, a); });
   };
   std::size_t last = ops.size();
   for (std::size_t i = ops.size(); i-- > 0;)
@@ -159,26 +165,33 @@ std::vector<std::size_t> blended_pictures(std::span<const TraceOp> ops, std::spa
       for (std::size_t r = 0; (r + 1) * width <= words.size(); r++) {
         const std::size_t start = (w->rect.y + r) * 1024 + w->rect.x;
         if (start + width > copy.size()) continue;
-        std::copy_n(words.begin() + static_cast<std::ptrdiff_t>(r * width), width, copy.begin() + static_cast<std::ptrdiff_t>(start));
+        std::copy_n(words.begin() + static_cast<std::ptrdiff_t>(r * width), width,
+                    copy.begin() + static_cast<std::ptrdiff_t>(start));
       }
       continue;
     }
     if (!candidate(ops[i])) continue;
     const Primitive& p = std::get<Primitive>(ops[i]);
     const std::int64_t page_x = (p.mode & 15) * 64, page_y = (p.mode & 16) != 0 ? 256 : 0;
-    std::int64_t u0 = std::numeric_limits<std::int64_t>::max(), u1 = std::numeric_limits<std::int64_t>::min();
+    std::int64_t u0 = std::numeric_limits<std::int64_t>::max(),
+                 u1 = std::numeric_limits<std::int64_t>::min();
     std::int64_t v0 = u0, v1 = u1;
     for (std::size_t k = 0; k < 4; k++) {
-      const std::int64_t u = static_cast<std::int16_t>(p.vertices[k].u), v = static_cast<std::int16_t>(p.vertices[k].v);
+      const std::int64_t u = static_cast<std::int16_t>(p.vertices[k].u),
+                         v = static_cast<std::int16_t>(p.vertices[k].v);
       u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
     }
-    const std::span<const std::uint16_t> now = copy.empty() ? vram : std::span<const std::uint16_t>(copy);
-    const std::int64_t left = std::clamp<std::int64_t>(page_x + u0, 0, 1024), right = std::clamp<std::int64_t>(page_x + u1, 0, 1024);
-    const std::int64_t top = std::clamp<std::int64_t>(page_y + v0, 0, 512), bottom = std::clamp<std::int64_t>(page_y + v1, 0, 512);
+    const std::span<const std::uint16_t> now =
+        copy.empty() ? vram : std::span<const std::uint16_t>(copy);
+    const std::int64_t left = std::clamp<std::int64_t>(page_x + u0, 0, 1024),
+                       right = std::clamp<std::int64_t>(page_x + u1, 0, 1024);
+    const std::int64_t top = std::clamp<std::int64_t>(page_y + v0, 0, 512),
+                       bottom = std::clamp<std::int64_t>(page_y + v1, 0, 512);
     bool masked = false;
     for (std::int64_t y = top; y < bottom && !masked; y++)
       for (std::int64_t x = left; x < right && !masked; x++)
-        masked = static_cast<std::size_t>(y * 1024 + x) < now.size() && (now[static_cast<std::size_t>(y * 1024 + x)] & 0x8000) != 0;
+        masked = static_cast<std::size_t>(y * 1024 + x) < now.size() &&
+                 (now[static_cast<std::size_t>(y * 1024 + x)] & 0x8000) != 0;
     if (masked) found.push_back(i);
   }
   return found;

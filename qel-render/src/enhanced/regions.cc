@@ -21,8 +21,10 @@ std::vector<VramRect> outside(const VramRect& rect, const VramRect& cut) {
       pieces.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y),
                         static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h)});
   };
-  const std::uint32_t right = std::uint32_t{rect.x} + rect.w, bottom = std::uint32_t{rect.y} + rect.h;
-  const std::uint32_t cut_right = std::uint32_t{cut.x} + cut.w, cut_bottom = std::uint32_t{cut.y} + cut.h;
+  const std::uint32_t right = std::uint32_t{rect.x} + rect.w,
+                      bottom = std::uint32_t{rect.y} + rect.h;
+  const std::uint32_t cut_right = std::uint32_t{cut.x} + cut.w,
+                      cut_bottom = std::uint32_t{cut.y} + cut.h;
   piece(rect.x, rect.y, rect.w, cut.y - rect.y);
   piece(rect.x, cut_bottom, rect.w, bottom - cut_bottom);
   piece(rect.x, cut.y, cut.x - rect.x, cut.h);
@@ -59,16 +61,18 @@ std::uint64_t history_ops(const std::deque<RawFrame>& frames) {
 }
 
 VramRect PaintTile::cell(std::size_t index) {
-  return {static_cast<std::uint16_t>(kSide * (index % 16)), static_cast<std::uint16_t>(kSide * (index / 16)),
-          kSide, kSide};
+  return {static_cast<std::uint16_t>(kSide * (index % 16)),
+          static_cast<std::uint16_t>(kSide * (index / 16)), kSide, kSide};
 }
 
 void PaintTile::note_upload(const VramRect& uploaded_rect) {
   const VramRect hit = overlap(uploaded_rect, rect);
   if (area(hit) == 0) return;
   const std::uint32_t first = hit.x - rect.x;
-  const std::uint64_t bits = hit.w >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << hit.w) - 1) << first;
-  for (std::uint32_t r = hit.y - rect.y; r < std::uint32_t{hit.y} - rect.y + hit.h; r++) uploaded[r] |= bits;
+  const std::uint64_t bits =
+      hit.w >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << hit.w) - 1) << first;
+  for (std::uint32_t r = hit.y - rect.y; r < std::uint32_t{hit.y} - rect.y + hit.h; r++)
+    uploaded[r] |= bits;
 }
 
 std::vector<VramRect> PaintTile::uploaded_regions(bool set) const {
@@ -83,8 +87,9 @@ std::vector<VramRect> PaintTile::uploaded_regions(bool set) const {
       c += skip;
       bits = skip == 64 ? 0 : bits >> skip;
       const auto n = static_cast<std::uint32_t>(std::countr_one(bits));
-      found.push_back({static_cast<std::uint16_t>(rect.x + c), static_cast<std::uint16_t>(rect.y + a),
-                       static_cast<std::uint16_t>(n), static_cast<std::uint16_t>(b - a)});
+      found.push_back({static_cast<std::uint16_t>(rect.x + c),
+                       static_cast<std::uint16_t>(rect.y + a), static_cast<std::uint16_t>(n),
+                       static_cast<std::uint16_t>(b - a)});
       bits = n == 64 ? 0 : bits >> n;
       c += n;
     }
@@ -94,7 +99,8 @@ std::vector<VramRect> PaintTile::uploaded_regions(bool set) const {
 }
 
 bool PaintTile::wholly_uploaded() const {
-  return std::all_of(uploaded.begin(), uploaded.end(), [](std::uint64_t row) { return row == ~std::uint64_t{0}; });
+  return std::all_of(uploaded.begin(), uploaded.end(),
+                     [](std::uint64_t row) { return row == ~std::uint64_t{0}; });
 }
 
 }  // namespace qel_render::enhanced

@@ -21,8 +21,8 @@ std::uint32_t limited(std::uint32_t scale, const qel_gfx::Device& device) {
 
 VramPictures VramPictures::create(qel_gfx::Device& device, std::uint32_t scale) {
   const std::uint32_t width = 1024 * scale, height = 512 * scale;
-  const std::uint32_t drawn = usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding |
-                              usage::kRenderAttachment;
+  const std::uint32_t drawn =
+      usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding | usage::kRenderAttachment;
   using qel_gfx::TextureFormat;
   return {texture(device, "vram picture", width, height, TextureFormat::Rgba8Unorm, drawn),
           texture(device, "vram picture aux", width, height, TextureFormat::Rgba8Unorm, drawn),
@@ -71,7 +71,8 @@ std::uint32_t TraceRenderer::max_scale(const qel_gfx::Device& device) {
 void TraceRenderer::set_options(const RenderOptions& chosen, std::uint32_t requested) {
   options = chosen;
   requested_scale = requested;
-  const std::uint32_t effective = chosen.fidelity.native_resolution ? 1 : limited(requested, device);
+  const std::uint32_t effective =
+      chosen.fidelity.native_resolution ? 1 : limited(requested, device);
   if (effective == scale) return;
   scale = effective;
   pictures.reset();

@@ -16,7 +16,9 @@ qel_gfx::Buffer make(qel_gfx::Device& device, const std::string& label, std::uin
 }  // namespace
 
 Stream::Stream(qel_gfx::Device& device, std::string label, std::uint32_t usage)
-    : label_(std::move(label)), usage_(usage), buffer_(make(device, label_, kInitialBytes, usage)) {}
+    : label_(std::move(label)),
+      usage_(usage),
+      buffer_(make(device, label_, kInitialBytes, usage)) {}
 
 void Stream::write(qel_gfx::Device& device, qel_gfx::Queue& queue,
                    std::span<const std::uint8_t> bytes) {

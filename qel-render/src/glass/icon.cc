@@ -54,7 +54,9 @@ Icon Icon::labelled(Icon inner, std::string text) {
 }
 
 Icon::Icon(const Icon& other)
-    : kind(other.kind), direction(other.direction), text(other.text),
+    : kind(other.kind),
+      direction(other.direction),
+      text(other.text),
       inner(other.inner ? std::make_unique<Icon>(*other.inner) : nullptr) {}
 
 Icon& Icon::operator=(const Icon& other) {
@@ -153,8 +155,9 @@ void lay(Rgba& pixel, float d, float offset, float ramp, float opacity, Colour c
 }
 
 std::size_t characters(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+  }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -287,7 +290,8 @@ float text_distance(std::string_view text, float x, float y, float cy, float f) 
   // Outward from the cell under the point: a cell no nearer than the best found ends that side,
   // so a long text costs only the cells near the point. Same minimum as a left-to-right scan.
   const auto count = static_cast<std::ptrdiff_t>(total);
-  std::ptrdiff_t start = advance > 0 ? static_cast<std::ptrdiff_t>(std::floor((x + half) / advance)) : 0;
+  std::ptrdiff_t start =
+      advance > 0 ? static_cast<std::ptrdiff_t>(std::floor((x + half) / advance)) : 0;
   start = std::clamp<std::ptrdiff_t>(start, 0, count > 0 ? count - 1 : 0);
   const auto visit = [&](std::ptrdiff_t i) {
     const float left = -half + static_cast<float>(i) * advance;
@@ -334,9 +338,10 @@ float turn(Direction direction, float x, float y, float s, float w) {
   const float radius = 0.58f * s;
   float theta = std::atan2(q.y, q.x);
   if (theta > 2.6915927f) theta -= 2 * pi;
-  const float arc = theta <= 0 ? std::abs(length(q) - radius)
-                               : std::min(length(minus(q, {-0.9004471f * radius, 0.4349655f * radius})),
-                                          length(minus(q, {radius, 0})));
+  const float arc = theta <= 0
+                        ? std::abs(length(q) - radius)
+                        : std::min(length(minus(q, {-0.9004471f * radius, 0.4349655f * radius})),
+                                   length(minus(q, {radius, 0})));
   const float head = triangle(q, {radius, 0.5f * s}, {radius - 0.34f * s, -0.02f * s},
                               {radius + 0.34f * s, -0.02f * s});
   return std::min(arc - w, head);
@@ -345,10 +350,17 @@ float turn(Direction direction, float x, float y, float s, float w) {
 float arrow(Direction direction, float x, float y, float s) {
   Vec2 uv{x, y};
   switch (direction) {
-    case Direction::Up: break;
-    case Direction::Down: uv = {x, -y}; break;
-    case Direction::Left: uv = {y, x}; break;
-    case Direction::Right: uv = {y, -x}; break;
+    case Direction::Up:
+      break;
+    case Direction::Down:
+      uv = {x, -y};
+      break;
+    case Direction::Left:
+      uv = {y, x};
+      break;
+    case Direction::Right:
+      uv = {y, -x};
+      break;
   }
   return triangle(uv, {0, -0.85f * s}, {0.8f * s, 0.55f * s}, {-0.8f * s, 0.55f * s});
 }
@@ -367,7 +379,8 @@ float icon_distance(const Icon& icon, float x, float y, float s, float w) {
       return arrow(at->direction, x, y, s);
     case Icon::Cross:
       return std::min(segment(p, {-0.7f * s, -0.7f * s}, {0.7f * s, 0.7f * s}),
-                      segment(p, {-0.7f * s, 0.7f * s}, {0.7f * s, -0.7f * s})) - w;
+                      segment(p, {-0.7f * s, 0.7f * s}, {0.7f * s, -0.7f * s})) -
+             w;
     case Icon::Circle:
       return std::abs(length(p) - 0.72f * s) - w;
     case Icon::Triangle:
@@ -376,7 +389,8 @@ float icon_distance(const Icon& icon, float x, float y, float s, float w) {
       return std::abs(rounded_box(p, 0.66f * s, 0.66f * s, 1)) - w;
     case Icon::Plus:
       return std::min(segment(p, {-0.75f * s, 0}, {0.75f * s, 0}),
-                      segment(p, {0, -0.75f * s}, {0, 0.75f * s})) - w;
+                      segment(p, {0, -0.75f * s}, {0, 0.75f * s})) -
+             w;
     case Icon::Minus:
       return segment(p, {-0.75f * s, 0}, {0.75f * s, 0}) - w;
     case Icon::Pause:

@@ -46,18 +46,24 @@ Widget Widget::stick(std::array<bool, 4> lit) {
 bool Widget::operator==(const Widget& other) const {
   if (kind != other.kind) return false;
   switch (kind) {
-    case Marker: return marking == other.marking;
+    case Marker:
+      return marking == other.marking;
     case Button:
-    case Bar: return state == other.state && icon == other.icon;
-    case Stick: return lit == other.lit;
-    default: return true;
+    case Bar:
+      return state == other.state && icon == other.icon;
+    case Stick:
+      return lit == other.lit;
+    default:
+      return true;
   }
 }
 
 std::size_t Widget::hash() const {
   std::size_t h = kind;
   switch (kind) {
-    case Marker: hash_into(h, static_cast<std::size_t>(marking)); break;
+    case Marker:
+      hash_into(h, static_cast<std::size_t>(marking));
+      break;
     case Button:
     case Bar:
       hash_into(h, static_cast<std::size_t>(state));
@@ -66,7 +72,8 @@ std::size_t Widget::hash() const {
     case Stick:
       for (bool on : lit) hash_into(h, on);
       break;
-    default: break;
+    default:
+      break;
   }
   return h;
 }
@@ -84,7 +91,9 @@ constexpr Colour kCream{1, 0.97f, 0.90f};
 Colour silver_gradient(float t) { return lerp3(kSilver, kGrey, t); }
 
 // A shape laid with offset 0 and ramp 1.2.
-void body(Rgba& pixel, float d, float opacity, Colour colour) { lay(pixel, d, 0, 1.2f, opacity, colour); }
+void body(Rgba& pixel, float d, float opacity, Colour colour) {
+  lay(pixel, d, 0, 1.2f, opacity, colour);
+}
 
 // No tick is laid with a reach past this many pixels (offset plus half its ramp), so a
 // sample this far beyond the tick's bounding circle takes nothing from it: the triangle's
@@ -130,11 +139,13 @@ void marker(Rgba& px, Vec2 p, float h, Marking marking) {
   if (!slash || std::abs(p.x + p.y) >= 0.12f * h) body(px, d1, 1, slash ? kGrey : kSilver);
   switch (marking) {
     case Marking::Ticks:
-      for (const Vec2 dir : kClockwise) body(px, tick(p, dir.x, dir.y, 0.72f, 0.07f, 0.98f, h), 1, kSilver);
+      for (const Vec2 dir : kClockwise)
+        body(px, tick(p, dir.x, dir.y, 0.72f, 0.07f, 0.98f, h), 1, kSilver);
       break;
     case Marking::Chevron: {
       const float dc = std::min(segment(p, {-0.28f * h, 0.12f * h}, {0, -0.18f * h}),
-                                segment(p, {0, -0.18f * h}, {0.28f * h, 0.12f * h})) - 0.06f * h;
+                                segment(p, {0, -0.18f * h}, {0.28f * h, 0.12f * h})) -
+                       0.06f * h;
       lay(px, dc, 2, 1.2f, 0.7f, kDark);
       body(px, dc, 1, kGold);
       break;
@@ -154,7 +165,8 @@ void focus(Rgba& px, Vec2 p, float h) {
   lay(px, d1, 2.5f, 2.4f, 0.55f, kDark);
   body(px, d1, 1, kGold);
   body(px, std::abs(r - 0.4176f * h) - 0.025f * h, 1, kSilver);
-  for (const Vec2 dir : kClockwise) body(px, tick(p, dir.x, dir.y, 0.62f, 0.09f, 1.0f, h), 1, kSilver);
+  for (const Vec2 dir : kClockwise)
+    body(px, tick(p, dir.x, dir.y, 0.62f, 0.09f, 1.0f, h), 1, kSilver);
   body(px, r - 0.12f * h, 1, kCopper);
 }
 
@@ -163,7 +175,8 @@ void corners(Rgba& px, Vec2 p, float h) {
   for (const Vec2 c : kCorners) {
     const Vec2 k{0.94f * h * c.x, 0.94f * h * c.y};
     const float db = std::min(segment(p, k, {k.x, k.y - 0.34f * h * c.y}),
-                              segment(p, k, {k.x - 0.34f * h * c.x, k.y})) - 0.035f * h;
+                              segment(p, k, {k.x - 0.34f * h * c.x, k.y})) -
+                     0.035f * h;
     lay(px, db, 2, 2.4f, 0.6f, kDark);
     body(px, db, 1, kSilver);
     body(px, (std::abs(p.x - k.x) + std::abs(p.y - k.y)) * 0.7071f - 0.04f * h, 1, kGold);
@@ -242,12 +255,14 @@ void control(Rgba& px, Vec2 p, float h, const Widget& widget, const Control& c, 
   body(px, std::abs(d + 0.05f * h) - 0.05f * h, 1, rim);
   // The line is horizontal: a sample more than its reach above or below it takes nothing.
   if ((c.is_button || bright) && std::abs(p.y + 0.97f * c.by) < 0.025f * h + 2) {
-    const float line = segment(p, {-0.35f * c.bx, -0.97f * c.by}, {0.35f * c.bx, -0.97f * c.by}) - 0.025f * h;
+    const float line =
+        segment(p, {-0.35f * c.bx, -0.97f * c.by}, {0.35f * c.bx, -0.97f * c.by}) - 0.025f * h;
     body(px, line, disabled ? 0.3f : 0.9f, bright ? kGold : kCopper);
   }
   paint_icon(px, widget.icon, p.x, p.y, c.s, 0.06f * h, muted ? kCream : disabled ? kGrey : kWhite);
   if (disabled) {
-    const float strike = segment(p, {-0.6f * c.bx, 0.6f * c.by}, {0.6f * c.bx, -0.6f * c.by}) - 0.035f * h;
+    const float strike =
+        segment(p, {-0.6f * c.bx, 0.6f * c.by}, {0.6f * c.bx, -0.6f * c.by}) - 0.035f * h;
     lay(px, strike, 1.5f, 1.2f, 0.8f, kDark);
     body(px, strike, 1, kGrey);
   }
@@ -255,7 +270,9 @@ void control(Rgba& px, Vec2 p, float h, const Widget& widget, const Control& c, 
 
 constexpr std::uint32_t kRowsPerBand = 16, kMaxBands = 8;
 
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+std::uint8_t to_byte(float v) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
 
 }  // namespace
 
@@ -271,23 +288,37 @@ std::vector<std::uint8_t> draw(const Widget& widget, std::uint32_t size, Style s
   const auto sample = [&](Vec2 p) {
     Rgba px;
     switch (widget.kind) {
-      case Widget::Reticle: reticle(px, p, h); break;
-      case Widget::Marker: marker(px, p, h, widget.marking); break;
-      case Widget::Focus: focus(px, p, h); break;
+      case Widget::Reticle:
+        reticle(px, p, h);
+        break;
+      case Widget::Marker:
+        marker(px, p, h, widget.marking);
+        break;
+      case Widget::Focus:
+        focus(px, p, h);
+        break;
       case Widget::Button:
-      case Widget::Bar: control(px, p, h, widget, c, style); break;
-      case Widget::Stick: stick(px, p, h, widget.lit, style); break;
-      case Widget::Corners: corners(px, p, h); break;
+      case Widget::Bar:
+        control(px, p, h, widget, c, style);
+        break;
+      case Widget::Stick:
+        stick(px, p, h, widget.lit, style);
+        break;
+      case Widget::Corners:
+        corners(px, p, h);
+        break;
     }
     return px;
   };
-  constexpr std::array<Vec2, 4> kOffsets{{{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}}};
+  constexpr std::array<Vec2, 4> kOffsets{
+      {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}}};
   const auto rows = [&](std::uint32_t first, std::uint32_t end) {
     for (std::uint32_t y = first; y < end; ++y)
       for (std::uint32_t x = 0; x < size; ++x) {
         float alpha = 0, r = 0, g = 0, b = 0;
         for (const Vec2 o : kOffsets) {
-          const Rgba px = sample({static_cast<float>(x) + o.x - h, static_cast<float>(y) + o.y - h});
+          const Rgba px =
+              sample({static_cast<float>(x) + o.x - h, static_cast<float>(y) + o.y - h});
           alpha += px.a;
           r += px.r * px.a;
           g += px.g * px.a;
@@ -309,7 +340,8 @@ std::vector<std::uint8_t> draw(const Widget& widget, std::uint32_t size, Style s
   std::vector<std::jthread> helpers;
   helpers.reserve(bands - 1);
   const auto band_start = [&](std::uint32_t i) { return size * i / bands; };
-  for (std::uint32_t i = 1; i < bands; ++i) helpers.emplace_back(rows, band_start(i), band_start(i + 1));
+  for (std::uint32_t i = 1; i < bands; ++i)
+    helpers.emplace_back(rows, band_start(i), band_start(i + 1));
   rows(0, band_start(1));
   helpers.clear();  // joined before the picture leaves
   return out;

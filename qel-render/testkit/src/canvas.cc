@@ -23,8 +23,11 @@ Canvas::Canvas(qel_render::gpu::Gpu& gpu, qel_render::enhanced::Pipelines& pipel
       height_(area.h * scale),
       colour_(target(gpu.device, "frame", width_, height_, qel_gfx::TextureFormat::Rgba8Unorm)),
       aux_(target(gpu.device, "frame aux", width_, height_, qel_gfx::TextureFormat::Rgba8Unorm)),
-      depth_(target(gpu.device, "frame depth", width_, height_, qel_gfx::TextureFormat::Depth32Float)),
-      vram_(gpu.device.create_texture({"native vram", {1024, 512, 1}, qel_gfx::TextureFormat::R16Uint,
+      depth_(
+          target(gpu.device, "frame depth", width_, height_, qel_gfx::TextureFormat::Depth32Float)),
+      vram_(gpu.device.create_texture({"native vram",
+                                       {1024, 512, 1},
+                                       qel_gfx::TextureFormat::R16Uint,
                                        usage::kCopyDst | usage::kTextureBinding})),
       uniform_(gpu.device.create_buffer(
           {"trace pass", sizeof(PassUniform), usage::kUniform | usage::kCopyDst})),
@@ -37,9 +40,10 @@ Canvas::Canvas(qel_render::gpu::Gpu& gpu, qel_render::enhanced::Pipelines& pipel
 }
 
 void Canvas::set_vram(std::span<const std::uint16_t> words) {
-  gpu_.queue.write_texture(vram_, qel_gfx::Origin{},
-                           {reinterpret_cast<const std::uint8_t*>(words.data()), words.size_bytes()},
-                           2048, {1024, 512, 1});
+  gpu_.queue.write_texture(
+      vram_, qel_gfx::Origin{},
+      {reinterpret_cast<const std::uint8_t*>(words.data()), words.size_bytes()}, 2048,
+      {1024, 512, 1});
 }
 
 void Canvas::set_capture(qel_render::enhanced::Capture capture) {
@@ -58,10 +62,11 @@ void Canvas::clear(std::array<double, 4> colour, std::array<double, 4> aux, floa
   qel_gfx::CommandEncoder encoder = gpu_.device.create_command_encoder();
   const auto [r, g, b, a] = colour;
   const auto [ar, ag, ab, aa] = aux;
-  qel_gfx::RenderPass pass = encoder.begin_render_pass(
-      {"clear", {{colour_.create_view(), qel_gfx::Color{r, g, b, a}},
-                 {aux_.create_view(), qel_gfx::Color{ar, ag, ab, aa}}},
-       qel_gfx::DepthAttachment{depth_.create_view(), depth}});
+  qel_gfx::RenderPass pass =
+      encoder.begin_render_pass({"clear",
+                                 {{colour_.create_view(), qel_gfx::Color{r, g, b, a}},
+                                  {aux_.create_view(), qel_gfx::Color{ar, ag, ab, aa}}},
+                                 qel_gfx::DepthAttachment{depth_.create_view(), depth}});
   pass.end();
   gpu_.queue.submit(encoder.finish());
 }
@@ -73,8 +78,9 @@ void Canvas::draw(std::span<const qel_render::enhanced::Vertex> vertices,
                           {reinterpret_cast<const std::uint8_t*>(&pass_), sizeof(pass_)});
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(vertices.data()),
                                             vertices.size_bytes());
-  qel_gfx::Buffer buffer = gpu_.device.create_buffer(
-      {"trace vertices", std::max<std::uint64_t>(bytes.size(), 4), usage::kVertex | usage::kCopyDst});
+  qel_gfx::Buffer buffer =
+      gpu_.device.create_buffer({"trace vertices", std::max<std::uint64_t>(bytes.size(), 4),
+                                 usage::kVertex | usage::kCopyDst});
   gpu_.queue.write_buffer(buffer, 0, bytes);
   qel_gfx::RenderPassDescriptor descriptor{"trace draw", {{colour_.create_view(), std::nullopt}}};
   if (key.program != qel_render::enhanced::Program::Shadow) {

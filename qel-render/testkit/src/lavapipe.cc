@@ -3,8 +3,8 @@
 namespace qel_render_testkit {
 
 void LavapipeTest::SetUp() {
-  auto instance = qel_gfx::Instance::create(
-      {static_cast<std::uint32_t>(qel_gfx::Backend::Vulkan), true});
+  auto instance =
+      qel_gfx::Instance::create({static_cast<std::uint32_t>(qel_gfx::Backend::Vulkan), true});
   ASSERT_TRUE(instance) << instance.error();
   ASSERT_TRUE(instance->validating())
       << "Vulkan's validation layer (vulkan-validationlayers) is not installed";

@@ -36,9 +36,9 @@ std::vector<std::uint8_t> read_texels(qel_render::gpu::Gpu& gpu, const qel_gfx::
                                       std::uint32_t texel, const char* label) {
   const qel_gfx::Extent size = texture.size();
   const std::uint32_t padded = (size.width * texel + 255) / 256 * 256;
-  qel_gfx::Buffer buffer = gpu.device.create_buffer(
-      {label, std::uint64_t{padded} * size.height,
-       qel_gfx::usage::kMapRead | qel_gfx::usage::kCopyDst});
+  qel_gfx::Buffer buffer =
+      gpu.device.create_buffer({label, std::uint64_t{padded} * size.height,
+                                qel_gfx::usage::kMapRead | qel_gfx::usage::kCopyDst});
   qel_gfx::CommandEncoder encoder = gpu.device.create_command_encoder();
   encoder.copy_texture_to_buffer(texture, buffer, 0, padded, std::nullopt, size);
   gpu.queue.submit(encoder.finish());
@@ -95,14 +95,14 @@ Pixel shown(std::uint16_t word) {
           static_cast<std::uint8_t>(word & 0x8000 ? 255 : 0)};
 }
 
-::testing::AssertionResult mask_bits(const Picture& picture,
-                                     const std::function<bool(std::uint32_t x, std::uint32_t y)>& set) {
+::testing::AssertionResult mask_bits(
+    const Picture& picture, const std::function<bool(std::uint32_t x, std::uint32_t y)>& set) {
   for (std::uint32_t y = 0; y < picture.height; y++)
     for (std::uint32_t x = 0; x < picture.width; x++) {
       const std::uint8_t want = set(x, y) ? 255 : 0, alpha = picture.at(x, y)[3];
       if (alpha != want)
-        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") has alpha " << int(alpha)
-                                             << ", not " << int(want);
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") has alpha "
+                                             << int(alpha) << ", not " << int(want);
     }
   return ::testing::AssertionSuccess();
 }
@@ -139,8 +139,8 @@ std::string text(const Pixel& p) {
       for (std::uint32_t x = 0; x < actual.width && difference.empty(); x++) {
         const Pixel a = actual.at(x, y), e = expected.at(x, y);
         if (matches ? matches(a, e) : a == e) continue;
-        difference = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                     text(a) + ", not " + text(e);
+        difference = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + text(a) +
+                     ", not " + text(e);
       }
   }
   if (difference.empty()) return ::testing::AssertionSuccess();

@@ -98,9 +98,10 @@ Primitive scene_primitive(Shape shape, std::span<const ViewCorner> corners,
   }
   place(p, shape, traced);
   p.class_of = class_of;
-  p.projection = std::pair{static_cast<std::uint32_t>(static_cast<std::uint16_t>(projection.x)) |
-                               static_cast<std::uint32_t>(static_cast<std::uint16_t>(projection.y)) << 16,
-                           projection.h};
+  p.projection =
+      std::pair{static_cast<std::uint32_t>(static_cast<std::uint16_t>(projection.x)) |
+                    static_cast<std::uint32_t>(static_cast<std::uint16_t>(projection.y)) << 16,
+                projection.h};
   return p;
 }
 
@@ -114,7 +115,8 @@ TraceBuilder& TraceBuilder::fill(qel_gpu::trace::VramRect rect, std::uint32_t co
   return *this;
 }
 
-TraceBuilder& TraceBuilder::upload(qel_gpu::trace::VramRect rect, std::vector<std::uint16_t> words) {
+TraceBuilder& TraceBuilder::upload(qel_gpu::trace::VramRect rect,
+                                   std::vector<std::uint16_t> words) {
   ops_.emplace_back(qel_gpu::trace::Write{
       std::make_shared<const std::vector<std::uint16_t>>(std::move(words)), rect, true});
   return *this;

@@ -1,12 +1,12 @@
 // Sprites replaced by their alternative records: once per record at its first primitive, the
 // parts between the record's uploads and restores, and each part built from its packet.
 
+#include "qel_render/enhanced/alternatives.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
-
-#include "qel_render/enhanced/alternatives.h"
 
 namespace qel_render::enhanced {
 namespace {
@@ -35,11 +35,11 @@ SpriteFacingPart part(std::uint32_t colour, std::uint16_t first_depth) {
     c.view = {static_cast<std::int32_t>(i), -5, 700};
     c.sz = static_cast<std::uint16_t>(i == 0 ? first_depth : 100 + i);
   }
-  p.packet[2] |= 0x1234u << 16;         // CLUT
-  p.packet[4] |= 0xFFFFu << 16;         // every page bit set
+  p.packet[2] |= 0x1234u << 16;  // CLUT
+  p.packet[4] |= 0xFFFFu << 16;  // every page bit set
   p.corners[0].offset = 160 | 120 << 16;
   p.corners[0].h = 300;
-  p.corners[1].offset = 9;              // only corner 0's projection counts
+  p.corners[1].offset = 9;  // only corner 0's projection counts
   return p;
 }
 
@@ -72,8 +72,14 @@ TEST(Alternatives, EachRecordStandsOnceWhereItsSpriteBegan) {
   empty->pictures = {{{600, 0, 2, 2}, pixels(4, 4)}, {{604, 0, 2, 2}, pixels(4, 5)}};
   Primitive plain;
   plain.order = 99;
-  std::vector<TraceOp> ops{qel_gpu::trace::VBlank{}, sprite(a, 1), qel_gpu::trace::Fill{{0, 0, 1, 1}, 7}, sprite(a, 2),
-                           plain, sprite(empty, 3), sprite(empty, 4), qel_gpu::trace::VBlank{}};
+  std::vector<TraceOp> ops{qel_gpu::trace::VBlank{},
+                           sprite(a, 1),
+                           qel_gpu::trace::Fill{{0, 0, 1, 1}, 7},
+                           sprite(a, 2),
+                           plain,
+                           sprite(empty, 3),
+                           sprite(empty, 4),
+                           qel_gpu::trace::VBlank{}};
   substitute_alternatives(ops, full_size, clear_records);
 
   // What each op is: V vblank, F fill, W write, P part or primitive.

@@ -29,7 +29,8 @@ std::vector<std::uint16_t> memory() {
   std::vector<std::uint16_t> vram(kVramWords);
   for (int v = 0; v < 32; v++)
     for (int u = 0; u < 32; u++)
-      vram[v * 1024 + 512 + u] = ((u / 4 + v / 4) & 1) ? 0x7FE0 : static_cast<std::uint16_t>(0x001F | (u * 31 / 32) << 5);
+      vram[v * 1024 + 512 + u] =
+          ((u / 4 + v / 4) & 1) ? 0x7FE0 : static_cast<std::uint16_t>(0x001F | (u * 31 / 32) << 5);
   return vram;
 }
 
@@ -44,20 +45,24 @@ std::vector<qel_gpu::trace::TraceOp> frame() {
   textured.textured = true;
   textured.raw = true;
   textured.draw_mode = 8 | 2 << 7;
-  const ScreenCorner checker[] = {{34, 2, 0x808080, 0, 0}, {61, 6, 0x808080, 31, 0}, {40, 24, 0x808080, 0, 31}};
+  const ScreenCorner checker[] = {
+      {34, 2, 0x808080, 0, 0}, {61, 6, 0x808080, 31, 0}, {40, 24, 0x808080, 0, 31}};
   trace.primitive(interface_primitive(Shape::Triangle, checker, textured));
   Look shaded_line;
   shaded_line.gouraud = true;
   const ScreenCorner line[] = {{1, 46, 0xFFFFFF}, {30, 33, 0x00FFFF}};
   trace.primitive(interface_primitive(Shape::Line, line, shaded_line));
-  const ViewCorner world[] = {{{-20.3f, 4.1f, 60}, 0xFF8000}, {{-3.2f, -2.7f, 60}, 0x0080FF}, {{-8.9f, 14.6f, 60}, 0xFFFFFF}};
+  const ViewCorner world[] = {{{-20.3f, 4.1f, 60}, 0xFF8000},
+                              {{-3.2f, -2.7f, 60}, 0x0080FF},
+                              {{-8.9f, 14.6f, 60}, 0xFFFFFF}};
   Look scene;
   scene.gouraud = true;
   trace.primitive(scene_primitive(Shape::Triangle, world, {48, 24, 64}, Class::kScene, scene));
   Look additive;
   additive.semi = true;
   additive.draw_mode = 1 << 5;
-  const ScreenCorner glow[] = {{20, 18, 0x303030}, {44, 18, 0x303030}, {20, 40, 0x303030}, {44, 40, 0x303030}};
+  const ScreenCorner glow[] = {
+      {20, 18, 0x303030}, {44, 18, 0x303030}, {20, 40, 0x303030}, {44, 40, 0x303030}};
   trace.primitive(interface_primitive(Shape::Quad, glow, additive));
   return trace.end().ops;
 }
@@ -84,12 +89,15 @@ TEST_F(BuiltFrame, MatchesItsPicture) {
       const auto clamp = [](std::int64_t v, std::int64_t most) {
         return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, most));
       };
-      const std::int64_t x0 = std::int64_t{draw->scissor->x} * kScale, y0 = std::int64_t{draw->scissor->y} * kScale;
+      const std::int64_t x0 = std::int64_t{draw->scissor->x} * kScale,
+                         y0 = std::int64_t{draw->scissor->y} * kScale;
       const std::uint32_t left = clamp(x0, canvas.width()), top = clamp(y0, canvas.height());
-      scissor = {left, top, clamp(x0 + std::int64_t{draw->scissor->width} * kScale, canvas.width()) - left,
+      scissor = {left, top,
+                 clamp(x0 + std::int64_t{draw->scissor->width} * kScale, canvas.width()) - left,
                  clamp(y0 + std::int64_t{draw->scissor->height} * kScale, canvas.height()) - top};
     }
-    canvas.draw(std::span(builder.vertices).subspan(draw->first, draw->end - draw->first), draw->key, scissor);
+    canvas.draw(std::span(builder.vertices).subspan(draw->first, draw->end - draw->first),
+                draw->key, scissor);
     draws++;
   }
   // The fill; the opaque primitives, one key and one scissor under painter's ordering, in one
@@ -108,7 +116,8 @@ TEST_F(BuiltFrame, MatchesItsPicture) {
     for (std::uint32_t bx = 3; bx < 10; bx++) {
       const Pixel first = picture.at(bx * kScale, by * kScale);
       for (std::uint32_t k = 1; k < kScale * kScale; k++)
-        EXPECT_EQ(picture.at(bx * kScale + k % kScale, by * kScale + k / kScale), first) << bx << ", " << by;
+        EXPECT_EQ(picture.at(bx * kScale + k % kScale, by * kScale + k / kScale), first)
+            << bx << ", " << by;
     }
 }
 

@@ -34,9 +34,9 @@ Primitive sprite(std::int32_t x, std::int32_t y, std::int16_t u = 0, std::int16_
   look.textured = true;
   look.draw_mode = 10;
   look.clut = 0 | 480 << 6;
-  const ScreenCorner corners[] = {{x, y, 0x808080, u, v}, {x + 16, y + 16, 0x808080,
-                                                            static_cast<std::int16_t>(u + 16),
-                                                            static_cast<std::int16_t>(v + 16)}};
+  const ScreenCorner corners[] = {{x, y, 0x808080, u, v},
+                                  {x + 16, y + 16, 0x808080, static_cast<std::int16_t>(u + 16),
+                                   static_cast<std::int16_t>(v + 16)}};
   return interface_primitive(Shape::Rectangle, corners, look);
 }
 
@@ -66,9 +66,19 @@ TEST_F(BuilderTest, MergesRangesOfOneKeyAndScissor) {
       {"one_key_equal_scissors", a, a, kOpaque, 3, 1},
       {"other_scissors", a, b, kOpaque, 3, 2},
       {"a_scissor_and_none", a, std::nullopt, kOpaque, 3, 2},
-      {"other_key", std::nullopt, std::nullopt, {Program::Opaque, 1, DepthMode::Off, Space::Vram}, 3, 2},
+      {"other_key",
+       std::nullopt,
+       std::nullopt,
+       {Program::Opaque, 1, DepthMode::Off, Space::Vram},
+       3,
+       2},
       {"not_continuing", std::nullopt, std::nullopt, kOpaque, 4, 2},
-      {"eye_spaces_differ_by_culling", std::nullopt, std::nullopt, {Program::Opaque, 0, DepthMode::Off, Space::CulledEye}, 3, 2},
+      {"eye_spaces_differ_by_culling",
+       std::nullopt,
+       std::nullopt,
+       {Program::Opaque, 0, DepthMode::Off, Space::CulledEye},
+       3,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,7 +130,8 @@ TEST_F(BuilderTest, AnUnreadUploadGoesBeforeThePassesDrawsAReadOneSplitsIt) {
 
 TEST_F(BuilderTest, UploadRowsArePaddedToTwoHundredAndFiftySixBytes) {
   std::vector<std::uint16_t> words;
-  for (std::uint16_t k = 0; k < 200 * 2; k++) words.push_back(static_cast<std::uint16_t>(0x0100 + k));
+  for (std::uint16_t k = 0; k < 200 * 2; k++)
+    words.push_back(static_cast<std::uint16_t>(0x0100 + k));
   EXPECT_EQ(builder.upload({0, 0, 200, 2}, words, false), 0u);
   ASSERT_EQ(builder.uploads.size(), 2u * 512);
   EXPECT_EQ(builder.uploads[0], 0x00);  // little-endian words
@@ -201,7 +212,8 @@ TEST_F(BuilderTest, WideFillsReachIntoTheMarginsAndLargeOnesAreRecorded) {
     b.fill(c.rect, 0x08FCF8);  // 5-bit channels 31, 31, 1
     ASSERT_EQ(b.vertices.size(), 6u);
     float least = 1e9f, most = -1e9f;
-    for (const Vertex& v : b.vertices) least = std::min(least, v.position[0]), most = std::max(most, v.position[0]);
+    for (const Vertex& v : b.vertices)
+      least = std::min(least, v.position[0]), most = std::max(most, v.position[0]);
     EXPECT_EQ(least, c.left);
     EXPECT_EQ(most, c.right);
     ASSERT_EQ(b.fills.size(), c.recorded ? 1u : 0u);
@@ -222,11 +234,12 @@ TEST_F(BuilderTest, RectangleColoursAreFiveBitChannels) {
     Builder b = Builder::create(*o, ops);
     b.rect_vertices({1, 2, 3, 4}, 0x10FF07, 0);  // 5-bit channels 0, 31, 2
     ASSERT_EQ(b.vertices.size(), 6u);
-    const std::array<float, 4> expected =
-        o->fidelity.color_15bit ? std::array<float, 4>{0, 1, 16 / 255.0f, 1}
-                                : std::array<float, 4>{0, 1, 2 / 31.0f, 1};
+    const std::array<float, 4> expected = o->fidelity.color_15bit
+                                              ? std::array<float, 4>{0, 1, 16 / 255.0f, 1}
+                                              : std::array<float, 4>{0, 1, 2 / 31.0f, 1};
     for (std::size_t k = 0; k < 4; k++) EXPECT_FLOAT_EQ(b.vertices[0].color[k], expected[k]);
-    const std::array<std::array<float, 2>, 6> corners = {{{1, 2}, {4, 2}, {1, 6}, {4, 2}, {4, 6}, {1, 6}}};
+    const std::array<std::array<float, 2>, 6> corners = {
+        {{1, 2}, {4, 2}, {1, 6}, {4, 2}, {4, 6}, {1, 6}}};
     for (std::size_t k = 0; k < 6; k++) EXPECT_EQ(b.vertices[k].position, corners[k]);
   }
 }
@@ -246,8 +259,10 @@ TEST_F(BuilderTest, CopiesOutOfTheFeedbackAreaFeedBackOnceAndStartPasses) {
   builder.op(qel_gpu::trace::Copy{16, 8, 700, 300, 100, 50});
   builder.op(qel_gpu::trace::Copy{300, 0, 700, 0, 100, 50});  // reaches past the area
   EXPECT_EQ(kinds(builder.commands), "DFCCC");
-  EXPECT_EQ(std::get<command::Copy>(builder.commands[3]), (command::Copy{true, 0, 16, 8, 700, 300, 100, 50}));
-  EXPECT_EQ(std::get<command::Copy>(builder.commands[4]), (command::Copy{false, 0, 300, 0, 700, 0, 100, 50}));
+  EXPECT_EQ(std::get<command::Copy>(builder.commands[3]),
+            (command::Copy{true, 0, 16, 8, 700, 300, 100, 50}));
+  EXPECT_EQ(std::get<command::Copy>(builder.commands[4]),
+            (command::Copy{false, 0, 300, 0, 700, 0, 100, 50}));
   ASSERT_EQ(builder.copies.size(), 2u);
   EXPECT_EQ(builder.copies[1].destination, (VramRect{700, 300, 100, 50}));
   EXPECT_EQ(builder.copies[1].source_x, 16);
@@ -298,7 +313,8 @@ TEST(Sampled, KeepsAThousandAndTwentyFourRectanglesThenReadsEverything) {
 TEST_F(BuilderTest, AfterAThousandAndTwentyFourSampledRectanglesEveryUploadSplits) {
   for (std::int16_t k = 0; k < 1025; k++) {
     // Sprites of one texel each, in distinct places of a 15-bit page.
-    Primitive p = sprite(0, 0, static_cast<std::int16_t>(k % 200), static_cast<std::int16_t>(k / 200 * 2));
+    Primitive p =
+        sprite(0, 0, static_cast<std::int16_t>(k % 200), static_cast<std::int16_t>(k / 200 * 2));
     p.mode = 2 << 7;
     p.vertices[1].u = p.vertices[3].u = p.vertices[0].u;
     p.vertices[2].v = p.vertices[3].v = p.vertices[0].v;
@@ -325,23 +341,86 @@ TEST_F(BuilderTest, NotesTheTexelsAndTablesADrawReads) {
   const std::uint32_t sprite_class = AUX_SPRITE << CLASS_SHIFT;
   const Case cases[] = {
       {"untextured", 0, 10, 0, 0, {0, 0}, {40, 40}, 0, {}},
-      {"clut4_and_its_table", FLAG_TEXTURED, 10, 3 | 480 << 6, 0, {8, 4}, {39.5f, 20}, 0,
+      {"clut4_and_its_table",
+       FLAG_TEXTURED,
+       10,
+       3 | 480 << 6,
+       0,
+       {8, 4},
+       {39.5f, 20},
+       0,
        {rect(642, 649, 4, 20), rect(48, 63, 480, 480)}},
-      {"clut8_table_row", FLAG_TEXTURED, 10 | 1 << 7, 62 | 1 << 6, 0, {8, 4}, {40, 20}, 0,
+      {"clut8_table_row",
+       FLAG_TEXTURED,
+       10 | 1 << 7,
+       62 | 1 << 6,
+       0,
+       {8, 4},
+       {40, 20},
+       0,
        {rect(644, 660, 4, 20), rect(992, 1023, 1, 1), rect(0, 223, 1, 1)}},
-      {"direct_limits", FLAG_TEXTURED | FLAG_CLAMP, 1 | 1 << 4 | 2 << 7, 0, 0, {0, 0}, {200, 200},
-       10 | 20 << 8 | 30 << 16 | 40u << 24, {rect(74, 94, 276, 296)}},
-      {"bilinear_one_further", FLAG_TEXTURED | FLAG_LINEAR, 2 << 7, 0, 0, {8, 4}, {40, 20}, 0,
+      {"direct_limits",
+       FLAG_TEXTURED | FLAG_CLAMP,
+       1 | 1 << 4 | 2 << 7,
+       0,
+       0,
+       {0, 0},
+       {200, 200},
+       10 | 20 << 8 | 30 << 16 | 40u << 24,
+       {rect(74, 94, 276, 296)}},
+      {"bilinear_one_further",
+       FLAG_TEXTURED | FLAG_LINEAR,
+       2 << 7,
+       0,
+       0,
+       {8, 4},
+       {40, 20},
+       0,
        {rect(7, 41, 3, 21)}},
-      {"mirrored_sprite_one_further", FLAG_TEXTURED | sprite_class, 2 << 7, 0, 0, {8, 4}, {40, 20}, 0,
+      {"mirrored_sprite_one_further",
+       FLAG_TEXTURED | sprite_class,
+       2 << 7,
+       0,
+       0,
+       {8, 4},
+       {40, 20},
+       0,
        {rect(8, 41, 4, 21)}},
-      {"original_sprite_not", FLAG_TEXTURED | sprite_class | FLAG_ORIGINAL, 2 << 7, 0, 0, {8, 4}, {40, 20}, 0,
+      {"original_sprite_not",
+       FLAG_TEXTURED | sprite_class | FLAG_ORIGINAL,
+       2 << 7,
+       0,
+       0,
+       {8, 4},
+       {40, 20},
+       0,
        {rect(8, 40, 4, 20)}},
-      {"wrapping_u", FLAG_TEXTURED, 2 << 7, 0, 0, {250, 4}, {260, 20}, 0,
+      {"wrapping_u",
+       FLAG_TEXTURED,
+       2 << 7,
+       0,
+       0,
+       {250, 4},
+       {260, 20},
+       0,
        {rect(250, 255, 4, 20), rect(0, 4, 4, 20)}},
-      {"window_takes_the_whole_range", FLAG_TEXTURED, 2 << 7, 0, 1, {8, 4}, {40, 20}, 0,
+      {"window_takes_the_whole_range",
+       FLAG_TEXTURED,
+       2 << 7,
+       0,
+       1,
+       {8, 4},
+       {40, 20},
+       0,
        {rect(0, 255, 4, 20)}},
-      {"whole_range_past_254", FLAG_TEXTURED, 2 << 7, 0, 0, {10, 4}, {265, 20}, 0,
+      {"whole_range_past_254",
+       FLAG_TEXTURED,
+       2 << 7,
+       0,
+       0,
+       {10, 4},
+       {265, 20},
+       0,
        {rect(0, 255, 4, 20)}},
   };
   for (const Case& c : cases) {
@@ -413,7 +492,8 @@ TEST_F(BuilderTest, StartsWithItsConstructionValues) {
   EXPECT_EQ(builder.reveal, Reveal::Slivers);
   EXPECT_EQ(builder.space, Space::Vram);
   EXPECT_FALSE(builder.near || builder.capture || builder.area || builder.feedback || builder.vram);
-  EXPECT_FALSE(builder.nearer || builder.seal || builder.additive_model_depth || builder.feedback_started);
+  EXPECT_FALSE(builder.nearer || builder.seal || builder.additive_model_depth ||
+               builder.feedback_started);
   EXPECT_FALSE(builder.hook);
   EXPECT_TRUE(builder.capture_areas.empty());
   EXPECT_EQ(builder.scene_offset, std::nullopt);
@@ -437,10 +517,25 @@ TEST(Winding, IsTheMajorityOfTheScenesTrianglesWhenBackFacesAreCulled) {
   const ScreenCorner flat[] = {{0, 0}, {0, 10}, {10, 0}};
   const RenderOptions plain;
   const Case cases[] = {
-      {"positive_majority", &culling, {triangle(true, Class::kScene), triangle(true, Class::kModel), triangle(false, Class::kScene)}, 1},
-      {"negative_majority", &culling, {triangle(false, Class::kScene), triangle(false, Class::kSpritePiece), triangle(true, Class::kScene)}, -1},
-      {"tie_is_positive", &culling, {triangle(false, Class::kScene), triangle(true, Class::kScene)}, 1},
-      {"interface_left_out", &culling, {TraceOp(interface_primitive(Shape::Triangle, flat)), TraceOp(interface_primitive(Shape::Triangle, flat))}, 1},
+      {"positive_majority",
+       &culling,
+       {triangle(true, Class::kScene), triangle(true, Class::kModel),
+        triangle(false, Class::kScene)},
+       1},
+      {"negative_majority",
+       &culling,
+       {triangle(false, Class::kScene), triangle(false, Class::kSpritePiece),
+        triangle(true, Class::kScene)},
+       -1},
+      {"tie_is_positive",
+       &culling,
+       {triangle(false, Class::kScene), triangle(true, Class::kScene)},
+       1},
+      {"interface_left_out",
+       &culling,
+       {TraceOp(interface_primitive(Shape::Triangle, flat)),
+        TraceOp(interface_primitive(Shape::Triangle, flat))},
+       1},
       {"option_off", &plain, {triangle(false, Class::kScene)}, 1},
       {"no_ops", &culling, {}, 1},
   };

@@ -57,7 +57,8 @@ std::vector<Traced> traced_frames(std::uint32_t base) {
     t.frame.before = snapshot_of(gpu.vram());
     for (const auto& step : Frame(base + f).commands()) qel_gpu::streams::apply(gpu, step, false);
     for (TraceOp& op : gpu.take_render_trace().ops)
-      if (!std::holds_alternative<qel_gpu::trace::Identity>(op)) t.frame.ops.push_back(std::move(op));
+      if (!std::holds_alternative<qel_gpu::trace::Identity>(op))
+        t.frame.ops.push_back(std::move(op));
     const auto vram = gpu.vram();
     t.vram.assign(vram.begin(), vram.end());
     t.frame.after = snapshot_of(vram);
@@ -71,7 +72,8 @@ std::vector<Traced> traced_frames(std::uint32_t base) {
 // What the frames hold, so that a change of the generator cannot quietly drop a case.
 struct Kinds {
   std::array<int, 4> semi_modes{};
-  int flat = 0, gouraud = 0, textured_polygons = 0, sprites = 0, lines = 0, dithered = 0, masked = 0;
+  int flat = 0, gouraud = 0, textured_polygons = 0, sprites = 0, lines = 0, dithered = 0,
+      masked = 0;
   int fills = 0, wrapped_fills = 0, uploads = 0, copies = 0, copies_down_over_themselves = 0;
 
   void count(const std::vector<TraceOp>& ops) {
@@ -89,15 +91,16 @@ struct Kinds {
         fills++;
         // The wrapped piece follows its first one.
         const auto* before = i > 0 ? std::get_if<qel_gpu::trace::Fill>(&ops[i - 1]) : nullptr;
-        wrapped_fills += before && before->colour == f->colour && (f->rect.x == 0 || f->rect.y == 0) &&
-                         (before->rect.x + before->rect.w == 1024 || before->rect.y + before->rect.h == 512);
+        wrapped_fills +=
+            before && before->colour == f->colour && (f->rect.x == 0 || f->rect.y == 0) &&
+            (before->rect.x + before->rect.w == 1024 || before->rect.y + before->rect.h == 512);
       } else if (const auto* w = std::get_if<qel_gpu::trace::Write>(&ops[i])) {
         uploads += w->upload;
       } else if (const auto* c = std::get_if<qel_gpu::trace::Copy>(&ops[i])) {
         copies++;
-        copies_down_over_themselves += c->destination_y > c->source_y &&
-                                       c->destination_y < c->source_y + c->height &&
-                                       std::abs(int{c->destination_x} - int{c->source_x}) < c->width;
+        copies_down_over_themselves +=
+            c->destination_y > c->source_y && c->destination_y < c->source_y + c->height &&
+            std::abs(int{c->destination_x} - int{c->source_x}) < c->width;
       }
     }
   }
@@ -187,7 +190,8 @@ void AgainstTheCore::reads_back_as_the_core(std::uint32_t base) {
         same = false;
       }
     if (!same) {
-      EXPECT_TRUE(qel_render_testkit::same_picture("core_frame" + std::to_string(f), picture, expected));
+      EXPECT_TRUE(
+          qel_render_testkit::same_picture("core_frame" + std::to_string(f), picture, expected));
       continue;
     }
 
@@ -214,14 +218,17 @@ void AgainstTheCore::reads_back_as_the_core(std::uint32_t base) {
     if (!kept) {
       Picture enlarged = blocks;
       for (std::uint32_t y = 0; y < blocks.height; y++)
-        for (std::uint32_t x = 0; x < blocks.width; x++) enlarged.set(x, y, pixel(picture, x / 4, y / 4));
-      EXPECT_TRUE(qel_render_testkit::same_picture("core_frame" + std::to_string(f) + "_scale4", blocks, enlarged));
+        for (std::uint32_t x = 0; x < blocks.width; x++)
+          enlarged.set(x, y, pixel(picture, x / 4, y / 4));
+      EXPECT_TRUE(qel_render_testkit::same_picture("core_frame" + std::to_string(f) + "_scale4",
+                                                   blocks, enlarged));
     }
   }
-  EXPECT_TRUE(std::all_of(kinds.semi_modes.begin(), kinds.semi_modes.end(), [](int n) { return n > 5; }));
-  for (const int n : {kinds.flat, kinds.gouraud, kinds.textured_polygons, kinds.sprites, kinds.lines, kinds.dithered,
-                      kinds.masked, kinds.fills, kinds.wrapped_fills, kinds.uploads, kinds.copies,
-                      kinds.copies_down_over_themselves})
+  EXPECT_TRUE(
+      std::all_of(kinds.semi_modes.begin(), kinds.semi_modes.end(), [](int n) { return n > 5; }));
+  for (const int n : {kinds.flat, kinds.gouraud, kinds.textured_polygons, kinds.sprites,
+                      kinds.lines, kinds.dithered, kinds.masked, kinds.fills, kinds.wrapped_fills,
+                      kinds.uploads, kinds.copies, kinds.copies_down_over_themselves})
     EXPECT_GT(n, 2);
   // Every colour the picture holds is one of the console's, blends included.
   EXPECT_EQ(off_the_steps, 0u);
@@ -238,14 +245,16 @@ TEST_F(AgainstTheCore, ColoursOnAStepStayOnItAtEveryScale) {
   qel_gpu::Gpu gpu;
   gpu.set_trace(true);
   (void)gpu.take_render_trace();
-  std::vector<std::uint32_t> words = {0xE1000000, 0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0xE5000000, 0xE6000000};
+  std::vector<std::uint32_t> words = {0xE1000000, 0xE3000000, 0xE4000000 | 1023 | 511 << 10,
+                                      0xE5000000, 0xE6000000};
   // A line along x and one along y, green and blue rising by 8 a pixel, and an upright quad
   // whose red rises by 8 a pixel across and green by 8 a row down its left edge only, so that
   // its two triangles shade differently.
-  for (const std::uint32_t w : {0x50000000u, qel_gpu::xy(10, 20), 0x00F800u, qel_gpu::xy(41, 20),  //
-                                0x50000000u, qel_gpu::xy(60, 10), 0xF80000u, qel_gpu::xy(60, 41),   //
-                                0x38000000u, qel_gpu::xy(100, 10), 0x0000F8u, qel_gpu::xy(131, 10),  //
-                                0x00F800u, qel_gpu::xy(100, 41), 0x0000F8u, qel_gpu::xy(131, 41)})
+  for (const std::uint32_t w :
+       {0x50000000u, qel_gpu::xy(10, 20), 0x00F800u, qel_gpu::xy(41, 20),    //
+        0x50000000u, qel_gpu::xy(60, 10), 0xF80000u, qel_gpu::xy(60, 41),    //
+        0x38000000u, qel_gpu::xy(100, 10), 0x0000F8u, qel_gpu::xy(131, 10),  //
+        0x00F800u, qel_gpu::xy(100, 41), 0x0000F8u, qel_gpu::xy(131, 41)})
     words.push_back(w);
   RawFrame frame;
   frame.before = snapshot_of(gpu.vram());
@@ -263,7 +272,8 @@ TEST_F(AgainstTheCore, ColoursOnAStepStayOnItAtEveryScale) {
     for (std::uint32_t x = 0; x < 140; x++) {
       ASSERT_EQ(pixel(picture, x, y), shown(vram[y * 1024 + x])) << x << ", " << y;
       for (std::uint32_t k = 0; k < 16; k++)
-        ASSERT_EQ(pixel(blocks, 4 * x + k % 4, 4 * y + k / 4), pixel(picture, x, y)) << x << ", " << y << " at " << k;
+        ASSERT_EQ(pixel(blocks, 4 * x + k % 4, 4 * y + k / 4), pixel(picture, x, y))
+            << x << ", " << y << " at " << k;
     }
   // The steps are there to be kept: green 0 to 31 along the first line.
   for (std::uint32_t x = 10; x <= 41; x++) EXPECT_EQ((vram[20 * 1024 + x] >> 5) & 31, x - 10);

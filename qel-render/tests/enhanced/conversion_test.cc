@@ -30,7 +30,8 @@ Primitive placed(Shape shape, const Points& at, Class class_of, float depth = 10
                  const Look& look = {}) {
   std::vector<ScreenCorner> corners;
   for (const auto& [x, y] : at)
-    corners.push_back({static_cast<std::int32_t>(std::floor(x)), static_cast<std::int32_t>(std::floor(y))});
+    corners.push_back(
+        {static_cast<std::int32_t>(std::floor(x)), static_cast<std::int32_t>(std::floor(y))});
   Primitive p = interface_primitive(shape, corners, look);
   for (std::size_t k = 0; k < at.size(); k++) {
     p.vertices[k].position = at[k];
@@ -56,7 +57,8 @@ std::vector<PipelineKey> keys(const Builder& b) {
 std::vector<Scissor> scissors(const Builder& b) {
   std::vector<Scissor> out;
   for (const Command& c : b.commands)
-    if (const auto* d = std::get_if<command::Draw>(&c)) out.push_back(d->scissor.value_or(Scissor{}));
+    if (const auto* d = std::get_if<command::Draw>(&c))
+      out.push_back(d->scissor.value_or(Scissor{}));
   return out;
 }
 
@@ -126,18 +128,30 @@ TEST_F(Conversion, RevealedPrimitivesFollowTheSliverAndFacingRules) {
     bool drawn;
   };
   const Case cases[] = {
-      {"model_sliver", sliver, Shape::Triangle, Class::kModel, Reveal::Slivers, false, false, false, true},
-      {"model_sliver_snapped", sliver, Shape::Triangle, Class::kModel, Reveal::Slivers, true, false, false, false},
-      {"model_sliver_viewport_culled", sliver, Shape::Triangle, Class::kModel, Reveal::Slivers, false, true, false, false},
-      {"world_sliver_sealed", sliver, Shape::Triangle, Class::kScene, Reveal::Slivers, false, false, true, true},
-      {"world_sliver_unsealed", sliver, Shape::Triangle, Class::kScene, Reveal::Slivers, false, false, false, false},
-      {"world_quad_never", sliver_quad, Shape::Quad, Class::kScene, Reveal::Slivers, false, false, true, false},
-      {"model_facing_no_sliver", facing, Shape::Triangle, Class::kModel, Reveal::Slivers, false, false, false, false},
-      {"all_draws_facing", facing, Shape::Triangle, Class::kModel, Reveal::All, false, false, false, true},
-      {"all_skips_facing_away", away, Shape::Triangle, Class::kModel, Reveal::All, false, false, false, false},
-      {"all_with_viewport_needs_a_sliver", facing, Shape::Triangle, Class::kModel, Reveal::All, false, true, false, false},
-      {"margins_draws_facing", facing, Shape::Triangle, Class::kScene, Reveal::Margins, false, false, false, true},
-      {"sprite_not_faced", away, Shape::Triangle, Class::kSpritePiece, Reveal::All, false, false, false, true},
+      {"model_sliver", sliver, Shape::Triangle, Class::kModel, Reveal::Slivers, false, false, false,
+       true},
+      {"model_sliver_snapped", sliver, Shape::Triangle, Class::kModel, Reveal::Slivers, true, false,
+       false, false},
+      {"model_sliver_viewport_culled", sliver, Shape::Triangle, Class::kModel, Reveal::Slivers,
+       false, true, false, false},
+      {"world_sliver_sealed", sliver, Shape::Triangle, Class::kScene, Reveal::Slivers, false, false,
+       true, true},
+      {"world_sliver_unsealed", sliver, Shape::Triangle, Class::kScene, Reveal::Slivers, false,
+       false, false, false},
+      {"world_quad_never", sliver_quad, Shape::Quad, Class::kScene, Reveal::Slivers, false, false,
+       true, false},
+      {"model_facing_no_sliver", facing, Shape::Triangle, Class::kModel, Reveal::Slivers, false,
+       false, false, false},
+      {"all_draws_facing", facing, Shape::Triangle, Class::kModel, Reveal::All, false, false, false,
+       true},
+      {"all_skips_facing_away", away, Shape::Triangle, Class::kModel, Reveal::All, false, false,
+       false, false},
+      {"all_with_viewport_needs_a_sliver", facing, Shape::Triangle, Class::kModel, Reveal::All,
+       false, true, false, false},
+      {"margins_draws_facing", facing, Shape::Triangle, Class::kScene, Reveal::Margins, false,
+       false, false, true},
+      {"sprite_not_faced", away, Shape::Triangle, Class::kSpritePiece, Reveal::All, false, false,
+       false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,7 +177,8 @@ TEST_F(Conversion, AQuadFacingAwayOnlyInItsFirstTriangleDrawsItsSecond) {
   b.primitive(p);
   ASSERT_EQ(b.vertices.size(), 3u);
   for (std::size_t k = 0; k < 3; k++)
-    EXPECT_EQ(b.vertices[k].position, (std::array<float, 2>{at[k + 1][0] + 0.5f, at[k + 1][1] + 0.5f}));
+    EXPECT_EQ(b.vertices[k].position,
+              (std::array<float, 2>{at[k + 1][0] + 0.5f, at[k + 1][1] + 0.5f}));
   // Not revealed, or in a camera's space, it is drawn whole.
   Builder whole = make();
   p.revealed = false;
@@ -179,7 +194,8 @@ TEST_F(Conversion, RevealedMarginsAreTwoScissorsBesideTheDrawingArea) {
     Builder b = make();
     b.reveal = Reveal::Margins;
     b.widen = widen;
-    Primitive p = placed(Shape::Triangle, {{-10, 10}, {20, 10}, {-10, 40}}, Class::kScene, 100, look);
+    Primitive p =
+        placed(Shape::Triangle, {{-10, 10}, {20, 10}, {-10, 40}}, Class::kScene, 100, look);
     p.revealed = true;
     b.primitive(p);
     const std::vector<Scissor> expected = {{-static_cast<std::int32_t>(widen), 8, widen, 224},
@@ -190,7 +206,8 @@ TEST_F(Conversion, RevealedMarginsAreTwoScissorsBesideTheDrawingArea) {
     plain.widen = widen;
     p.revealed = false;
     plain.primitive(p);
-    EXPECT_EQ(scissors(plain), (std::vector<Scissor>{{-static_cast<std::int32_t>(widen), 8, 320 + 2 * widen, 224}}));
+    EXPECT_EQ(scissors(plain),
+              (std::vector<Scissor>{{-static_cast<std::int32_t>(widen), 8, 320 + 2 * widen, 224}}));
   }
 }
 
@@ -250,11 +267,14 @@ TEST_F(Conversion, AWorldPrimitiveOffTheSceneOffsetIsInterface) {
   textured.draw_mode = 2 << 7;
   // Facing against the frame's winding, with a vertex behind the near plane.
   const ViewCorner corners[] = {{{0, 0, 5}}, {{0, 10, 100}}, {{10, 0, 100}}};
-  const Primitive elsewhere = scene_primitive(Shape::Triangle, corners, {200, 100, 256}, Class::kScene, textured);
-  const Primitive here = scene_primitive(Shape::Triangle, corners, {160, 120, 256}, Class::kScene, textured);
+  const Primitive elsewhere =
+      scene_primitive(Shape::Triangle, corners, {200, 100, 256}, Class::kScene, textured);
+  const Primitive here =
+      scene_primitive(Shape::Triangle, corners, {160, 120, 256}, Class::kScene, textured);
   const ViewCorner majority[] = {{{0, 0, 100}}, {{10, 0, 100}}, {{0, 10, 100}}};
-  const std::vector<TraceOp> frame = {here, scene_primitive(Shape::Triangle, majority, {}, Class::kScene),
-                                      scene_primitive(Shape::Triangle, majority, {}, Class::kScene)};
+  const std::vector<TraceOp> frame = {
+      here, scene_primitive(Shape::Triangle, majority, {}, Class::kScene),
+      scene_primitive(Shape::Triangle, majority, {}, Class::kScene)};
   for (const bool near : {false, true}) {
     SCOPED_TRACE(near);
     Builder b = Builder::create(options, frame);
@@ -270,8 +290,9 @@ TEST_F(Conversion, AWorldPrimitiveOffTheSceneOffsetIsInterface) {
     b.primitive(elsewhere);
     ASSERT_EQ(b.vertices.size(), 3u);  // neither culled, clipped nor grown
     for (std::size_t k = 0; k < 3; k++) {
-      EXPECT_EQ(b.vertices[k].position, (std::array<float, 2>{elsewhere.vertices[k].position[0] + 0.5f,
-                                                              elsewhere.vertices[k].position[1] + 0.5f}));
+      EXPECT_EQ(b.vertices[k].position,
+                (std::array<float, 2>{elsewhere.vertices[k].position[0] + 0.5f,
+                                      elsewhere.vertices[k].position[1] + 0.5f}));
       EXPECT_EQ(aux_of(b.vertices[k]), AUX_INTERFACE);
     }
     // At the scene offset the same triangle is world: culled without a near plane, clipped
@@ -289,7 +310,9 @@ TEST_F(Conversion, AWorldPrimitiveOffTheSceneOffsetIsInterface) {
 TEST_F(Conversion, DrawCommandsByTransparencyTextureAndMark) {
   const PipelineKey texels{Program::OpaqueTexels, 0, DepthMode::Off, Space::Vram};
   const PipelineKey mark{Program::Mark, 0, DepthMode::Off, Space::Vram};
-  const auto semi = [](std::uint32_t blend) { return PipelineKey{Program::Semi, blend, DepthMode::Off, Space::Vram}; };
+  const auto semi = [](std::uint32_t blend) {
+    return PipelineKey{Program::Semi, blend, DepthMode::Off, Space::Vram};
+  };
   const auto ordered = [](PipelineKey k) { return k.depth = DepthMode::Ordered, k; };
   struct Case {
     const char* name;
@@ -314,17 +337,46 @@ TEST_F(Conversion, DrawCommandsByTransparencyTextureAndMark) {
   Primitive model_in_sky = placed(Shape::Triangle, model_at, Class::kModel, 100, semi_textured);
   model_in_sky.backdrop = true;
   const Case cases[] = {
-      {"opaque", flat(Shape::Quad, window), false, Space::Vram, {{Program::Opaque, 0, DepthMode::Off, Space::Vram}}},
-      {"semi_textured_marked", flat(Shape::Quad, window, semi_textured), false, Space::Vram, {texels, semi(1), mark}},
-      {"semi_textured_covering", flat(Shape::Quad, whole, semi_full), false, Space::Vram, {texels, semi(1)}},
-      {"semi_untextured_marked", flat(Shape::Quad, window, semi_flat), false, Space::Vram, {semi(2), mark}},
-      {"semi_untextured_in_an_eye", flat(Shape::Quad, window, semi_flat), false, Space::Eye,
+      {"opaque",
+       flat(Shape::Quad, window),
+       false,
+       Space::Vram,
+       {{Program::Opaque, 0, DepthMode::Off, Space::Vram}}},
+      {"semi_textured_marked",
+       flat(Shape::Quad, window, semi_textured),
+       false,
+       Space::Vram,
+       {texels, semi(1), mark}},
+      {"semi_textured_covering",
+       flat(Shape::Quad, whole, semi_full),
+       false,
+       Space::Vram,
+       {texels, semi(1)}},
+      {"semi_untextured_marked",
+       flat(Shape::Quad, window, semi_flat),
+       false,
+       Space::Vram,
+       {semi(2), mark}},
+      {"semi_untextured_in_an_eye",
+       flat(Shape::Quad, window, semi_flat),
+       false,
+       Space::Eye,
        {{Program::Semi, 2, DepthMode::Off, Space::Eye}}},
-      {"additive_model_marked", placed(Shape::Triangle, model_at, Class::kModel, 100, semi_textured), true, Space::Vram,
+      {"additive_model_marked",
+       placed(Shape::Triangle, model_at, Class::kModel, 100, semi_textured),
+       true,
+       Space::Vram,
        {ordered(texels), ordered(semi(1)), ordered(mark)}},
-      {"additive_model_unmarked_without_the_option", placed(Shape::Triangle, model_at, Class::kModel, 100, semi_textured),
-       false, Space::Vram, {ordered(texels), ordered(semi(1))}},
-      {"additive_model_in_the_sky", model_in_sky, true, Space::Vram, {ordered(texels), ordered(semi(1))}},
+      {"additive_model_unmarked_without_the_option",
+       placed(Shape::Triangle, model_at, Class::kModel, 100, semi_textured),
+       false,
+       Space::Vram,
+       {ordered(texels), ordered(semi(1))}},
+      {"additive_model_in_the_sky",
+       model_in_sky,
+       true,
+       Space::Vram,
+       {ordered(texels), ordered(semi(1))}},
   };
   options.fidelity.painter_ordering = false;
   for (const Case& c : cases) {
@@ -473,8 +525,10 @@ TEST_F(Conversion, ABackdropRepeatsTheColourOfTheFillBehindIt) {
   textured.textured = true;
   textured.draw_mode = 2 << 7;
   textured.area = {0, 0, 319, 239};
-  const ViewCorner corners[] = {{{-40, -40, 100}, 0x808080, 0, 0}, {{40, -40, 100}, 0x808080, 100, 0},
-                                {{-40, 40, 100}, 0x808080, 0, 100}, {{40, 40, 100}, 0x808080, 100, 100}};
+  const ViewCorner corners[] = {{{-40, -40, 100}, 0x808080, 0, 0},
+                                {{40, -40, 100}, 0x808080, 100, 0},
+                                {{-40, 40, 100}, 0x808080, 0, 100},
+                                {{40, 40, 100}, 0x808080, 100, 100}};
   const std::uint16_t sky = 0x5294;
   const auto none = [](int, int) { return false; };
   struct Case {
@@ -492,11 +546,18 @@ TEST_F(Conversion, ABackdropRepeatsTheColourOfTheFillBehindIt) {
       {"black_fill_never", 0, page(0, none), Class::kScene, false, AUX_WORLD},
       {"semi_never", sky24, page(sky, none), Class::kScene, true, AUX_WORLD},
       {"sprite_never", sky24, page(sky, none), Class::kSpritePiece, false, AUX_SPRITE},
-      {"a_vertex_texel_differs", sky24, page(sky, [](int u, int v) { return u == 100 && v == 100; }), Class::kScene, false, AUX_WORLD},
+      {"a_vertex_texel_differs", sky24,
+       page(sky, [](int u, int v) { return u == 100 && v == 100; }), Class::kScene, false,
+       AUX_WORLD},
       // The outline samples 400 texels, the first edge 100 of them along v = 0.
-      {"outline_nine_in_ten", sky24, page(sky, [](int u, int v) { return v == 0 && u % 10 == 5; }), Class::kScene, false, AUX_BACKGROUND},
-      {"outline_exactly_nine_in_ten", sky24, page(sky, [](int u, int v) { return v == 0 && u % 10 >= 6; }), Class::kScene, false, AUX_BACKGROUND},
-      {"outline_one_miss_more", sky24, page(sky, [](int u, int v) { return v == 0 && (u % 10 >= 6 || u == 5); }), Class::kScene, false, AUX_WORLD},
+      {"outline_nine_in_ten", sky24, page(sky, [](int u, int v) { return v == 0 && u % 10 == 5; }),
+       Class::kScene, false, AUX_BACKGROUND},
+      {"outline_exactly_nine_in_ten", sky24,
+       page(sky, [](int u, int v) { return v == 0 && u % 10 >= 6; }), Class::kScene, false,
+       AUX_BACKGROUND},
+      {"outline_one_miss_more", sky24,
+       page(sky, [](int u, int v) { return v == 0 && (u % 10 >= 6 || u == 5); }), Class::kScene,
+       false, AUX_WORLD},
       {"no_vram", sky24, nullptr, Class::kScene, false, AUX_WORLD},
   };
   for (const Case& c : cases) {
@@ -537,7 +598,8 @@ TEST_F(Conversion, FlagsAndLimitsOfEachPrimitive) {
   Look marked = textured;
   marked.mask = 1;
   marked.dither = true;
-  const std::vector<ScreenCorner> clamped = {{0, 0, 0x808080, -5, 20}, {20, 0, 0x808080, 300, 30}, {0, 20, 0x808080, 40, 400}};
+  const std::vector<ScreenCorner> clamped = {
+      {0, 0, 0x808080, -5, 20}, {20, 0, 0x808080, 300, 30}, {0, 20, 0x808080, 40, 400}};
   const std::vector<ScreenCorner> neutral = {{0, 0}, {20, 0}, {0, 20}};
   const std::vector<ScreenCorner> tinted = {{0, 0, 0x808081}, {20, 0}, {0, 20}};
   Primitive movie = flat(Shape::Rectangle, {{0, 0}, {20, 20}}, textured);
@@ -546,19 +608,24 @@ TEST_F(Conversion, FlagsAndLimitsOfEachPrimitive) {
   const std::uint32_t all_original = FLAG_ORIGINAL | AUX_INTERFACE << CLASS_SHIFT;
   const Case cases[] = {
       {"rectangle_never_clamps", flat(Shape::Rectangle, {{0, 0}, {20, 20}}, textured),
-       FLAG_RECTANGLE | FLAG_TEXTURED | 3 << BLEND_SHIFT | all_original, FLAG_CLAMP | FLAG_BAKED, 0},
+       FLAG_RECTANGLE | FLAG_TEXTURED | 3 << BLEND_SHIFT | all_original, FLAG_CLAMP | FLAG_BAKED,
+       0},
       {"textured_triangle_clamps_to_the_page", flat(Shape::Triangle, clamped, textured),
-       FLAG_CLAMP | FLAG_TEXTURED | all_original, FLAG_RECTANGLE, 0 | 20 << 8 | 255 << 16 | 255u << 24},
-      {"neutral_modulation_not_baked", flat(Shape::Triangle, neutral, textured), FLAG_TEXTURED, FLAG_BAKED,
-       0 | 0 << 8 | 0 << 16},
+       FLAG_CLAMP | FLAG_TEXTURED | all_original, FLAG_RECTANGLE,
+       0 | 20 << 8 | 255 << 16 | 255u << 24},
+      {"neutral_modulation_not_baked", flat(Shape::Triangle, neutral, textured), FLAG_TEXTURED,
+       FLAG_BAKED, 0 | 0 << 8 | 0 << 16},
       {"tinted_baked", flat(Shape::Triangle, tinted, textured), FLAG_BAKED, 0, 0},
       {"raw_tint_not_baked", flat(Shape::Triangle, tinted, raw), FLAG_RAW, FLAG_BAKED, 0},
-      {"gouraud_baked", flat(Shape::Triangle, neutral, gouraud), FLAG_BAKED, FLAG_TEXTURED | FLAG_CLAMP, 0},
-      {"mask_and_dither", flat(Shape::Triangle, neutral, marked), FLAG_MASK_SET | FLAG_DITHER, 0, 0},
+      {"gouraud_baked", flat(Shape::Triangle, neutral, gouraud), FLAG_BAKED,
+       FLAG_TEXTURED | FLAG_CLAMP, 0},
+      {"mask_and_dither", flat(Shape::Triangle, neutral, marked), FLAG_MASK_SET | FLAG_DITHER, 0,
+       0},
       {"line", flat(Shape::Line, {{0, 0}, {5, 5}}), FLAG_LINE | all_original, FLAG_CLAMP, 0},
-      {"movie_is_interface", movie, AUX_INTERFACE << CLASS_SHIFT, FLAG_ORIGINAL | 4 << CLASS_SHIFT, 0},
-      {"sprite_class", placed(Shape::Rectangle, {{0, 0}, {20, 20}}, Class::kSpritePiece), AUX_SPRITE << CLASS_SHIFT,
-       FLAG_ORIGINAL | FLAG_TEXTURED, 0},
+      {"movie_is_interface", movie, AUX_INTERFACE << CLASS_SHIFT, FLAG_ORIGINAL | 4 << CLASS_SHIFT,
+       0},
+      {"sprite_class", placed(Shape::Rectangle, {{0, 0}, {20, 20}}, Class::kSpritePiece),
+       AUX_SPRITE << CLASS_SHIFT, FLAG_ORIGINAL | FLAG_TEXTURED, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -710,10 +777,13 @@ TEST_F(Conversion, CapturedAndFedBackScreensMoveTheTexelCoordinates) {
   Look direct;
   direct.textured = true;
   direct.draw_mode = 8 | 2 << 7;  // the page at (512, 0)
-  const std::vector<ScreenCorner> corners = {{0, 0, 0x808080, 10, 10}, {50, 0, 0x808080, 60, 10},
-                                             {0, 40, 0x808080, 10, 50}, {50, 40, 0x808080, 60, 50}};
+  const std::vector<ScreenCorner> corners = {{0, 0, 0x808080, 10, 10},
+                                             {50, 0, 0x808080, 60, 10},
+                                             {0, 40, 0x808080, 10, 50},
+                                             {50, 40, 0x808080, 60, 50}};
   const Primitive p = flat(Shape::Quad, corners, direct);  // texels (522..572, 10..50)
-  const std::vector<std::pair<VramRect, bool>> areas = {{{0, 300, 64, 64}, false}, {{512, 0, 100, 100}, true}};
+  const std::vector<std::pair<VramRect, bool>> areas = {{{0, 300, 64, 64}, false},
+                                                        {{512, 0, 100, 100}, true}};
 
   Builder captured = make();
   captured.capture = CapturePlace{{100, 256, 320, 240}, 0};
@@ -760,7 +830,8 @@ TEST_F(Conversion, AFullScreenUntexturedInterfacePrimitiveWidensIntoTheMargins) 
   const Case cases[] = {
       {"untextured_full_screen", flat(Shape::Quad, whole, area), true},
       {"textured", flat(Shape::Quad, whole, textured), false},
-      {"part_of_the_screen", flat(Shape::Quad, {{0, 0}, {200, 0}, {0, 240}, {200, 240}}, area), false},
+      {"part_of_the_screen", flat(Shape::Quad, {{0, 0}, {200, 0}, {0, 240}, {200, 240}}, area),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -769,7 +840,8 @@ TEST_F(Conversion, AFullScreenUntexturedInterfacePrimitiveWidensIntoTheMargins) 
     b.primitive(c.primitive);
     ASSERT_EQ(b.vertices.size(), 6u);  // an axis-aligned quad needs no rows
     float least = 1e9f, most = -1e9f;
-    for (const Vertex& v : b.vertices) least = std::min(least, v.position[0]), most = std::max(most, v.position[0]);
+    for (const Vertex& v : b.vertices)
+      least = std::min(least, v.position[0]), most = std::max(most, v.position[0]);
     const float right = c.primitive.vertices[1].x + 0.5f;
     EXPECT_EQ(least, c.widens ? 0.5f - 24 : 0.5f);
     EXPECT_EQ(most, c.widens ? right + 24 : right);
@@ -791,12 +863,18 @@ TEST_F(Conversion, NearClippingSealingCullingAndRowsByRoad) {
     bool moved;  // vertices differ from the converted ones
   };
   const Case cases[] = {
-      {"clipped_into_a_quad", scene_primitive(Shape::Triangle, behind, {}, Class::kScene), true, false, false, 6, 1, 0, true},
-      {"wholly_behind_counts", scene_primitive(Shape::Triangle, wholly_behind, {}, Class::kScene), true, false, false, 0, 1, 0, false},
-      {"sealed_world", scene_primitive(Shape::Triangle, ahead, {}, Class::kScene), false, true, false, 3, 1, 0, true},
-      {"models_are_not_sealed", scene_primitive(Shape::Triangle, ahead, {}, Class::kModel), false, true, false, 3, 1, 0, false},
-      {"culled", scene_primitive(Shape::Triangle, away, {}, Class::kScene), false, false, true, 0, 0, 1, false},
-      {"not_culled_with_a_near_plane", scene_primitive(Shape::Triangle, away, {}, Class::kScene), true, false, true, 3, 1, 0, false},
+      {"clipped_into_a_quad", scene_primitive(Shape::Triangle, behind, {}, Class::kScene), true,
+       false, false, 6, 1, 0, true},
+      {"wholly_behind_counts", scene_primitive(Shape::Triangle, wholly_behind, {}, Class::kScene),
+       true, false, false, 0, 1, 0, false},
+      {"sealed_world", scene_primitive(Shape::Triangle, ahead, {}, Class::kScene), false, true,
+       false, 3, 1, 0, true},
+      {"models_are_not_sealed", scene_primitive(Shape::Triangle, ahead, {}, Class::kModel), false,
+       true, false, 3, 1, 0, false},
+      {"culled", scene_primitive(Shape::Triangle, away, {}, Class::kScene), false, false, true, 0,
+       0, 1, false},
+      {"not_culled_with_a_near_plane", scene_primitive(Shape::Triangle, away, {}, Class::kScene),
+       true, false, true, 3, 1, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -867,11 +945,32 @@ TEST_F(Conversion, UprightQuadsTakeRowsWhenTheirTrianglesShadeDifferently) {
   };
   const Case cases[] = {
       {"flat", {{0, 0}, {30, 0}, {0, 40}, {30, 40}}, {}, false},
-      {"shaded_as_one_plane", {{0, 0, 0x000000}, {30, 0, 0x081020}, {0, 40, 0x100804}, {30, 40, 0x181824}}, gouraud, false},
-      {"shaded_otherwise", {{0, 0, 0x000000}, {30, 0, 0x0000F8}, {0, 40, 0xF80000}, {30, 40, 0x000000}}, gouraud, true},
-      {"one_green_step_off", {{0, 0, 0x000000}, {30, 0, 0x081020}, {0, 40, 0x100804}, {30, 40, 0x181924}}, gouraud, true},
-      {"texels_as_one_plane", {{0, 0, 0x808080, 4, 6}, {30, 0, 0x808080, 34, 6}, {0, 40, 0x808080, 4, 46}, {30, 40, 0x808080, 34, 46}}, textured, false},
-      {"texels_turned", {{0, 0, 0x808080, 0, 0}, {30, 0, 0x808080, 30, 0}, {0, 40, 0x808080, 0, 40}, {30, 40, 0x808080, 0, 0}}, textured, true},
+      {"shaded_as_one_plane",
+       {{0, 0, 0x000000}, {30, 0, 0x081020}, {0, 40, 0x100804}, {30, 40, 0x181824}},
+       gouraud,
+       false},
+      {"shaded_otherwise",
+       {{0, 0, 0x000000}, {30, 0, 0x0000F8}, {0, 40, 0xF80000}, {30, 40, 0x000000}},
+       gouraud,
+       true},
+      {"one_green_step_off",
+       {{0, 0, 0x000000}, {30, 0, 0x081020}, {0, 40, 0x100804}, {30, 40, 0x181924}},
+       gouraud,
+       true},
+      {"texels_as_one_plane",
+       {{0, 0, 0x808080, 4, 6},
+        {30, 0, 0x808080, 34, 6},
+        {0, 40, 0x808080, 4, 46},
+        {30, 40, 0x808080, 34, 46}},
+       textured,
+       false},
+      {"texels_turned",
+       {{0, 0, 0x808080, 0, 0},
+        {30, 0, 0x808080, 30, 0},
+        {0, 40, 0x808080, 0, 40},
+        {30, 40, 0x808080, 0, 0}},
+       textured,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -54,20 +54,24 @@ inline std::vector<std::uint32_t> texture_uploads() {
   std::vector<std::uint16_t> vram(1024 * 512);
   for (int v = 0; v < 240; v++) {
     for (int u = 0; u < 256; u++)
-      vram[(256 + v) * 1024 + 512 + u] = word(wave(u, 31), wave(v, 31), wave(u + v, 31) / 2 + 4, true);
+      vram[(256 + v) * 1024 + 512 + u] =
+          word(wave(u, 31), wave(v, 31), wave(u + v, 31) / 2 + 4, true);
     for (int u = 0; u < 256; u++)
       vram[(256 + v) * 1024 + 768 + u / 2] |=
           static_cast<std::uint16_t>(wave(u + v, 255) << ((u & 1) * 8));
     for (int u = 0; u < 256; u++)
-      vram[(256 + v) * 1024 + 896 + u / 4] |= static_cast<std::uint16_t>(wave(u + v, 15) << ((u & 3) * 4));
+      vram[(256 + v) * 1024 + 896 + u / 4] |=
+          static_cast<std::uint16_t>(wave(u + v, 15) << ((u & 3) * 4));
   }
-  for (int i = 0; i < 256; i++) vram[501 * 1024 + 768 + i] = word(wave(i, 31), wave(i / 2, 31), 20, true);
+  for (int i = 0; i < 256; i++)
+    vram[501 * 1024 + 768 + i] = word(wave(i, 31), wave(i / 2, 31), 20, true);
   for (int i = 0; i < 16; i++) vram[500 * 1024 + 960 + i] = word(i, 31 - i, 8 + i / 2, false);
   // Rows 256 to 501 of the quarter, as one load.
   std::vector<std::uint32_t> words = {0xA0000000, qel_gpu::xy(512, 256), 512 | 246 << 16};
   for (int y = 256; y < 502; y++)
     for (int x = 512; x < 1024; x += 2)
-      words.push_back(vram[y * 1024 + x] | static_cast<std::uint32_t>(vram[y * 1024 + x + 1]) << 16);
+      words.push_back(vram[y * 1024 + x] | static_cast<std::uint32_t>(vram[y * 1024 + x + 1])
+                                               << 16);
   return words;
 }
 
@@ -83,13 +87,20 @@ class Frame {
     environment();
     for (int i = 0; i < commands_; i++) {
       const int kind = s_.between(0, 99);
-      if (kind < 8) environment();
-      else if (kind < 45) polygon();
-      else if (kind < 57) line();
-      else if (kind < 76) rectangle();
-      else if (kind < 84) fill();
-      else if (kind < 91) copies_ ? copy() : fill();
-      else upload();
+      if (kind < 8)
+        environment();
+      else if (kind < 45)
+        polygon();
+      else if (kind < 57)
+        line();
+      else if (kind < 76)
+        rectangle();
+      else if (kind < 84)
+        fill();
+      else if (kind < 91)
+        copies_ ? copy() : fill();
+      else
+        upload();
     }
     return std::move(s_.steps);
   }
@@ -126,7 +137,8 @@ class Frame {
   std::uint32_t dither() { return s_.chance(40) ? 0x200 : 0; }
   // Modulation of at most 1.0, so that a step of the texel moves the colour a step at most.
   std::uint32_t modulation() {
-    return static_cast<std::uint32_t>(s_.between(0, 128) | s_.between(0, 128) << 8 | s_.between(0, 128) << 16);
+    return static_cast<std::uint32_t>(s_.between(0, 128) | s_.between(0, 128) << 8 |
+                                      s_.between(0, 128) << 16);
   }
   Texture any_texture() {
     const int k = s_.between(0, 2);
@@ -159,7 +171,8 @@ class Frame {
 
   void line() {
     const bool gouraud = s_.chance(50), poly = s_.chance(30), semi = s_.chance(35);
-    const std::uint32_t command = 0x40 | (gouraud ? 0x10 : 0) | (poly ? 0x08 : 0) | (semi ? 0x02 : 0);
+    const std::uint32_t command =
+        0x40 | (gouraud ? 0x10 : 0) | (poly ? 0x08 : 0) | (semi ? 0x02 : 0);
     s_.gp0(0xE1000000 | semi_mode() | dither());
     s_.gp0(command << 24 | s_.colour());
     s_.gp0(near(30));
@@ -173,18 +186,22 @@ class Frame {
   void rectangle() {
     const bool textured = s_.chance(70), semi = s_.chance(35), raw = textured && s_.chance(40);
     const std::uint32_t size = static_cast<std::uint32_t>(s_.between(0, 3)) << 3;
-    const std::uint32_t command = 0x60 | size | (textured ? 0x04 : 0) | (semi ? 0x02 : 0) | (raw ? 0x01 : 0);
+    const std::uint32_t command =
+        0x60 | size | (textured ? 0x04 : 0) | (semi ? 0x02 : 0) | (raw ? 0x01 : 0);
     // A page of the texture quarter, or one of what was drawn (15-bit, or with a lookup
     // table in the drawn area).
     Texture texture = any_texture();
     if (s_.chance(30)) {
-      texture.page = static_cast<std::uint32_t>(s_.between(0, 5)) | static_cast<std::uint32_t>(s_.between(0, 2)) << 7;
+      texture.page = static_cast<std::uint32_t>(s_.between(0, 5)) |
+                     static_cast<std::uint32_t>(s_.between(0, 2)) << 7;
       texture.clut = static_cast<std::uint32_t>(s_.between(0, 20) | s_.between(0, 250) << 6);
     }
     s_.gp0(0xE1000000 | texture.page | semi_mode() | dither());
     s_.gp0(command << 24 | (textured && !raw ? s_.colour() & 0xFFFFFF : s_.colour()));
     s_.gp0(near(20));
-    if (textured) s_.gp0(texture.clut << 16 | static_cast<std::uint32_t>(s_.between(0, 255) | s_.between(0, 255) << 8));
+    if (textured)
+      s_.gp0(texture.clut << 16 |
+             static_cast<std::uint32_t>(s_.between(0, 255) | s_.between(0, 255) << 8));
     if (size == 0) s_.gp0(static_cast<std::uint32_t>(s_.between(1, 80) | s_.between(1, 60) << 16));
   }
 
@@ -211,7 +228,8 @@ class Frame {
   // Often overlapping its source. The copy ignores the mask setting meanwhile.
   void copy() {
     const bool large = s_.chance(15);
-    const int w = large ? s_.between(150, 300) : s_.between(1, 90), h = large ? s_.between(80, 200) : s_.between(1, 70);
+    const int w = large ? s_.between(150, 300) : s_.between(1, 90),
+              h = large ? s_.between(80, 200) : s_.between(1, 70);
     auto [dx, dy] = destination(w, h);
     int sx = s_.between(0, 1024 - w), sy = s_.between(0, 512 - h);
     if (s_.chance(40)) {
@@ -276,13 +294,15 @@ inline std::vector<std::uint8_t> coverage(const Primitive& p, const VramRect& bo
   const auto drawn = probe.vram();
   std::vector<std::uint8_t> out(std::size_t{bounds.w} * bounds.h);
   for (int y = 0; y < bounds.h; y++)
-    for (int x = 0; x < bounds.w; x++) out[y * bounds.w + x] = drawn[(bounds.y + y) * 1024 + bounds.x + x] & 31;
+    for (int x = 0; x < bounds.w; x++)
+      out[y * bounds.w + x] = drawn[(bounds.y + y) * 1024 + bounds.x + x] & 31;
   return out;
 }
 
 // Each pixel's tolerance once the frame has run over VRAM of the given tolerance (exact when
 // none is given); a copy carries its source's along.
-inline std::vector<Tolerance> tolerances(const std::vector<TraceOp>& ops, std::vector<Tolerance> tolerance = {}) {
+inline std::vector<Tolerance> tolerances(const std::vector<TraceOp>& ops,
+                                         std::vector<Tolerance> tolerance = {}) {
   tolerance.resize(1024 * 512);
   const auto exact = [&](const VramRect& r) {
     for (int y = r.y; y < r.y + r.h; y++)
@@ -317,8 +337,10 @@ inline std::vector<Tolerance> tolerances(const std::vector<TraceOp>& ops, std::v
       // further down its own source reads rows it has already written.
       std::vector<Tolerance> row(c->width);
       for (int y = 0; y < c->height; y++) {
-        for (int x = 0; x < c->width; x++) row[x] = tolerance[(c->source_y + y) * 1024 + c->source_x + x];
-        for (int x = 0; x < c->width; x++) tolerance[(c->destination_y + y) * 1024 + c->destination_x + x] = row[x];
+        for (int x = 0; x < c->width; x++)
+          row[x] = tolerance[(c->source_y + y) * 1024 + c->source_x + x];
+        for (int x = 0; x < c->width; x++)
+          tolerance[(c->destination_y + y) * 1024 + c->destination_x + x] = row[x];
       }
     }
   }

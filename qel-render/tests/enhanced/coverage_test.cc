@@ -118,7 +118,10 @@ TEST(Lines, RunsOfTheConsolesPixels) {
   const Case cases[] = {
       {"horizontal", {0, 5}, {9, 5}, {{0, 5, 10, 6}}},
       {"horizontal_backwards", {9, 5}, {0, 5}, {{0, 5, 10, 6}}},
-      {"diagonal_of_four_steps", {0, 0}, {4, 4}, {{0, 0, 1, 1}, {1, 1, 2, 2}, {2, 2, 3, 3}, {3, 3, 4, 4}, {4, 4, 5, 5}}},
+      {"diagonal_of_four_steps",
+       {0, 0},
+       {4, 4},
+       {{0, 0, 1, 1}, {1, 1, 2, 2}, {2, 2, 3, 3}, {3, 3, 4, 4}, {4, 4, 5, 5}}},
       {"shallow", {0, 0}, {3, 1}, {{0, 0, 2, 1}, {2, 1, 4, 2}}},
       {"steep", {0, 0}, {1, 3}, {{0, 0, 1, 2}, {1, 2, 2, 4}}},
       {"upward", {0, 1}, {3, 0}, {{0, 1, 2, 2}, {2, 0, 4, 1}}},
@@ -164,7 +167,8 @@ TEST(NearClipping, KeepsThePartBeyondTheNearPlaneProjectedAgain) {
     return c;
   };
   const auto screen = [&](std::array<float, 3> p, bool snapping) {
-    float x = p[0] * 256 / std::max(p[2], 10.0f) + 160 + 3, y = p[1] * 200 / std::max(p[2], 10.0f) + 120 - 2;
+    float x = p[0] * 256 / std::max(p[2], 10.0f) + 160 + 3,
+          y = p[1] * 200 / std::max(p[2], 10.0f) + 120 - 2;
     if (snapping) x = std::floor(x), y = std::floor(y);
     return std::array<float, 2>{x + 0.5f, y + 0.5f};
   };
@@ -174,11 +178,14 @@ TEST(NearClipping, KeepsThePartBeyondTheNearPlaneProjectedAgain) {
     std::vector<std::array<float, 3>> points;  // the clipped polygon, in fan order
   };
   const Case cases[] = {
-      {"one_behind", {corner(0, 0, 5), corner(30, 0, 100), corner(0, 30, 100)},
+      {"one_behind",
+       {corner(0, 0, 5), corner(30, 0, 100), corner(0, 30, 100)},
        {{30 * 5 / 95.0f, 0, 10}, {30, 0, 100}, {0, 30, 100}, {0, 30 * 5 / 95.0f, 10}}},
-      {"two_behind", {corner(0, 0, 5), corner(30, 0, 100), corner(0, 30, 0)},
+      {"two_behind",
+       {corner(0, 0, 5), corner(30, 0, 100), corner(0, 30, 0)},
        {{30 * 5 / 95.0f, 0, 10}, {30, 0, 100}, {30 * 0.1f, 30 * 0.9f, 10}}},
-      {"all_ahead", {corner(0, 0, 50), corner(30, 0, 100), corner(0, 30, 100)},
+      {"all_ahead",
+       {corner(0, 0, 50), corner(30, 0, 100), corner(0, 30, 100)},
        {{0, 0, 50}, {30, 0, 100}, {0, 30, 100}}},
       {"wholly_behind", {corner(0, 0, 5), corner(30, 0, 9), corner(0, 30, 0)}, {}},
   };
@@ -212,7 +219,9 @@ TEST(NearClipping, KeepsThePartBeyondTheNearPlaneProjectedAgain) {
 double outward(std::array<float, 2> p, std::array<float, 2> a, std::array<float, 2> b,
                std::array<float, 2> c) {
   const double dx = b[0] - a[0], dy = b[1] - a[1], length = std::hypot(dx, dy);
-  const auto side = [&](std::array<float, 2> q) { return (dx * (q[1] - a[1]) - dy * (q[0] - a[0])) / length; };
+  const auto side = [&](std::array<float, 2> q) {
+    return (dx * (q[1] - a[1]) - dy * (q[0] - a[0])) / length;
+  };
   return side(c) > 0 ? -side(p) : side(p);
 }
 
@@ -270,9 +279,9 @@ TEST(Grow, LimitsSharpCornersAndKeepsTrianglesItWouldDistort) {
   for (const double degrees : {1.0, 10.0, 25.0, 29.0, 30.0, 40.0}) {
     SCOPED_TRACE(degrees);
     const double radians = degrees * 3.14159265358979 / 180;
-    const std::array<Vertex, 3> sharp = {
-        vertex(0, 0, 1), vertex(100, 0, 1),
-        vertex(static_cast<float>(100 * std::cos(radians)), static_cast<float>(100 * std::sin(radians)), 1)};
+    const std::array<Vertex, 3> sharp = {vertex(0, 0, 1), vertex(100, 0, 1),
+                                         vertex(static_cast<float>(100 * std::cos(radians)),
+                                                static_cast<float>(100 * std::sin(radians)), 1)};
     const std::vector<Vertex> out = moved(sharp);
     double most = 0;
     for (std::size_t k = 0; k < 3; k++)
@@ -286,18 +295,21 @@ TEST(Grow, LimitsSharpCornersAndKeepsTrianglesItWouldDistort) {
   for (const double degrees : {30.0, 35.0, 41.0, 45.0}) {
     SCOPED_TRACE(degrees);
     const double radians = degrees * 3.14159265358979 / 180;
-    const std::array<Vertex, 3> corner = {
-        vertex(0, 0, 1), vertex(100, 0, 1),
-        vertex(static_cast<float>(100 * std::cos(radians)), static_cast<float>(100 * std::sin(radians)), 1)};
+    const std::array<Vertex, 3> corner = {vertex(0, 0, 1), vertex(100, 0, 1),
+                                          vertex(static_cast<float>(100 * std::cos(radians)),
+                                                 static_cast<float>(100 * std::sin(radians)), 1)};
     const std::vector<Vertex> out = moved(corner);
     const double dx = out[0].position[0], dy = out[0].position[1];
     EXPECT_NEAR(std::hypot(dx, dy), 0.5 / std::sin(radians / 2), 1e-4);
-    EXPECT_NEAR(std::atan2(dy, dx), radians / 2 - 3.14159265358979, 1e-4) << "away along the bisector";
+    EXPECT_NEAR(std::atan2(dy, dx), radians / 2 - 3.14159265358979, 1e-4)
+        << "away along the bisector";
   }
   // Grown, the first vertex's weight would fall to a third; a little wider, to 0.6.
-  const std::array<Vertex, 3> halved = {vertex(0, 0, 0.25f), vertex(1.5f, -3, 0.5f), vertex(-2.5f, 5.5f, 0.25f)};
+  const std::array<Vertex, 3> halved = {vertex(0, 0, 0.25f), vertex(1.5f, -3, 0.5f),
+                                        vertex(-2.5f, 5.5f, 0.25f)};
   EXPECT_EQ(moved(halved), std::vector<Vertex>(halved.begin(), halved.end()));
-  const std::array<Vertex, 3> kept = {vertex(0, 0, 0.25f), vertex(1.5f, -2.5f, 0.5f), vertex(-2.4f, 5.5f, 0.25f)};
+  const std::array<Vertex, 3> kept = {vertex(0, 0, 0.25f), vertex(1.5f, -2.5f, 0.5f),
+                                      vertex(-2.4f, 5.5f, 0.25f)};
   EXPECT_NE(moved(kept)[0].position, kept[0].position);
   EXPECT_GT(moved(kept)[0].w, 0.125f);
   EXPECT_LT(moved(kept)[0].w, 0.25f * 0.7f);
@@ -305,7 +317,8 @@ TEST(Grow, LimitsSharpCornersAndKeepsTrianglesItWouldDistort) {
   std::array<Vertex, 3> deep = {vertex(0, 0, 1), vertex(6, 0, 1), vertex(0, 8, 1)};
   deep[0].depth = 8, deep[1].depth = 4, deep[2].depth = 32;
   EXPECT_EQ(moved(deep), std::vector<Vertex>(deep.begin(), deep.end()));
-  const std::array<Vertex, 3> degenerate = {vertex(0, 0, 1), vertex(5, 5, 1), vertex(10, 10.0001f, 1)};
+  const std::array<Vertex, 3> degenerate = {vertex(0, 0, 1), vertex(5, 5, 1),
+                                            vertex(10, 10.0001f, 1)};
   EXPECT_EQ(moved(degenerate), std::vector<Vertex>(degenerate.begin(), degenerate.end()));
 }
 
@@ -325,12 +338,17 @@ TEST(Sides, CaptureStripsReachBeyondTheCapturesEdges) {
   std::vector<Vertex> out;
   push_capture_sides(out, quad, capture, 4, {448, 0});
   ASSERT_EQ(out.size(), 6u);  // the left edge (2, 0) only
-  const std::vector<Vertex> expected = {quad[2], quad[0], at_uv(96, 50, 60, 10),
-                                        quad[2], at_uv(96, 50, 60, 10), at_uv(96, 100, 60, 60)};
+  const std::vector<Vertex> expected = {quad[2],
+                                        quad[0],
+                                        at_uv(96, 50, 60, 10),
+                                        quad[2],
+                                        at_uv(96, 50, 60, 10),
+                                        at_uv(96, 100, 60, 60)};
   EXPECT_EQ(out, expected);
 
   // Both edges of a triangle spanning the capture, scaled: two screen pixels a texel.
-  const std::array<Vertex, 3> wide = {at_uv(0, 0, 64, 0), at_uv(640, 0, 384, 0), at_uv(0, 50, 64, 25)};
+  const std::array<Vertex, 3> wide = {at_uv(0, 0, 64, 0), at_uv(640, 0, 384, 0),
+                                      at_uv(0, 50, 64, 25)};
   out.clear();
   push_capture_sides(out, wide, capture, 3, {448, 0});
   ASSERT_EQ(out.size(), 6u);  // (2, 0) on the left; (0, 1) lies across, (1, 2) is slanted
@@ -374,12 +392,13 @@ struct Coverage {
     const auto target = [](const Vertex& v) {
       const bool shifted = (v.mode[3] & FLAG_ORIGINAL) && !(v.mode[3] & FLAG_LINE);
       const float shift = shifted ? 0.5f - 0.5f / kScale : 0.0f;
-      return std::array<std::int64_t, 2>{std::llround(double((v.position[0] - shift) * kScale) * 256),
-                                         std::llround(double((v.position[1] - shift) * kScale) * 256)};
+      return std::array<std::int64_t, 2>{
+          std::llround(double((v.position[0] - shift) * kScale) * 256),
+          std::llround(double((v.position[1] - shift) * kScale) * 256)};
     };
     const std::array<std::array<std::int64_t, 2>, 3> p = {target(a), target(b), target(c)};
-    const auto edge = [](const std::array<std::int64_t, 2>& from, const std::array<std::int64_t, 2>& to,
-                         std::int64_t x, std::int64_t y) {
+    const auto edge = [](const std::array<std::int64_t, 2>& from,
+                         const std::array<std::int64_t, 2>& to, std::int64_t x, std::int64_t y) {
       return (to[0] - from[0]) * (y - from[1]) - (to[1] - from[1]) * (x - from[0]);
     };
     const std::int64_t area = edge(p[0], p[1], p[2][0], p[2][1]);
@@ -390,8 +409,10 @@ struct Coverage {
     const auto [min_y, max_y] = std::minmax({p[0][1], p[1][1], p[2][1]});
     const int x0 = std::max<int>({0, scissor.x * kScale, int(min_x / 256) - 1});
     const int y0 = std::max<int>({0, scissor.y * kScale, int(min_y / 256) - 1});
-    const int x1 = std::min<int>({kWidth * kScale, (scissor.x + int(scissor.width)) * kScale, int(max_x / 256) + 2});
-    const int y1 = std::min<int>({kHeight * kScale, (scissor.y + int(scissor.height)) * kScale, int(max_y / 256) + 2});
+    const int x1 = std::min<int>(
+        {kWidth * kScale, (scissor.x + int(scissor.width)) * kScale, int(max_x / 256) + 2});
+    const int y1 = std::min<int>(
+        {kHeight * kScale, (scissor.y + int(scissor.height)) * kScale, int(max_y / 256) + 2});
     for (int ty = y0; ty < y1; ty++)
       for (int tx = x0; tx < x1; tx++) {
         const std::int64_t cx = tx * 256 + 128, cy = ty * 256 + 128;
@@ -418,10 +439,13 @@ struct Drawn {
 Drawn console(qel_gpu::Gpu& gpu, std::span<const std::uint32_t> command, const ClipRect& area,
               int offset_x, int offset_y) {
   const std::uint32_t setup[] = {
-      0x02000000, qel_gpu::xy(0, 0), kWidth | kHeight << 16,
+      0x02000000,
+      qel_gpu::xy(0, 0),
+      kWidth | kHeight << 16,
       0xE3000000 | static_cast<std::uint32_t>(area.left | area.top << 10),
       0xE4000000 | static_cast<std::uint32_t>(area.right | area.bottom << 10),
-      0xE5000000 | (static_cast<std::uint32_t>(offset_x) & 0x7FF) | (static_cast<std::uint32_t>(offset_y) & 0x7FF) << 11};
+      0xE5000000 | (static_cast<std::uint32_t>(offset_x) & 0x7FF) |
+          (static_cast<std::uint32_t>(offset_y) & 0x7FF) << 11};
   gpu.write_gp0_words(setup);
   (void)gpu.take_render_trace();
   gpu.write_gp0_words(command);
@@ -439,14 +463,18 @@ TEST(CrossCheck, EmittedInterfaceGeometryCoversExactlyTheConsolesPixels) {
   qel_gpu::Gpu gpu;
   gpu.set_trace(true);
   std::mt19937 random(158);
-  const auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const auto between = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
   const RenderOptions options;
   const std::vector<qel_gpu::trace::TraceOp> none;
   int drawn = 0, degenerate = 0;
   for (int i = 0; i < 400; i++) {
     const bool line = i % 2 == 1;
-    const ClipRect area = between(0, 2) == 0 ? ClipRect{0, 0, kWidth - 1, kHeight - 1}
-                                             : ClipRect{between(0, 20), between(0, 15), between(36, kWidth - 1), between(28, kHeight - 1)};
+    const ClipRect area = between(0, 2) == 0
+                              ? ClipRect{0, 0, kWidth - 1, kHeight - 1}
+                              : ClipRect{between(0, 20), between(0, 15), between(36, kWidth - 1),
+                                         between(28, kHeight - 1)};
     const int offset_x = between(-4, 4), offset_y = between(-4, 4);
     std::array<Point, 3> p;
     for (Point& q : p) q = {between(-12, kWidth + 8), between(-12, kHeight + 8)};
@@ -457,7 +485,10 @@ TEST(CrossCheck, EmittedInterfaceGeometryCoversExactlyTheConsolesPixels) {
         degenerate++;
         break;
       case 1:  // upright or level
-        if (line) p[1].x = p[0].x; else p[1].y = p[0].y;
+        if (line)
+          p[1].x = p[0].x;
+        else
+          p[1].y = p[0].y;
         break;
       case 2:  // small
         p[1] = {p[0].x + between(-3, 3), p[0].y + between(-3, 3)};
@@ -468,10 +499,11 @@ TEST(CrossCheck, EmittedInterfaceGeometryCoversExactlyTheConsolesPixels) {
     }
     std::vector<std::uint32_t> command = {(line ? 0x40u : 0x20u) << 24 | 0xFFFFFF};
     for (int k = 0; k < (line ? 2 : 3); k++) command.push_back(qel_gpu::xy(p[k].x, p[k].y));
-    SCOPED_TRACE(testing::Message() << "case " << i << (line ? " line" : " triangle") << " (" << p[0].x << ", "
-                                    << p[0].y << ") (" << p[1].x << ", " << p[1].y << ") (" << p[2].x << ", "
-                                    << p[2].y << ") area " << area.left << "," << area.top << "-" << area.right
-                                    << "," << area.bottom << " offset " << offset_x << "," << offset_y);
+    SCOPED_TRACE(testing::Message()
+                 << "case " << i << (line ? " line" : " triangle") << " (" << p[0].x << ", "
+                 << p[0].y << ") (" << p[1].x << ", " << p[1].y << ") (" << p[2].x << ", " << p[2].y
+                 << ") area " << area.left << "," << area.top << "-" << area.right << ","
+                 << area.bottom << " offset " << offset_x << "," << offset_y);
     const Drawn expected = console(gpu, command, area, offset_x, offset_y);
     Coverage coverage;
     if (expected.primitive) {
@@ -482,7 +514,8 @@ TEST(CrossCheck, EmittedInterfaceGeometryCoversExactlyTheConsolesPixels) {
         ASSERT_NE(draw, nullptr);
         ASSERT_TRUE(draw->scissor);
         for (std::uint32_t k = draw->first; k + 3 <= draw->end; k += 3)
-          coverage.triangle(builder.vertices[k], builder.vertices[k + 1], builder.vertices[k + 2], *draw->scissor);
+          coverage.triangle(builder.vertices[k], builder.vertices[k + 1], builder.vertices[k + 2],
+                            *draw->scissor);
       }
     }
     bool any = false;

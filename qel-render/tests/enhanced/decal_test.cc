@@ -93,7 +93,9 @@ TEST(DecalOrder, MovesADecalAfterItsLastFloorUntilSomethingStopsIt) {
       {"two floors", {decal, quad(1.05f, false), quad(1.1f, false)}, {1, 2, 0}},
       {"a fill stops it", {decal, fill, quad(1.05f, false)}, {}},
       {"records do not", {decal, camera, quad(1.05f, false), history}, {1, 2, 0, 3}},
-      {"a floor far behind", {decal, quad(1.05f, false), quad(1.5f, false), quad(1.1f, false)}, {1, 0, 2, 3}},
+      {"a floor far behind",
+       {decal, quad(1.05f, false), quad(1.5f, false), quad(1.1f, false)},
+       {1, 0, 2, 3}},
       {"a floor 64 behind", {facing(256, true), facing(320, false)}, {1, 0}},
       {"a floor 65 behind", {facing(256, true), facing(321, false)}, {}},
       {"wholly much nearer", {decal, quad(0.25f, false), quad(1.05f, false)}, {}},
@@ -114,7 +116,8 @@ TEST(Clipping, KeepsTheCommonPartWithinSixteenPoints) {
   Polygon square;
   for (const Point2 p : {Point2{0, 0}, Point2{4, 0}, Point2{4, 4}, Point2{0, 4}}) square.add(p);
   Polygon shifted;
-  for (const Point2 p : {Point2{2, 2}, Point2{2, 6}, Point2{6, 6}, Point2{6, 2}}) shifted.add(p);  // other winding
+  for (const Point2 p : {Point2{2, 2}, Point2{2, 6}, Point2{6, 6}, Point2{6, 2}})
+    shifted.add(p);  // other winding
   EXPECT_FLOAT_EQ(std::abs(clipped(square, shifted).area()), 8);
   Polygon far;
   for (const Point2 p : {Point2{10, 10}, Point2{12, 10}, Point2{12, 12}}) far.add(p);

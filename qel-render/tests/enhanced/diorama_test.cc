@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -519,9 +518,8 @@ TEST_F(DioramaTest, AnUnchangedViewReusesTheDrawnPictures) {
       {"an eye moved", [](std::vector<DioramaEye>& e, Table&) { e[1].view[12] += 0.01f; }},
       {"an eye's size", [](std::vector<DioramaEye>& e, Table&) { e[0].width = e[0].height = 80; }},
       {"the table lower", [](std::vector<DioramaEye>&, Table& t) { t.height -= 0.02f; }},
-      {"a new frame", [this](std::vector<DioramaEye>&, Table&) {
-         show(diorama_frames::field(), 7);
-       }},
+      {"a new frame",
+       [this](std::vector<DioramaEye>&, Table&) { show(diorama_frames::field(), 7); }},
   };
   double now = 0.011;
   std::uint64_t drawings = d.drawings();

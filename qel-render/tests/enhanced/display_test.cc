@@ -52,7 +52,8 @@ TEST_F(Displays, CapturesCoveringNinetyPercentBecomeDisplayAreas) {
   EXPECT_FALSE(r.captures[0].rect_is_display);
   r.set_display({0, 200, 100, 100});
   r.set_display({0, 300, 100, 100});
-  EXPECT_EQ(r.capture.extra_areas, (std::vector<CaptureArea>{{{0, 200, 100, 89}, false}, {{0, 300, 100, 90}, true}}));
+  EXPECT_EQ(r.capture.extra_areas,
+            (std::vector<CaptureArea>{{{0, 200, 100, 89}, false}, {{0, 300, 100, 90}, true}}));
   r.set_display({500, 0, 16, 16});  // flags are never lowered
   EXPECT_TRUE(r.capture.rect_is_display);
   EXPECT_TRUE(r.is_screen({0, 300, 100, 90}));
@@ -62,11 +63,14 @@ TEST_F(Displays, CapturesCoveringNinetyPercentBecomeDisplayAreas) {
 TEST_F(Displays, ADisplayedAreaIsCopiedOnlyWithinVram) {
   TraceRenderer r(device(), queue(), 2);
   r.primed = true;
-  for (std::uint32_t x = 0; x < 1024; x++) r.native_vram[x] = static_cast<std::uint16_t>(x & 0x7FFF);
+  for (std::uint32_t x = 0; x < 1024; x++)
+    r.native_vram[x] = static_cast<std::uint16_t>(x & 0x7FFF);
   r.dirty_bands = 1;
   const std::uint32_t drawn = usage::kCopySrc | usage::kCopyDst | usage::kRenderAttachment;
-  const qel_gfx::Texture colour = texture(device(), "frame", 640, 2, qel_gfx::TextureFormat::Rgba8Unorm, drawn);
-  const qel_gfx::Texture aux = texture(device(), "frame aux", 640, 2, qel_gfx::TextureFormat::Rgba8Unorm, drawn);
+  const qel_gfx::Texture colour =
+      texture(device(), "frame", 640, 2, qel_gfx::TextureFormat::Rgba8Unorm, drawn);
+  const qel_gfx::Texture aux =
+      texture(device(), "frame aux", 640, 2, qel_gfx::TextureFormat::Rgba8Unorm, drawn);
   qel_gfx::CommandEncoder encoder = device().create_command_encoder();
   encoder.clear(colour, {1, 0, 1, 1});
   encoder.clear(aux, {1, 0, 1, 1});
@@ -77,7 +81,9 @@ TEST_F(Displays, ADisplayedAreaIsCopiedOnlyWithinVram) {
   Picture expected{640, 2, std::vector<std::uint8_t>(640 * 2 * 4, 0)};
   for (std::uint32_t y = 0; y < 2; y++)
     for (std::uint32_t x = 0; x < 640; x++)
-      expected.set(x, y, x < 48 ? shown(static_cast<std::uint16_t>(1000 + x / 2)) : qel_render_testkit::Pixel{255, 0, 255, 255});
+      expected.set(x, y,
+                   x < 48 ? shown(static_cast<std::uint16_t>(1000 + x / 2))
+                          : qel_render_testkit::Pixel{255, 0, 255, 255});
   EXPECT_TRUE(qel_render_testkit::same_picture("display_copy", got, expected));
   const Picture got_aux = qel_render_testkit::read_picture(gpu(), aux);
   EXPECT_NE(got_aux.at(47, 0), (qel_render_testkit::Pixel{255, 0, 255, 255}));
@@ -88,8 +94,9 @@ TEST_F(Displays, ResolvingACopyKeepsTheRetainedFrames) {
   TraceRenderer r(device(), queue(), 1);
   r.primed = r.retain = true;
   RawFrame frame;
-  frame.before = frame.after = VramSnapshot::update(r.snapshot, r.dirty_bands,
-                                                    std::span<const std::uint16_t, kVramWords>(r.native_vram.data(), kVramWords));
+  frame.before = frame.after = VramSnapshot::update(
+      r.snapshot, r.dirty_bands,
+      std::span<const std::uint16_t, kVramWords>(r.native_vram.data(), kVramWords));
   r.raw_frames = {frame, frame};
   r.pending_regions = {{0, 0, 8, 8}};
   r.resolve_copy();
@@ -111,12 +118,9 @@ TEST(FrameLogs, AreShownByARectangleCornerAndAtLeastHalf) {
     bool shown;
   };
   const Case cases[] = {
-      {"inside", {20, 20, 50, 50}, true},
-      {"corner_left_of_it", {9, 10, 10, 10}, false},
-      {"corner_above_it", {10, 9, 10, 10}, false},
-      {"corner_past_it", {110, 10, 10, 10}, false},
-      {"50_of_100", {105, 10, 10, 10}, true},
-      {"49_of_100", {103, 103, 10, 10}, false},
+      {"inside", {20, 20, 50, 50}, true},          {"corner_left_of_it", {9, 10, 10, 10}, false},
+      {"corner_above_it", {10, 9, 10, 10}, false}, {"corner_past_it", {110, 10, 10, 10}, false},
+      {"50_of_100", {105, 10, 10, 10}, true},      {"49_of_100", {103, 103, 10, 10}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(shown_by(log, c.rect), c.shown) << c.name;
 }

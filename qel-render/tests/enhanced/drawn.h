@@ -25,8 +25,8 @@ inline bool baked(const qel_gpu::trace::Primitive& p, std::size_t count) {
 inline std::vector<Vertex> original_vertices(const qel_gpu::trace::Primitive& p) {
   const std::size_t count = p.shape == 0 ? 3 : p.shape == 3 ? 2 : 4;
   const bool polygon = p.shape <= 1;
-  std::uint32_t flags = FLAG_ORIGINAL | AUX_INTERFACE << CLASS_SHIFT |
-                        ((p.mode >> 5) & 3) << BLEND_SHIFT;
+  std::uint32_t flags =
+      FLAG_ORIGINAL | AUX_INTERFACE << CLASS_SHIFT | ((p.mode >> 5) & 3) << BLEND_SHIFT;
   if (p.textured) flags |= FLAG_TEXTURED;
   if (p.raw) flags |= FLAG_RAW;
   if (p.dither) flags |= FLAG_DITHER;
@@ -40,8 +40,10 @@ inline std::vector<Vertex> original_vertices(const qel_gpu::trace::Primitive& p)
     flags |= FLAG_CLAMP;
     std::int32_t u0 = 255, v0 = 255, u1 = 0, v1 = 0;
     for (std::size_t k = 0; k < count; k++) {
-      const std::int32_t u = std::clamp<std::int32_t>(static_cast<std::int16_t>(p.vertices[k].u), 0, 255);
-      const std::int32_t v = std::clamp<std::int32_t>(static_cast<std::int16_t>(p.vertices[k].v), 0, 255);
+      const std::int32_t u =
+          std::clamp<std::int32_t>(static_cast<std::int16_t>(p.vertices[k].u), 0, 255);
+      const std::int32_t v =
+          std::clamp<std::int32_t>(static_cast<std::int16_t>(p.vertices[k].v), 0, 255);
       u0 = std::min(u0, u), v0 = std::min(v0, v), u1 = std::max(u1, u), v1 = std::max(v1, v);
     }
     limits = static_cast<std::uint32_t>(u0 | v0 << 8 | u1 << 16 | v1 << 24);

@@ -37,7 +37,9 @@ float smoothstep(float a, float b, float x) {
   return t * t * (3 - 2 * t);
 }
 float mixf(float a, float b, float t) { return a + (b - a) * t; }
-V3 mix3(V3 a, V3 b, float t) { return {mixf(a[0], b[0], t), mixf(a[1], b[1], t), mixf(a[2], b[2], t)}; }
+V3 mix3(V3 a, V3 b, float t) {
+  return {mixf(a[0], b[0], t), mixf(a[1], b[1], t), mixf(a[2], b[2], t)};
+}
 V3 sub(V3 a, V3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 V3 cross(V3 a, V3 b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -52,13 +54,13 @@ struct AuxPixel {
 };
 
 std::array<std::uint8_t, 4> aux_bytes(const AuxPixel& a) {
-  return {static_cast<std::uint8_t>(a.depth >> 8), static_cast<std::uint8_t>(a.depth & 255),
-          a.cls, a.flags};
+  return {static_cast<std::uint8_t>(a.depth >> 8), static_cast<std::uint8_t>(a.depth & 255), a.cls,
+          a.flags};
 }
 
 struct Frame {
-  std::vector<std::array<std::uint8_t, 4>> colour = std::vector<std::array<std::uint8_t, 4>>(
-      kSize * kSize, {150, 120, 90, 255});
+  std::vector<std::array<std::uint8_t, 4>> colour =
+      std::vector<std::array<std::uint8_t, 4>>(kSize * kSize, {150, 120, 90, 255});
   std::vector<AuxPixel> aux = std::vector<AuxPixel>(kSize * kSize);
   AuxPixel& at(int x, int y) { return aux[y * kSize + x]; }
   const AuxPixel& clamped(int x, int y) const {
@@ -116,7 +118,8 @@ std::array<float, 4> light_reference(const LightInputs& in, int x, int y) {
   const float strength = p.bloom[3] * ((a.flags & 1) ? 0.6f : 1.0f);
   for (int k = 0; k < 3; k++) c[k] *= mixf(1, p.ambient[k] + p.light_color[k] * diffuse, strength);
   if (p.quality[0] > 0 && !sprite) {
-    const float tx = (x + 0.5f) / kSize * (kSize / 2) - 0.5f, ty = (y + 0.5f) / kSize * (kSize / 2) - 0.5f;
+    const float tx = (x + 0.5f) / kSize * (kSize / 2) - 0.5f,
+                ty = (y + 0.5f) / kSize * (kSize / 2) - 0.5f;
     const float bx = std::floor(tx), by = std::floor(ty);
     float sum = 0, weights = 0;
     for (int k = 0; k < 4; k++) {
@@ -171,7 +174,9 @@ Params base_params() {
   return p;
 }
 
-std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+std::uint8_t byte(float v) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
 
 class EffectsPasses : public qel_render_testkit::LavapipeTest {
  protected:
@@ -186,9 +191,11 @@ class EffectsPasses : public qel_render_testkit::LavapipeTest {
 
   qel_gfx::Texture upload(std::uint32_t w, std::uint32_t h,
                           const std::vector<std::array<std::uint8_t, 4>>& texels) {
-    qel_gfx::Texture t = device().create_texture(
-        {"effects test input", {w, h, 1}, qel_gfx::TextureFormat::Rgba8Unorm,
-         usage::kTextureBinding | usage::kCopyDst | usage::kCopySrc});
+    qel_gfx::Texture t =
+        device().create_texture({"effects test input",
+                                 {w, h, 1},
+                                 qel_gfx::TextureFormat::Rgba8Unorm,
+                                 usage::kTextureBinding | usage::kCopyDst | usage::kCopySrc});
     std::vector<std::uint8_t> bytes;
     for (const auto& texel : texels) bytes.insert(bytes.end(), texel.begin(), texel.end());
     queue().write_texture(t, qel_gfx::Origin{}, bytes, w * 4, {w, h, 1});
@@ -203,10 +210,11 @@ class EffectsPasses : public qel_render_testkit::LavapipeTest {
     return upload(w, h, std::vector<std::array<std::uint8_t, 4>>(w * h, texel));
   }
   qel_gfx::Texture target(std::uint32_t w, std::uint32_t h) {
-    return device().create_texture({"effects test target", {w, h, 1},
-                                    qel_gfx::TextureFormat::Rgba8Unorm,
-                                    usage::kRenderAttachment | usage::kTextureBinding |
-                                        usage::kCopySrc | usage::kCopyDst});
+    return device().create_texture(
+        {"effects test target",
+         {w, h, 1},
+         qel_gfx::TextureFormat::Rgba8Unorm,
+         usage::kRenderAttachment | usage::kTextureBinding | usage::kCopySrc | usage::kCopyDst});
   }
   void record(std::string_view entry, const qel_gfx::Texture& into, Blend blend,
               std::span<const Params> blocks, std::uint32_t block,
@@ -259,10 +267,11 @@ class EffectsPasses : public qel_render_testkit::LavapipeTest {
     return values;
   }
   qel_gfx::Texture float_target(std::uint32_t w, std::uint32_t h) {
-    return device().create_texture({"effects test float target", {w, h, 1},
-                                    qel_gfx::TextureFormat::Rgba16Float,
-                                    usage::kRenderAttachment | usage::kTextureBinding |
-                                        usage::kCopySrc});
+    return device().create_texture(
+        {"effects test float target",
+         {w, h, 1},
+         qel_gfx::TextureFormat::Rgba16Float,
+         usage::kRenderAttachment | usage::kTextureBinding | usage::kCopySrc});
   }
 
   std::optional<EffectsRenderer> renderer_;
@@ -301,10 +310,10 @@ Frame light_frame() {
   f.at(4, 2).depth = 0;  // (3, 2) has no right neighbour: its slope comes from the left
   for (const auto [x, y] : {std::pair{6, 6}, {5, 6}, {7, 6}, {6, 5}, {6, 7}}) f.at(x, y).depth = 0;
   f.at(6, 6).depth = 900;  // no neighbour with depth: it faces the camera
-  f.at(0, 0).cls = 1;       // interface
-  f.at(1, 5).flags = 1;     // baked
-  f.at(2, 1).cls = 4;       // sprite
-  f.at(5, 1).flags = 2;     // backdrop
+  f.at(0, 0).cls = 1;      // interface
+  f.at(1, 5).flags = 1;    // baked
+  f.at(2, 1).cls = 4;      // sprite
+  f.at(5, 1).flags = 2;    // backdrop
   return f;
 }
 
@@ -355,8 +364,11 @@ TEST_F(EffectsPasses, LightIntoTheLitFormatWithinAThousandth) {
   const std::array<std::uint8_t, 4> caster{200, 1100 >> 8, 1100 & 255, 255};
   const std::array<std::uint8_t, 4> average{90, 100, 110, 255};
   const auto none = [](int, int) { return std::array<std::uint8_t, 4>{}; };
-  const LightInputs in{f, p, [&](int x, int) { return x < 4 ? caster : std::array<std::uint8_t, 4>{}; },
-                       {90 / 255.0f, 100 / 255.0f, 110 / 255.0f}, none};
+  const LightInputs in{f,
+                       p,
+                       [&](int x, int) { return x < 4 ? caster : std::array<std::uint8_t, 4>{}; },
+                       {90 / 255.0f, 100 / 255.0f, 110 / 255.0f},
+                       none};
   std::vector<std::array<std::uint8_t, 4>> mask(64);
   for (int i = 0; i < 64; i++) mask[i] = i % 8 < 4 ? caster : std::array<std::uint8_t, 4>{};
   const qel_gfx::Texture into = float_target(8, 8);
@@ -394,9 +406,9 @@ TEST_F(EffectsPasses, LightReceivesShadowsByTheCastersDepth) {
                            uniform(1, 1, {}), uniform(4, 4, {})});
   EXPECT_TRUE(near_picture(lit, [&](int x, int y) { return light_reference(in, x, y); }));
   const auto unshadowed = byte(f.linear(0, 0)[0]);
-  EXPECT_EQ(lit.at(7, 4)[0], unshadowed);                         // 700: none
+  EXPECT_EQ(lit.at(7, 4)[0], unshadowed);                             // 700: none
   EXPECT_NEAR(lit.at(0, 4)[0], unshadowed * (1 - 0.85f * 0.55f), 1);  // 950: in full
-  EXPECT_GT(lit.at(4, 4)[0], lit.at(0, 4)[0]);                    // 800: partly
+  EXPECT_GT(lit.at(4, 4)[0], lit.at(0, 4)[0]);                        // 800: partly
   EXPECT_LT(lit.at(4, 4)[0], unshadowed);
 }
 
@@ -419,8 +431,9 @@ TEST_F(EffectsPasses, LightUpsamplesOcclusionAndHazesAllButTheBackdrop) {
   }
   const std::array<std::uint8_t, 4> average{90, 100, 110, 255};
   const auto none = [](int, int) { return std::array<std::uint8_t, 4>{}; };
-  const LightInputs in{f, p, none, {90 / 255.0f, 100 / 255.0f, 110 / 255.0f},
-                       [&](int x, int y) { return occlusion[y * 4 + x]; }};
+  const LightInputs in{f, p, none, {90 / 255.0f, 100 / 255.0f, 110 / 255.0f}, [&](int x, int y) {
+                         return occlusion[y * 4 + x];
+                       }};
   const Picture lit = run("fs_light", target(8, 8), p,
                           {upload(8, 8, f.colour), upload_aux(f), uniform(8, 8, {}),
                            uniform(1, 1, average), upload(4, 4, occlusion)});
@@ -437,7 +450,8 @@ TEST_F(EffectsPasses, AverageTakesTheSceneAndEases) {
   Frame f;
   for (int y = 0; y < 8; y++) {
     for (int x = 0; x < 8; x++) {
-      f.colour[y * kSize + x] = {static_cast<std::uint8_t>(30 * x), static_cast<std::uint8_t>(30 * y), 200, 255};
+      f.colour[y * kSize + x] = {static_cast<std::uint8_t>(30 * x),
+                                 static_cast<std::uint8_t>(30 * y), 200, 255};
       if (x == y) {
         f.at(x, y).cls = 1;  // interface, white: left out
         f.colour[y * kSize + x] = {255, 255, 255, 255};
@@ -458,9 +472,9 @@ TEST_F(EffectsPasses, AverageTakesTheSceneAndEases) {
   for (const float easing : {1.0f, 0.12f}) {
     Params p = base_params();
     p.step = {0, 0, easing, 0};
-    const Picture average = run("fs_average", target(1, 1), Blend::Over, std::span(&p, 1), 0,
-                                {upload(8, 8, f.colour), upload_aux(f)},
-                                qel_gfx::Color{0.5, 0.5, 0.5, 1});
+    const Picture average =
+        run("fs_average", target(1, 1), Blend::Over, std::span(&p, 1), 0,
+            {upload(8, 8, f.colour), upload_aux(f)}, qel_gfx::Color{0.5, 0.5, 0.5, 1});
     EXPECT_TRUE(near_picture(average, [&](int, int) {
       return std::array<float, 4>{mixf(0.5f, mean[0], easing), mixf(0.5f, mean[1], easing),
                                   mixf(0.5f, mean[2], easing), easing};
@@ -541,8 +555,10 @@ std::array<float, 4> composite_reference(const Params& p, std::array<std::uint8_
     float own = 0;
     if (a.cls != 1) {
       const float d = a.depth == 0 ? p.ranges[3] + 2 * p.ramps[1] : float(a.depth);
-      if (d > p.ranges[3]) own = std::clamp((d - p.ranges[3]) / std::max(p.ramps[1], 1.0f), 0.0f, 1.0f);
-      else if (d < p.ranges[2]) own = std::clamp((p.ranges[2] - d) / std::max(p.ramps[0], 1.0f), 0.0f, 1.0f);
+      if (d > p.ranges[3])
+        own = std::clamp((d - p.ranges[3]) / std::max(p.ramps[1], 1.0f), 0.0f, 1.0f);
+      else if (d < p.ranges[2])
+        own = std::clamp((p.ranges[2] - d) / std::max(p.ramps[0], 1.0f), 0.0f, 1.0f);
     }
     c = mix3(c, blurred, smoothstep(0, 0.5f, own) * std::min(1.6f * p.grade2[2], 1.0f));
   }
@@ -567,7 +583,8 @@ std::array<float, 4> composite_reference(const Params& p, std::array<std::uint8_
   const float u = x / kSize * 2 - 1, v = y / kSize * 2 - 1;
   const float vignette = 1 - p.grade2[0] * g * smoothstep(0.35f, 1.6f, u * u + v * v);
   for (int k = 0; k < 3; k++) {
-    s[k] = std::clamp((to_srgb(c[k]) - 0.5f) * mixf(1, p.grade[1], g) + 0.5f, 0.0f, 1.0f) * vignette;
+    s[k] =
+        std::clamp((to_srgb(c[k]) - 0.5f) * mixf(1, p.grade[1], g) + 0.5f, 0.0f, 1.0f) * vignette;
   }
   s[3] = 1;
   return s;
@@ -600,9 +617,10 @@ TEST_F(EffectsPasses, CompositeGradesTheSceneAndKeepsTheInterface) {
   graded.ramps = {300, 400, 0, 0};
   const Params cases[] = {base_params(), graded};
   for (const Params& p : cases) {
-    const Picture out = run("fs_composite", target(8, 8), p,
-                            {upload(8, 8, lit), upload_aux(f), uniform(2, 2, bloom),
-                             uniform(4, 4, shafts), uniform(4, 4, blurred), uniform(1, 1, average)});
+    const Picture out =
+        run("fs_composite", target(8, 8), p,
+            {upload(8, 8, lit), upload_aux(f), uniform(2, 2, bloom), uniform(4, 4, shafts),
+             uniform(4, 4, blurred), uniform(1, 1, average)});
     EXPECT_TRUE(near_picture(out, [&](int x, int y) {
       return composite_reference(p, lit[y * 8 + x], f.aux[y * 8 + x], x + 0.5f, y + 0.5f,
                                  unit(bloom), shafts[0] / 255.0f, unit(blurred), unit(average));
@@ -618,9 +636,12 @@ TEST_F(EffectsPasses, HashDrivenPassesOnInputsTheirRotationCannotChange) {
   Params p = base_params();
   p.quality = {16, 8, 0, 0};
   const Picture ao = run("fs_ao", target(4, 4), p, {upload(8, 8, flat.colour), upload_aux(flat)});
-  EXPECT_TRUE(near_picture(ao, [](int, int) {
-    return std::array<float, 4>{0, (1000 >> 8) / 255.0f, (1000 & 255) / 255.0f, 1};
-  }, 0));
+  EXPECT_TRUE(near_picture(
+      ao,
+      [](int, int) {
+        return std::array<float, 4>{0, (1000 >> 8) / 255.0f, (1000 & 255) / 255.0f, 1};
+      },
+      0));
 
   // A depthless background lies far beyond the sharp band: fully blurred, its colour unchanged.
   Frame background;
@@ -638,7 +659,8 @@ TEST_F(EffectsPasses, HashDrivenPassesOnInputsTheirRotationCannotChange) {
   p.quality = {0, 0, 0, 0};
   p.shaft = {0.5f, 0.5f, 1, 0};
   const Picture shafts = run("fs_shafts", target(4, 4), p, {uniform(2, 2, {255, 255, 255, 255})});
-  EXPECT_TRUE(near_picture(shafts, [](int, int) { return std::array<float, 4>{}; }, 0));
+  EXPECT_TRUE(near_picture(
+      shafts, [](int, int) { return std::array<float, 4>{}; }, 0));
 }
 
 TEST_F(EffectsPasses, BindGroupsAreCachedByInputsAndFlushedPast64) {

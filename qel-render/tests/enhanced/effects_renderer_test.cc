@@ -2,8 +2,6 @@
 // each quality, its targets, the sprite-shadow pass and the pictures at the two ends of the
 // strengths.
 
-#include "qel_render/enhanced/effects/renderer.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "qel_render/enhanced/effects/renderer.h"
 #include "qel_render/enhanced/frame/frame_renderer.h"
 #include "qel_render/enhanced/renderer.h"
 #include "qel_render_testkit/lavapipe.h"
@@ -70,7 +69,8 @@ class EffectsRendering : public qel_render_testkit::LavapipeTest {
   // A drawn frame: every pixel's colour and auxiliary bytes.
   void draw_frame(const std::vector<std::array<std::uint8_t, 4>>& colour,
                   const std::vector<std::array<std::uint8_t, 4>>& aux) {
-    const auto write = [&](const qel_gfx::Texture& t, const std::vector<std::array<std::uint8_t, 4>>& texels) {
+    const auto write = [&](const qel_gfx::Texture& t,
+                           const std::vector<std::array<std::uint8_t, 4>>& texels) {
       std::vector<std::uint8_t> bytes;
       for (const auto& texel : texels) bytes.insert(bytes.end(), texel.begin(), texel.end());
       queue().write_texture(t, qel_gfx::Origin{}, bytes, kSide * 4, {kSide, kSide, 1});
@@ -81,8 +81,8 @@ class EffectsRendering : public qel_render_testkit::LavapipeTest {
     frame_->scale = 1;
   }
 
-  Picture render(const Effects& effects, std::uint32_t quality,
-                 std::span<const TraceOp> ops = {}, const Lighting& lighting = {}) {
+  Picture render(const Effects& effects, std::uint32_t quality, std::span<const TraceOp> ops = {},
+                 const Lighting& lighting = {}) {
     qel_gfx::CommandEncoder encoder = device().create_command_encoder();
     const qel_gfx::TextureView out = effects_->render(device(), queue(), encoder, *core_, *frame_,
                                                       ops, effects, quality, lighting);
@@ -107,7 +107,8 @@ void gradient(std::vector<std::array<std::uint8_t, 4>>& colour,
   aux.clear();
   for (std::uint32_t y = 0; y < kSide; y++) {
     for (std::uint32_t x = 0; x < kSide; x++) {
-      colour.push_back({static_cast<std::uint8_t>(10 + 15 * x), static_cast<std::uint8_t>(200 - 9 * y),
+      colour.push_back({static_cast<std::uint8_t>(10 + 15 * x),
+                        static_cast<std::uint8_t>(200 - 9 * y),
                         static_cast<std::uint8_t>(40 + 5 * (x + y)), 255});
       const std::uint32_t depth = y < 2 ? 0 : 800 + 30 * y;
       aux.push_back({static_cast<std::uint8_t>(depth >> 8), static_cast<std::uint8_t>(depth & 255),
@@ -167,9 +168,9 @@ TEST_F(EffectsRendering, QualityPicksThePassesAndTheBloomLevels) {
   EXPECT_EQ(effects_->last_params().step[2], 1.0f);
   EXPECT_EQ(count("fs_ao"), 1u);
   EXPECT_EQ(count("fs_down"), 3u);
-  const std::vector<std::string_view> order{"sprite shadows", "fs_average", "fs_ao", "fs_light", "fs_bright",
-                                            "fs_down", "fs_down", "fs_down", "fs_up", "fs_up",
-                                            "fs_up", "fs_shafts", "fs_dof", "fs_composite"};
+  const std::vector<std::string_view> order{
+      "sprite shadows", "fs_average", "fs_ao", "fs_light", "fs_bright", "fs_down", "fs_down",
+      "fs_down",        "fs_up",      "fs_up", "fs_up",    "fs_shafts", "fs_dof",  "fs_composite"};
   EXPECT_EQ(effects_->recorded(), order);
 }
 
@@ -204,7 +205,8 @@ TEST_F(EffectsRendering, ShadowsWithoutGroupsClearTheMaskAndDrawNothing) {
   EXPECT_EQ(count("sprite shadows"), 1u);
   EXPECT_EQ(effects_->shadow_vertex_count(), 0u);
   EXPECT_EQ(effects_->last_params().grade2[3], 0.0f);
-  const Picture mask = qel_render_testkit::read_picture(gpu(), effects_->current_targets()->shadow_mask);
+  const Picture mask =
+      qel_render_testkit::read_picture(gpu(), effects_->current_targets()->shadow_mask);
   for (std::uint32_t i = 0; i < kSide * kSide; i++) {
     EXPECT_EQ(mask.at(i % kSide, i / kSide), (qel_render_testkit::Pixel{0, 0, 0, 0}));
   }
@@ -222,7 +224,8 @@ TEST_F(EffectsRendering, ASpriteCastsItsShadowsIntoTheMask) {
   // Two quads of two triangles each and the contact ellipse.
   EXPECT_EQ(effects_->shadow_vertex_count(), 2 * 6 + 6u);
   EXPECT_EQ(effects_->last_params().grade2[3], 1.0f);
-  const Picture mask = qel_render_testkit::read_picture(gpu(), effects_->current_targets()->shadow_mask);
+  const Picture mask =
+      qel_render_testkit::read_picture(gpu(), effects_->current_targets()->shadow_mask);
   // The contact shadow's centre: intensity 0.9, the ground depth in green and blue.
   const auto centre = mask.at(8, 11);
   EXPECT_NEAR(centre[0], 0.9 * 255, 40);

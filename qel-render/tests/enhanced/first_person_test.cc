@@ -74,7 +74,8 @@ class FirstPersonViews : public qel_render_testkit::LavapipeTest {
   GameView& view() {
     if (!view_) {
       view_.emplace(device(), queue());
-      view_->configure(ViewConfig::resolve(qel_settings::graphics::Graphics{}, kWindow, 320, 240, 1));
+      view_->configure(
+          ViewConfig::resolve(qel_settings::graphics::Graphics{}, kWindow, 320, 240, 1));
     }
     return *view_;
   }
@@ -187,7 +188,8 @@ TEST_F(FirstPersonViews, PinToAFieldAndEndOutsideIt) {
   };
   const std::vector<Case> cases = {
       {"pinned, then another field", {{{}, "field:1", true}, {{}, "field:2", false}}},
-      {"pinned stays", {{{}, "field:1", true}, {no_scene, "field:1", true}, {no_scene, "field:1", true}}},
+      {"pinned stays",
+       {{{}, "field:1", true}, {no_scene, "field:1", true}, {no_scene, "field:1", true}}},
       {"a battle", {{{}, "battle", false}}},
       {"two moved frames without a scene",
        {{no_scene, "field:1", true}, {no_scene, "field:1", false}}},
@@ -208,8 +210,8 @@ TEST_F(FirstPersonViews, PinToAFieldAndEndOutsideIt) {
 TEST_F(FirstPersonViews, LeaveTheSubjectsSpriteOut) {
   FrameParts parts;
   // The character's sprite stands before the camera: red over the middle of the picture.
-  Primitive board = triangle({{{-60, -40, 200}, {60, -40, 200}, {0, 60, 200}}}, 0x0000F8,
-                             Class::kSpritePiece);
+  Primitive board =
+      triangle({{{-60, -40, 200}, {60, -40, 200}, {0, 60, 200}}}, 0x0000F8, Class::kSpritePiece);
   board.owner = kSubject;
   parts.primitives = {ground(), board};
   const auto reds = [&](const Presented& p) {

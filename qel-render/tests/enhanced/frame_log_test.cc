@@ -26,7 +26,8 @@ using qel_render_testkit::TraceBuilder;
 constexpr VramRect kScreen{0, 0, 256, 192};
 
 // An opaque untextured rectangle over x0..x1, y0..y1 (exclusive) drawn in the area.
-Primitive box(int x0, int y0, int x1, int y1, std::array<std::uint16_t, 4> area = {0, 0, 1023, 511}) {
+Primitive box(int x0, int y0, int x1, int y1,
+              std::array<std::uint16_t, 4> area = {0, 0, 1023, 511}) {
   Look look;
   look.area = area;
   const ScreenCorner corners[] = {{x0, y0}, {x1, y1}};
@@ -107,7 +108,8 @@ TEST_F(Logs, ARestartKeepsTheLogsCornerOnTies) {
     Primitive last;
     std::uint16_t x;
   };
-  const Case cases[] = {{"tie", box(0, 0, 320, 192), 0}, {"display_later", box(64, 0, 320, 192, {64, 0, 1023, 511}), 64}};
+  const Case cases[] = {{"tie", box(0, 0, 320, 192), 0},
+                        {"display_later", box(64, 0, 320, 192, {64, 0, 1023, 511}), 64}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TraceRenderer& r = renderer();
@@ -187,7 +189,9 @@ TEST_F(Logs, ADisplayedAreaDrawnOverBeginsALog) {
   eye.key = 4;
   TraceBuilder b;
   b.primitive(box(0, 0, 8, 8)).vblank().eye(eye).primitive(box(0, 0, 256, 192));
-  b.upload({600, 0, 1, 1}, {1}).primitive(box(300, 0, 310, 8, {300, 0, 1023, 511})).primitive(box(0, 0, 8, 8));
+  b.upload({600, 0, 1, 1}, {1})
+      .primitive(box(300, 0, 310, 8, {300, 0, 1023, 511}))
+      .primitive(box(0, 0, 8, 8));
   r.log(b.ops());
   ASSERT_EQ(r.logs.size(), 1u);
   const FrameLog& l = r.logs[0];
@@ -214,7 +218,8 @@ TEST_F(Logs, ASeventhLogPushesOutTheOldest) {
   TraceBuilder b;
   std::vector<std::array<std::uint16_t, 2>> corners;
   for (std::uint16_t k = 0; k < 7; k++) {
-    const VramRect at{static_cast<std::uint16_t>(k % 3 * 320), static_cast<std::uint16_t>(k / 3 * 160), 256, 192};
+    const VramRect at{static_cast<std::uint16_t>(k % 3 * 320),
+                      static_cast<std::uint16_t>(k / 3 * 160), 256, 192};
     b.fill(at, k);
     corners.push_back({at.x, at.y});
   }
@@ -297,7 +302,8 @@ TEST_F(Logs, TheHistoryKeepsTheUseSpansOfRememberedCaptures) {
     return c;
   };
   Capture held = capture(std::nullopt);
-  held.contents.emplace(VramRect{0, 0, 2, 1}, std::make_shared<const std::vector<std::uint16_t>>(2, 0));
+  held.contents.emplace(VramRect{0, 0, 2, 1},
+                        std::make_shared<const std::vector<std::uint16_t>>(2, 0));
   r.remembered = {capture(std::pair{10u, 20u}), capture(std::nullopt), held};
   using Span = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
   TraceBuilder b;

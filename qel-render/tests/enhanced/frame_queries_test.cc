@@ -65,7 +65,8 @@ TEST(SpriteRaises, HowFarPiecesReachBelowTheirFeet) {
   };
   const Case cases[] = {{50.005f, std::nullopt}, {50.5f, 0.5f}, {49, std::nullopt}};
   for (const Case& c : cases) {
-    const std::vector<TraceOp> ops{sprite(3, {Point{0, 10, 200}, Point{0, c.lowest, 200}, feet_point})};
+    const std::vector<TraceOp> ops{
+        sprite(3, {Point{0, 10, 200}, Point{0, c.lowest, 200}, feet_point})};
     const RaiseMap raises = sprite_raises(ops, {{3, feet_point}});
     const auto at = raises.find(point_bits(feet_point));
     ASSERT_EQ(at != raises.end(), c.raise.has_value()) << c.lowest;
@@ -111,7 +112,8 @@ TEST(CentralDepth, TheMedianOfWhatIsDrawnNearTheMiddle) {
         centred(150, 100, 200)},
        300},
       {"exactly a sixth of the width off does not count",
-       {centred(150, 100, 300), centred(200, 100, 100), centred(100, 100, 100)}, 300},
+       {centred(150, 100, 300), centred(200, 100, 100), centred(100, 100, 100)},
+       300},
       {"nor exactly a fifth of the height", {centred(150, 140, 100), centred(150, 100, 300)}, 300},
       {"revealed, interface and depthless primitives are ignored",
        {revealed, centred(150, 100, 2, Class::kFlat), centred(150, 100, 0), centred(150, 100, 300)},
@@ -167,7 +169,8 @@ TEST(FramebufferEnd, TheLastPrimitiveDrawnFromTheDisplayOrACopyOfIt) {
       {"the last of several", {scene, from_display, to_side, from_copy, scene}, 3},
       {"copy before the scene", {interface_from_display, to_side, scene, from_copy}, std::nullopt},
       {"only the interface samples the display",
-       {interface_from_display, interface_from_display}, std::nullopt},
+       {interface_from_display, interface_from_display},
+       std::nullopt},
       {"the interface after the scene", {scene, interface_from_display}, 1},
       {"the first scene primitive itself", {from_display, scene}, std::nullopt},
       {"a copy from outside the display", {scene, partly_outside, from_copy}, std::nullopt},

@@ -256,8 +256,7 @@ TEST_F(GameViews, ShowAMovieWhileItIsCompleteAndEnhanced) {
     const char* name;
     bool enhanced, complete;
   };
-  for (const Case& c : {Case{"complete and enhanced", true, true},
-                        Case{"incomplete", true, false},
+  for (const Case& c : {Case{"complete and enhanced", true, true}, Case{"incomplete", true, false},
                         Case{"the console's movies", false, true}}) {
     GameView v(device(), queue());
     v.configure(c.enhanced ? plain_config() : console_movies);

@@ -72,8 +72,9 @@ TEST_F(GoldenFrame, MatchesItsPicture) {
     canvas.draw(drawn::original_vertices(ring), key);
 
   std::vector<Vertex> triangle;
-  const std::array<std::array<float, 5>, 3> points = {
-      {{30.3f, 30.6f, 1, 0.2f, 0.1f}, {62.7f, 20.2f, 0.1f, 0.9f, 0.2f}, {44.1f, 3.4f, 0.2f, 0.3f, 1}}};
+  const std::array<std::array<float, 5>, 3> points = {{{30.3f, 30.6f, 1, 0.2f, 0.1f},
+                                                       {62.7f, 20.2f, 0.1f, 0.9f, 0.2f},
+                                                       {44.1f, 3.4f, 0.2f, 0.3f, 1}}};
   for (const auto& [x, y, r, g, b] : points) {
     Vertex v;
     v.position = {x, y};

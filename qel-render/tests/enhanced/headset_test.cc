@@ -71,9 +71,9 @@ struct ScriptedDiorama final : Diorama {
     return {!f, share};
   }
   std::optional<float> present(qel_gfx::Device&, qel_gfx::Queue&, qel_gfx::CommandEncoder&,
-                               TraceRenderer&, const std::optional<DioramaPicture>& picture,
-                               double, std::span<const DioramaEye>, const Mat4&, const XrView&,
-                               float v, bool) override {
+                               TraceRenderer&, const std::optional<DioramaPicture>& picture, double,
+                               std::span<const DioramaEye>, const Mat4&, const XrView&, float v,
+                               bool) override {
     calls += "present ";
     visibility = v;
     pictured = picture.has_value();
@@ -134,14 +134,15 @@ class Headset : public qel_render_testkit::LavapipeTest {
 
   Rig& rig(std::unique_ptr<Diorama> door = nullptr) {
     if (!rig_) {
-      rig_ = std::make_unique<Rig>(Rig{GameView(device(), queue(), std::nullopt, std::move(door)),
-                                       {}, false, 0});
+      rig_ = std::make_unique<Rig>(
+          Rig{GameView(device(), queue(), std::nullopt, std::move(door)), {}, false, 0});
       configure(*rig_);
     }
     return *rig_;
   }
   void configure(Rig& r) {
-    r.view.configure(ViewConfig::resolve(qel_settings::graphics::Graphics{}, kHeadsetEye, 320, 240, 1));
+    r.view.configure(
+        ViewConfig::resolve(qel_settings::graphics::Graphics{}, kHeadsetEye, 320, 240, 1));
   }
   void push(Rig& r, const std::vector<Primitive>& primitives, bool eye = true) {
     if (!r.primed) {
@@ -196,7 +197,8 @@ TEST_F(Headset, FirstPersonOffGivesTheFlatPictureAsPresentWould) {
     EXPECT_EQ(headset_rig.view.eye_targets(), 0u);
     EXPECT_FALSE(headset_rig.view.eye_texture(0));
     EXPECT_TRUE(qel_render_testkit::same_picture(
-        "headset_flat", qel_render_testkit::read_picture(gpu(), *headset_rig.view.presented_texture()),
+        "headset_flat",
+        qel_render_testkit::read_picture(gpu(), *headset_rig.view.presented_texture()),
         qel_render_testkit::read_picture(gpu(), *desk.view.presented_texture())));
   }
 }
@@ -260,8 +262,11 @@ TEST_F(Headset, EyesStandAroundTheCharactersEyeAtItsScale) {
   blank.right = blank.left + 0.0005f;
   unknown.left = nan;
   nowhere.orientation = {0, 0, 0, 0};
-  const Case cases[] = {{"left = right", narrow}, {"up = down", flat}, {"a sliver", blank},
-                        {"no tangent", unknown}, {"no orientation", nowhere}};
+  const Case cases[] = {{"left = right", narrow},
+                        {"up = down", flat},
+                        {"a sliver", blank},
+                        {"no tangent", unknown},
+                        {"no orientation", nowhere}};
   for (const Case& c : cases) {
     const std::vector<HeadsetEye> pair{eye_at(-0.032f), c.second};
     EXPECT_FALSE(r.view.eye_looks(pair, area)) << c.name;
@@ -442,12 +447,18 @@ TEST_F(Headset, ViewerPositionIsTheEyesMeanOnTheTable) {
     std::optional<std::pair<std::int32_t, std::int32_t>> viewed;
   };
   const std::vector<Case> cases = {
-      {"rounded half away", space_of(kIdentity4),
-       {standing_at({-2.5f, 7, 2.5f})}, std::pair{-3, 3}},
-      {"through the space", space_of(doubled),
-       {standing_at({10, 0, -30}), standing_at({14, 0, -30})}, std::pair{6, -15}},
-      {"beyond the reach", space_of(kIdentity4),
-       {standing_at({3e7f, 0, -5e7f})}, std::pair{16'777'216, -16'777'216}},
+      {"rounded half away",
+       space_of(kIdentity4),
+       {standing_at({-2.5f, 7, 2.5f})},
+       std::pair{-3, 3}},
+      {"through the space",
+       space_of(doubled),
+       {standing_at({10, 0, -30}), standing_at({14, 0, -30})},
+       std::pair{6, -15}},
+      {"beyond the reach",
+       space_of(kIdentity4),
+       {standing_at({3e7f, 0, -5e7f})},
+       std::pair{16'777'216, -16'777'216}},
       {"no space", std::nullopt, {standing_at({1, 0, 1})}, std::nullopt},
       {"no eyes", space_of(kIdentity4), {}, std::nullopt},
       {"a singular space", space_of(Mat4{}), {standing_at({1, 0, 1})}, std::nullopt},

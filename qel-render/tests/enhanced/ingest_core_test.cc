@@ -44,16 +44,21 @@ class IngestAgainstTheCore : public qel_render_testkit::LavapipeTest {
     r.options.fidelity = {true, true, true, true, scale == 1, true};
     const auto vram = core.vram();
     // The whole VRAM starts the first trace, as the recorder hands it over.
-    first.insert(first.begin(), qel_gpu::trace::Write{std::make_shared<const std::vector<std::uint16_t>>(vram.begin(), vram.end()),
-                                                      {0, 0, 1024, 512}, true});
+    first.insert(first.begin(),
+                 qel_gpu::trace::Write{
+                     std::make_shared<const std::vector<std::uint16_t>>(vram.begin(), vram.end()),
+                     {0, 0, 1024, 512},
+                     true});
     ingest(r, std::move(first));
-    const std::uint32_t drawn = usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding | usage::kRenderAttachment;
+    const std::uint32_t drawn =
+        usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding | usage::kRenderAttachment;
     const qel_gfx::Texture colour = texture(device(), "frame", kShown.w * scale, kShown.h * scale,
                                             qel_gfx::TextureFormat::Rgba8Unorm, drawn);
     const qel_gfx::Texture aux = texture(device(), "frame aux", kShown.w * scale, kShown.h * scale,
                                          qel_gfx::TextureFormat::Rgba8Unorm, drawn);
-    const qel_gfx::Texture depth = texture(device(), "frame depth", kShown.w * scale, kShown.h * scale,
-                                           qel_gfx::TextureFormat::Depth32Float, usage::kRenderAttachment);
+    const qel_gfx::Texture depth =
+        texture(device(), "frame depth", kShown.w * scale, kShown.h * scale,
+                qel_gfx::TextureFormat::Depth32Float, usage::kRenderAttachment);
     std::vector<Tolerance> tolerance;
     // Pixels a primitive or a fill changed since the trace last wrote them: the trace hands the
     // native copy only what it writes, so only these may differ from the core's memory.
@@ -74,8 +79,10 @@ class IngestAgainstTheCore : public qel_render_testkit::LavapipeTest {
 
       const auto now = core.vram();
       std::size_t differing = 0;
-      for (std::size_t i = 0; i < kVramWords; i++) differing += !unwritten[i] && r.native_vram[i] != now[i];
-      EXPECT_EQ(differing, 0u) << "words of the native copy that the trace wrote and the core holds otherwise";
+      for (std::size_t i = 0; i < kVramWords; i++)
+        differing += !unwritten[i] && r.native_vram[i] != now[i];
+      EXPECT_EQ(differing, 0u)
+          << "words of the native copy that the trace wrote and the core holds otherwise";
       // Every fifth frame: obtaining the picture resolves the history, which changes the roads
       // the next frames take.
       if (f % 5 != 0) continue;
@@ -97,12 +104,16 @@ class IngestAgainstTheCore : public qel_render_testkit::LavapipeTest {
   static void note_writes(const std::vector<TraceOp>& ops, std::vector<bool>& unwritten) {
     const auto set = [&](const VramRect& r, bool value) {
       for (std::uint32_t y = r.y; y < std::min<std::uint32_t>(r.y + r.h, 512); y++)
-        for (std::uint32_t x = r.x; x < std::min<std::uint32_t>(r.x + r.w, 1024); x++) unwritten[y * 1024 + x] = value;
+        for (std::uint32_t x = r.x; x < std::min<std::uint32_t>(r.x + r.w, 1024); x++)
+          unwritten[y * 1024 + x] = value;
     };
     for (const TraceOp& op : ops) {
-      if (const auto* p = std::get_if<qel_gpu::trace::Primitive>(&op)) set(raw_bounds(*p), true);
-      else if (const auto* f = std::get_if<qel_gpu::trace::Fill>(&op)) set(f->rect, true);
-      else if (const auto* w = std::get_if<qel_gpu::trace::Write>(&op)) set(w->rect, false);
+      if (const auto* p = std::get_if<qel_gpu::trace::Primitive>(&op))
+        set(raw_bounds(*p), true);
+      else if (const auto* f = std::get_if<qel_gpu::trace::Fill>(&op))
+        set(f->rect, true);
+      else if (const auto* w = std::get_if<qel_gpu::trace::Write>(&op))
+        set(w->rect, false);
     }
   }
 
@@ -114,8 +125,8 @@ class IngestAgainstTheCore : public qel_render_testkit::LavapipeTest {
 
   // Each native pixel's block within its tolerance; at a scale above 1, an interface pixel
   // (every pixel these frames draw) one colour over its block.
-  void check(const Picture& got, std::span<const std::uint16_t> vram, const std::vector<Tolerance>& tolerance,
-             std::uint32_t scale, int f) {
+  void check(const Picture& got, std::span<const std::uint16_t> vram,
+             const std::vector<Tolerance>& tolerance, std::uint32_t scale, int f) {
     Picture expected = got;
     bool same = true;
     for (std::uint32_t y = 0; y < kShown.h; y++)
@@ -130,13 +141,14 @@ class IngestAgainstTheCore : public qel_render_testkit::LavapipeTest {
           const bool uniform = at == corner || (allowed.steps > 0 && steps_apart(at, corner) <= 1);
           if (near && uniform) continue;
           if (same)
-            ADD_FAILURE() << "pixel (" << x << ", " << y << ") may be " << int(allowed.steps) << " steps off";
+            ADD_FAILURE() << "pixel (" << x << ", " << y << ") may be " << int(allowed.steps)
+                          << " steps off";
           same = false;
         }
       }
     if (!same)
-      EXPECT_TRUE(qel_render_testkit::same_picture("ingested_frame" + std::to_string(f) + "_scale" + std::to_string(scale),
-                                                   got, expected));
+      EXPECT_TRUE(qel_render_testkit::same_picture(
+          "ingested_frame" + std::to_string(f) + "_scale" + std::to_string(scale), got, expected));
   }
 };
 

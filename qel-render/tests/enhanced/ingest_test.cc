@@ -30,16 +30,23 @@ using qel_render_testkit::Shape;
 using Ops = std::vector<TraceOp>;
 using Rects = std::vector<VramRect>;
 
-constexpr std::uint32_t kDrawn = usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding | usage::kRenderAttachment;
+constexpr std::uint32_t kDrawn =
+    usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding | usage::kRenderAttachment;
 
 TraceOp whole(std::uint16_t word) {
-  return Write{std::make_shared<const std::vector<std::uint16_t>>(kVramWords, word), {0, 0, 1024, 512}, true};
+  return Write{std::make_shared<const std::vector<std::uint16_t>>(kVramWords, word),
+               {0, 0, 1024, 512},
+               true};
 }
 TraceOp upload(VramRect rect, std::uint16_t word) {
-  return Write{std::make_shared<const std::vector<std::uint16_t>>(std::size_t{rect.w} * rect.h, word), rect, true};
+  return Write{
+      std::make_shared<const std::vector<std::uint16_t>>(std::size_t{rect.w} * rect.h, word), rect,
+      true};
 }
 TraceOp fill(VramRect rect) { return Fill{rect, 0x0000F8}; }
-TraceOp marker(std::optional<std::uint64_t> continues, std::uint64_t id) { return Identity{continues, id}; }
+TraceOp marker(std::optional<std::uint64_t> continues, std::uint64_t id) {
+  return Identity{continues, id};
+}
 
 // An interface quad over the rectangle.
 qel_gpu::trace::Primitive quad(VramRect r) {
@@ -100,7 +107,9 @@ TEST_F(Ingest, AWholeUploadThatContinuesTheLastTraceReplacesTheNativeCopy) {
   };
   for (const Case& c : cases) {
     r.emplace(device(), queue(), 1);
-    ingest({whole(0x1111), c.last ? marker(std::nullopt, *c.last) : TraceOp{qel_gpu::trace::VBlank{}}}, false);
+    ingest(
+        {whole(0x1111), c.last ? marker(std::nullopt, *c.last) : TraceOp{qel_gpu::trace::VBlank{}}},
+        false);
     EXPECT_EQ(r->last_trace, c.last) << c.name;
     keep_everything();
     ingest({whole(0x2222), marker(c.continues, 9)}, false);
@@ -110,7 +119,8 @@ TEST_F(Ingest, AWholeUploadThatContinuesTheLastTraceReplacesTheNativeCopy) {
     EXPECT_EQ(r->raw_frames.back().before->to_vec()[777], c.replaced ? 0x2222 : 0x1111) << c.name;
     EXPECT_EQ(r->native_vram[777], 0x2222) << c.name;
     EXPECT_EQ(r->dirty_bands, 0u) << c.name;
-    for (const TraceOp& op : r->raw_frames.back().ops) EXPECT_FALSE(std::holds_alternative<Identity>(op)) << c.name;
+    for (const TraceOp& op : r->raw_frames.back().ops)
+      EXPECT_FALSE(std::holds_alternative<Identity>(op)) << c.name;
   }
   ingest({fill({0, 0, 8, 8}), upload({0, 0, 1, 1}, 1)}, false);
   EXPECT_EQ(r->last_trace, std::nullopt);
@@ -189,12 +199,16 @@ TEST_F(Ingest, FillsAndUploadsCoverWhatEarlierDrawingLeft) {
   r->raw_frames.clear();
   r->pictures.reset();
   Rects many;
-  for (std::uint16_t i = 0; i < 64; i++) many.push_back({static_cast<std::uint16_t>(600 + 2 * (i % 8)), static_cast<std::uint16_t>(2 * (i / 8)), 2, 2});
+  for (std::uint16_t i = 0; i < 64; i++)
+    many.push_back({static_cast<std::uint16_t>(600 + 2 * (i % 8)),
+                    static_cast<std::uint16_t>(2 * (i / 8)), 2, 2});
   r->tiles = {tile(0, {{0, 0, 64, 64}}), tile(9, many)};
   r->pending_regions = {{10, 10, 30, 30}};
   ingest({fill({16, 16, 8, 8}), fill({601, 0, 2, 2})}, false);
-  EXPECT_EQ(r->tiles[0].regions, (Rects{{0, 0, 64, 16}, {0, 24, 64, 40}, {0, 16, 16, 8}, {24, 16, 40, 8}}));
-  EXPECT_EQ(r->pending_regions, (Rects{{10, 10, 30, 6}, {10, 24, 30, 16}, {10, 16, 6, 8}, {24, 16, 16, 8}}));
+  EXPECT_EQ(r->tiles[0].regions,
+            (Rects{{0, 0, 64, 16}, {0, 24, 64, 40}, {0, 16, 16, 8}, {24, 16, 40, 8}}));
+  EXPECT_EQ(r->pending_regions,
+            (Rects{{10, 10, 30, 6}, {10, 24, 30, 16}, {10, 16, 6, 8}, {24, 16, 16, 8}}));
   EXPECT_EQ(r->tiles[1].regions, many);  // two partly covered entries, neither split
   EXPECT_EQ(r->raw_frames.back().regions, (Rects{{16, 16, 8, 8}, {601, 0, 2, 2}}));
 }
@@ -205,9 +219,11 @@ TEST_F(Ingest, DrawingMovesWithACopy) {
   r->tiles = {tile(127, {{1000, 500, 4, 4}})};
   const qel_gpu::trace::Copy from_frame{108, 108, 300, 300, 16, 16};
   const qel_gpu::trace::Copy from_nothing{700, 0, 400, 0, 8, 8};
-  ingest({from_frame, Write{std::make_shared<const std::vector<std::uint16_t>>(256, 5), {300, 300, 16, 16}, false},
-          from_nothing},
-         false);
+  ingest(
+      {from_frame,
+       Write{std::make_shared<const std::vector<std::uint16_t>>(256, 5), {300, 300, 16, 16}, false},
+       from_nothing},
+      false);
   ASSERT_EQ(r->raw_frames.size(), 3u);
   EXPECT_EQ(r->raw_frames[0].regions, (Rects{{100, 100, 16, 16}, {300, 300, 16, 16}}));
   EXPECT_EQ(r->raw_frames[1].regions, (Rects{{0, 0, 4, 4}}));
@@ -219,7 +235,8 @@ TEST_F(Ingest, DrawingMovesWithACopy) {
 TEST_F(Ingest, ACopyKeepsItsDestinationOnlyWhenItsSourceHoldsDrawing) {
   const VramRect source{700, 0, 8, 8}, destination{400, 0, 8, 8};
   const qel_gpu::trace::Copy copy{700, 0, 400, 0, 8, 8};
-  const TraceOp copied = Write{std::make_shared<const std::vector<std::uint16_t>>(64, 5), destination, false};
+  const TraceOp copied =
+      Write{std::make_shared<const std::vector<std::uint16_t>>(64, 5), destination, false};
   const qel_gpu::trace::Primitive drawn = quad({700, 0, 6, 6});
   struct Case {
     const char* name;
@@ -231,7 +248,12 @@ TEST_F(Ingest, ACopyKeepsItsDestinationOnlyWhenItsSourceHoldsDrawing) {
   const Case cases[] = {
       {"nothing drawn there", {}, {}, {}, std::nullopt, {}},
       {"drawn there by the frame", {drawn}, {}, {}, std::nullopt, {raw_bounds(drawn), destination}},
-      {"drawn elsewhere by the frame", {quad({0, 0, 6, 6})}, {}, {}, std::nullopt, {raw_bounds(quad({0, 0, 6, 6}))}},
+      {"drawn elsewhere by the frame",
+       {quad({0, 0, 6, 6})},
+       {},
+       {},
+       std::nullopt,
+       {raw_bounds(quad({0, 0, 6, 6}))}},
       {"drawn there by an earlier frame", {}, {source}, {}, std::nullopt, {destination}},
       {"drawn there in a tile", {}, {}, {{704, 0, 4, 4}}, std::nullopt, {destination}},
       {"a capture's area", {}, {}, {}, source, {destination}},
@@ -263,9 +285,11 @@ TEST_F(Ingest, ACopyKeepsItsDestinationOnlyWhenItsSourceHoldsDrawing) {
 
 TEST_F(Ingest, RetiredFramesUploadOverTilesAndEmptyTilesGo) {
   prime();
-  r->raw_frames = {kept_frame({}, {upload({0, 0, 64, 64}, 1), upload({64, 0, 10, 64}, 1)}), kept_frame({{512, 256, 4, 4}})};
+  r->raw_frames = {kept_frame({}, {upload({0, 0, 64, 64}, 1), upload({64, 0, 10, 64}, 1)}),
+                   kept_frame({{512, 256, 4, 4}})};
   r->tiles = {tile(0, {{0, 0, 4, 4}}), tile(1, {{64, 0, 64, 64}}), tile(2, {{128, 0, 4, 4}})};
-  r->tile_depth = texture(device(), "raw tile depth", 64, 64, qel_gfx::TextureFormat::Depth32Float, usage::kRenderAttachment);
+  r->tile_depth = texture(device(), "raw tile depth", 64, 64, qel_gfx::TextureFormat::Depth32Float,
+                          usage::kRenderAttachment);
   ingest({fill({128, 0, 4, 4})});
   // Cell 2's region was filled over; cell 0 was wholly uploaded by the retired frame.
   ASSERT_EQ(r->tiles.size(), 1u);
@@ -299,7 +323,8 @@ TEST_F(Ingest, FullSizeSpritesStandInWhenChosen) {
     ASSERT_EQ(kept.size(), chosen ? 5u : 3u) << chosen;
     EXPECT_EQ(std::holds_alternative<Write>(kept[0]), chosen);
     for (const TraceOp& op : kept)
-      if (const auto* q = std::get_if<qel_gpu::trace::Primitive>(&op)) EXPECT_EQ(q->full_size != nullptr, !chosen);
+      if (const auto* q = std::get_if<qel_gpu::trace::Primitive>(&op))
+        EXPECT_EQ(q->full_size != nullptr, !chosen);
   }
 }
 
@@ -313,7 +338,10 @@ TEST_F(Ingest, AnIdleSceneKeepsNothing) {
 }
 
 TEST_F(Ingest, TheHistoryLimitsPaintTheOldestOrMakeThePictures) {
-  const auto small = [](std::uint16_t i) { return Ops{fill({static_cast<std::uint16_t>(16 * (i % 60)), static_cast<std::uint16_t>(300 + 8 * (i / 60)), 8, 8})}; };
+  const auto small = [](std::uint16_t i) {
+    return Ops{fill({static_cast<std::uint16_t>(16 * (i % 60)),
+                     static_cast<std::uint16_t>(300 + 8 * (i / 60)), 8, 8})};
+  };
   prime();
   for (std::uint16_t i = 0; i < 32; i++) ingest(small(i));
   EXPECT_EQ(r->raw_frames.size(), 32u);
@@ -396,7 +424,8 @@ TEST_F(Ingest, FramesTakenTogetherGiveThePictureOfFramesTakenOneAtATime) {
     const std::uint16_t x = 64 * (i % 2);
     const std::uint32_t colour = 0x000010u * (i + 1) | 0x001000u * (8 - i % 8);
     const auto at = static_cast<std::uint16_t>(4 * (i % 5));
-    return Ops{Fill{{x, 300, 64, 32}, colour}, quad({static_cast<std::uint16_t>(x + at), 304, 16, 16})};
+    return Ops{Fill{{x, 300, 64, 32}, colour},
+               quad({static_cast<std::uint16_t>(x + at), 304, 16, 16})};
   };
   struct Case {
     const char* name;
@@ -410,7 +439,9 @@ TEST_F(Ingest, FramesTakenTogetherGiveThePictureOfFramesTakenOneAtATime) {
                                             static_cast<std::uint16_t>(200 + 16 * i), 300, 16, 16});
        }},
       {"a fill over part of a buffer",
-       [](Ops& ops, std::uint16_t i) { ops.insert(ops.begin(), Fill{{0, 310, 128, 4}, 0x00F800u * (i % 2)}); }},
+       [](Ops& ops, std::uint16_t i) {
+         ops.insert(ops.begin(), Fill{{0, 310, 128, 4}, 0x00F800u * (i % 2)});
+       }},
   };
   const auto pictures = [&](const Case& c, bool one_at_a_time) {
     r.emplace(device(), queue(), 1);
@@ -434,7 +465,8 @@ TEST_F(Ingest, FramesTakenTogetherGiveThePictureOfFramesTakenOneAtATime) {
     EXPECT_EQ(most_waiting, one_at_a_time ? 1u : TraceRenderer::kMostWaiting - 1) << c.name;
     EXPECT_TRUE(r->raw_frames.empty()) << c.name;
     EXPECT_TRUE(r->pictures.has_value()) << c.name;  // the newest drawing is still in them
-    if (!r->pictures) return std::pair{qel_render_testkit::Picture{}, qel_render_testkit::Picture{}};
+    if (!r->pictures)
+      return std::pair{qel_render_testkit::Picture{}, qel_render_testkit::Picture{}};
     return std::pair{qel_render_testkit::read_picture(gpu(), r->pictures->colour),
                      qel_render_testkit::read_picture(gpu(), r->pictures->aux)};
   };

@@ -95,8 +95,8 @@ TEST(FirstPerson, DropsTheSubjectsSpriteAndWhatLiesWhollyBeforeTheNearPlane) {
     std::size_t left;
   };
   for (const Case c : {Case{5, 4}, Case{0, 5}, Case{7, 5}}) {
-    std::vector<TraceOp> ops{own,        other,    ownerless, near,
-                             straddling, unplaced, triangle(200, Class::kModel)};
+    std::vector<TraceOp> ops{
+        own, other, ownerless, near, straddling, unplaced, triangle(200, Class::kModel)};
     Look look = game_camera();
     look.subject = c.subject;
     first_person_layered(ops, look, std::nullopt);
@@ -115,11 +115,13 @@ TEST(PlaneLayers, LiftsTheLaterOfTwoOverlappingCoplanarSurfacesOnly) {
   unplaced.vertices[3].view.reset();
   unplaced.vertices[3].depth = 0;
   const Primitive line = scene(Shape::Line, {{-50, 50, 200}, {50, 50, 200}});
-  const Primitive wall = scene(Shape::Quad, {{-50, 0, 300}, {50, 0, 300}, {-50, 50, 300}, {50, 50, 300}});
-  std::vector<TraceOp> ops{floor_quad(-100, 100), qel_gpu::trace::VBlank{}, floor_quad(-50, 50),
-                           unplaced, line, wall, floor_quad(200, 300), floor_quad(-50, 50),
-                           // Wound the other way: its normal is turned to face the eye too.
-                           scene(Shape::Quad, {{50, 50, 200}, {-50, 50, 200}, {50, 50, 400}, {-50, 50, 400}})};
+  const Primitive wall =
+      scene(Shape::Quad, {{-50, 0, 300}, {50, 0, 300}, {-50, 50, 300}, {50, 50, 300}});
+  std::vector<TraceOp> ops{
+      floor_quad(-100, 100), qel_gpu::trace::VBlank{}, floor_quad(-50, 50), unplaced, line, wall,
+      floor_quad(200, 300), floor_quad(-50, 50),
+      // Wound the other way: its normal is turned to face the eye too.
+      scene(Shape::Quad, {{50, 50, 200}, {-50, 50, 200}, {50, 50, 400}, {-50, 50, 400}})};
   EXPECT_EQ(plane_layers(ops, scene_offset(ops)), (std::vector<float>{0, 0, 1, 0, 0, 0, 0, 2, 3}));
 
   // Drawn 1e-5 of its distance nearer, on the same screen position.
@@ -130,7 +132,9 @@ TEST(PlaneLayers, LiftsTheLaterOfTwoOverlappingCoplanarSurfacesOnly) {
   EXPECT_EQ(first.depth, 400.0f);
   EXPECT_FLOAT_EQ(second.depth, 400.0f / (1 + 1e-5f));
   EXPECT_FLOAT_EQ((*second.view)[0], -50 / (1 + 1e-5f));
-  EXPECT_NEAR(second.position[0], primitive(std::vector<TraceOp>{floor_quad(-50, 50)}, 0).vertices[2].position[0], 1e-3);
+  EXPECT_NEAR(second.position[0],
+              primitive(std::vector<TraceOp>{floor_quad(-50, 50)}, 0).vertices[2].position[0],
+              1e-3);
 }
 
 TEST(PlaneLayers, TheCacheServesTheSameFrameAndIsRebuiltForAnother) {
@@ -184,15 +188,15 @@ TEST(FirstPerson, StandsSpritesUpAsBoardsFacingThePivot) {
     const Vec centre{0, 0, 200};
     // Sideways offset along the axis, height along the eye's up; the camera's depth is lost.
     const std::array<Vec, 4> expected{
-        Vec{centre[0] + 10 * c.axis[0], centre[1], centre[2] + 10 * c.axis[2]},
-        Vec{-20, 0, 200}, Vec{centre[0] - 10 * c.axis[0], centre[1], centre[2] - 10 * c.axis[2]},
-        Vec{-20, 0, 200}};
+        Vec{centre[0] + 10 * c.axis[0], centre[1], centre[2] + 10 * c.axis[2]}, Vec{-20, 0, 200},
+        Vec{centre[0] - 10 * c.axis[0], centre[1], centre[2] - 10 * c.axis[2]}, Vec{-20, 0, 200}};
     for (std::size_t k = 0; k < 4; ++k) {
       const Vec q = *board.vertices[k].view;
       for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(q[j], expected[k][j], 1e-4) << k;
       EXPECT_NEAR(board.vertices[k].position[0], 165 + 256 * q[0] / q[2], 1e-3);
       EXPECT_NEAR(board.vertices[k].position[1], 115 + 256 * q[1] / q[2], 1e-3);
-      EXPECT_EQ(board.vertices[k].x, static_cast<std::int32_t>(std::floor(board.vertices[k].position[0])));
+      EXPECT_EQ(board.vertices[k].x,
+                static_cast<std::int32_t>(std::floor(board.vertices[k].position[0])));
     }
     ASSERT_TRUE(board.anchor);
     EXPECT_NEAR(board.anchor->first[0], 165, 1e-4);
@@ -247,7 +251,8 @@ TEST(PullBack, FingerprintsTheOpsItDropsByTheirPosition) {
 }
 
 TEST(PullBack, ReprojectsFromFurtherBack) {
-  Primitive p = scene(Shape::Quad, {{-100, 40, 200}, {100, 40, 200}, {-100, 40, 400}, {100, 40, 400}});
+  Primitive p =
+      scene(Shape::Quad, {{-100, 40, 200}, {100, 40, 200}, {-100, 40, 400}, {100, 40, 400}});
   p.vertices[1].view.reset();  // from its screen position and depth 200
   p.vertices[2].view.reset();
   p.vertices[2].depth = 0;  // neither: stays as traced
@@ -293,8 +298,10 @@ TEST(Reprojection, AtTheGameCameraOrATinyPullBackTheSceneStaysPut) {
     const Primitive& was = primitive(traced, i);
     for (std::size_t k = 0; k < (was.shape == 0 ? 3u : 4u); ++k) {
       for (std::size_t j = 0; j < 2; ++j) {
-        EXPECT_NEAR(primitive(looked, i).vertices[k].position[j], was.vertices[k].position[j], 1e-3);
-        EXPECT_NEAR(primitive(pulled, i).vertices[k].position[j], was.vertices[k].position[j], 1e-3);
+        EXPECT_NEAR(primitive(looked, i).vertices[k].position[j], was.vertices[k].position[j],
+                    1e-3);
+        EXPECT_NEAR(primitive(pulled, i).vertices[k].position[j], was.vertices[k].position[j],
+                    1e-3);
       }
     }
     lifted += primitive(looked, i).vertices[0].depth < (*was.vertices[0].view)[2];

@@ -29,20 +29,23 @@ struct Placed {
 void expect_lifts(const std::vector<float>& got, const std::vector<float>& expected,
                   const char* name) {
   ASSERT_EQ(got.size(), expected.size()) << name;
-  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-4) << name << " " << i;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_NEAR(got[i], expected[i], 1e-4) << name << " " << i;
 }
 
 std::vector<float> lifts(const std::vector<Placed>& polygons, float cell = kCell) {
   Layers layers;
   std::vector<float> out;
-  for (const Placed& p : polygons) out.push_back(layers.place(p.normal, p.points, kTolerance, kStep, cell));
+  for (const Placed& p : polygons)
+    out.push_back(layers.place(p.normal, p.points, kTolerance, kStep, cell));
   return out;
 }
 
 TEST(Layers, LiftsAPolygonOneStepOverTheHighestEarlierOneOfItsPlaneItOverlaps) {
-  const float tilt = 0.003f;  // radians: 512 sin(0.003) rounds to 2, not 0
+  const float tilt = 0.003f;     // radians: 512 sin(0.003) rounds to 2, not 0
   const float slight = 0.0005f;  // rounds to the same key
-  const Vec3 tilted{std::sin(tilt), 0, -std::cos(tilt)}, nearly{std::sin(slight), 0, -std::cos(slight)};
+  const Vec3 tilted{std::sin(tilt), 0, -std::cos(tilt)},
+      nearly{std::sin(slight), 0, -std::cos(slight)};
   struct Case {
     const char* name;
     std::vector<Placed> polygons;
@@ -50,12 +53,15 @@ TEST(Layers, LiftsAPolygonOneStepOverTheHighestEarlierOneOfItsPlaneItOverlaps) {
   };
   const Case cases[] = {
       {"identical squares stack",
-       {{kFacing, square(0, 0, 10, 100)}, {kFacing, square(0, 0, 10, 100)},
+       {{kFacing, square(0, 0, 10, 100)},
+        {kFacing, square(0, 0, 10, 100)},
         {kFacing, square(0, 0, 10, 100)}},
        {0, 1, 2}},
       {"one step over the highest overlapped, not over every earlier one",
-       {{kFacing, square(0, 0, 10, 100)}, {kFacing, square(5, 0, 10, 100)},
-        {kFacing, square(12, 0, 10, 100)}, {kFacing, square(-5, 0, 7, 100)}},
+       {{kFacing, square(0, 0, 10, 100)},
+        {kFacing, square(5, 0, 10, 100)},
+        {kFacing, square(12, 0, 10, 100)},
+        {kFacing, square(-5, 0, 7, 100)}},
        {0, 1, 2, 1}},
       {"squares touching along an edge are apart",
        {{kFacing, square(0, 0, 10, 100)}, {kFacing, square(10, 0, 10, 100)}},
@@ -78,12 +84,14 @@ TEST(Layers, LiftsAPolygonOneStepOverTheHighestEarlierOneOfItsPlaneItOverlaps) {
       {"normals equal after rounding do",
        {{kFacing, square(0, 0, 10, 100)}, {nearly, square(0, 0, 10, 100)}},
        {0, 1 - 100 * (1 - std::cos(slight))}},
-      {"triangles", {{kFacing, {{0, 0, 50}, {10, 0, 50}, {0, 10, 50}}},
-                     {kFacing, {{1, 1, 50}, {4, 1, 50}, {1, 4, 50}}},
-                     {kFacing, {{9, 9, 50}, {12, 9, 50}, {9, 12, 50}}}},
+      {"triangles",
+       {{kFacing, {{0, 0, 50}, {10, 0, 50}, {0, 10, 50}}},
+        {kFacing, {{1, 1, 50}, {4, 1, 50}, {1, 4, 50}}},
+        {kFacing, {{9, 9, 50}, {12, 9, 50}, {9, 12, 50}}}},
        {0, 1, 0}},
       {"parted only by an edge of the later polygon",
-       {{kFacing, square(0, 0, 10, 50)}, {kFacing, {{10.9f, 9.5f, 50}, {9.5f, 10.9f, 50}, {12, 12, 50}}}},
+       {{kFacing, square(0, 0, 10, 50)},
+        {kFacing, {{10.9f, 9.5f, 50}, {9.5f, 10.9f, 50}, {12, 12, 50}}}},
        {0, 0}},
   };
   for (const Case& c : cases) expect_lifts(lifts(c.polygons), c.expected, c.name);
@@ -111,7 +119,8 @@ TEST(Layers, FewerThanThreePointsGiveNothingAndChangeNothing) {
 TEST(Layers, APolygonOfBillionsOfCellsIsPlacedApart) {
   Layers layers;
   EXPECT_EQ(layers.place(kFacing, square(0, 0, 10, 100), kTolerance, kStep, kCell), 0.0f);
-  EXPECT_EQ(layers.place(kFacing, square(-1e30f, -1e30f, 2e30f, 100), kTolerance, kStep, kCell), 0.0f);
+  EXPECT_EQ(layers.place(kFacing, square(-1e30f, -1e30f, 2e30f, 100), kTolerance, kStep, kCell),
+            0.0f);
   EXPECT_EQ(layers.place(kFacing, square(0, 0, 10, 100), kTolerance, kStep, kCell), 1.0f);
 }
 

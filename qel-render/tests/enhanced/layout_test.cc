@@ -31,24 +31,36 @@ struct Named {
   std::span<const std::uint32_t> words;
 };
 
-const Named kVertexStages[] = {{"vs_main", draw_vs_main}, {"vs_world", draw_vs_world}, {"vs_rect", draw_vs_rect}};
-const Named kFragmentStages[] = {
-    {"fs_opaque", draw_fs_opaque}, {"fs_opaque_nearer", draw_fs_opaque_nearer},
-    {"fs_opaque_texels", draw_fs_opaque_texels}, {"fs_semi", draw_fs_semi},
-    {"fs_mark", draw_fs_mark}, {"fs_tint", draw_fs_tint}, {"fs_rect", draw_fs_rect},
-    {"fs_shadow", draw_fs_shadow}};
+const Named kVertexStages[] = {
+    {"vs_main", draw_vs_main}, {"vs_world", draw_vs_world}, {"vs_rect", draw_vs_rect}};
+const Named kFragmentStages[] = {{"fs_opaque", draw_fs_opaque},
+                                 {"fs_opaque_nearer", draw_fs_opaque_nearer},
+                                 {"fs_opaque_texels", draw_fs_opaque_texels},
+                                 {"fs_semi", draw_fs_semi},
+                                 {"fs_mark", draw_fs_mark},
+                                 {"fs_tint", draw_fs_tint},
+                                 {"fs_rect", draw_fs_rect},
+                                 {"fs_shadow", draw_fs_shadow}};
 
 spirv::Input input_of(qel_gfx::VertexFormat format) {
   using qel_gfx::VertexFormat;
   switch (format) {
-    case VertexFormat::Float32: return {'f', 1};
-    case VertexFormat::Float32x2: return {'f', 2};
-    case VertexFormat::Float32x3: return {'f', 3};
-    case VertexFormat::Float32x4: return {'f', 4};
-    case VertexFormat::Uint32: return {'u', 1};
-    case VertexFormat::Uint32x2: return {'u', 2};
-    case VertexFormat::Uint32x3: return {'u', 3};
-    case VertexFormat::Uint32x4: return {'u', 4};
+    case VertexFormat::Float32:
+      return {'f', 1};
+    case VertexFormat::Float32x2:
+      return {'f', 2};
+    case VertexFormat::Float32x3:
+      return {'f', 3};
+    case VertexFormat::Float32x4:
+      return {'f', 4};
+    case VertexFormat::Uint32:
+      return {'u', 1};
+    case VertexFormat::Uint32x2:
+      return {'u', 2};
+    case VertexFormat::Uint32x3:
+      return {'u', 3};
+    case VertexFormat::Uint32x4:
+      return {'u', 4};
   }
   return {};
 }
@@ -62,8 +74,8 @@ TEST(RecordLayout, VertexFieldsSitWhereTheShaderReadsThem) {
   };
   const Field fields[] = {
       {0, 0, offsetof(Vertex, position), {'f', 2}}, {1, 8, offsetof(Vertex, depth), {'f', 1}},
-      {2, 12, offsetof(Vertex, w), {'f', 1}},        {3, 16, offsetof(Vertex, color), {'f', 4}},
-      {4, 32, offsetof(Vertex, uv), {'f', 2}},       {5, 40, offsetof(Vertex, mode), {'u', 4}},
+      {2, 12, offsetof(Vertex, w), {'f', 1}},       {3, 16, offsetof(Vertex, color), {'f', 4}},
+      {4, 32, offsetof(Vertex, uv), {'f', 2}},      {5, 40, offsetof(Vertex, mode), {'u', 4}},
       {6, 56, offsetof(Vertex, limits), {'u', 1}},
   };
   const qel_gfx::VertexBufferLayout layout = vertex_layout();
@@ -89,9 +101,9 @@ TEST(RecordLayout, VertexFieldsSitWhereTheShaderReadsThem) {
 
 TEST(RecordLayout, PassUniformOffsetsAreTheShadersInEveryModule) {
   const std::map<std::string, std::uint32_t> offsets = {
-      {"origin", 0},          {"extent", 8},          {"scale", 16},          {"options", 20},
-      {"capture_scale", 24},  {"capture_side", 28},   {"capture", 32},        {"world_to_clip", 48},
-      {"table_to_clip", 112}, {"world_to_table", 176}, {"volume_min", 240},   {"volume_max", 256},
+      {"origin", 0},          {"extent", 8},           {"scale", 16},       {"options", 20},
+      {"capture_scale", 24},  {"capture_side", 28},    {"capture", 32},     {"world_to_clip", 48},
+      {"table_to_clip", 112}, {"world_to_table", 176}, {"volume_min", 240}, {"volume_max", 256},
       {"eye", 272},           {"billboard", 288}};
   const std::map<std::string, std::size_t> record = {
       {"origin", offsetof(PassUniform, origin)},
@@ -110,7 +122,8 @@ TEST(RecordLayout, PassUniformOffsetsAreTheShadersInEveryModule) {
       {"billboard", offsetof(PassUniform, billboard)}};
   EXPECT_EQ(sizeof(PassUniform), 304u);
   for (const auto& [name, offset] : offsets) EXPECT_EQ(record.at(name), offset) << name;
-  for (const std::span<const Named> stages : {std::span<const Named>(kVertexStages), std::span<const Named>(kFragmentStages)})
+  for (const std::span<const Named> stages :
+       {std::span<const Named>(kVertexStages), std::span<const Named>(kFragmentStages)})
     for (const Named& stage : stages) {
       SCOPED_TRACE(stage.name);
       EXPECT_EQ(spirv::read(stage.words).block, offsets);
@@ -129,7 +142,8 @@ TEST(RecordLayout, FragmentResourcesMatchTheBindGroupLayout) {
   }
   for (const Named& stage : kVertexStages) {
     SCOPED_TRACE(stage.name);
-    EXPECT_EQ(spirv::read(stage.words).resources, (std::map<std::uint32_t, std::string>{{0, "uniform"}}));
+    EXPECT_EQ(spirv::read(stage.words).resources,
+              (std::map<std::uint32_t, std::string>{{0, "uniform"}}));
   }
 }
 

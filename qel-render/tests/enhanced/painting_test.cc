@@ -31,7 +31,8 @@ using qel_render_testkit::Shape;
 
 constexpr std::uint32_t kRed = 0x0000F8, kGreen = 0x00F800;
 constexpr std::uint16_t kRedWord = 0x001F, kGreenWord = 0x03E0;
-constexpr std::uint32_t kDrawn = usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding | usage::kRenderAttachment;
+constexpr std::uint32_t kDrawn =
+    usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding | usage::kRenderAttachment;
 
 class Painting : public qel_render_testkit::LavapipeTest {
  protected:
@@ -48,7 +49,8 @@ class Painting : public qel_render_testkit::LavapipeTest {
   RawFrame frame(std::vector<TraceOp> ops, std::vector<VramRect> regions) {
     RawFrame f;
     f.capture = r->capture;
-    f.before = f.after = qel_render_testkit::snapshot_of(std::span<const std::uint16_t, kVramWords>(words.data(), kVramWords));
+    f.before = f.after = qel_render_testkit::snapshot_of(
+        std::span<const std::uint16_t, kVramWords>(words.data(), kVramWords));
     f.ops = std::move(ops);
     f.regions = std::move(regions);
     f.options = r->options;
@@ -56,11 +58,16 @@ class Painting : public qel_render_testkit::LavapipeTest {
   }
   qel_gfx::Texture target(const char* label, std::uint32_t w, std::uint32_t h,
                           qel_gfx::TextureFormat format = qel_gfx::TextureFormat::Rgba8Unorm) {
-    return texture(device(), label, w, h, format,
-                   format == qel_gfx::TextureFormat::Depth32Float ? usage::kRenderAttachment : kDrawn);
+    return texture(
+        device(), label, w, h, format,
+        format == qel_gfx::TextureFormat::Depth32Float ? usage::kRenderAttachment : kDrawn);
   }
   PaintTile tile_at(std::size_t cell) {
-    return {{PaintTile::cell(cell)}, target("raw tile", 64, 64), target("raw tile aux", 64, 64), PaintTile::cell(cell), {}};
+    return {{PaintTile::cell(cell)},
+            target("raw tile", 64, 64),
+            target("raw tile aux", 64, 64),
+            PaintTile::cell(cell),
+            {}};
   }
   template <class Action>
   auto encoded(Action action) {
@@ -71,8 +78,10 @@ class Painting : public qel_render_testkit::LavapipeTest {
   }
   bool paint_display(const VramRect& rect, const qel_gfx::Texture& colour) {
     const qel_gfx::Texture aux = target("frame aux", 320, 240);
-    const qel_gfx::Texture depth = target("frame depth", 320, 240, qel_gfx::TextureFormat::Depth32Float);
-    return encoded([&](qel_gfx::CommandEncoder& e) { return r->paint_display(e, rect, colour, aux, depth); });
+    const qel_gfx::Texture depth =
+        target("frame depth", 320, 240, qel_gfx::TextureFormat::Depth32Float);
+    return encoded(
+        [&](qel_gfx::CommandEncoder& e) { return r->paint_display(e, rect, colour, aux, depth); });
   }
   bool paint_oldest() {
     return encoded([&](qel_gfx::CommandEncoder& e) { return r->paint_oldest(e); });
@@ -101,14 +110,22 @@ TEST_F(Painting, TheDisplayIsPaintedOnlyWhenEveryFrameCanBeDrawnThere) {
       {"one past the right edge", [](TraceRenderer&) {}, {705, 0, 320, 240}, false},
       {"one past the bottom", [](TraceRenderer&) {}, {704, 273, 320, 240}, false},
       {"no frames", [](TraceRenderer& t) { t.raw_frames.clear(); }, shown, false},
-      {"pictures made", [this](TraceRenderer& t) { t.pictures = VramPictures::create(device(), 1); }, shown, false},
-      {"a tile over it", [this](TraceRenderer& t) { t.tiles.push_back(tile_at(11)); }, shown, false},
-      {"a tile beside it", [this](TraceRenderer& t) { t.tiles.push_back(tile_at(10)); }, shown, true},
+      {"pictures made",
+       [this](TraceRenderer& t) { t.pictures = VramPictures::create(device(), 1); }, shown, false},
+      {"a tile over it", [this](TraceRenderer& t) { t.tiles.push_back(tile_at(11)); }, shown,
+       false},
+      {"a tile beside it", [this](TraceRenderer& t) { t.tiles.push_back(tile_at(10)); }, shown,
+       true},
       {"a held frame", [](TraceRenderer& t) { t.raw_frames.back().held = true; }, shown, false},
       {"a copy into it from elsewhere",
-       [](TraceRenderer& t) { t.raw_frames.back().ops.push_back(qel_gpu::trace::Copy{0, 300, 1000, 230, 40, 40}); }, shown,
-       false},
-      {"a copy out of it", [](TraceRenderer& t) { t.raw_frames.back().ops.push_back(qel_gpu::trace::Copy{710, 0, 0, 300, 8, 8}); },
+       [](TraceRenderer& t) {
+         t.raw_frames.back().ops.push_back(qel_gpu::trace::Copy{0, 300, 1000, 230, 40, 40});
+       },
+       shown, false},
+      {"a copy out of it",
+       [](TraceRenderer& t) {
+         t.raw_frames.back().ops.push_back(qel_gpu::trace::Copy{710, 0, 0, 300, 8, 8});
+       },
        shown, true},
   };
   const qel_gfx::Texture colour = target("frame", 320, 240);
@@ -149,10 +166,11 @@ TEST_F(Painting, TheOldestFramePaintsTheCellsItsOpsTouch) {
     e.clear(r->tiles[0].colour, {0, 0, 0, 0});
     return 0;
   });
-  r->raw_frames = {frame({Fill{{10, 10, 8, 8}, kRed}, Fill{{280, 70, 20, 8}, kGreen}}, {{0, 0, 100, 10}, {10, 10, 8, 8}}),
+  r->raw_frames = {frame({Fill{{10, 10, 8, 8}, kRed}, Fill{{280, 70, 20, 8}, kGreen}},
+                         {{0, 0, 100, 10}, {10, 10, 8, 8}}),
                    frame({}, {{0, 0, 1, 1}})};
   ASSERT_TRUE(paint_oldest());
-  ASSERT_EQ(r->raw_frames.size(), 1u);  // the painted one is released
+  ASSERT_EQ(r->raw_frames.size(), 1u);                         // the painted one is released
   EXPECT_EQ(tile_cells(), (std::vector<std::size_t>{20, 0}));  // cell 1 untouched by any op
   EXPECT_EQ(r->tiles[1].regions, (std::vector<VramRect>{{0, 0, 64, 10}, {10, 10, 8, 8}}));
   EXPECT_EQ(r->tiles[0].regions, (std::vector<VramRect>{PaintTile::cell(20)}));
@@ -161,7 +179,8 @@ TEST_F(Painting, TheOldestFramePaintsTheCellsItsOpsTouch) {
 
   std::vector<std::uint16_t> expected = words;
   put_words(expected, {10, 10, 8, 8}, kRedWord);
-  EXPECT_TRUE(same_picture("painted_new_tile", read(r->tiles[1].colour), native_picture(expected, PaintTile::cell(0), 1)));
+  EXPECT_TRUE(same_picture("painted_new_tile", read(r->tiles[1].colour),
+                           native_picture(expected, PaintTile::cell(0), 1)));
   // The old tile is redrawn from the snapshot only where it was uploaded over; the frame's
   // drawing lands on all of it.
   Picture old_tile{64, 64, std::vector<std::uint8_t>(64 * 64 * 4, 0)};
@@ -169,7 +188,8 @@ TEST_F(Painting, TheOldestFramePaintsTheCellsItsOpsTouch) {
   for (std::uint32_t y = 0; y < 64; y++)
     for (std::uint32_t x = 0; x < 64; x++) {
       if (x < 32) old_tile.set(x, y, snapshot.at(x, y));
-      if (x >= 24 && x < 44 && y >= 6 && y < 14) old_tile.set(x, y, qel_render_testkit::shown(kGreenWord));
+      if (x >= 24 && x < 44 && y >= 6 && y < 14)
+        old_tile.set(x, y, qel_render_testkit::shown(kGreenWord));
     }
   EXPECT_TRUE(same_picture("painted_old_tile", read(r->tiles[0].colour), old_tile));
 }
@@ -202,7 +222,10 @@ TEST_F(Painting, AFrameThatCannotBePaintedCellByCellStaysFirst) {
          f.ops.push_back(qel_gpu::trace::Copy{900, 400, 260, 400, 8, 8});
        },
        false},
-      {"a copy into an unflagged cell", [](TraceRenderer&, RawFrame& f) { f.ops.push_back(qel_gpu::trace::Copy{0, 0, 900, 400, 8, 8}); },
+      {"a copy into an unflagged cell",
+       [](TraceRenderer&, RawFrame& f) {
+         f.ops.push_back(qel_gpu::trace::Copy{0, 0, 900, 400, 8, 8});
+       },
        true},
       {"held with its capture over a flagged cell",
        [](TraceRenderer&, RawFrame& f) {
@@ -266,14 +289,17 @@ TEST_F(Painting, ThePictureIsCutIntoTilesWhereDrawingMattersAndDrainedBack) {
   EXPECT_EQ(r->tiles[0].regions, (std::vector<VramRect>{{10, 10, 54, 4}}));
   EXPECT_EQ(r->tiles[1].regions, (std::vector<VramRect>{{64, 10, 46, 4}}));
   put_words(expected, {10, 10, 100, 4}, kRedWord);
-  EXPECT_TRUE(same_picture("retained_tile", read(r->tiles[1].colour), native_picture(expected, PaintTile::cell(1), 1)));
+  EXPECT_TRUE(same_picture("retained_tile", read(r->tiles[1].colour),
+                           native_picture(expected, PaintTile::cell(1), 1)));
 
   // Drained into fresh pictures over VRAM that has changed since: the tiles' drawing comes back
   // where it was not uploaded over, the rest from the snapshot.
   std::vector<std::uint16_t> now(kVramWords, 0x4210);
   std::copy(now.begin(), now.end(), r->native_vram.begin());
   r->dirty_bands = ~std::uint64_t{0};
-  VramSnapshot::update(r->snapshot, r->dirty_bands, std::span<const std::uint16_t, kVramWords>(r->native_vram.data(), kVramWords));
+  VramSnapshot::update(
+      r->snapshot, r->dirty_bands,
+      std::span<const std::uint16_t, kVramWords>(r->native_vram.data(), kVramWords));
   r->tiles[1].note_upload({96, 0, 32, 64});
   encoded([&](qel_gfx::CommandEncoder& e) {
     r->materialize(e);
@@ -284,7 +310,8 @@ TEST_F(Painting, ThePictureIsCutIntoTilesWhereDrawingMattersAndDrainedBack) {
   EXPECT_EQ(r->pending_regions, (std::vector<VramRect>{{10, 10, 54, 4}, {64, 10, 46, 4}}));
   for (std::uint32_t y = 0; y < 64; y++)
     for (std::uint32_t x = 0; x < 96; x++) now[y * 1024 + x] = expected[y * 1024 + x];
-  EXPECT_TRUE(same_picture("drained_tiles", read(r->pictures->colour), native_picture(now, {0, 0, 1024, 512}, 1)));
+  EXPECT_TRUE(same_picture("drained_tiles", read(r->pictures->colour),
+                           native_picture(now, {0, 0, 1024, 512}, 1)));
 
   r->tiles.clear();
   r->pending_regions.clear();  // nothing drawn to keep: no tile, and the pictures go

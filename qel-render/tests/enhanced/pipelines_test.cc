@@ -2,6 +2,8 @@
 // made ahead on the cache's threads, the group-0 bind group, and the stream that grows to fit
 // what it is given.
 
+#include "qel_render/enhanced/pipelines.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "qel_render/enhanced/pipelines.h"
 #include "qel_render/enhanced/stream.h"
 #include "qel_render/enhanced/vertex.h"
 #include "qel_render_testkit/canvas.h"
@@ -86,8 +87,9 @@ Vertex clip_vertex(float x, float y, std::uint32_t flags, float red = 1) {
 // right half.
 TEST_F(PipelineCache, CulledEyesDropClockwiseTrianglesAndOtherSpacesDrawBoth) {
   const std::vector<Vertex> triangles = {
-      clip_vertex(-1, -1, FLAG_CLIP), clip_vertex(-0.1f, -1, FLAG_CLIP), clip_vertex(-1, 1, FLAG_CLIP),
-      clip_vertex(0.1f, -1, FLAG_CLIP), clip_vertex(0.1f, 1, FLAG_CLIP), clip_vertex(1, -1, FLAG_CLIP)};
+      clip_vertex(-1, -1, FLAG_CLIP),  clip_vertex(-0.1f, -1, FLAG_CLIP),
+      clip_vertex(-1, 1, FLAG_CLIP),   clip_vertex(0.1f, -1, FLAG_CLIP),
+      clip_vertex(0.1f, 1, FLAG_CLIP), clip_vertex(1, -1, FLAG_CLIP)};
   for (const Space space : {Space::CulledEye, Space::Eye}) {
     SCOPED_TRACE(static_cast<int>(space));
     Canvas canvas(gpu(), pipelines(), {0, 0, 8, 8}, 1);
@@ -164,16 +166,19 @@ TEST_F(PipelineCache, ShadowsHaveOneTargetAndKeepTheStrongestCaster) {
     pass.end();
     queue().submit(encoder.finish());
   });
-  EXPECT_EQ(refused, "RenderPass::set_pipeline: the pipeline's targets differ from the pass's "
-                     "attachments");
+  EXPECT_EQ(refused,
+            "RenderPass::set_pipeline: the pipeline's targets differ from the pass's "
+            "attachments");
 }
 
 // Feedback-sampling primitives read bindings 4 and 5: the capture's picture without a
 // feedback pair, the pair's textures with one.
 TEST_F(PipelineCache, BindGroupsWithoutFeedbackBindTheCaptureInItsPlace) {
   const auto filled = [&](const char* label, std::array<std::uint8_t, 4> rgba) {
-    qel_gfx::Texture texture = device().create_texture(
-        {label, {2, 2, 1}, qel_gfx::TextureFormat::Rgba8Unorm, usage::kTextureBinding | usage::kCopyDst});
+    qel_gfx::Texture texture = device().create_texture({label,
+                                                        {2, 2, 1},
+                                                        qel_gfx::TextureFormat::Rgba8Unorm,
+                                                        usage::kTextureBinding | usage::kCopyDst});
     std::vector<std::uint8_t> bytes;
     for (int i = 0; i < 4; i++) bytes.insert(bytes.end(), rgba.begin(), rgba.end());
     queue().write_texture(texture, 0, bytes, 8, {2, 2, 1});
@@ -222,8 +227,8 @@ std::vector<Vertex> two_triangles(const PipelineKey& key) {
   const auto at = [&](float x, float y, float red) {
     return clip ? clip_vertex(x, y, f, red) : clip_vertex((x + 1) * 4, (1 - y) * 4, f, red);
   };
-  return {at(-1, -1, 0.9f), at(-0.1f, -1, 0.5f), at(-1, 1, 0.1f),
-          at(0.1f, -1, 0.3f), at(0.1f, 1, 0.7f), at(1, -1, 1)};
+  return {at(-1, -1, 0.9f),   at(-0.1f, -1, 0.5f), at(-1, 1, 0.1f),
+          at(0.1f, -1, 0.3f), at(0.1f, 1, 0.7f),   at(1, -1, 1)};
 }
 
 const PipelineKey kAheadKeys[] = {
@@ -348,14 +353,16 @@ class Streams : public qel_render_testkit::LavapipeTest {
  protected:
   // The first bytes of the stream's buffer.
   std::vector<std::uint8_t> head(const Stream& stream, std::uint64_t bytes) {
-    qel_gfx::Buffer read = device().create_buffer({"read", bytes, usage::kMapRead | usage::kCopyDst});
+    qel_gfx::Buffer read =
+        device().create_buffer({"read", bytes, usage::kMapRead | usage::kCopyDst});
     qel_gfx::CommandEncoder encoder = device().create_command_encoder();
     encoder.copy_buffer_to_buffer(stream.buffer(), 0, read, 0, bytes);
     queue().submit(encoder.finish());
     read.map_read([](std::expected<void, qel_gfx::Error>) {});
     EXPECT_TRUE(device().poll_wait());
     const auto range = read.mapped_range();
-    return range ? std::vector<std::uint8_t>(range->begin(), range->end()) : std::vector<std::uint8_t>{};
+    return range ? std::vector<std::uint8_t>(range->begin(), range->end())
+                 : std::vector<std::uint8_t>{};
   }
 };
 

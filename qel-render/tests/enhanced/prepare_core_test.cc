@@ -76,8 +76,10 @@ void PreparedAgainstTheCore::both_paths_show_the_cores_picture(std::uint32_t bas
   r.options.fidelity = {true, true, true, true, true, true};
   const auto vram = core.vram();
   first.insert(first.begin(),
-               qel_gpu::trace::Write{std::make_shared<const std::vector<std::uint16_t>>(vram.begin(), vram.end()),
-                                     {0, 0, 1024, 512}, true});
+               qel_gpu::trace::Write{
+                   std::make_shared<const std::vector<std::uint16_t>>(vram.begin(), vram.end()),
+                   {0, 0, 1024, 512},
+                   true});
   ingest(r, std::move(first));
   FrameRenderer plain(device()), forced(device());
   Framing replay;
@@ -87,8 +89,9 @@ void PreparedAgainstTheCore::both_paths_show_the_cores_picture(std::uint32_t bas
     SCOPED_TRACE("frame " + std::to_string(f));
     // Each frame begins as a game's does, by clearing the displayed area, so that its log
     // holds the whole picture.
-    const std::vector<std::uint32_t> clear = {0x02000000u | static_cast<std::uint32_t>(f * 0x050301),
-                                              qel_gpu::xy(0, 0), kShown.w | std::uint32_t{kShown.h} << 16};
+    const std::vector<std::uint32_t> clear = {
+        0x02000000u | static_cast<std::uint32_t>(f * 0x050301), qel_gpu::xy(0, 0),
+        kShown.w | std::uint32_t{kShown.h} << 16};
     core.write_gp0_words(clear);
     for (const auto& step : Frame(base + f, seeded_commands(f)).commands())
       qel_gpu::streams::apply(core, step, false);
@@ -106,7 +109,8 @@ void PreparedAgainstTheCore::both_paths_show_the_cores_picture(std::uint32_t bas
       queue().submit(encoder.finish());
       const Picture got = qel_render_testkit::read_picture(gpu(), into->color);
       ASSERT_EQ(got.width, kShown.w);
-      EXPECT_EQ(strays(got, now, tolerance), 0u) << (into == &forced ? "replayed" : "painted or copied");
+      EXPECT_EQ(strays(got, now, tolerance), 0u)
+          << (into == &forced ? "replayed" : "painted or copied");
     }
     EXPECT_FALSE(plain.replayed);
     replayed += forced.replayed;
@@ -146,7 +150,7 @@ std::vector<TraceOp> strips(const StripCase& c) {
   auto vram = std::make_shared<std::vector<std::uint16_t>>(1024 * 512);
   for (int v = 0; v < 32; v++)
     for (int u = 0; u < 64; u++)
-      (*vram)[v * 1024 + 768 + u] = u <= 1 ? word(6, 20, 28, false)
+      (*vram)[v * 1024 + 768 + u] = u <= 1    ? word(6, 20, 28, false)
                                     : u >= 62 ? word(14, 10, 6, false)
                                               : word(20, 16 + (u & 1) * 4, 10, false);
   std::vector<TraceOp> ops;
@@ -156,17 +160,18 @@ std::vector<TraceOp> strips(const StripCase& c) {
   return ops;
 }
 
-const std::array<std::array<int, 4>, 4> kLeftStrip = {{{224, 193, 31, 0}, {265, 193, 0, 0},
-                                                       {229, 221, 31, 31}, {273, 221, 0, 31}}};
-const std::array<std::array<int, 4>, 4> kRightStrip = {{{265, 193, 63, 0}, {306, 193, 32, 0},
-                                                        {273, 221, 63, 31}, {317, 221, 32, 31}}};
+const std::array<std::array<int, 4>, 4> kLeftStrip = {
+    {{224, 193, 31, 0}, {265, 193, 0, 0}, {229, 221, 31, 31}, {273, 221, 0, 31}}};
+const std::array<std::array<int, 4>, 4> kRightStrip = {
+    {{265, 193, 63, 0}, {306, 193, 32, 0}, {273, 221, 63, 31}, {317, 221, 32, 31}}};
 
 TEST_F(PreparedAgainstTheCore, FieldStripsShowTheCoresPixelsOnSharedEdgesAndTexels) {
   const StripCase cases[] = {
       {"a shared slanted edge, a field's display", 216, {kLeftStrip, kRightStrip}},
       {"a shared slanted edge, a full display", 240, {kLeftStrip, kRightStrip}},
       // At (9, 197) the second triangle's u is 47 + 1024/1025: the console's texel is 47.
-      {"a texel a thousandth under the next", 216,
+      {"a texel a thousandth under the next",
+       216,
        {{{{-2, 178, 63, 0}, {37, 178, 32, 0}, {-13, 203, 63, 31}, {28, 203, 32, 31}}}}},
   };
   for (const StripCase& c : cases) {

@@ -35,7 +35,8 @@ Primitive world(Shape shape, std::span<const Screen> at, float z, std::uint32_t 
                 std::array<std::uint16_t, 4> area = {0, 0, 1023, 511}) {
   std::vector<qel_render_testkit::ViewCorner> corners;
   for (const Screen& s : at)
-    corners.push_back({{(s[0] - kProjection.x) * z / kProjection.h, (s[1] - kProjection.y) * z / kProjection.h, z},
+    corners.push_back({{(s[0] - kProjection.x) * z / kProjection.h,
+                        (s[1] - kProjection.y) * z / kProjection.h, z},
                        colour});
   qel_render_testkit::Look look;
   look.area = area;
@@ -86,10 +87,11 @@ TEST_F(SceneReplay, OrdersOverlappingTrianglesByDepthOrByDrawingOrder) {
   };
   for (const Case& c : cases) {
     TraceRenderer& r = make(4, c.fidelity);
-    const Picture p = replay(r, c.near_first ? std::vector<TraceOp>{near, far} : std::vector<TraceOp>{far, near},
-                             effects());
+    const Picture p =
+        replay(r, c.near_first ? std::vector<TraceOp>{near, far} : std::vector<TraceOp>{far, near},
+               effects());
     const Pixel at = p.at(x, y);
-    const bool red = at[0] > 200 && at[1] < 40, green = at[1] > 200 && at[0] < 40;
+    const bool red = at[0] > 200 && at[1]<40, green = at[1]> 200 && at[0] < 40;
     EXPECT_TRUE(c.shown == kRed ? red : green) << c.name << ": " << int(at[0]) << " " << int(at[1]);
   }
 }
@@ -104,7 +106,8 @@ TEST_F(SceneReplay, KeepsTheVertexDepthAndCoversThePreciseEdges) {
     float least = INFINITY;
     for (int e = 0; e < 3; e++) {
       const Screen a = kLeft[e], b = kLeft[(e + 1) % 3];
-      const float ax = (a[0] + 0.5f) * 4, ay = (a[1] + 0.5f) * 4, bx = (b[0] + 0.5f) * 4, by = (b[1] + 0.5f) * 4;
+      const float ax = (a[0] + 0.5f) * 4, ay = (a[1] + 0.5f) * 4, bx = (b[0] + 0.5f) * 4,
+                  by = (b[1] + 0.5f) * 4;
       const float cross = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
       // The corners run clockwise on screen (y down): inside has a positive cross.
       least = std::min(least, cross / std::hypot(bx - ax, by - ay));
@@ -129,12 +132,14 @@ TEST_F(SceneReplay, KeepsTheVertexDepthAndCoversThePreciseEdges) {
 }
 
 TEST_F(SceneReplay, DrawsTheInterfaceAsTheConsolesBlocks) {
-  const qel_render_testkit::ScreenCorner c[] = {{3, 5, 0x1080F0}, {50, 12, 0xF01010}, {20, 40, 0x10F010}};
+  const qel_render_testkit::ScreenCorner c[] = {
+      {3, 5, 0x1080F0}, {50, 12, 0xF01010}, {20, 40, 0x10F010}};
   qel_render_testkit::Look look;
   look.gouraud = true;
   look.dither = true;
-  const std::vector<TraceOp> ops = {TraceOp{qel_gpu::trace::Fill{{0, 0, 64, 48}, 0x303030}},
-                                    qel_render_testkit::interface_primitive(Shape::Triangle, c, look)};
+  const std::vector<TraceOp> ops = {
+      TraceOp{qel_gpu::trace::Fill{{0, 0, 64, 48}, 0x303030}},
+      qel_render_testkit::interface_primitive(Shape::Triangle, c, look)};
   const Picture one = replay(make(1, kModern), ops, effects());
   const Picture four = replay(make(4, kModern), ops, effects());
   std::size_t off = 0;

@@ -71,7 +71,8 @@ TEST_F(FramePreparation, SizesTheFrameByAreaMarginAndScale) {
   };
   renderer(2);
   for (const Case& c : cases) {
-    log(c.traced ? std::vector<TraceOp>{world_triangle()} : std::vector<TraceOp>{}, {0, 0, 320, 240});
+    log(c.traced ? std::vector<TraceOp>{world_triangle()} : std::vector<TraceOp>{},
+        {0, 0, 320, 240});
     FrameRenderer f(device());
     Framing framing;
     framing.margin = c.margin;
@@ -120,7 +121,8 @@ TEST_F(FramePreparation, ClearsAnUntracedFrameWithoutItsInterface) {
     for (const qel_gfx::Texture* t : {&f.color, &f.aux}) {
       const Picture p = qel_render_testkit::read_picture(gpu(), *t);
       for (std::uint32_t i = 0; i < p.width * p.height; i++)
-        ASSERT_EQ(p.at(i % p.width, i / p.width), (qel_render_testkit::Pixel{0, 0, 0, 0})) << t->label();
+        ASSERT_EQ(p.at(i % p.width, i / p.width), (qel_render_testkit::Pixel{0, 0, 0, 0}))
+            << t->label();
     }
     qel_gfx::CommandEncoder encoder = device().create_command_encoder();
     f.pane(device(), encoder);
@@ -150,7 +152,8 @@ TEST_F(FramePreparation, ThePaneCarriesCoverageInAlpha) {
     qel_gfx::CommandEncoder encoder = device().create_command_encoder();
     f.pane(device(), encoder);
     queue().submit(encoder.finish());
-    const qel_render_testkit::Pixel p = qel_render_testkit::read_picture(gpu(), *f.pane_texture()).at(0, 0);
+    const qel_render_testkit::Pixel p =
+        qel_render_testkit::read_picture(gpu(), *f.pane_texture()).at(0, 0);
     EXPECT_EQ(p[3], c.alpha) << c.name;
     EXPECT_EQ(p[0], 51) << c.name;
     EXPECT_EQ(p[2], 153) << c.name;
@@ -198,7 +201,8 @@ TEST_F(FramePreparation, ReplaysTheSameOpsAgain) {
 // A frame that draws its own displayed picture back as a sprite, below the area in a log twice
 // as tall as it.
 std::vector<TraceOp> reading_its_display() {
-  const qel_render_testkit::ScreenCorner c[] = {{0, 60, 0x808080, 0, 0}, {32, 80, 0x808080, 32, 20}};
+  const qel_render_testkit::ScreenCorner c[] = {{0, 60, 0x808080, 0, 0},
+                                                {32, 80, 0x808080, 32, 20}};
   qel_render_testkit::Look look;
   look.textured = true;
   look.raw = true;
@@ -223,7 +227,8 @@ TEST_F(FramePreparation, ReplaysTheRowsOfATallerLogForAFramebufferEffect) {
   const Picture tall = qel_render_testkit::read_picture(gpu(), (*f.hidden_rows)[0]);
   const Picture shown = qel_render_testkit::read_picture(gpu(), f.color);
   for (std::uint32_t y = 0; y < 96; y++)
-    for (std::uint32_t x = 0; x < 128; x++) ASSERT_EQ(shown.at(x, y), tall.at(x, y)) << x << ", " << y;
+    for (std::uint32_t x = 0; x < 128; x++)
+      ASSERT_EQ(shown.at(x, y), tall.at(x, y)) << x << ", " << y;
   EXPECT_NE(shown.at(64, 40), shown.at(2, 2)) << "the triangle shows";
 }
 
@@ -244,9 +249,10 @@ TEST_F(FramePreparation, LaysTheOverlayOverTheEffectsOutputInItsOwnColours) {
   framing.effects = true;
   prepare(f, framing);
   const Picture scene = qel_render_testkit::read_picture(gpu(), f.color);
-  const qel_gfx::Texture output = texture(device(), "effects output", 64, 48, qel_gfx::TextureFormat::Rgba8Unorm,
-                                          qel_gfx::usage::kCopySrc | qel_gfx::usage::kTextureBinding |
-                                              qel_gfx::usage::kRenderAttachment);
+  const qel_gfx::Texture output =
+      texture(device(), "effects output", 64, 48, qel_gfx::TextureFormat::Rgba8Unorm,
+              qel_gfx::usage::kCopySrc | qel_gfx::usage::kTextureBinding |
+                  qel_gfx::usage::kRenderAttachment);
   qel_gfx::CommandEncoder encoder = device().create_command_encoder();
   encoder.begin_render_pass("test", output.create_view(), qel_gfx::Color{0, 0, 1, 1}).end();
   f.draw_overlay(device(), queue(), encoder, renderer(), output);

@@ -49,16 +49,26 @@ TEST(SceneOffset, IsTheOffsetMostSceneProjectionsUseTheFirstAmongEqualCounts) {
   Primitive projected_interface = scene_at(7, 7);
   projected_interface.class_of = Class::kFlat;
   const Case cases[] = {
-      {"a_b_b_a_gives_a", {scene_at(160, 120), scene_at(200, 100), scene_at(200, 100), scene_at(160, 120)},
+      {"a_b_b_a_gives_a",
+       {scene_at(160, 120), scene_at(200, 100), scene_at(200, 100), scene_at(160, 120)},
        ScreenOffset{160, 120}},
-      {"b_a_a_b_gives_b", {scene_at(200, 100), scene_at(160, 120), scene_at(160, 120), scene_at(200, 100)},
+      {"b_a_a_b_gives_b",
+       {scene_at(200, 100), scene_at(160, 120), scene_at(160, 120), scene_at(200, 100)},
        ScreenOffset{200, 100}},
-      {"a_b_b_gives_b", {scene_at(160, 120), scene_at(200, 100, Class::kModel), scene_at(200, 100, Class::kSpritePiece)},
+      {"a_b_b_gives_b",
+       {scene_at(160, 120), scene_at(200, 100, Class::kModel),
+        scene_at(200, 100, Class::kSpritePiece)},
        ScreenOffset{200, 100}},
       {"negative_offsets", {scene_at(-5, -300)}, ScreenOffset{-5, -300}},
-      {"interface_only_gives_none", {interface_primitive(Shape::Triangle, flat), projected_interface}, std::nullopt},
-      {"scene_without_projection_gives_none", {unprojected_scene, qel_gpu::trace::VBlank{}}, std::nullopt},
-      {"interface_does_not_count", {projected_interface, projected_interface, scene_at(1, 2)}, ScreenOffset{1, 2}},
+      {"interface_only_gives_none",
+       {interface_primitive(Shape::Triangle, flat), projected_interface},
+       std::nullopt},
+      {"scene_without_projection_gives_none",
+       {unprojected_scene, qel_gpu::trace::VBlank{}},
+       std::nullopt},
+      {"interface_does_not_count",
+       {projected_interface, projected_interface, scene_at(1, 2)},
+       ScreenOffset{1, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,7 +100,8 @@ TEST(Samples, ATexturedFifteenBitPolygonReadingOnlyTheRectangle) {
   const Case cases[] = {
       {"inside", sprite(10, 10, 4, 4, 20, 20, page | kDirect), true},
       {"texels_ending_at_the_right_edge", sprite(10, 10, 32, 4, 32, 20, page | kDirect), true},
-      {"at_the_right_edge_outside_the_drawing_area", sprite(400, 300, 32, 4, 32, 20, page | kDirect, clipped), true},
+      {"at_the_right_edge_outside_the_drawing_area",
+       sprite(400, 300, 32, 4, 32, 20, page | kDirect, clipped), true},
       {"one_texel_past_the_right_edge", sprite(10, 10, 33, 4, 32, 20, page | kDirect), false},
       {"left_of_the_rectangle", sprite(10, 10, -1, 4, 20, 20, page | kDirect), false},
       {"eight_bit_lookup_never", sprite(10, 10, 4, 4, 20, 20, page | kClut8), false},
@@ -98,9 +109,12 @@ TEST(Samples, ATexturedFifteenBitPolygonReadingOnlyTheRectangle) {
       {"depth_three_reads_direct_texels", sprite(10, 10, 4, 4, 20, 20, page | 3 << 7), true},
       {"untextured_never", untextured, false},
       {"line_never", line, false},
-      {"outside_only_beyond_the_drawing_area", sprite(0, 0, 0, 0, 100, 20, page | kDirect, clipped), true},
-      {"outside_within_the_drawing_area", sprite(0, 0, 15, 0, 100, 20, page | kDirect, clipped), false},
-      {"quad_inside", scene_primitive(Shape::Quad, quad_corners, {}, Class::kScene, quad_look), true},
+      {"outside_only_beyond_the_drawing_area", sprite(0, 0, 0, 0, 100, 20, page | kDirect, clipped),
+       true},
+      {"outside_within_the_drawing_area", sprite(0, 0, 15, 0, 100, 20, page | kDirect, clipped),
+       false},
+      {"quad_inside", scene_primitive(Shape::Quad, quad_corners, {}, Class::kScene, quad_look),
+       true},
       {"other_page", sprite(10, 10, 4, 4, 20, 20, 6 | kDirect), false},
   };
   for (const Case& c : cases) {
@@ -111,7 +125,8 @@ TEST(Samples, ATexturedFifteenBitPolygonReadingOnlyTheRectangle) {
 
 TEST(SampledScreen, IsTheCurrentCaptureOrTheFirstSampledPreviousOneNotKept) {
   const VramRect here{320, 0, 64, 64}, there{640, 256, 64, 64}, elsewhere{0, 256, 64, 64};
-  const std::vector<TraceOp> ops = {sprite(0, 0, 4, 4, 16, 16, 10 | 1 << 4 | kDirect)};  // (640, 256)
+  const std::vector<TraceOp> ops = {
+      sprite(0, 0, 4, 4, 16, 16, 10 | 1 << 4 | kDirect)};  // (640, 256)
   const auto capture = [](std::optional<VramRect> rect, bool kept,
                           std::vector<std::pair<VramRect, bool>> extra = {}) {
     Capture c;
@@ -131,10 +146,16 @@ TEST(SampledScreen, IsTheCurrentCaptureOrTheFirstSampledPreviousOneNotKept) {
   const Case cases[] = {
       {"no_previous", &unsampled, {}, -1},
       {"current_sampled", &sampled_current, {capture(there, false)}, -1},
-      {"first_sampled_previous", &unsampled, {capture(elsewhere, false), capture(there, false), capture(there, false)}, 1},
+      {"first_sampled_previous",
+       &unsampled,
+       {capture(elsewhere, false), capture(there, false), capture(there, false)},
+       1},
       {"kept_is_passed_over", &unsampled, {capture(there, true), capture(there, false)}, 1},
       {"only_kept_gives_current", &unsampled, {capture(there, true)}, -1},
-      {"sampled_through_an_extra_area", &unsampled, {capture(std::nullopt, false, {{elsewhere, false}, {there, true}})}, 0},
+      {"sampled_through_an_extra_area",
+       &unsampled,
+       {capture(std::nullopt, false, {{elsewhere, false}, {there, true}})},
+       0},
       {"none_sampled", &unsampled, {capture(elsewhere, false), capture(std::nullopt, false)}, -1},
   };
   for (const Case& c : cases) {
@@ -163,11 +184,19 @@ TEST(RawBounds, KeepNarrowAreasAndNarrowWideOnesToThePrimitive) {
   // the integer positions reach 118 and 97.
   const Case cases[] = {
       {"narrow_area_whole", interface_primitive(Shape::Triangle, flat, narrow), {10, 20, 320, 240}},
-      {"wide_area_unprojected", interface_primitive(Shape::Triangle, flat, wide), {100, 50, 41, 41}},
-      {"wide_area_clamped_to_vram", interface_primitive(Shape::Triangle, beyond, wide), {0, 0, 1024, 512}},
-      {"wide_area_keeps_its_own_edges", interface_primitive(Shape::Triangle, beyond, wide_offset), {0, 8, 601, 293}},
-      {"wide_area_projected", scene_primitive(Shape::Triangle, view, {}, Class::kScene, wide),
-       {116, 95, 129, 152}},  // floor(118 - 2) .. ceil(240.8 + 2.5), floor(97 - 2) .. ceil(242.8 + 2.5)
+      {"wide_area_unprojected",
+       interface_primitive(Shape::Triangle, flat, wide),
+       {100, 50, 41, 41}},
+      {"wide_area_clamped_to_vram",
+       interface_primitive(Shape::Triangle, beyond, wide),
+       {0, 0, 1024, 512}},
+      {"wide_area_keeps_its_own_edges",
+       interface_primitive(Shape::Triangle, beyond, wide_offset),
+       {0, 8, 601, 293}},
+      {"wide_area_projected",
+       scene_primitive(Shape::Triangle, view, {}, Class::kScene, wide),
+       {116, 95, 129,
+        152}},  // floor(118 - 2) .. ceil(240.8 + 2.5), floor(97 - 2) .. ceil(242.8 + 2.5)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,7 +239,8 @@ TEST(Texel, FollowsTheWindowPageAndLookupTableInEitherForm) {
     if (b != 10) bands[b] = band;  // band 10 left out reads as zeros
   }
   const VramWords whole(std::span<const std::uint16_t, kVramWords>(words.data(), kVramWords));
-  const VramWords banded(std::span<const std::shared_ptr<const VramBand>, kBands>(bands.data(), kBands));
+  const VramWords banded(
+      std::span<const std::shared_ptr<const VramBand>, kBands>(bands.data(), kBands));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Primitive p;

@@ -26,7 +26,8 @@ constexpr std::uint32_t kScale = 2, kWidth = 96, kHeight = 64;
 
 // A ring in the 4-bit page at (640, 0) with its lookup table at (512, 500).
 std::vector<std::uint32_t> textures() {
-  std::vector<std::uint32_t> words = {0xA0000000, xy(512, 500), 4 | 1 << 16, 0x7FFF0000, 0x7C1F03FF};
+  std::vector<std::uint32_t> words = {0xA0000000, xy(512, 500), 4 | 1 << 16, 0x7FFF0000,
+                                      0x7C1F03FF};
   std::vector<std::uint16_t> ring(6 * 16, 0);
   for (int v = 0; v < 16; v++)
     for (int u = 0; u < 24; u++) {
@@ -35,24 +36,29 @@ std::vector<std::uint32_t> textures() {
       ring[v * 6 + u / 4] |= static_cast<std::uint16_t>(index << ((u & 3) * 4));
     }
   words.insert(words.end(), {0xA0000000, xy(640, 0), 6 | 16 << 16});
-  for (std::size_t k = 0; k < ring.size(); k += 2) words.push_back(ring[k] | std::uint32_t{ring[k + 1]} << 16);
+  for (std::size_t k = 0; k < ring.size(); k += 2)
+    words.push_back(ring[k] | std::uint32_t{ring[k + 1]} << 16);
   return words;
 }
 
 std::vector<std::uint32_t> frame() {
-  std::vector<std::uint32_t> w = {0xE1000000, 0xE2000000, 0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0xE5000000,
-                                  0xE6000000, 0x02302010, xy(0, 0), kWidth | kHeight << 16};
+  std::vector<std::uint32_t> w = {
+      0xE1000000, 0xE2000000, 0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0xE5000000,
+      0xE6000000, 0x02302010, xy(0, 0),   kWidth | kHeight << 16};
   // A gradient of 24 x 16 at (4, 4), every fifth word with its mask bit.
   w.insert(w.end(), {0xA0000000, xy(4, 4), 24 | 16 << 16});
   for (int k = 0; k < 24 * 16; k += 2) {
     const auto at = [](int i) {
-      return static_cast<std::uint32_t>((i % 24) + (i / 24) * 2 * 32 + 12 * 1024 + (i % 5 == 0 ? 0x8000 : 0));
+      return static_cast<std::uint32_t>((i % 24) + (i / 24) * 2 * 32 + 12 * 1024 +
+                                        (i % 5 == 0 ? 0x8000 : 0));
     };
     w.push_back(at(k) | at(k + 1) << 16);
   }
   w.insert(w.end(), {0x80000000, xy(4, 4), xy(4, 8), 24 | 16 << 16});
-  w.insert(w.end(), {0xE100000A, 0x64808080, xy(36, 4), (512 / 16 | 500 << 6) << 16, 24 | 16 << 16});
-  w.insert(w.end(), {0xE1000200, 0x300000F8, xy(64, 4), 0x00F800, xy(92, 20), 0xF80000, xy(70, 40)});
+  w.insert(w.end(),
+           {0xE100000A, 0x64808080, xy(36, 4), (512 / 16 | 500 << 6) << 16, 24 | 16 << 16});
+  w.insert(w.end(),
+           {0xE1000200, 0x300000F8, xy(64, 4), 0x00F800, xy(92, 20), 0xF80000, xy(70, 40)});
   w.insert(w.end(), {0xE1000020, 0x2A604020, xy(30, 30), xy(60, 30), xy(30, 58), xy(60, 58)});
   w.insert(w.end(), {0xE1000000, 0x50FFFFFF, xy(4, 60), 0x0000FF, xy(90, 34)});
   return w;
@@ -82,7 +88,8 @@ TEST_F(RasterGolden, MatchesItsPicture) {
   queue().submit(encoder.finish());
   const Picture whole = qel_render_testkit::read_picture(gpu(), renderer.pictures->colour);
 
-  Picture picture{kWidth * kScale, kHeight * kScale, std::vector<std::uint8_t>(kWidth * kHeight * kScale * kScale * 4)};
+  Picture picture{kWidth * kScale, kHeight * kScale,
+                  std::vector<std::uint8_t>(kWidth * kHeight * kScale * kScale * 4)};
   for (std::uint32_t y = 0; y < picture.height; y++)
     for (std::uint32_t x = 0; x < picture.width; x++) picture.set(x, y, whole.at(x, y));
   // The mask bits are the core's; the golden keeps the colours, opaque.

@@ -13,8 +13,8 @@
 #include "qel_render/enhanced/renderer.h"
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_render_testkit/pictures.h"
-#include "qel_render_testkit/vram.h"
 #include "qel_render_testkit/trace_builder.h"
+#include "qel_render_testkit/vram.h"
 
 namespace qel_render::enhanced {
 namespace {
@@ -26,20 +26,22 @@ using qel_render_testkit::Look;
 using qel_render_testkit::Picture;
 using qel_render_testkit::Pixel;
 using qel_render_testkit::ScreenCorner;
-using qel_render_testkit::shown;
 using qel_render_testkit::Shape;
+using qel_render_testkit::shown;
 
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
 
 std::vector<std::uint16_t> pattern() { return qel_render_testkit::vram_pattern(); }
 
 std::shared_ptr<const VramSnapshot> snapshot_of(const std::vector<std::uint16_t>& words) {
-  return qel_render_testkit::snapshot_of(std::span<const std::uint16_t, kVramWords>(words.data(), kVramWords));
+  return qel_render_testkit::snapshot_of(
+      std::span<const std::uint16_t, kVramWords>(words.data(), kVramWords));
 }
 
 TraceOp upload(VramRect rect, std::uint16_t word) {
-  return qel_gpu::trace::Write{std::make_shared<const std::vector<std::uint16_t>>(std::size_t{rect.w} * rect.h, word),
-                               rect, true};
+  return qel_gpu::trace::Write{
+      std::make_shared<const std::vector<std::uint16_t>>(std::size_t{rect.w} * rect.h, word), rect,
+      true};
 }
 
 // An opaque raw 15-bit sprite of w x h at (x, y) reading the page at `page` from (u, v).
@@ -47,8 +49,9 @@ qel_gpu::trace::Primitive sprite(int x, int y, int w, int h, std::uint32_t page,
   Look look;
   look.textured = look.raw = true;
   look.draw_mode = page | 2 << 7;
-  const ScreenCorner corners[] = {{x, y, 0x808080, static_cast<std::int16_t>(u), static_cast<std::int16_t>(v)},
-                                  {x + w, y + h, 0x808080, static_cast<std::int16_t>(u + w), static_cast<std::int16_t>(v + h)}};
+  const ScreenCorner corners[] = {
+      {x, y, 0x808080, static_cast<std::int16_t>(u), static_cast<std::int16_t>(v)},
+      {x + w, y + h, 0x808080, static_cast<std::int16_t>(u + w), static_cast<std::int16_t>(v + h)}};
   return qel_render_testkit::interface_primitive(Shape::Rectangle, corners, look);
 }
 
@@ -76,9 +79,12 @@ class RasterPass : public qel_render_testkit::LavapipeTest {
       return texture(device(), label, area.w * scale, area.h * scale, format, use);
     };
     const std::uint32_t drawn = usage::kRenderAttachment | usage::kCopySrc | usage::kTextureBinding;
-    return {{}, {}, made("raw tile", qel_gfx::TextureFormat::Rgba8Unorm, drawn),
+    return {{},
+            {},
+            made("raw tile", qel_gfx::TextureFormat::Rgba8Unorm, drawn),
             made("raw tile aux", qel_gfx::TextureFormat::Rgba8Unorm, drawn),
-            made("raw tile depth", qel_gfx::TextureFormat::Depth32Float, usage::kRenderAttachment), area};
+            made("raw tile depth", qel_gfx::TextureFormat::Depth32Float, usage::kRenderAttachment),
+            area};
   }
   void raster(TraceRenderer& r, const RawFrame& frame, const RawTarget& t) {
     qel_gfx::CommandEncoder encoder = device().create_command_encoder();
@@ -92,17 +98,21 @@ class RasterPass : public qel_render_testkit::LavapipeTest {
 
 TEST_F(RasterPass, PicturesAreMadeAtTheScale) {
   const VramPictures p = VramPictures::create(device(), 3);
-  const std::uint32_t drawn = usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding | usage::kRenderAttachment;
+  const std::uint32_t drawn =
+      usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding | usage::kRenderAttachment;
   struct Expected {
     const qel_gfx::Texture& texture;
     const char* label;
     qel_gfx::TextureFormat format;
     std::uint32_t usage;
   };
-  for (const Expected& e : {Expected{p.colour, "vram picture", qel_gfx::TextureFormat::Rgba8Unorm, drawn},
-                            Expected{p.aux, "vram picture aux", qel_gfx::TextureFormat::Rgba8Unorm, drawn},
-                            Expected{p.depth, "vram picture depth", qel_gfx::TextureFormat::Depth32Float, usage::kRenderAttachment},
-                            Expected{p.scratch, "vram copy scratch", qel_gfx::TextureFormat::Rgba8Unorm, usage::kCopySrc | usage::kCopyDst}}) {
+  for (const Expected& e :
+       {Expected{p.colour, "vram picture", qel_gfx::TextureFormat::Rgba8Unorm, drawn},
+        Expected{p.aux, "vram picture aux", qel_gfx::TextureFormat::Rgba8Unorm, drawn},
+        Expected{p.depth, "vram picture depth", qel_gfx::TextureFormat::Depth32Float,
+                 usage::kRenderAttachment},
+        Expected{p.scratch, "vram copy scratch", qel_gfx::TextureFormat::Rgba8Unorm,
+                 usage::kCopySrc | usage::kCopyDst}}) {
     SCOPED_TRACE(e.label);
     EXPECT_EQ(e.texture.label(), e.label);
     EXPECT_EQ(e.texture.size().width, 3072u);
@@ -174,12 +184,13 @@ TEST_F(RasterPass, FramesKeepTheirBuffersOrTheirOwnSubmissions) {
     RawFrame one;
     one.before = one.after = snapshot_of(words);
     one.capture = r.capture;
-    // Words of their own each time, so that neither leaves the native texture as the other wants it.
+    // Words of their own each time, so that neither leaves the native texture as the other wants
+    // it.
     const std::uint16_t loaded = retain ? 0x7C00 : 0x03FF, small = retain ? 0x001F : 0x7FE0;
     one.ops = {qel_gpu::trace::Fill{{0, 0, 16, 16}, 0x0000F8}, upload({32, 0, 8, 8}, loaded)};
     RawFrame two = one;
-    two.ops = {qel_gpu::trace::Fill{{64, 0, 32, 4}, 0x00F800}, qel_gpu::trace::Fill{{0, 32, 4, 4}, 0xF80000},
-               upload({96, 0, 4, 4}, small)};
+    two.ops = {qel_gpu::trace::Fill{{64, 0, 32, 4}, 0x00F800},
+               qel_gpu::trace::Fill{{0, 32, 4, 4}, 0xF80000}, upload({96, 0, 4, 4}, small)};
     r.raw_frames = {one, two};
     materialize(r);
     std::vector<std::uint16_t> expected = words;
@@ -189,7 +200,8 @@ TEST_F(RasterPass, FramesKeepTheirBuffersOrTheirOwnSubmissions) {
     put(expected, {0, 32, 4, 4}, 0x7C00);
     put(expected, {96, 0, 4, 4}, small);
     EXPECT_TRUE(qel_render_testkit::same_picture(retain ? "retained_buffers" : "own_submissions",
-                                                 read(r.pictures->colour), expected_over(expected, {0, 0, 1024, 512}, 1)));
+                                                 read(r.pictures->colour),
+                                                 expected_over(expected, {0, 0, 1024, 512}, 1)));
   }
 }
 
@@ -199,20 +211,24 @@ TEST_F(RasterPass, UploadsOfAnyWidthShowTheirWords) {
   std::vector<std::uint16_t> words(kVramWords, 0);
   const auto row_words = [](std::uint32_t w, std::uint32_t h) {
     auto out = std::make_shared<std::vector<std::uint16_t>>();
-    for (std::uint32_t k = 0; k < w * h; k++) out->push_back(static_cast<std::uint16_t>((k * 37 + 1) | (k % 5 == 0 ? 0x8000 : 0)));
+    for (std::uint32_t k = 0; k < w * h; k++)
+      out->push_back(static_cast<std::uint16_t>((k * 37 + 1) | (k % 5 == 0 ? 0x8000 : 0)));
     return out;
   };
   RawFrame frame;
   frame.before = frame.after = snapshot_of(words);
   frame.capture = r.capture;
-  for (const VramRect rect : {VramRect{3, 10, 200, 3}, VramRect{500, 40, 128, 2}, VramRect{700, 60, 1, 5}}) {
+  for (const VramRect rect :
+       {VramRect{3, 10, 200, 3}, VramRect{500, 40, 128, 2}, VramRect{700, 60, 1, 5}}) {
     const auto pixels = row_words(rect.w, rect.h);
     frame.ops.emplace_back(qel_gpu::trace::Write{pixels, rect, true});
-    for (std::uint32_t k = 0; k < pixels->size(); k++) words[(rect.y + k / rect.w) * 1024 + rect.x + k % rect.w] = (*pixels)[k];
+    for (std::uint32_t k = 0; k < pixels->size(); k++)
+      words[(rect.y + k / rect.w) * 1024 + rect.x + k % rect.w] = (*pixels)[k];
   }
   r.raw_frames = {frame};
   materialize(r);
-  EXPECT_TRUE(qel_render_testkit::same_picture("uploads", read(r.pictures->colour), expected_over(words, {0, 0, 1024, 512}, 1)));
+  EXPECT_TRUE(qel_render_testkit::same_picture("uploads", read(r.pictures->colour),
+                                               expected_over(words, {0, 0, 1024, 512}, 1)));
 }
 
 // Into a target of (64, 32, 64, 32) at scale 2: its before-snapshot first, then what overlaps
@@ -226,14 +242,16 @@ TEST_F(RasterPass, AFrameDrawnIntoATargetTakesOnlyWhatItNeeds) {
   RawFrame frame;
   frame.before = frame.after = snapshot_of(before);
   frame.capture = r.capture;
-  frame.ops = {qel_gpu::trace::Copy{64, 32, 100, 40, 16, 8},
-               qel_gpu::trace::Write{std::make_shared<const std::vector<std::uint16_t>>(16 * 8, 0x7FFF),
-                                     {100, 40, 16, 8}, false},
-               upload({600, 8, 16, 8}, 0x03E0),
-               qel_gpu::trace::Fill{{64, 32, 16, 8}, 0xF8F800},
-               sprite(70, 48, 16, 8, 9, 24, 8),  // page (576, 0): texels (600, 8) on
-               upload({120, 56, 8, 8}, 0xFC00),
-               qel_gpu::trace::Fill{{0, 0, 32, 32}, 0x0000F8}};
+  frame.ops = {
+      qel_gpu::trace::Copy{64, 32, 100, 40, 16, 8},
+      qel_gpu::trace::Write{std::make_shared<const std::vector<std::uint16_t>>(16 * 8, 0x7FFF),
+                            {100, 40, 16, 8},
+                            false},
+      upload({600, 8, 16, 8}, 0x03E0),
+      qel_gpu::trace::Fill{{64, 32, 16, 8}, 0xF8F800},
+      sprite(70, 48, 16, 8, 9, 24, 8),  // page (576, 0): texels (600, 8) on
+      upload({120, 56, 8, 8}, 0xFC00),
+      qel_gpu::trace::Fill{{0, 0, 32, 32}, 0x0000F8}};
   RawTarget t = target(kArea, kScale);
   t.pictures = {kArea};
   t.sampled.note(512, 519, 8, 15);  // band 1, but not the load at (600, 8)
@@ -242,9 +260,11 @@ TEST_F(RasterPass, AFrameDrawnIntoATargetTakesOnlyWhatItNeeds) {
   std::vector<std::uint16_t> expected = before;
   put(expected, {64, 32, 16, 8}, 0x7FE0);
   for (int y = 0; y < 8; y++)
-    for (int x = 0; x < 16; x++) expected[(48 + y) * 1024 + 70 + x] = before[(8 + y) * 1024 + 600 + x];
+    for (int x = 0; x < 16; x++)
+      expected[(48 + y) * 1024 + 70 + x] = before[(8 + y) * 1024 + 600 + x];
   put(expected, {120, 56, 8, 8}, 0xFC00);
-  EXPECT_TRUE(qel_render_testkit::same_picture("raw_target", read(t.colour), expected_over(expected, kArea, kScale)));
+  EXPECT_TRUE(qel_render_testkit::same_picture("raw_target", read(t.colour),
+                                               expected_over(expected, kArea, kScale)));
 }
 
 // A band whose block "native vram" already holds from an earlier target is not written again:
@@ -260,13 +280,15 @@ TEST_F(RasterPass, TheBandCacheWritesABandOnceUntilAWriteCoversIt) {
   std::vector<std::uint16_t> other = words;
   other[40 * kBandWords] = 1;
   std::uint64_t dirty = 1ull << 40;
-  (void)VramSnapshot::update(copied, dirty, std::span<const std::uint16_t, kVramWords>(other.data(), kVramWords));
+  (void)VramSnapshot::update(copied, dirty,
+                             std::span<const std::uint16_t, kVramWords>(other.data(), kVramWords));
   dirty = 1ull << 40;
-  const std::shared_ptr<const VramSnapshot> again =
-      VramSnapshot::update(copied, dirty, std::span<const std::uint16_t, kVramWords>(words.data(), kVramWords));
+  const std::shared_ptr<const VramSnapshot> again = VramSnapshot::update(
+      copied, dirty, std::span<const std::uint16_t, kVramWords>(words.data(), kVramWords));
   ASSERT_NE(again->bands()[40], held->bands()[40]);
 
-  const auto drawn_by = [&](const std::shared_ptr<const VramSnapshot>& before, std::vector<TraceOp> more) {
+  const auto drawn_by = [&](const std::shared_ptr<const VramSnapshot>& before,
+                            std::vector<TraceOp> more) {
     RawFrame frame;
     frame.before = frame.after = before;
     frame.capture = r.capture;
@@ -280,7 +302,8 @@ TEST_F(RasterPass, TheBandCacheWritesABandOnceUntilAWriteCoversIt) {
   const std::vector<std::uint16_t> green(1024 * 8, 0x03E0);
   const auto overwrite = [&] {
     queue().write_texture(r.native_vram_texture, qel_gfx::Origin{0, 320, 0},
-                          {reinterpret_cast<const std::uint8_t*>(green.data()), green.size() * 2}, 2048, {1024, 8, 1});
+                          {reinterpret_cast<const std::uint8_t*>(green.data()), green.size() * 2},
+                          2048, {1024, 8, 1});
   };
   struct Step {
     const char* name;
@@ -325,7 +348,8 @@ TEST_F(RasterPass, AFrameSamplesTheCaptureItWasTakenWith) {
   r.raw_frames = {frame};
   materialize(r);
   const Picture got = read(r.pictures->colour);
-  for (const auto& [x, y] : {std::pair{200u, 100u}, {215u, 107u}, {208u, 104u}}) EXPECT_EQ(got.at(x, y), (Pixel{0, 255, 0, 0}));
+  for (const auto& [x, y] : {std::pair{200u, 100u}, {215u, 107u}, {208u, 104u}})
+    EXPECT_EQ(got.at(x, y), (Pixel{0, 255, 0, 0}));
   EXPECT_EQ(got.at(216, 100), shown(0));
 }
 
@@ -373,7 +397,8 @@ TEST_F(RasterPass, AHeldFramePlacesItsCapture) {
     if (c.placed)
       for (std::uint32_t y = 0; y < c.rect.h; y++)
         for (std::uint32_t x = 0; x < c.rect.w; x++)
-          expected.set(c.rect.x + x, c.rect.y + y, {static_cast<std::uint8_t>(8 * (x + c.side)), 0, 255, 255});
+          expected.set(c.rect.x + x, c.rect.y + y,
+                       {static_cast<std::uint8_t>(8 * (x + c.side)), 0, 255, 255});
     EXPECT_TRUE(qel_render_testkit::same_picture(std::string("placed_") + c.name, got, expected));
   }
 }
@@ -383,8 +408,10 @@ TEST_F(RasterPass, DepthOrderedDrawsAreNoted) {
   TraceRenderer& r = renderer(1);
   RenderOptions ordered;
   ordered.fidelity.painter_ordering = false;
-  const qel_render_testkit::ViewCorner corners[] = {{{-10, -10, 100}}, {{10, -10, 100}}, {{0, 10, 100}}};
-  const auto scene = qel_render_testkit::scene_primitive(Shape::Triangle, corners, {}, qel_gpu::trace::Class::kScene);
+  const qel_render_testkit::ViewCorner corners[] = {
+      {{-10, -10, 100}}, {{10, -10, 100}}, {{0, 10, 100}}};
+  const auto scene = qel_render_testkit::scene_primitive(Shape::Triangle, corners, {},
+                                                         qel_gpu::trace::Class::kScene);
   for (const auto& [options, depth] : {std::pair{RenderOptions{}, false}, {ordered, true}}) {
     r.pictures.reset();
     r.primed = true;

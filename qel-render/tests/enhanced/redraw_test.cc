@@ -1,6 +1,8 @@
 // Redraw coverage: from which frame start a trace draws a rectangle over completely, which
 // drawing counts, and the blended pictures that never count.
 
+#include "qel_render/enhanced/redraw.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "qel_render/enhanced/queries.h"
-#include "qel_render/enhanced/redraw.h"
 #include "qel_render_testkit/trace_builder.h"
 
 namespace qel_render::enhanced {
@@ -23,7 +24,7 @@ using qel_render_testkit::ScreenCorner;
 using qel_render_testkit::Shape;
 using qel_render_testkit::TraceBuilder;
 
-constexpr VramRect kRect{0, 0, 256, 192};    // the area being covered
+constexpr VramRect kRect{0, 0, 256, 192};     // the area being covered
 constexpr VramRect kOther{0, 256, 256, 192};  // another displayed screen
 const std::vector<VramRect> kAreas{kRect, kOther};
 
@@ -34,7 +35,8 @@ std::vector<std::size_t> starts_of(const std::vector<TraceOp>& ops) {
   return starts;
 }
 
-std::optional<std::size_t> covered(const std::vector<TraceOp>& ops, const std::vector<std::size_t>& blended = {}) {
+std::optional<std::size_t> covered(const std::vector<TraceOp>& ops,
+                                   const std::vector<std::size_t>& blended = {}) {
   return covered_from(ops, starts_of(ops), kRect, kAreas, blended);
 }
 
@@ -86,7 +88,8 @@ TEST(RedrawCoverage, AQuadsTrianglesMeetWithoutAGap) {
     std::uint64_t left;
   };
   // Row j of the first triangle holds 15 - j pixels, of the second j + 1.
-  const Case cases[] = {{"quad", whole, 0}, {"first", first, 256 - 120}, {"second", second, 256 - 136}};
+  const Case cases[] = {
+      {"quad", whole, 0}, {"first", first, 256 - 120}, {"second", second, 256 - 136}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Coverage map({0, 0, 16, 16});
@@ -159,18 +162,23 @@ TEST(BlendedPictures, SemiRectanglesOverMaskedTexelsOfAScreen) {
   // A mask bit inside the texels, or one written there by an earlier record, makes it blended;
   // one on the texel column past the sprite's last does not.
   vram[(256 + 100) * 1024 + 255] = 0x8000;
-  EXPECT_EQ(blended_pictures(std::vector<TraceOp>{semi}, vram, kAreas), std::vector<std::size_t>{0});
+  EXPECT_EQ(blended_pictures(std::vector<TraceOp>{semi}, vram, kAreas),
+            std::vector<std::size_t>{0});
   vram[(256 + 100) * 1024 + 255] = 0;
   vram[(256 + 100) * 1024 + 256] = 0x8000;
   EXPECT_TRUE(blended_pictures(std::vector<TraceOp>{semi}, vram, kAreas).empty());
   TraceBuilder b;
-  b.primitive(semi).upload({10, 300, 1, 1}, {0x8001}).primitive(semi).primitive(over_rect(screen_sprite(false)));
+  b.primitive(semi)
+      .upload({10, 300, 1, 1}, {0x8001})
+      .primitive(semi)
+      .primitive(over_rect(screen_sprite(false)));
   EXPECT_EQ(blended_pictures(b.ops(), vram, kAreas), std::vector<std::size_t>{2});
   // Nothing that samples a display area: nothing, whatever the writes.
   TraceBuilder none;
   none.upload({10, 300, 1, 1}, {0x8001}).primitive(over_rect(screen_sprite(false)));
   EXPECT_TRUE(blended_pictures(none.ops(), vram, kAreas).empty());
-  EXPECT_TRUE(blended_pictures(std::vector<TraceOp>{semi}, vram, std::vector<VramRect>{kRect}).empty());
+  EXPECT_TRUE(
+      blended_pictures(std::vector<TraceOp>{semi}, vram, std::vector<VramRect>{kRect}).empty());
 }
 
 }  // namespace

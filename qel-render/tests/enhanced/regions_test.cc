@@ -29,10 +29,14 @@ TEST(Regions, CoverRemovesSplitsOrKeepsEachEntry) {
     Rects left;
   };
   const Case cases[] = {
-      {"wholly covered goes, the last takes its place", {{0, 0, 8, 8}, {100, 0, 4, 4}, {50, 50, 2, 2}},
-       {0, 0, 10, 10}, {{50, 50, 2, 2}, {100, 0, 4, 4}}},
+      {"wholly covered goes, the last takes its place",
+       {{0, 0, 8, 8}, {100, 0, 4, 4}, {50, 50, 2, 2}},
+       {0, 0, 10, 10},
+       {{50, 50, 2, 2}, {100, 0, 4, 4}}},
       {"untouched stays", {{0, 0, 8, 8}}, {8, 0, 8, 8}, {{0, 0, 8, 8}}},
-      {"middle cut gives above, below, left, right", {{10, 10, 30, 30}}, {20, 20, 5, 5},
+      {"middle cut gives above, below, left, right",
+       {{10, 10, 30, 30}},
+       {20, 20, 5, 5},
        {{10, 10, 30, 10}, {10, 25, 30, 15}, {10, 20, 10, 5}, {25, 20, 15, 5}}},
       {"corner cut gives two", {{0, 0, 16, 16}}, {8, 8, 100, 100}, {{0, 0, 16, 8}, {0, 8, 8, 8}}},
   };
@@ -42,7 +46,8 @@ TEST(Regions, CoverRemovesSplitsOrKeepsEachEntry) {
     EXPECT_EQ(list, c.left) << c.name;
   }
   Rects full;
-  for (std::uint16_t i = 0; i < 64; i++) full.push_back({static_cast<std::uint16_t>(16 * i), 0, 8, 8});
+  for (std::uint16_t i = 0; i < 64; i++)
+    full.push_back({static_cast<std::uint16_t>(16 * i), 0, 8, 8});
   Rects kept = full;
   cover(kept, {0, 0, 4, 4});  // 64 entries: the partly covered one stays whole
   EXPECT_EQ(kept, full);

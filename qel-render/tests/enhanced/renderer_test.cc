@@ -1,13 +1,14 @@
 // The trace renderer as it is made: its resources, its scale against the device's limit, and
 // what a change of options or scale keeps.
 
+#include "qel_render/enhanced/renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "qel_render/enhanced/renderer.h"
 #include "qel_render_testkit/lavapipe.h"
 
 namespace qel_render::enhanced {
@@ -71,10 +72,8 @@ TEST_F(TraceRenderers, ScaleIsAtLeastOneAndAtMostTheDevicesLimit) {
     std::uint32_t requested, scale;
   };
   const Case cases[] = {
-      {"scale_0_is_1", 0, 0, 1},
-      {"within_the_limit", 0, 3, 3},
-      {"limit_8192_gives_8", 8192, 40, 8},
-      {"lavapipe_16384_gives_16", 0, 40, 16},
+      {"scale_0_is_1", 0, 0, 1},           {"within_the_limit", 0, 3, 3},
+      {"limit_8192_gives_8", 8192, 40, 8}, {"lavapipe_16384_gives_16", 0, 40, 16},
       {"below_2048_gives_1", 1024, 2, 1},
   };
   ASSERT_GE(gpu().adapter.limits().max_texture_dimension_2d, 16'384u);
@@ -102,10 +101,8 @@ TEST_F(TraceRenderers, OnlyAChangeOfEffectiveScaleDropsWhatWasDrawn) {
     bool reset;
   };
   const Step steps[] = {
-      {"filtering_only", filtered, 4, 4, false},
-      {"native_resolution_at_4", native, 4, 1, true},
-      {"the_same_again", native, 4, 1, false},
-      {"scale_0_at_scale_1", {}, 0, 1, false},
+      {"filtering_only", filtered, 4, 4, false}, {"native_resolution_at_4", native, 4, 1, true},
+      {"the_same_again", native, 4, 1, false},   {"scale_0_at_scale_1", {}, 0, 1, false},
       {"beyond_the_device", {}, 40, 16, true},
   };
   TraceRenderer r(device(), queue(), 4);

@@ -51,11 +51,14 @@ std::string letters(const std::vector<TraceOp>& ops) {
   for (const TraceOp& op : ops) {
     if (const auto* p = std::get_if<Primitive>(&op))
       out += p->class_of == Class::kFlat ? 'i' : p->revealed ? 'r' : 's';
-    else if (std::holds_alternative<Fill>(op)) out += 'f';
-    else if (std::holds_alternative<Copy>(op)) out += 'c';
+    else if (std::holds_alternative<Fill>(op))
+      out += 'f';
+    else if (std::holds_alternative<Copy>(op))
+      out += 'c';
     else if (const auto* w = std::get_if<Write>(&op))
       out += !w->upload ? 'w' : meets(w->rect, kArea) ? 'u' : 'o';
-    else if (std::holds_alternative<qel_gpu::trace::VBlank>(op)) out += 'v';
+    else if (std::holds_alternative<qel_gpu::trace::VBlank>(op))
+      out += 'v';
   }
   return out;
 }
@@ -64,14 +67,30 @@ std::vector<TraceOp> ops_of(const std::string& text) {
   std::vector<TraceOp> ops;
   for (const char c : text) {
     switch (c) {
-      case 's': ops.emplace_back(scene()); break;
-      case 'r': ops.emplace_back(scene(true)); break;
-      case 'i': ops.emplace_back(interface()); break;
-      case 'f': ops.emplace_back(Fill{{0, 0, 8, 8}, 0}); break;
-      case 'c': ops.emplace_back(Copy{600, 0, 0, 300, 16, 16}); break;
-      case 'w': ops.emplace_back(write({0, 0, 8, 8}, false)); break;
-      case 'u': ops.emplace_back(write({319, 239, 4, 4}, true)); break;
-      case 'o': ops.emplace_back(write({320, 0, 4, 4}, true)); break;
+      case 's':
+        ops.emplace_back(scene());
+        break;
+      case 'r':
+        ops.emplace_back(scene(true));
+        break;
+      case 'i':
+        ops.emplace_back(interface());
+        break;
+      case 'f':
+        ops.emplace_back(Fill{{0, 0, 8, 8}, 0});
+        break;
+      case 'c':
+        ops.emplace_back(Copy{600, 0, 0, 300, 16, 16});
+        break;
+      case 'w':
+        ops.emplace_back(write({0, 0, 8, 8}, false));
+        break;
+      case 'u':
+        ops.emplace_back(write({319, 239, 4, 4}, true));
+        break;
+      case 'o':
+        ops.emplace_back(write({320, 0, 4, 4}, true));
+        break;
     }
   }
   return ops;
@@ -112,15 +131,37 @@ TEST(SettledCopies, BecomeTheirRecordedResultUnlessACaptureOrTheEffectHoldsThem)
       {"followed by another rectangle", {copy, write({0, 300, 16, 8}, false)}, {}, {}, "cw"},
       {"last op", {copy}, {}, {}, "c"},
       // The result holds the words right after the copy; what comes later is drawn after it.
-      {"result then overwritten", {copy, write(destination, false), write({8, 308, 2, 2}, true)}, {}, {},
+      {"result then overwritten",
+       {copy, write(destination, false), write({8, 308, 2, 2}, true)},
+       {},
+       {},
        "voo"},
-      {"written elsewhere later", {copy, write(destination, false), write({100, 100, 2, 2}, true)}, {}, {},
+      {"written elsewhere later",
+       {copy, write(destination, false), write({100, 100, 2, 2}, true)},
+       {},
+       {},
        "vou"},
       {"held source", {copy, write(destination, false)}, {{source, false}}, {}, "cw"},
-      {"held display destination", {copy, write(destination, false)}, {{destination, true}}, {}, "cw"},
-      {"held destination not a display", {copy, write(destination, false)}, {{destination, false}}, {}, "vo"},
-      {"effect holds the destination", {copy, write(destination, false)}, {}, VramRect{0, 256, 64, 64}, "cw"},
-      {"effect holds part of it", {copy, write(destination, false)}, {}, VramRect{0, 256, 64, 50}, "vo"},
+      {"held display destination",
+       {copy, write(destination, false)},
+       {{destination, true}},
+       {},
+       "cw"},
+      {"held destination not a display",
+       {copy, write(destination, false)},
+       {{destination, false}},
+       {},
+       "vo"},
+      {"effect holds the destination",
+       {copy, write(destination, false)},
+       {},
+       VramRect{0, 256, 64, 64},
+       "cw"},
+      {"effect holds part of it",
+       {copy, write(destination, false)},
+       {},
+       VramRect{0, 256, 64, 50},
+       "vo"},
   };
   for (Case c : cases) {
     settle_copies(c.ops, c.held, c.effect);
@@ -142,7 +183,8 @@ TEST(CopyNeeds, SizeTheScratchOnlyForCopiesWithinTheEffect) {
   const std::vector<TraceOp> beside = {Copy{330, 0, 0, 300, 10, 10}, Copy{0, 240, 0, 300, 10, 10}};
   EXPECT_FALSE(copy_needs(beside, frame, std::nullopt).copies_display);
   // The margin widens the displayed columns.
-  EXPECT_TRUE(copy_needs(std::vector<TraceOp>{Copy{325, 0, 0, 300, 10, 10}}, frame, std::nullopt).copies_display);
+  EXPECT_TRUE(copy_needs(std::vector<TraceOp>{Copy{325, 0, 0, 300, 10, 10}}, frame, std::nullopt)
+                  .copies_display);
 }
 
 TEST(CopyScratch, GrowsOnlyWhenTooSmallToExactlyTheNeed) {
@@ -153,10 +195,8 @@ TEST(CopyScratch, GrowsOnlyWhenTooSmallToExactlyTheNeed) {
     Size want;
   };
   const Case cases[] = {
-      {Size{{100, 50}}, {80, 60}, Size{{80, 60}}},
-      {Size{{100, 60}}, {80, 60}, Size{}},
-      {Size{}, {80, 60}, Size{{80, 60}}},
-      {Size{}, {0, 60}, Size{}},
+      {Size{{100, 50}}, {80, 60}, Size{{80, 60}}}, {Size{{100, 60}}, {80, 60}, Size{}},
+      {Size{}, {80, 60}, Size{{80, 60}}},          {Size{}, {0, 60}, Size{}},
       {Size{}, {5000, 3000}, Size{{700, 1024}}},  // cut to the frame's width and VRAM's rows
   };
   for (const Case& c : cases) EXPECT_EQ(scratch_size(c.present, c.needs, 700, 2), c.want);
@@ -170,8 +210,8 @@ TEST(ScreenReaders, MoveIntoTheInterface) {
   const qel_render_testkit::ViewCorner c[] = {{{0, 0, 100}, 0x808080, 0, 0},
                                               {{20, 0, 100}, 0x808080, 20, 0},
                                               {{0, 20, 100}, 0x808080, 0, 20}};
-  std::vector<TraceOp> ops = {qel_render_testkit::scene_primitive(Shape::Triangle, c, {}, Class::kScene, look),
-                              scene()};
+  std::vector<TraceOp> ops = {
+      qel_render_testkit::scene_primitive(Shape::Triangle, c, {}, Class::kScene, look), scene()};
   reclass_screen_readers(ops, {0, 0, 64, 64}, {});
   EXPECT_EQ(std::get<Primitive>(ops[0]).class_of, Class::kFlat);
   EXPECT_EQ(std::get<Primitive>(ops[1]).class_of, Class::kScene);
@@ -233,7 +273,8 @@ TEST(ReplayEnd, LeavesOutTrailingWritesThatCannotShow) {
     const char* trimmed;
   };
   const Case cases[] = {
-      {"sww", 1, "s"}, {"swo", 1, "s"}, {"swuw", 3, "swu"}, {"wuo", 2, "wu"}, {"ww", 0, ""}, {"", 0, ""},
+      {"sww", 1, "s"},  {"swo", 1, "s"}, {"swuw", 3, "swu"},
+      {"wuo", 2, "wu"}, {"ww", 0, ""},   {"", 0, ""},
   };
   for (const Case& c : cases) {
     const std::vector<TraceOp> ops = ops_of(c.ops);

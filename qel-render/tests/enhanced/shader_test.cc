@@ -103,7 +103,7 @@ TEST_F(DrawShader, DepthGoesToClipZInBothDepthModes) {
     float z;
   };
   const Case cases[] = {
-      {0, false, 0},      {0, true, 0},       {65536, false, 1}, {100000, false, 1},
+      {0, false, 0},        {0, true, 0},    {65536, false, 1}, {100000, false, 1},
       {32768, false, 0.5f}, {0.5f, true, 1}, {4, true, 0.25f},
   };
   const PipelineKey overwrite{Program::Opaque, 0, DepthMode::Overwrite, Space::Vram};
@@ -138,7 +138,9 @@ TEST_F(DrawShader, BilinearFilteringKeepsFragmentsHalfCoveredAndDropsLess) {
     std::optional<std::array<std::uint8_t, 3>> colour;
   };
   const Case cases[] = {
-      {"all four opaque", {0x001F, 0x001F, 0x03E0, 0x03E0}, std::array<std::uint8_t, 3>{128, 128, 0}},
+      {"all four opaque",
+       {0x001F, 0x001F, 0x03E0, 0x03E0},
+       std::array<std::uint8_t, 3>{128, 128, 0}},
       {"half transparent", {0, 0x001F, 0, 0x001F}, std::array<std::uint8_t, 3>{255, 0, 0}},
       {"three transparent", {0, 0, 0, 0x001F}, std::nullopt},
       {"all transparent", {0, 0, 0, 0}, std::nullopt},
@@ -155,7 +157,8 @@ TEST_F(DrawShader, BilinearFilteringKeepsFragmentsHalfCoveredAndDropsLess) {
     drawn->draw(vertices({0, 0, 1, 1, flags, {1, 1, 1}, {10.5f, 10.5f, 11.5f, 11.5f}, 0, 2 << 7}),
                 kOpaque);
     const auto pixel = drawn->colour().at(0, 0);
-    const std::array<std::uint8_t, 3> expected = c.colour.value_or(std::array<std::uint8_t, 3>{0, 0, 255});
+    const std::array<std::uint8_t, 3> expected =
+        c.colour.value_or(std::array<std::uint8_t, 3>{0, 0, 255});
     EXPECT_NEAR(pixel[0], expected[0], 1);
     EXPECT_NEAR(pixel[1], expected[1], 1);
     EXPECT_EQ(pixel[2], expected[2]);
@@ -241,11 +244,17 @@ TEST_F(DrawShader, MarksRecordSemiTransparentSurfacesButNotAdditiveBlackModels) 
   };
   const std::uint32_t additive = FLAG_SEMI | 1 << BLEND_SHIFT;
   const Case cases[] = {
-      {"additive black model", additive | AUX_MODEL << CLASS_SHIFT | FLAG_BAKED, {0, 0, 0},
+      {"additive black model",
+       additive | AUX_MODEL << CLASS_SHIFT | FLAG_BAKED,
+       {0, 0, 0},
        {51, 51, 51, 51}},
-      {"additive grey model", additive | AUX_MODEL << CLASS_SHIFT | FLAG_BAKED, {0.5f, 0.5f, 0.5f},
+      {"additive grey model",
+       additive | AUX_MODEL << CLASS_SHIFT | FLAG_BAKED,
+       {0.5f, 0.5f, 0.5f},
        {0x12, 0x34, AUX_MODEL | 1 << 4, 255}},
-      {"interface window", FLAG_SEMI | AUX_INTERFACE << CLASS_SHIFT, {0, 0, 0.5f},
+      {"interface window",
+       FLAG_SEMI | AUX_INTERFACE << CLASS_SHIFT,
+       {0, 0, 0.5f},
        {0x12, 0x34, AUX_INTERFACE, 255}},
   };
   for (const Case& c : cases) {
@@ -281,7 +290,10 @@ TEST_F(DrawShader, ColoursAreCutToFifteenBitsAndDitheredByTheConsolesMatrix) {
   const Case cases[] = {
       {"fifteen-bit 255", PASS_FIFTEEN_BIT, 0, 255, {}},
       {"fifteen-bit 7", PASS_FIFTEEN_BIT, 0, 7, {}},
-      {"dithered", PASS_DITHER, FLAG_DITHER, 100,
+      {"dithered",
+       PASS_DITHER,
+       FLAG_DITHER,
+       100,
        {96, 100, 97, 101, 102, 98, 103, 99, 97, 101, 96, 100, 103, 99, 102, 98}},
       {"not dithered without the pass option", 0, FLAG_DITHER, 100, {}},
   };
@@ -293,7 +305,9 @@ TEST_F(DrawShader, ColoursAreCutToFifteenBitsAndDitheredByTheConsolesMatrix) {
     drawn->draw(vertices({4, 8, 8, 12, c.flags, {v, v, v}}), kOpaque);
     const Picture picture = drawn->colour();
     for (std::uint32_t i = 0; i < 16; i++) {
-      const int expected = c.expected[0] != 0 ? c.expected[i] : c.colour8 == 7 ? 0 : static_cast<int>(c.colour8);
+      const int expected = c.expected[0] != 0 ? c.expected[i]
+                           : c.colour8 == 7   ? 0
+                                              : static_cast<int>(c.colour8);
       EXPECT_EQ(picture.at(i % 4, i / 4)[0], expected) << "pixel " << i;
     }
   }

@@ -1,13 +1,13 @@
 // VRAM snapshots: bands shared between moments, copied only where they changed and only when
 // someone else holds them; rectangles, whole copies and uploads of their words.
 
+#include "qel_render/enhanced/snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "qel_render/enhanced/snapshot.h"
 
 namespace qel_render::enhanced {
 namespace {
@@ -44,12 +44,12 @@ TEST(VramSnapshot, UpdatesCopyOnlyChangedBandsAndOnlyWhatOthersHold) {
   struct Case {
     const char* name;
     std::uint64_t dirty;
-    bool changed;          // band 5 of the native words differs
-    bool snapshot_held;    // a raw frame holds the snapshot
-    bool band_held;        // another snapshot holds band 5
-    bool same_snapshot;    // the update returns the snapshot it was given
-    bool same_block;       // band 5 keeps its block
-    bool sees_change;      // the result holds the new words
+    bool changed;        // band 5 of the native words differs
+    bool snapshot_held;  // a raw frame holds the snapshot
+    bool band_held;      // another snapshot holds band 5
+    bool same_snapshot;  // the update returns the snapshot it was given
+    bool same_block;     // band 5 keeps its block
+    bool sees_change;    // the result holds the new words
   };
   const Case cases[] = {
       {"mask_of_0_compares_nothing", 0, true, true, false, true, true, false},
@@ -64,7 +64,8 @@ TEST(VramSnapshot, UpdatesCopyOnlyChangedBandsAndOnlyWhatOthersHold) {
     SCOPED_TRACE(c.name);
     auto snapshot = std::make_shared<VramSnapshot>();
     std::uint64_t dirty = kAll;
-    std::optional<std::shared_ptr<const VramSnapshot>> frame = VramSnapshot::update(snapshot, dirty, all_of(first));
+    std::optional<std::shared_ptr<const VramSnapshot>> frame =
+        VramSnapshot::update(snapshot, dirty, all_of(first));
     ASSERT_EQ(dirty, 0u);
     if (!c.snapshot_held) frame.reset();
     std::optional<VramSnapshot> other;
@@ -77,7 +78,8 @@ TEST(VramSnapshot, UpdatesCopyOnlyChangedBandsAndOnlyWhatOthersHold) {
     std::vector<std::uint16_t> now = first;
     if (c.changed) now[5 * kBandWords + 100] ^= 0x7FFF;
     dirty = c.dirty;
-    const std::shared_ptr<const VramSnapshot> result = VramSnapshot::update(snapshot, dirty, all_of(now));
+    const std::shared_ptr<const VramSnapshot> result =
+        VramSnapshot::update(snapshot, dirty, all_of(now));
     EXPECT_EQ(dirty, 0u);
     EXPECT_EQ(result.get(), snapshot.get());
     EXPECT_EQ(result.get() == given, c.same_snapshot);
@@ -104,10 +106,11 @@ TEST(VramSnapshot, RectanglesReadRowByRowAcrossBands) {
   const auto taken = VramSnapshot::update(snapshot, dirty, all_of(words));
   const auto at = [&](std::size_t x, std::size_t y) { return words[y * 1024 + x]; };
   EXPECT_EQ(taken->rect({1020, 0, 4, 2}),
-            (std::vector<std::uint16_t>{at(1020, 0), at(1021, 0), at(1022, 0), at(1023, 0), at(1020, 1),
-                                        at(1021, 1), at(1022, 1), at(1023, 1)}));
+            (std::vector<std::uint16_t>{at(1020, 0), at(1021, 0), at(1022, 0), at(1023, 0),
+                                        at(1020, 1), at(1021, 1), at(1022, 1), at(1023, 1)}));
   // Rows 6 to 9 span bands 0 and 1.
-  EXPECT_EQ(taken->rect({10, 6, 1, 4}), (std::vector<std::uint16_t>{at(10, 6), at(10, 7), at(10, 8), at(10, 9)}));
+  EXPECT_EQ(taken->rect({10, 6, 1, 4}),
+            (std::vector<std::uint16_t>{at(10, 6), at(10, 7), at(10, 8), at(10, 9)}));
   EXPECT_TRUE(taken->rect({5, 5, 0, 3}).empty());
   EXPECT_EQ(taken->to_vec(), words);
 }

@@ -18,7 +18,7 @@ struct Input {
 };
 
 struct Module {
-  std::map<std::uint32_t, Input> inputs;  // by location
+  std::map<std::uint32_t, Input> inputs;       // by location
   std::map<std::string, std::uint32_t> block;  // uniform block member -> byte offset
   // By binding (set 0): "uniform", "utexture", "texture" or "sampler".
   std::map<std::uint32_t, std::string> resources;
@@ -26,12 +26,21 @@ struct Module {
 
 inline Module read(std::span<const std::uint32_t> words) {
   enum Op : std::uint32_t {
-    Name = 5, MemberName = 6, TypeInt = 21, TypeFloat = 22, TypeVector = 23, TypeImage = 25,
-    TypeSampler = 26, TypeStruct = 30, TypePointer = 32, Variable = 59, Decorate = 71,
+    Name = 5,
+    MemberName = 6,
+    TypeInt = 21,
+    TypeFloat = 22,
+    TypeVector = 23,
+    TypeImage = 25,
+    TypeSampler = 26,
+    TypeStruct = 30,
+    TypePointer = 32,
+    Variable = 59,
+    Decorate = 71,
     MemberDecorate = 72,
   };
   constexpr std::uint32_t kLocation = 30, kBinding = 33, kOffset = 35;
-  std::map<std::uint32_t, Input> scalars;  // int and float types, and vectors of them
+  std::map<std::uint32_t, Input> scalars;           // int and float types, and vectors of them
   std::map<std::uint32_t, std::uint32_t> image_of;  // image type -> sampled type
   std::map<std::uint32_t, bool> samplers;
   std::map<std::uint32_t, std::uint32_t> pointee;

@@ -23,13 +23,13 @@ using qel_render_testkit::Canvas;
 using qel_render_testkit::Picture;
 
 // Texture pages and lookup tables the cases read, away from where the sprites are drawn.
-constexpr std::uint32_t kPage4 = 10;                  // (640, 0)
-constexpr std::uint32_t kPage8 = 5 | 1 << 4;          // (320, 256)
-constexpr std::uint32_t kPage15 = 15 | 1 << 4;        // (960, 256): its columns wrap at 1024
-constexpr std::uint32_t kClut4 = 512 / 16 | 500 << 6;  // (512, 500)
+constexpr std::uint32_t kPage4 = 10;                    // (640, 0)
+constexpr std::uint32_t kPage8 = 5 | 1 << 4;            // (320, 256)
+constexpr std::uint32_t kPage15 = 15 | 1 << 4;          // (960, 256): its columns wrap at 1024
+constexpr std::uint32_t kClut4 = 512 / 16 | 500 << 6;   // (512, 500)
 constexpr std::uint32_t kClut8 = 1008 / 16 | 240 << 6;  // (1008, 240): wraps at 1024
-constexpr int kX = 32, kY = 32;                        // the sprites' top-left corner
-constexpr std::uint32_t kBackground = 0x406080;        // behind every sprite
+constexpr int kX = 32, kY = 32;                         // the sprites' top-left corner
+constexpr std::uint32_t kBackground = 0x406080;         // behind every sprite
 
 constexpr std::uint32_t depth_bits(std::uint32_t depth) { return depth << 7; }
 constexpr std::uint32_t semi_bits(std::uint32_t mode) { return mode << 5; }
@@ -49,17 +49,21 @@ struct Case {
 const Case kCases[] = {
     {"clut4_modulated", kPage4, 0, 0, 0x64, 0x5080C0, kClut4, 10, 5, 60, 40},
     {"clut4_raw", kPage4, 0, 0, 0x65, 0x808080, kClut4, 0, 0, 64, 48},
-    {"clut8_wrapping_lookup", kPage8 | depth_bits(1), 0, 0, 0x65, 0x808080, kClut8, 200, 20, 90, 30},
-    {"direct15_wrapping_columns_and_rows", kPage15 | depth_bits(2), 0, 0, 0x65, 0x808080, 0, 40, 240, 60, 30},
+    {"clut8_wrapping_lookup", kPage8 | depth_bits(1), 0, 0, 0x65, 0x808080, kClut8, 200, 20, 90,
+     30},
+    {"direct15_wrapping_columns_and_rows", kPage15 | depth_bits(2), 0, 0, 0x65, 0x808080, 0, 40,
+     240, 60, 30},
     {"direct15_modulated_window", kPage15 | depth_bits(2), 3 | 2 << 5 | 1 << 10 | 1 << 15, 0, 0x64,
      0x30C060, 0, 0, 0, 48, 40},
-    {"clut4_window", kPage4, 1 | 1 << 5 | 3 << 10 | 2 << 15, 0, 0x65, 0x808080, kClut4, 3, 7, 40, 40},
+    {"clut4_window", kPage4, 1 | 1 << 5 | 3 << 10 | 2 << 15, 0, 0x65, 0x808080, kClut4, 3, 7, 40,
+     40},
     {"clut4_mask_set", kPage4, 0, 1, 0x64, 0xA0A0A0, kClut4, 8, 8, 32, 32},
     {"clut4_dither_bit_sprite", kPage4 | kDitherBit, 0, 0, 0x64, 0x6090B0, kClut4, 20, 30, 50, 36},
     {"clut4_dithered_quad", kPage4 | kDitherBit, 0, 0, 0x2C, 0x6090B0, kClut4, 20, 30, 50, 36},
     {"semi0_clut4", kPage4 | semi_bits(0), 0, 0, 0x66, 0x9070C0, kClut4, 4, 4, 48, 32},
     {"semi1_flat", semi_bits(1), 0, 0, 0x62, 0x50A020, 0, 0, 0, 40, 24},
-    {"semi2_direct15", kPage15 | depth_bits(2) | semi_bits(2), 0, 0, 0x67, 0x808080, 0, 16, 16, 48, 32},
+    {"semi2_direct15", kPage15 | depth_bits(2) | semi_bits(2), 0, 0, 0x67, 0x808080, 0, 16, 16, 48,
+     32},
     {"semi3_flat", semi_bits(3), 0, 0, 0x62, 0xC08040, 0, 0, 0, 40, 24},
 };
 
@@ -119,8 +123,15 @@ std::vector<std::uint32_t> command_words(const Case& c) {
     return w;
   }
   const int x1 = kX + c.width, y1 = kY + c.height;
-  return {first,      xy(kX, kY), c.clut << 16 | uv(0, 0), xy(x1, kY), (c.draw_mode & 0x9FF) << 16 | uv(c.width, 0),
-          xy(kX, y1), uv(0, c.height), xy(x1, y1), uv(c.width, c.height)};
+  return {first,
+          xy(kX, kY),
+          c.clut << 16 | uv(0, 0),
+          xy(x1, kY),
+          (c.draw_mode & 0x9FF) << 16 | uv(c.width, 0),
+          xy(kX, y1),
+          uv(0, c.height),
+          xy(x1, y1),
+          uv(c.width, c.height)};
 }
 
 struct Drawn {

@@ -22,7 +22,8 @@ TEST(TraceBuilder, SceneCornersAreProjectedThroughThePlaneDistance) {
     std::int32_t ix, iy;
   };
   // 160 + 256 x / z + 8, 120 + 256 y / z - 2; depth z, at least 1.
-  const Expected expected[] = {{232, 86, 400, 232, 86}, {65.6f, 169.2f, 200, 65, 169}, {168, 118, 1, 168, 118}};
+  const Expected expected[] = {
+      {232, 86, 400, 232, 86}, {65.6f, 169.2f, 200, 65, 169}, {168, 118, 1, 168, 118}};
   for (int k = 0; k < 3; k++) {
     SCOPED_TRACE(k);
     EXPECT_FLOAT_EQ(p.vertices[k].position[0], expected[k].x);
@@ -61,7 +62,8 @@ TEST(TraceBuilder, RectanglesTakeFourCornersAndFramesEndWithNumberedMarkers) {
   EXPECT_EQ(write->rect, (qel_gpu::trace::VramRect{64, 0, 2, 1}));
   EXPECT_FALSE(write->upload);
   EXPECT_EQ(std::get<qel_gpu::trace::Identity>(first.ops.back()).id, 41u);
-  const qel_gpu::trace::Trace second = builder.fill({0, 0, 16, 16}, 0x123456).end(std::uint16_t{900});
+  const qel_gpu::trace::Trace second =
+      builder.fill({0, 0, 16, 16}, 0x123456).end(std::uint16_t{900});
   ASSERT_EQ(second.ops.size(), 2u);
   EXPECT_EQ(std::get<qel_gpu::trace::Identity>(second.ops.back()).id, 42u);
   EXPECT_EQ(second.backdrop_depth, 900);

@@ -1,8 +1,6 @@
 // The view configuration resolved from the graphics settings, the scene's zoom, the widening
 // side, and what the game is told: the reveal settings and the actor view.
 
-#include "qel_render/enhanced/view/config.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_render/enhanced/view/config.h"
 #include "qel_render_testkit/trace_builder.h"
 
 namespace qel_render::enhanced::view {
@@ -55,8 +54,8 @@ TEST(ViewConfigs, ShapeAndScaleFollowTheOutput) {
       {"held eye", held, kHeadsetEye, 960, 1000, 16, std::nullopt, std::nullopt, 0, 3},
       {"native", native, kWindow, 1920, 1080, 16, std::nullopt, std::nullopt, 0, 1},
       {"internal over the device", twelve, kWindow, 640, 480, 8, std::nullopt, std::nullopt, 0, 8},
-      {"automatic over the device", modern(), kWindow, 3840, 2160, 3, std::nullopt, std::nullopt,
-       0, 3},
+      {"automatic over the device", modern(), kWindow, 3840, 2160, 3, std::nullopt, std::nullopt, 0,
+       3},
       {"automatic beyond eight", modern(), kWindow, 8000, 6000, 16, std::nullopt, std::nullopt, 0,
        8},
       {"no maximum", modern(), kWindow, 1920, 1080, 0, std::nullopt, std::nullopt, 0, 1},
@@ -111,11 +110,11 @@ TEST(ViewConfigs, ProfilesGiveLimitsEffectsAndQuality) {
     std::uint8_t kind;
     std::uint32_t quality;
   };
-  for (const Quality& q : {Quality{graphics::QualityTier::Auto, kWindow, 2},
-                           Quality{graphics::QualityTier::Auto, kHeadsetEye, 0},
-                           Quality{graphics::QualityTier::Auto, 1, 1},
-                           Quality{graphics::QualityTier::Low, kWindow, 0},
-                           Quality{graphics::QualityTier::Ultra, kHeadsetEye, 3}}) {
+  for (const Quality& q :
+       {Quality{graphics::QualityTier::Auto, kWindow, 2},
+        Quality{graphics::QualityTier::Auto, kHeadsetEye, 0},
+        Quality{graphics::QualityTier::Auto, 1, 1}, Quality{graphics::QualityTier::Low, kWindow, 0},
+        Quality{graphics::QualityTier::Ultra, kHeadsetEye, 3}}) {
     graphics::Graphics g = modern();
     g.quality = q.tier;
     EXPECT_EQ(ViewConfig::resolve(g, q.kind, 640, 480, 4).quality, q.quality)
@@ -171,9 +170,9 @@ TEST(SceneRules, ZoomPercentSideAndSealing) {
     const char* scene;
     float zoom;
   };
-  for (const Zoom& z : {Zoom{"field:116", 1.5f}, Zoom{"field:116:opening", 1.0f},
-                        Zoom{"worldmap", 1.05f}, Zoom{"battle:12", 1.0f}, Zoom{"battle", 1.0f},
-                        Zoom{"menu", 1.0f}, Zoom{"", 1.0f}})
+  for (const Zoom& z :
+       {Zoom{"field:116", 1.5f}, Zoom{"field:116:opening", 1.0f}, Zoom{"worldmap", 1.05f},
+        Zoom{"battle:12", 1.0f}, Zoom{"battle", 1.0f}, Zoom{"menu", 1.0f}, Zoom{"", 1.0f}})
     EXPECT_FLOAT_EQ(scene_zoom(z.scene, 1.5f), z.zoom) << z.scene;
 
   EXPECT_EQ(percent(1.5f), 150);
@@ -234,35 +233,47 @@ TEST(Reveals, FollowTheShownFrame) {
       {"no configuration", {}, std::nullopt},
       // ceil(4096 sin 0.01 degrees) = 1 keeps the field's turn from culling a sliver.
       {"field at zoom 1", {&plain, 0, "field:3"}, Reveals{std::nullopt, Reach{0, 0}, 0, 1, 100, 0}},
-      {"field with a side", {&plain, 71, "field:3"},
+      {"field with a side",
+       {&plain, 71, "field:3"},
        Reveals{std::nullopt, Reach{87, 16}, 0, 286, 100, 0}},
       {"battle at zoom 1", {&plain, 0, "battle"}, Reveals{std::nullopt, Reach{0, 0}, 0, 0, 100, 0}},
-      {"sealed world map", {&plain, 0, "worldmap"},
+      {"sealed world map",
+       {&plain, 0, "worldmap"},
        Reveals{std::nullopt, Reach{16, 16}, 0, 0, 100, 0}},
-      {"snapping does not seal", {&snapped, 0, "arena"},
+      {"snapping does not seal",
+       {&snapped, 0, "arena"},
        Reveals{std::nullopt, Reach{0, 0}, 0, 0, 100, 0}},
-      {"snapped field", {&snapped, 71, "field:3"},
+      {"snapped field",
+       {&snapped, 71, "field:3"},
        Reveals{std::nullopt, Reach{87, 16}, 0, 0, 100, 0}},
-      {"smoothed field", {&smooth, 0, "field:3"},
+      {"smoothed field",
+       {&smooth, 0, "field:3"},
        Reveals{std::nullopt, Reach{32, 32}, 0, 286, 100, 0}},
       // A 10-degree turn allows 10 x 1.25 + 4 = 16.5 degrees: ceil(4096 sin 16.5) = 1164.
-      {"smoothed turn", {&smooth, 0, "battle", {}, false, false, {}, 10 / 57.29577951308232},
+      {"smoothed turn",
+       {&smooth, 0, "battle", {}, false, false, {}, 10 / 57.29577951308232},
        Reveals{std::nullopt, Reach{32, 32}, 0, 1164, 100, 0}},
-      {"zoomed with a focus", {&zoomed, 0, "field:3", 1000.0f},
+      {"zoomed with a focus",
+       {&zoomed, 0, "field:3", 1000.0f},
        Reveals{std::nullopt, Reach{32, 32}, 500, 286, 150, 0}},
       // (320 x 2 x 0.5 + 16, 2 x 0.5 x 240 + 16).
-      {"zoomed without a focus", {&zoomed, 0, "field:3"},
+      {"zoomed without a focus",
+       {&zoomed, 0, "field:3"},
        Reveals{std::nullopt, Reach{336, 256}, 0, 4096, 150, 0}},
       // 1.05 as a float lies below 1.05: the reach truncates to (47, 39), not (48, 40).
-      {"zoomed world map", {&zoomed, 0, "worldmap"},
+      {"zoomed world map",
+       {&zoomed, 0, "worldmap"},
        Reveals{std::nullopt, Reach{47, 39}, 0, 4096, 105, 0}},
-      {"the opening is not zoomed", {&zoomed, 0, "field:3:opening"},
+      {"the opening is not zoomed",
+       {&zoomed, 0, "field:3:opening"},
        Reveals{std::nullopt, Reach{0, 0}, 0, 1, 100, 0}},
       {"culled to the viewport", {&culled, 0, "field:3", 1000.0f}, std::nullopt},
-      {"first person in a field", {&culled, 10, "field:3", 1000.0f, true},
+      {"first person in a field",
+       {&culled, 10, "field:3", 1000.0f, true},
        Reveals{std::nullopt, Reach{42, 32}, 0, 0, 0, 1}},
       {"first person elsewhere", {&culled, 10, "battle", 1000.0f, true}, std::nullopt},
-      {"diorama", {&culled, 0, "battle", std::nullopt, false, true, std::pair{5, -7}},
+      {"diorama",
+       {&culled, 0, "battle", std::nullopt, false, true, std::pair{5, -7}},
        Reveals{std::pair{5, -7}, Reach{32, 32}, 0, 0, 0, 2}},
   };
   for (const Case& c : cases) EXPECT_EQ(reveals(c.showing), c.reveals) << c.name;

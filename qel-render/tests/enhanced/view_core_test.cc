@@ -52,8 +52,9 @@ void GameViewAgainstTheCore::presents_the_cores_display(std::uint32_t base) {
     flips += y != shown_y;
     shown_y = y;
     core.write_gp1(0x05000000u | std::uint32_t{y} << 10);
-    const std::vector<std::uint32_t> clear = {0x02000000u | static_cast<std::uint32_t>(f * 0x050301),
-                                              qel_gpu::xy(0, y), 320u | 240u << 16};
+    const std::vector<std::uint32_t> clear = {
+        0x02000000u | static_cast<std::uint32_t>(f * 0x050301), qel_gpu::xy(0, y),
+        320u | 240u << 16};
     core.write_gp0_words(clear);
     for (const auto& step : Frame(base + f, seeded_commands(f)).commands())
       qel_gpu::streams::apply(core, step, false);
@@ -104,7 +105,8 @@ TEST_F(GameViewAgainstTheCore, PreparesAgainEachFrameOfAnAreaNoFrameDrawsOver) {
   view.configure(ViewConfig::resolve(console, kWindow, 320, 240, view.max_scale()));
   const auto present = [&](double now) {
     qel_gfx::CommandEncoder encoder = device().create_command_encoder();
-    const std::optional<Presented> presented = view.present(encoder, core.display(), "field:1", now);
+    const std::optional<Presented> presented =
+        view.present(encoder, core.display(), "field:1", now);
     queue().submit(encoder.finish());
     return presented;
   };

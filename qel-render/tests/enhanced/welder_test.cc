@@ -54,13 +54,19 @@ TEST(Welder, SnapsACornerOntoTheFirstSeenOneWithinHalfAPixelAndTheDepthTolerance
       {"depth beyond the tolerance of 4", {100.2f, 50.0f, 300}, {100.6f, 50.1f, 310}, false},
       {"depth tolerance grows with depth", {100.2f, 50.0f, 1000}, {100.6f, 50.1f, 1009}, true},
       {"more than half a pixel across", {100.2f, 50.0f, 300}, {100.75f, 50.0f, 300}, false},
-      {"exactly half a pixel, across a cell edge", {99.75f, 50.0f, 300}, {100.25f, 50.0f, 300},
+      {"exactly half a pixel, across a cell edge",
+       {99.75f, 50.0f, 300},
+       {100.25f, 50.0f, 300},
        true},
       {"more than half a pixel down", {100.2f, 50.0f, 300}, {100.2f, 50.6f, 300}, false},
-      {"exactly half a pixel, across a row edge", {100.2f, 50.25f, 300}, {100.2f, 49.75f, 300},
+      {"exactly half a pixel, across a row edge",
+       {100.2f, 50.25f, 300},
+       {100.2f, 49.75f, 300},
        true},
-      {"a corner without depth is neither filed nor welded", {100.2f, 50.0f, 0},
-       {100.3f, 50.0f, 3}, false},
+      {"a corner without depth is neither filed nor welded",
+       {100.2f, 50.0f, 0},
+       {100.3f, 50.0f, 3},
+       false},
       {"nor welded onto a filed one", {100.2f, 50.0f, 3}, {100.3f, 50.0f, 0}, false},
   };
   for (const Case& c : cases) {
@@ -145,7 +151,8 @@ TEST(Welder, LeavesOtherPrimitivesAndOtherFramesAlone) {
               (std::array<float, 2>{close.x, close.y}));
   }
   // Nor do they serve as anchors.
-  std::vector<TraceOp> ops{with_corner(close, Class::kSpritePiece), with_corner(here, Class::kScene, 0, 2)};
+  std::vector<TraceOp> ops{with_corner(close, Class::kSpritePiece),
+                           with_corner(here, Class::kScene, 0, 2)};
   Welder welder;
   welder.weld(ops);
   EXPECT_EQ(at(ops, 1).vertices[0].position, (std::array<float, 2>{here.x, here.y}));

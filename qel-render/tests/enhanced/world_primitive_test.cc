@@ -26,8 +26,10 @@ const std::array<Point, 4> kPoints{{{10, 20, 30}, {11, 21, 31}, {12, 22, 32}, {1
 
 // A primitive whose corners carry distinct colours and texels, so each vertex tells its source.
 Primitive traced(Shape shape, const Look& look = {}) {
-  const ScreenCorner corners[] = {{0, 0, 0x0000FF, -2, 1}, {8, 0, 0x00FF00, 9, 2},
-                                  {0, 8, 0xFF0000, 3, 30}, {8, 8, 0x808080, 40, 50}};
+  const ScreenCorner corners[] = {{0, 0, 0x0000FF, -2, 1},
+                                  {8, 0, 0x00FF00, 9, 2},
+                                  {0, 8, 0xFF0000, 3, 30},
+                                  {8, 8, 0x808080, 40, 50}};
   return interface_primitive(shape, corners, look);
 }
 
@@ -73,8 +75,9 @@ TEST_F(WorldPrimitiveTest, TrianglesFollowTheWindingAndTheFlip) {
       EXPECT_EQ(v.position, (std::array<float, 2>{kPoints[i][0], kPoints[i][1]})) << k;
       EXPECT_EQ(v.depth, kPoints[i][2]) << k;
       const std::uint32_t colour = p.vertices[i].colour;
-      EXPECT_EQ(v.color, (std::array<float, 4>{float(colour & 255) / 255, float(colour >> 8 & 255) / 255,
-                                               float(colour >> 16 & 255) / 255, 1}))
+      EXPECT_EQ(v.color,
+                (std::array<float, 4>{float(colour & 255) / 255, float(colour >> 8 & 255) / 255,
+                                      float(colour >> 16 & 255) / 255, 1}))
           << k;
       EXPECT_EQ(v.uv, (std::array<float, 2>{float(std::int16_t(p.vertices[i].u)),
                                             float(std::int16_t(p.vertices[i].v))}))
@@ -96,10 +99,18 @@ TEST_F(WorldPrimitiveTest, DrawsOpaqueOrTexelsThenSemiWithTheTableDepth) {
   const Case cases[] = {
       {"opaque in the world", false, false, false, {{Program::Opaque, 0, DepthMode::Ordered, in}}},
       {"opaque on the table", false, true, true, {{Program::Opaque, 0, DepthMode::Tested, in}}},
-      {"semi textured in the world", true, true, false,
-       {{Program::OpaqueTexels, 0, DepthMode::Ordered, in}, {Program::Semi, 2, DepthMode::Tested, in}}},
-      {"semi textured on the table", true, true, true,
-       {{Program::OpaqueTexels, 0, DepthMode::Tested, in}, {Program::Semi, 2, DepthMode::Tested, in}}},
+      {"semi textured in the world",
+       true,
+       true,
+       false,
+       {{Program::OpaqueTexels, 0, DepthMode::Ordered, in},
+        {Program::Semi, 2, DepthMode::Tested, in}}},
+      {"semi textured on the table",
+       true,
+       true,
+       true,
+       {{Program::OpaqueTexels, 0, DepthMode::Tested, in},
+        {Program::Semi, 2, DepthMode::Tested, in}}},
       {"semi untextured", true, false, false, {{Program::Semi, 2, DepthMode::Tested, in}}},
   };
   for (const Case& c : cases) {
@@ -203,7 +214,8 @@ class WorldDraws : public qel_render_testkit::LavapipeTest {
 };
 
 // A perspective of w = z: x and y over the distance, then placed within the target.
-constexpr std::array<float, 16> kWorldToClip{0.5f, 0, 0, 0, 0, 0.75f, 0, 0, 0.1f, -0.05f, 0.25f, 1, 0, 0, 0, 0};
+constexpr std::array<float, 16> kWorldToClip{0.5f, 0,      0,     0, 0, 0.75f, 0, 0,
+                                             0.1f, -0.05f, 0.25f, 1, 0, 0,     0, 0};
 
 // Where a world point lands in a W x H target: clip space by the matrix, over w, y up.
 std::array<float, 2> on_target(const Point& p, float w, float h) {
@@ -252,8 +264,9 @@ TEST_F(WorldDraws, AWorldQuadLandsWhereItsCornersProject) {
 
   const float w = float(canvas.width()), h = float(canvas.height());
   // The quad's outline in order around it: corners 0, 1, 3, 2.
-  const std::vector<std::array<float, 2>> outline{on_target(corners[0], w, h), on_target(corners[1], w, h),
-                                                  on_target(corners[3], w, h), on_target(corners[2], w, h)};
+  const std::vector<std::array<float, 2>> outline{
+      on_target(corners[0], w, h), on_target(corners[1], w, h), on_target(corners[3], w, h),
+      on_target(corners[2], w, h)};
   std::uint32_t inside = 0, outside = 0;
   for (std::uint32_t y = 0; y < picture.height; ++y)
     for (std::uint32_t x = 0; x < picture.width; ++x) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -39,12 +39,14 @@ class GlassAtlasTest : public qel_render_testkit::LavapipeTest {
   // (which the compositor encodes again) over a clear start, where premultiplied "over" leaves
   // the texel as stored, within a step of float rounding.
   qel_render_testkit::Picture shown(const qel_gfx::TextureView& view, std::uint32_t size) {
-    qel_gfx::Texture target = device().create_texture(
-        {"target", {size, size, 1}, TextureFormat::Rgba8Unorm,
-         qel_gfx::usage::kRenderAttachment | qel_gfx::usage::kCopySrc});
+    qel_gfx::Texture target =
+        device().create_texture({"target",
+                                 {size, size, 1},
+                                 TextureFormat::Rgba8Unorm,
+                                 qel_gfx::usage::kRenderAttachment | qel_gfx::usage::kCopySrc});
     compositor::Compositor compositor(device(), queue(), TextureFormat::Rgba8Unorm);
-    compositor::Quad quad{compositor::window_transform(0, 0, static_cast<float>(size), static_cast<float>(size),
-                                                       size, size),
+    compositor::Quad quad{compositor::window_transform(0, 0, static_cast<float>(size),
+                                                       static_cast<float>(size), size, size),
                           view};
     quad.filter = compositor::Filter::Nearest;
     quad.decode = true;
@@ -66,14 +68,19 @@ TEST_F(GlassAtlasTest, OneTexturePerKey) {
   EXPECT_NE(atlas.view(device(), queue(), reticle, 128, Style::Solid), first);
   EXPECT_EQ(atlas.size(), 3u);
   // Texts differing in case draw alike but are two keys.
-  const auto lower = atlas.view(device(), queue(), Widget::button(ButtonState::Idle, Icon::of_text("start")), 128, Style::Clear);
-  const auto upper = atlas.view(device(), queue(), Widget::button(ButtonState::Idle, Icon::of_text("START")), 128, Style::Clear);
+  const auto lower =
+      atlas.view(device(), queue(), Widget::button(ButtonState::Idle, Icon::of_text("start")), 128,
+                 Style::Clear);
+  const auto upper =
+      atlas.view(device(), queue(), Widget::button(ButtonState::Idle, Icon::of_text("START")), 128,
+                 Style::Clear);
   EXPECT_NE(lower, upper);
   EXPECT_EQ(atlas.size(), 5u);
 }
 
 TEST_F(GlassAtlasTest, UploadsThePremultipliedTile) {
-  const Widget button = Widget::button(ButtonState::Idle, Icon::labelled(Icon::shape(Icon::Gear), "OK"));
+  const Widget button =
+      Widget::button(ButtonState::Idle, Icon::labelled(Icon::shape(Icon::Gear), "OK"));
   const std::uint32_t size = 128;
   std::vector<std::uint8_t> expected = draw(button, size, Style::Clear);
   premultiply(expected);
@@ -91,7 +98,8 @@ TEST_F(GlassAtlasTest, UploadsThePremultipliedTile) {
 
 TEST_F(GlassAtlasTest, SizesItCannotDrawAnswerOneClearTexel) {
   for (std::uint32_t size : {0u, kMaxTileSize + 1}) {
-    const auto picture = shown(atlas.view(device(), queue(), Widget::plain(Widget::Focus), size, Style::Clear), 1);
+    const auto picture =
+        shown(atlas.view(device(), queue(), Widget::plain(Widget::Focus), size, Style::Clear), 1);
     EXPECT_EQ(picture.at(0, 0), (qel_render_testkit::Pixel{0, 0, 0, 0})) << size;
   }
   EXPECT_EQ(atlas.size(), 2u);

@@ -15,8 +15,8 @@ namespace {
 
 std::vector<Icon> every_kind() {
   std::vector<Icon> icons{Icon{}, Icon::arrow(Direction::Up)};
-  for (auto kind : {Icon::Cross, Icon::Circle, Icon::Triangle, Icon::Box, Icon::Plus,
-                    Icon::Minus, Icon::Pause, Icon::Gear})
+  for (auto kind : {Icon::Cross, Icon::Circle, Icon::Triangle, Icon::Box, Icon::Plus, Icon::Minus,
+                    Icon::Pause, Icon::Gear})
     icons.push_back(Icon::shape(kind));
   icons.push_back(Icon::turn(Direction::Right));
   icons.push_back(Icon::of_text("A1"));
@@ -123,7 +123,13 @@ TEST(GlassIcon, LayingAShape) {
       {"well outside: unchanged", {0, 1, 0, 0.5f}, 5, 0, 1.2f, 1, {0, 1, 0, 0.5f}},
       // m = 0.5 × 0.5: A' = 0.75 × 0.5 + 0.25 = 0.625; C' = (0.375 C + 0.25 c) / 0.625.
       {"offset and opacity", {0, 1, 0, 0.5f}, 2, 2, 2.4f, 0.5f, {0.4f, 0.6f, 0.2f, 0.625f}},
-      {"zero opacity: unchanged", {0.2f, 0.2f, 0.2f, 0.3f}, -5, 0, 1.2f, 0, {0.2f, 0.2f, 0.2f, 0.3f}},
+      {"zero opacity: unchanged",
+       {0.2f, 0.2f, 0.2f, 0.3f},
+       -5,
+       0,
+       1.2f,
+       0,
+       {0.2f, 0.2f, 0.2f, 0.3f}},
   };
   for (const Case& c : cases) {
     Rgba pixel = c.start;
@@ -196,8 +202,10 @@ TEST(GlassIcon, FarPointsAndNoneChangeNothing) {
 }
 
 TEST(GlassIcon, TextFoldsCaseAndSpansItsWidth) {
-  EXPECT_TRUE(same_patch(patch(Icon::of_text("start"), 12, 1), patch(Icon::of_text("START"), 12, 1)));
-  EXPECT_FALSE(same_patch(patch(Icon::of_text("START"), 12, 1), patch(Icon::of_text("STBRT"), 12, 1)));
+  EXPECT_TRUE(
+      same_patch(patch(Icon::of_text("start"), 12, 1), patch(Icon::of_text("START"), 12, 1)));
+  EXPECT_FALSE(
+      same_patch(patch(Icon::of_text("START"), 12, 1), patch(Icon::of_text("STBRT"), 12, 1)));
 
   // Five E's span 4.333 f centred on 0: the bottom bar runs from one end to the other.
   const float f = 12, edge = (5 * 5.5f - 1.5f) * f / 6 / 2, bottom = 1 + 0.5f * f;
@@ -231,9 +239,9 @@ TEST(GlassIcon, TheStrokeFontHasItsStrokes) {
     const char* text;
     float ux, uy;  // a point on a stroke, in font units of the single glyph's cell
   };
-  const Case cases[] = {{"+", 2, 1}, {"-", 0.5f, 3}, {"0", 2, 3}, {"1", 1.5f, 0.5f}, {"7", 1.5f, 6},
-                        {"A", 2, 3.5f}, {"K", 2.75f, 4.25f}, {"Q", 3.25f, 5.25f}, {"W", 2, 2.5f},
-                        {"Y", 2, 6}, {"Z", 2, 3}, {"m", 2, 3.5f}};
+  const Case cases[] = {{"+", 2, 1},    {"-", 0.5f, 3}, {"0", 2, 3},         {"1", 1.5f, 0.5f},
+                        {"7", 1.5f, 6}, {"A", 2, 3.5f}, {"K", 2.75f, 4.25f}, {"Q", 3.25f, 5.25f},
+                        {"W", 2, 2.5f}, {"Y", 2, 6},    {"Z", 2, 3},         {"m", 2, 3.5f}};
   const float f = 12, l = f / 6;
   for (const Case& c : cases) {
     // One glyph: its cell starts at -half = -(4 l) / 2 = -2 l; the top at cy - 0.5 f.
@@ -241,7 +249,8 @@ TEST(GlassIcon, TheStrokeFontHasItsStrokes) {
     EXPECT_NEAR(text_distance(c.text, x, y, 0, f), 0, 1e-4) << c.text;
   }
   // Characters without a glyph draw nothing.
-  for (const char* none : {" ", "!", "*", "_"}) EXPECT_EQ(text_distance(none, 0, 0, 0, f), kFar) << none;
+  for (const char* none : {" ", "!", "*", "_"})
+    EXPECT_EQ(text_distance(none, 0, 0, 0, f), kFar) << none;
 }
 
 TEST(GlassIcon, TurnMirrorsOnlyForLeft) {
@@ -290,7 +299,9 @@ TEST(GlassIcon, Golden) {
         const float s = icon.kind == Icon::Text ? 4 : 11;
         paint_icon(pixel, icon, x % 32 + 0.5f - 16, y % 32 + 0.5f - 16, s, 1.4f, {1, 1, 1});
       }
-      const auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+      const auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+      };
       picture.set(x, y, {byte(pixel.r), byte(pixel.g), byte(pixel.b), 255});
     }
   EXPECT_TRUE(qel_render_testkit::matches_golden(

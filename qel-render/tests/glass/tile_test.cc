@@ -16,7 +16,8 @@ namespace {
 
 using Pixel = std::array<std::uint8_t, 4>;
 
-Pixel at(const std::vector<std::uint8_t>& tile, std::uint32_t size, std::uint32_t x, std::uint32_t y) {
+Pixel at(const std::vector<std::uint8_t>& tile, std::uint32_t size, std::uint32_t x,
+         std::uint32_t y) {
   const std::size_t i = (std::size_t{y} * size + x) * 4;
   return {tile[i], tile[i + 1], tile[i + 2], tile[i + 3]};
 }
@@ -60,7 +61,8 @@ TEST(GlassTile, StylesChangeOnlyTheGlassAndTheStickDisc) {
 
   // The stick's disc lies within 0.9 h of the centre (plus its ramp): nothing beyond changes.
   const Widget stick = Widget::stick({true, false, false, true});
-  const auto stick_changes = differences(draw(stick, size, Style::Clear), draw(stick, size, Style::Solid), size);
+  const auto stick_changes =
+      differences(draw(stick, size, Style::Clear), draw(stick, size, Style::Solid), size);
   EXPECT_FALSE(stick_changes.empty());
   for (auto [x, y] : stick_changes) {
     const float dx = x + 0.5f - 64, dy = y + 0.5f - 64;
@@ -139,12 +141,19 @@ TEST(GlassTile, StickArrowsLightInTheirOrder) {
 TEST(GlassTile, KeysAndPurity) {
   const Widget a = idle_button(Icon::of_text("start"));
   EXPECT_EQ(draw(a, 128, Style::Clear), draw(a, 128, Style::Clear));
-  EXPECT_EQ(draw(a, 128, Style::Clear), draw(idle_button(Icon::of_text("START")), 128, Style::Clear));
+  EXPECT_EQ(draw(a, 128, Style::Clear),
+            draw(idle_button(Icon::of_text("START")), 128, Style::Clear));
   std::unordered_set<Widget, WidgetHash> keys{
-      Widget::plain(Widget::Reticle), Widget::plain(Widget::Focus), Widget::plain(Widget::Corners),
-      Widget::marker(Marking::Ticks), Widget::marker(Marking::Slash), a,
-      idle_button(Icon::of_text("START")), Widget::bar(ButtonState::Idle, Icon::of_text("start")),
-      Widget::button(ButtonState::Lit, Icon::of_text("start")), Widget::stick({}),
+      Widget::plain(Widget::Reticle),
+      Widget::plain(Widget::Focus),
+      Widget::plain(Widget::Corners),
+      Widget::marker(Marking::Ticks),
+      Widget::marker(Marking::Slash),
+      a,
+      idle_button(Icon::of_text("START")),
+      Widget::bar(ButtonState::Idle, Icon::of_text("start")),
+      Widget::button(ButtonState::Lit, Icon::of_text("start")),
+      Widget::stick({}),
       Widget::stick({false, true, false, false})};
   EXPECT_EQ(keys.size(), 11u);
   Widget stray = Widget::plain(Widget::Reticle);
@@ -154,8 +163,12 @@ TEST(GlassTile, KeysAndPurity) {
 
 TEST(GlassTile, Golden) {
   const std::vector<Widget> widgets{
-      Widget::plain(Widget::Reticle), Widget::marker(Marking::Ticks), Widget::marker(Marking::Chevron),
-      Widget::marker(Marking::Slash), Widget::plain(Widget::Focus), Widget::plain(Widget::Corners),
+      Widget::plain(Widget::Reticle),
+      Widget::marker(Marking::Ticks),
+      Widget::marker(Marking::Chevron),
+      Widget::marker(Marking::Slash),
+      Widget::plain(Widget::Focus),
+      Widget::plain(Widget::Corners),
       Widget::stick({true, false, false, false}),
       Widget::button(ButtonState::Idle, Icon::labelled(Icon::shape(Icon::Cross), "OK")),
       Widget::button(ButtonState::Highlight, Icon::shape(Icon::Gear)),
@@ -167,7 +180,8 @@ TEST(GlassTile, Golden) {
   };
   // Two rows of seven 48-pixel tiles, Clear above Solid, over a mid grey.
   const std::uint32_t tile = 48;
-  qel_render_testkit::Picture picture{7 * tile, 4 * tile, std::vector<std::uint8_t>(7 * 4 * tile * tile * 4)};
+  qel_render_testkit::Picture picture{7 * tile, 4 * tile,
+                                      std::vector<std::uint8_t>(7 * 4 * tile * tile * 4)};
   for (std::size_t i = 0; i < widgets.size() * 2; ++i) {
     const Style style = i < widgets.size() ? Style::Clear : Style::Solid;
     const auto bytes = draw(widgets[i % widgets.size()], tile, style);
@@ -176,7 +190,8 @@ TEST(GlassTile, Golden) {
       for (std::uint32_t x = 0; x < tile; ++x) {
         const Pixel p = at(bytes, tile, x, y);
         Pixel shown;
-        for (int c = 0; c < 3; ++c) shown[c] = static_cast<std::uint8_t>((p[c] * p[3] + 110 * (255 - p[3]) + 127) / 255);
+        for (int c = 0; c < 3; ++c)
+          shown[c] = static_cast<std::uint8_t>((p[c] * p[3] + 110 * (255 - p[3]) + 127) / 255);
         shown[3] = 255;
         picture.set(ox + x, oy + y, shown);
       }

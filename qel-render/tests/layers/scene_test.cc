@@ -28,7 +28,8 @@ V mix(V a, V b, double t) { return add(scale(a, 1 - t), scale(b, t)); }
 TEST(SceneStride, RoundsTheViewBlockUpToTheAlignment) {
   const std::pair<std::uint32_t, std::uint32_t> cases[] = {
       {0, 144}, {1, 144}, {16, 144}, {64, 192}, {256, 256}};
-  for (const auto& [alignment, stride] : cases) EXPECT_EQ(view_stride(alignment), stride) << alignment;
+  for (const auto& [alignment, stride] : cases)
+    EXPECT_EQ(view_stride(alignment), stride) << alignment;
 }
 
 TEST(SceneScissor, RoundsOutwardsAndStaysInsideTheTarget) {
@@ -107,8 +108,11 @@ TEST(SceneCamera, StandsAtItsStartAndTheCubesRestUnturnedAtTimeZero) {
   EXPECT_NEAR(later[14], 0, 1e-4);
 
   const std::array<Instance, 5> cubes = cube_instances(0);
-  const double table[5][4] = {{0, 1.2, 0, 1.2}, {3.5, 0.8, -1, 0.8}, {-3, 0.9, 1.5, 0.9},
-                              {1.5, 0.6, 3, 0.6}, {-1.8, 0.7, -3.2, 0.7}};
+  const double table[5][4] = {{0, 1.2, 0, 1.2},
+                              {3.5, 0.8, -1, 0.8},
+                              {-3, 0.9, 1.5, 0.9},
+                              {1.5, 0.6, 3, 0.6},
+                              {-1.8, 0.7, -3.2, 0.7}};
   for (int i = 0; i < 5; i++) {
     const Matrix& m = cubes[i].model;
     for (int column = 0; column < 3; column++)
@@ -125,9 +129,11 @@ TEST(SceneCamera, StandsAtItsStartAndTheCubesRestUnturnedAtTimeZero) {
 class SceneTest : public qel_render_testkit::LavapipeTest {
  protected:
   qel_gfx::Texture target(std::uint32_t width, std::uint32_t height) {
-    qel_gfx::Texture texture = device().create_texture(
-        {"scene target", {width, height, 1}, TextureFormat::Rgba8UnormSrgb,
-         usage::kRenderAttachment | usage::kCopySrc | usage::kCopyDst});
+    qel_gfx::Texture texture =
+        device().create_texture({"scene target",
+                                 {width, height, 1},
+                                 TextureFormat::Rgba8UnormSrgb,
+                                 usage::kRenderAttachment | usage::kCopySrc | usage::kCopyDst});
     qel_gfx::CommandEncoder encoder = device().create_command_encoder();
     encoder.clear(texture, kGrey);
     queue().submit(encoder.finish());
@@ -211,8 +217,8 @@ struct Reference {
 
   V ray(double px, double py) const {
     const double nx = px / kWidth * 2 - 1, ny = 1 - py / kHeight * 2;
-    return unit(add(forward, add(scale(right, nx * tan_half * kWidth / kHeight),
-                                 scale(up, ny * tan_half))));
+    return unit(add(forward,
+                    add(scale(right, nx * tan_half * kWidth / kHeight), scale(up, ny * tan_half))));
   }
   std::pair<double, double> pixel_of(V point) const {
     const V d = sub(point, kEye);
@@ -230,10 +236,11 @@ struct Reference {
     int cube = -1, face = -1;
     V point{};
   };
-  static constexpr double kCubes[5][7] = {
-      {0, 1.2, 0, 0.9, 0.3, 0.25, 1.2},       {3.5, 0.8, -1, 0.25, 0.7, 0.35, 0.8},
-      {-3, 0.9, 1.5, 0.25, 0.45, 0.9, 0.9},   {1.5, 0.6, 3, 0.95, 0.8, 0.25, 0.6},
-      {-1.8, 0.7, -3.2, 0.75, 0.35, 0.85, 0.7}};
+  static constexpr double kCubes[5][7] = {{0, 1.2, 0, 0.9, 0.3, 0.25, 1.2},
+                                          {3.5, 0.8, -1, 0.25, 0.7, 0.35, 0.8},
+                                          {-3, 0.9, 1.5, 0.25, 0.45, 0.9, 0.9},
+                                          {1.5, 0.6, 3, 0.95, 0.8, 0.25, 0.6},
+                                          {-1.8, 0.7, -3.2, 0.75, 0.35, 0.85, 0.7}};
   static V centre(int cube) {
     const auto& c = kCubes[cube];
     return {c[0], c[1] + 0.15 * std::sin(c[0]), c[2]};
@@ -277,7 +284,8 @@ struct Reference {
     const double specular = std::pow(std::max(dot(n, unit(add(light, v))), 0.0), 48) * 0.4;
     const double ambient = 0.18 + 0.12 * n[1];
     const auto& c = kCubes[cube];
-    return add(scale(V{c[3], c[4], c[5]}, ambient + 0.8 * diffuse), V{specular, specular, specular});
+    return add(scale(V{c[3], c[4], c[5]}, ambient + 0.8 * diffuse),
+               V{specular, specular, specular});
   }
   // A plain floor tile: no grid line or axis within reach of the pixel's footprint.
   std::optional<V> plain_floor(double px, double py) const {
@@ -286,8 +294,8 @@ struct Reference {
     if (hit.what != Hit::What::Floor || dx.what != Hit::What::Floor || dy.what != Hit::What::Floor)
       return std::nullopt;
     for (int axis : {0, 2}) {
-      const double rate = std::abs(dx.point[axis] - hit.point[axis]) +
-                          std::abs(dy.point[axis] - hit.point[axis]);
+      const double rate =
+          std::abs(dx.point[axis] - hit.point[axis]) + std::abs(dy.point[axis] - hit.point[axis]);
       const double to_line = std::abs(hit.point[axis] - std::round(hit.point[axis]));
       if (to_line < 3 * rate || std::abs(hit.point[axis]) < 3 * rate) return std::nullopt;
     }
@@ -320,7 +328,8 @@ TEST_F(SceneTest, PixelsFollowTheSkyFloorAndCubeLighting) {
   const auto expect_at = [&](std::uint32_t x, std::uint32_t y, V colour, const char* what) {
     const auto pixel = shown.at(x, y);
     for (int i = 0; i < 3; i++)
-      EXPECT_NEAR(pixel[i], encoded(colour[i]), 2) << what << " at " << x << ", " << y << " channel " << i;
+      EXPECT_NEAR(pixel[i], encoded(colour[i]), 2)
+          << what << " at " << x << ", " << y << " channel " << i;
     EXPECT_EQ(pixel[3], 255);
     checked++;
   };
@@ -332,7 +341,8 @@ TEST_F(SceneTest, PixelsFollowTheSkyFloorAndCubeLighting) {
   }
 
   // A plain tile near the bottom edge and one close to the floor's far edge.
-  const auto first_plain = [&](std::uint32_t from, std::uint32_t to) -> std::optional<std::pair<std::uint32_t, V>> {
+  const auto first_plain = [&](std::uint32_t from,
+                               std::uint32_t to) -> std::optional<std::pair<std::uint32_t, V>> {
     for (std::uint32_t y = from; y != to; y += from < to ? 1 : -1)
       if (auto colour = ref.plain_floor(20.5, y + 0.5)) return std::pair{y, *colour};
     return std::nullopt;

@@ -128,9 +128,11 @@ TEST_F(SubtitleLayerTest, TheTextureHoldsTheDrawnBytesUnchanged) {
   update(Key{9, 1});
   ASSERT_TRUE(layer.picture());
   // Drawn with decode into an sRGB target, each byte comes back as it was.
-  qel_gfx::Texture target = device().create_texture(
-      {"target", {6, 3, 1}, TextureFormat::Rgba8UnormSrgb,
-       qel_gfx::usage::kRenderAttachment | qel_gfx::usage::kCopySrc});
+  qel_gfx::Texture target =
+      device().create_texture({"target",
+                               {6, 3, 1},
+                               TextureFormat::Rgba8UnormSrgb,
+                               qel_gfx::usage::kRenderAttachment | qel_gfx::usage::kCopySrc});
   compositor::Compositor compositor(device(), queue(), TextureFormat::Rgba8UnormSrgb);
   compositor::Quad quad{compositor::window_transform(0, 0, 6, 3, 6, 3), layer.picture()->view};
   quad.filter = compositor::Filter::Nearest;

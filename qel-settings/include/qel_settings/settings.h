@@ -96,18 +96,17 @@ struct Settings {
         member("invert_trigger_chords", &S::invert_trigger_chords),
         member("mouse_camera", &S::mouse_camera),
         member("mouse_sensitivity", &S::mouse_sensitivity),
-        member("mouse_deadzone", &S::mouse_deadzone),
-        member("run_by_default", &S::run_by_default),
+        member("mouse_deadzone", &S::mouse_deadzone), member("run_by_default", &S::run_by_default),
         member("hide_idle_cursor", &S::hide_idle_cursor),
         member("rewind_enabled", &S::rewind_enabled),
         member("rewind_interval_seconds", &S::rewind_interval_seconds),
         member("rewind_history_seconds", &S::rewind_history_seconds),
-        member("pause_on_focus_loss", &S::pause_on_focus_loss),
-        member("assisted", &S::assisted), member("random_battles", &S::random_battles),
-        member("encounter_rate", &S::encounter_rate), member("text_speed", &S::text_speed),
-        member("auto_advance", &S::auto_advance), member("movie_skip", &S::movie_skip),
-        member("movie_subtitles", &S::movie_subtitles), member("fast_disc", &S::fast_disc),
-        member("language", &S::language), member("voices", &S::voices));
+        member("pause_on_focus_loss", &S::pause_on_focus_loss), member("assisted", &S::assisted),
+        member("random_battles", &S::random_battles), member("encounter_rate", &S::encounter_rate),
+        member("text_speed", &S::text_speed), member("auto_advance", &S::auto_advance),
+        member("movie_skip", &S::movie_skip), member("movie_subtitles", &S::movie_subtitles),
+        member("fast_disc", &S::fast_disc), member("language", &S::language),
+        member("voices", &S::voices));
   }
 };
 

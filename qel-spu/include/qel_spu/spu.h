@@ -218,8 +218,7 @@ class Spu {
   // How many of the coming `samples` (at least one) render as a block with each voice's reads
   // of sound RAM seeing what earlier samples wrote, as in the reference.
   std::size_t clean_block_length(std::size_t samples) const;
-  void block_voices(std::size_t samples, const BlockNoise& noise, BlockSums& sums,
-                    TapFrame* taps);
+  void block_voices(std::size_t samples, const BlockNoise& noise, BlockSums& sums, TapFrame* taps);
   void finish_block(std::size_t samples, const BlockSums& sums, std::span<std::int16_t> out,
                     TapFrame* taps);
   std::uint32_t finish_sample(IrqWatch& watch, const MixSums& sums, std::int16_t voice1,

@@ -188,7 +188,8 @@ std::vector<std::pair<std::uint32_t, Bytes>> menu_tables() {
   for (const auto& n : menus::level_names()) put_le(levels, name(n), 4);
   for (const auto& n : menus::command_names()) put_le(commands, name(n), 4);
   for (const std::uint8_t r : menus::frame_rates()) rates.push_back(r);
-  for (const std::int32_t v : menus::motion_speeds()) put_le(speeds, static_cast<std::uint32_t>(v), 4);
+  for (const std::int32_t v : menus::motion_speeds())
+    put_le(speeds, static_cast<std::uint32_t>(v), 4);
   out.insert(out.end(), {{kTextGlyphs, glyphs},
                          {kTextWidthScale, words({256})},
                          {kLevelNames, levels},
@@ -355,7 +356,10 @@ std::vector<std::string> scene_texts() {
   while (t.size() < kSceneTexts) t.push_back("SCENE TEXT " + std::to_string(t.size()));
   // The charge lesson's message has two pages: its script confirms the first page (a wait for a
   // new page, byte 2) and then the message's end.
-  t[kChargeLessonText] += "\x02" "SCENE TEXT " + std::to_string(kChargeLessonText) + " PAGE 2";
+  t[kChargeLessonText] +=
+      "\x02"
+      "SCENE TEXT " +
+      std::to_string(kChargeLessonText) + " PAGE 2";
   return t;
 }
 

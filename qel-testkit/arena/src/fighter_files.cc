@@ -139,13 +139,14 @@ FighterLayout build_fighter_file(const Fighter& f, std::uint32_t base) {
   for (const auto& p : f.anim_params) params.insert(params.end(), p.begin(), p.end());
   l.anim_params = append(out, params);
   Bytes slots;
-  for (const MoveSlot& s : f.move_slots) slots.insert(slots.end(), {s.move, s.lunge, s.byte2, s.byte3});
+  for (const MoveSlot& s : f.move_slots)
+    slots.insert(slots.end(), {s.move, s.lunge, s.byte2, s.byte3});
   l.move_slots = append(out, slots);
   l.hud = append(out, hud_block(f.hud));
   l.spare = append(out, f.spare);
   align(out);
-  const u32 words[10] = {l.parts,  l.models,      l.anims,      l.images, l.header,
-                         l.anim_params, l.move_slots, 0, l.hud,    l.spare};
+  const u32 words[10] = {l.parts,       l.models,     l.anims, l.images, l.header,
+                         l.anim_params, l.move_slots, 0,       l.hud,    l.spare};
   for (u32 k = 0; k < 10; ++k) {
     const bool absent = (k == 2 || k == 3) && words[k] == 0;  // no animations, no images
     poke32(out, 4 * k, absent ? 0 : base + words[k]);
@@ -194,19 +195,23 @@ Fighter kit_fighter(std::uint32_t model_id, std::uint32_t parts) {
   Animation walk;
   walk.end_frame = 8;
   walk.settings = {{kOffsetZ, 0, s16(model_id)}};
-  walk.tracks = {{kAngleY, 0, {0x05, 0x05, 0x83, 0x7B, 0x7B}}, {kAngleX, static_cast<u8>(parts > 1 ? 1 : 0), {0xC1, 0xFF, 0x86}}};
+  walk.tracks = {{kAngleY, 0, {0x05, 0x05, 0x83, 0x7B, 0x7B}},
+                 {kAngleX, static_cast<u8>(parts > 1 ? 1 : 0), {0xC1, 0xFF, 0x86}}};
   f.animations = std::vector<std::optional<Animation>>{walk, std::nullopt};
   f.anim_params = {{3, 1}, {0, 1}};
   // A 4-bit texture of 16 x 16 texels and its palette, placed by the side's overrides.
   gear_model::Image texture{0x1100, 0, 0, 0, 0, 4, 16, std::vector<u16>(64)};
   gear_model::Image palette{0x1101, 0, 0, 0, 0, 16, 1, std::vector<u16>(16)};
   for (u32 k = 0; k < 64; ++k) texture.pixels[k] = static_cast<u16>(0x1111 * (k % 16) + model_id);
-  for (u32 k = 0; k < 16; ++k) palette.pixels[k] = static_cast<u16>(0x8000 | k << 10 | (31 - k) << 5);
+  for (u32 k = 0; k < 16; ++k)
+    palette.pixels[k] = static_cast<u16>(0x8000 | k << 10 | (31 - k) << 5);
   f.images = std::vector<gear_model::Image>{texture, palette};
   f.scene.colour = {static_cast<u8>(40 * model_id % 256), 128, 200};
   f.scene.events = {1, 2, 3, 4};
-  for (u32 c = 0; c < 256; ++c) f.hud.palette[c] = static_cast<u16>((c & 31) | (c >> 3) << 5 | 0x8000);
-  for (u32 k = 0; k < f.hud.face.size(); ++k) f.hud.face[k] = static_cast<u8>(k % kFaceSide * 11 + k / kFaceSide);
+  for (u32 c = 0; c < 256; ++c)
+    f.hud.palette[c] = static_cast<u16>((c & 31) | (c >> 3) << 5 | 0x8000);
+  for (u32 k = 0; k < f.hud.face.size(); ++k)
+    f.hud.face[k] = static_cast<u8>(k % kFaceSide * 11 + k / kFaceSide);
   for (u32 k = 0; k < f.hud.tag.size(); ++k) f.hud.tag[k] = static_cast<u8>(k ^ model_id);
   return f;
 }

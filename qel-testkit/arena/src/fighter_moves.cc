@@ -11,9 +11,21 @@ using u32 = std::uint32_t;
 constexpr u32 kExtraPartModel = 13;
 // The animation numbers the moves and reactions request.
 enum Anim : u32 {
-  kStand = 0, kMoving = 1, kAir = 2, kSpecialGround = 3, kSpecialAir = 4, kHitLow = 5,
-  kHitHigh = 6, kHitAgain = 7, kKnockedDown = 8, kLying = 9, kHitLying = 12, kKnockedOut = 13,
-  kBackDash = 15, kGuard = 17, kFirstMove = 19
+  kStand = 0,
+  kMoving = 1,
+  kAir = 2,
+  kSpecialGround = 3,
+  kSpecialAir = 4,
+  kHitLow = 5,
+  kHitHigh = 6,
+  kHitAgain = 7,
+  kKnockedDown = 8,
+  kLying = 9,
+  kHitLying = 12,
+  kKnockedOut = 13,
+  kBackDash = 15,
+  kGuard = 17,
+  kFirstMove = 19
 };
 // The body: part 1 the chest the swings turn, part 3 the arm out from it, part 0 the root.
 constexpr u8 kRoot = 0, kChest = 1, kNeck = 2, kArm = 3, kHead = 4;
@@ -163,14 +175,14 @@ Fighter disc_fighter(std::uint32_t model_id) {
   // Swings from the chest's centre out to the arm's far corner (vertex 8, its model's last).
   const auto swing = [](u8 mode) { return EventEntry{1, 7, {0, mode, kChest, kArm, 0, 8}}; };
   const EventEntry special{4, 4, {0, 32, kArm, kArm, 5, 5}};
-  f.scene.events = frame_events(
-      kAnimCount, {{kFirstMove, {swing(1), {1, 1, {1, 0, 21, 0, 0, 0}}}},
-                   {kFirstMove + 1, {swing(2), {3, 5, {2, 3, kArm, kArm, 5, 5}}}},
-                   {kFirstMove + 2, {swing(3)}},
-                   {kFirstMove + 3, {{3, 3, {0, 34, kChest, kArm, 0, 0}}}},
-                   {kSpecialGround, {special}},
-                   {kSpecialAir, {special}},
-                   {kKnockedOut, {{10, 10, {4, kHead, 0, 0, 0, 0}}}}});
+  f.scene.events =
+      frame_events(kAnimCount, {{kFirstMove, {swing(1), {1, 1, {1, 0, 21, 0, 0, 0}}}},
+                                {kFirstMove + 1, {swing(2), {3, 5, {2, 3, kArm, kArm, 5, 5}}}},
+                                {kFirstMove + 2, {swing(3)}},
+                                {kFirstMove + 3, {{3, 3, {0, 34, kChest, kArm, 0, 0}}}},
+                                {kSpecialGround, {special}},
+                                {kSpecialAir, {special}},
+                                {kKnockedOut, {{10, 10, {4, kHead, 0, 0, 0, 0}}}}});
   // The body axis from the root's lower corners up past the neck; the anchors' parts exist.
   f.scene.core_part = kNeck;
   f.scene.foot_a_part = f.scene.foot_b_part = kRoot;

@@ -23,7 +23,8 @@ std::vector<std::uint8_t> grid(const StageFloor& f, std::int32_t scale) {
                                  static_cast<std::uint32_t>(look.tile_column) << 20 |
                                  static_cast<std::uint32_t>(kind) << 24 |
                                  static_cast<std::uint32_t>(look.tile_row) << 28;
-      for (std::uint32_t k = 0; k < 4; ++k) out[4 * (c + kGridSide * r) + k] = static_cast<std::uint8_t>(word >> 8 * k);
+      for (std::uint32_t k = 0; k < 4; ++k)
+        out[4 * (c + kGridSide * r) + k] = static_cast<std::uint8_t>(word >> 8 * k);
     }
   }
   return out;
@@ -70,21 +71,23 @@ std::vector<std::uint8_t> ground_draw_table() {
     const std::uint32_t page = (kGroundPageX + 64 * g) >> 6;
     const std::uint32_t clut = (kGroundClutY + g) << 6;
     const std::uint32_t word = page | clut << 16;
-    for (std::uint32_t b = 0; b < 4; ++b) out[32 + 4 * g + b] = static_cast<std::uint8_t>(word >> 8 * b);
+    for (std::uint32_t b = 0; b < 4; ++b)
+      out[32 + 4 * g + b] = static_cast<std::uint8_t>(word >> 8 * b);
   }
   return out;
 }
 
 std::uint8_t ground_texel(std::uint32_t g, std::uint32_t u, std::uint32_t v) {
   const std::uint32_t x = u % 16, y = v % 16;
-  if (x == 0 || y == 0) return 1;                                  // the tile's border
-  if (x < 5 && y < 5) return static_cast<std::uint8_t>(2 + g);     // the turn's mark
+  if (x == 0 || y == 0) return 1;                                 // the tile's border
+  if (x < 5 && y < 5) return static_cast<std::uint8_t>(2 + g);    // the turn's mark
   return static_cast<std::uint8_t>(6 + ((u / 16 + v / 16) % 4));  // the tile's own shade
 }
 
 std::uint16_t ground_colour(std::uint32_t g, std::uint32_t index) {
   if (index == 0) return 0x8000;
-  const std::uint32_t r = (3 * index + 5 * g) % 32, gr = (2 * index + 7) % 32, b = (5 * index + 3 * g) % 32;
+  const std::uint32_t r = (3 * index + 5 * g) % 32, gr = (2 * index + 7) % 32,
+                      b = (5 * index + 3 * g) % 32;
   return static_cast<std::uint16_t>(r | gr << 5 | b << 10);
 }
 

@@ -175,8 +175,7 @@ TEST(ArenaDisc, TheArenaDirectoriesHoldTheListsFilesAndTheKitsFighters) {
   EXPECT_EQ(booted.file(kArenaDirectory, kSelectDataFile), lzss::pack(select_data()));
   EXPECT_EQ(d.sector_of(kArenaDirectory, kPackedOverlayFile + 1), 0u) << "nothing after the image";
   for (const std::uint32_t m : {0u, 22u, kModelIds - 1}) {
-    const Bytes expected =
-        pack_fighter_file(build_fighter_file(disc_fighter(m), kFighterFileBase));
+    const Bytes expected = pack_fighter_file(build_fighter_file(disc_fighter(m), kFighterFileBase));
     EXPECT_EQ(booted.file(kFighterDirectoryEntry, fighter_file_number(m)), expected) << m;
   }
   EXPECT_EQ(d.sector_of(kFighterDirectoryEntry, fighter_file_number(kModelIds)), 0u);

@@ -22,8 +22,8 @@ TEST(FighterFiles, TheHeaderPointsAtEveryPieceForTheStoredBase) {
   f.scene.hidden = {2, 4};
   f.scene.events = {9, 9, 9};
   const FighterLayout l = build_fighter_file(f, kBase);
-  const std::uint32_t pieces[10] = {l.parts, l.models, l.anims, l.images, l.header,
-                                    l.anim_params, l.move_slots, 0, l.hud, l.spare};
+  const std::uint32_t pieces[10] = {l.parts,       l.models,     l.anims, l.images, l.header,
+                                    l.anim_params, l.move_slots, 0,       l.hud,    l.spare};
   for (std::uint32_t k = 0; k < 10; ++k) EXPECT_EQ(u32_at(l.bytes, 4 * k), kBase + pieces[k]) << k;
   EXPECT_EQ(u32_at(l.bytes, l.parts), 5u);
   for (std::uint32_t i = 0; i < 5; ++i) {
@@ -39,7 +39,8 @@ TEST(FighterFiles, TheHeaderPointsAtEveryPieceForTheStoredBase) {
   EXPECT_EQ(s16_at(l.bytes, walk), 8);
   EXPECT_EQ(s16_at(l.bytes, walk + 4), 1);
   EXPECT_EQ(s16_at(l.bytes, walk + 6), 2);
-  const std::uint32_t keys = walk + static_cast<std::uint16_t>(s16_at(l.bytes, walk + 8 + 4 + 4 + 2));
+  const std::uint32_t keys =
+      walk + static_cast<std::uint16_t>(s16_at(l.bytes, walk + 8 + 4 + 4 + 2));
   const Bytes& want = (*f.animations)[0]->tracks[1].keys;
   EXPECT_EQ(Bytes(l.bytes.begin() + keys, l.bytes.begin() + keys + want.size()), want);
   // The scene header: hidden count at 14, the list where the word at 48 says.

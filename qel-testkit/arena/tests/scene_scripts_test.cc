@@ -72,7 +72,8 @@ TEST(SceneScripts, TheOverlayCarriesEachScriptWhereTheTableNamesIt) {
   std::set<std::pair<std::int32_t, std::int32_t>> steps;
   for (std::uint32_t i = 0; i < 8; ++i) {
     const auto x = static_cast<std::int32_t>(word_at(image, kFloorSteps - kOverlayArea + 8 * i));
-    const auto z = static_cast<std::int32_t>(word_at(image, kFloorSteps - kOverlayArea + 8 * i + 4));
+    const auto z =
+        static_cast<std::int32_t>(word_at(image, kFloorSteps - kOverlayArea + 8 * i + 4));
     EXPECT_LE(std::abs(x) + std::abs(z), 2);
     EXPECT_NE(std::abs(x) + std::abs(z), 0);
     steps.insert({x, z});

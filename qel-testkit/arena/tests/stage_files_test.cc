@@ -14,7 +14,9 @@ std::uint32_t cell(const std::vector<std::uint8_t>& b, std::uint32_t c, std::uin
 
 TEST(StageFiles, CellsHoldHeightAndKindInRowsByZ) {
   StageFloor f;
-  f.height = [](std::uint32_t c, std::uint32_t r) { return static_cast<std::int16_t>(static_cast<int>(c) - 2 * static_cast<int>(r)); };
+  f.height = [](std::uint32_t c, std::uint32_t r) {
+    return static_cast<std::int16_t>(static_cast<int>(c) - 2 * static_cast<int>(r));
+  };
   f.kind = [](std::uint32_t c, std::uint32_t r) { return static_cast<std::uint8_t>((c + r) % 4); };
   const auto file = stage_height_file(f), loaded = loaded_height_grid(f);
   ASSERT_EQ(file.size(), 65552u);
@@ -43,7 +45,8 @@ TEST(StageFiles, TheDrawTablesWordsNameEachPageAndPalette) {
   // Group 0 is the tile as it lies; group 2 a half turn.
   EXPECT_EQ(t[2] | t[3] << 8, 0x000F);
   EXPECT_EQ(t[16] | t[17] << 8, 0x0F0F);
-  const std::uint32_t w1 = static_cast<std::uint32_t>(t[36] | t[37] << 8 | t[38] << 16 | t[39] << 24);
+  const std::uint32_t w1 =
+      static_cast<std::uint32_t>(t[36] | t[37] << 8 | t[38] << 16 | t[39] << 24);
   EXPECT_EQ(w1 & 0xFFFF, (kGroundPageX + 64) >> 6);
   EXPECT_EQ(w1 >> 16, (kGroundClutY + 1) << 6);
   const RowLimits l = round_row_limits(10);

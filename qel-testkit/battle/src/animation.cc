@@ -89,7 +89,8 @@ std::vector<std::uint8_t> ObjectAnimation::bytes() const {
     for (std::size_t i = 0; i < rotation_count() + 1u; i++)
       for (int v = 0; v < 2; v++) {
         const auto& list = v == 0 ? rotation_tracks : translation_tracks;
-        if (i < list.size() && list[i]) out.insert(out.end(), list[i]->data.begin(), list[i]->data.end());
+        if (i < list.size() && list[i])
+          out.insert(out.end(), list[i]->data.begin(), list[i]->data.end());
       }
   }
   out.insert(out.end(), events.begin(), events.end());

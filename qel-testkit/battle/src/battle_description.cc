@@ -168,7 +168,7 @@ void read_party(const Json& j, SetupBattle& b) {
     if (c.is_object() && c.contains("commands")) {
       const Json& given = list(c, "commands", kPartyCommandsBytes / sizeof(CommandDescriptor));
       std::vector<CommandDescriptor> commands(kPartyCommandsBytes / sizeof(CommandDescriptor));
-        const Bytes& standard = b.archive.party_commands[n];
+      const Bytes& standard = b.archive.party_commands[n];
       std::memcpy(commands.data(), standard.data(),
                   std::min(standard.size(), commands.size() * sizeof(CommandDescriptor)));
       for (std::size_t k = 0; k < given.size(); ++k) commands[k] = command(given[k]);

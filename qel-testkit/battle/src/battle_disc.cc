@@ -6,10 +6,10 @@
 #include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/battle/sprite_script.h"
-#include "qel_testkit/sprite/animation_resource.h"
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/lzss.h"
+#include "qel_testkit/sprite/animation_resource.h"
 
 namespace qel_testkit::battle {
 
@@ -103,7 +103,8 @@ std::vector<std::pair<u32, Bytes>> executable_rows(const BattleDisc& disc, u32 o
   for (u32 k = 0; k < 4; ++k) put_u32(entry, 4 * k, disc.mode_entry[k]);
   put_u32(file, 0, overlay_file);
   Bytes lengths(128);
-  for (u32 k = 0; k < lengths.size(); ++k) lengths[k] = sprite_command_length(static_cast<u8>(0x80 + k));
+  for (u32 k = 0; k < lengths.size(); ++k)
+    lengths[k] = sprite_command_length(static_cast<u8>(0x80 + k));
   return {{kModeTable + 16 * kBattleMode, entry},
           {kModeOverlayFiles + 4 * kBattleMode, file},
           {sprite::kCommandLengths, lengths}};
@@ -128,7 +129,8 @@ std::expected<void, std::string> add_battle(disc::TessaluneDisc& disc, const Bat
   }
   disc.pad_to(kResidentDirectory, overlay_file - 1);
   disc.replace(kResidentDirectory, overlay_file, battle.mode_overlay);
-  for (const auto& [address, bytes] : executable_rows(battle, overlay_file)) disc.text(address, bytes);
+  for (const auto& [address, bytes] : executable_rows(battle, overlay_file))
+    disc.text(address, bytes);
   for (const auto& [directory, files] : battle.directories) {
     for (const Bytes& file : files) disc.file(directory, file);
   }
@@ -179,7 +181,8 @@ std::expected<BattleDisc, std::string> battle_disc(const SetupBattle& battle, co
   if (auto put = put_command_panel(memory.memory(), command_panel_with_attack_buttons()); !put)
     return std::unexpected(put.error());
   memory.put_u8(kAtbEnabled, 1);
-  for (u32 k = 0; k < 3; ++k) memory.put_u16(kCameraUpVector + 2 * k, static_cast<u16>(kCameraUp[k]));
+  for (u32 k = 0; k < 3; ++k)
+    memory.put_u16(kCameraUpVector + 2 * k, static_cast<u16>(kCameraUp[k]));
   for (u32 k = 0; k < kComboSteps; ++k) {
     for (u32 p = 1; p <= kPaidWays; ++p) {
       memory.put_u8(BattleOverlay::kComboNextStepTable + kPaidWays * k + p - 1,

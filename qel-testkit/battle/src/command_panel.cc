@@ -24,16 +24,16 @@ struct RingPage {
   std::array<u8, 4> seals;  // right, down, left, up
 };
 constexpr std::array<RingPage, 4> kRingPages = {{
-    {0, {9, 11, kNoCommand, 10}},   // on foot, A: attack, item, defend, arts
-    {4, {5, 11, 8, 7}},             // on foot, B: combo, item, escape, board gear
-    {8, {9, 12, kNoCommand, 6}},    // in gear, A: attack, item, charge, arts
-    {12, {13, 12, 8, 4}},           // in gear, B: mode toggle, item, escape, gear menu
+    {0, {9, 11, kNoCommand, 10}},  // on foot, A: attack, item, defend, arts
+    {4, {5, 11, 8, 7}},            // on foot, B: combo, item, escape, board gear
+    {8, {9, 12, kNoCommand, 6}},   // in gear, A: attack, item, charge, arts
+    {12, {13, 12, 8, 4}},          // in gear, B: mode toggle, item, escape, gear menu
 }};
 constexpr u8 kFrameSets = 4;
 
 // The ring states of each set, by direction.
-constexpr std::array<std::array<u8, 4>, 4> kRingStates = {{
-    {1, 2, 3, 4}, {7, 8, 9, 10}, {16, 17, 18, 19}, {21, 22, 23, 24}}};
+constexpr std::array<std::array<u8, 4>, 4> kRingStates = {
+    {{1, 2, 3, 4}, {7, 8, 9, 10}, {16, 17, 18, 19}, {21, 22, 23, 24}}};
 
 }  // namespace
 

@@ -14,7 +14,8 @@ void put32(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v) {
 }
 std::uint16_t h(std::int16_t v) { return static_cast<std::uint16_t>(v); }
 
-void put_matrix(std::vector<std::uint8_t>& b, std::uint32_t at, const std::array<std::int32_t, 3>& t) {
+void put_matrix(std::vector<std::uint8_t>& b, std::uint32_t at,
+                const std::array<std::int32_t, 3>& t) {
   for (std::uint32_t i = 0; i < 9; i++) put16(b, at + 2 * i, i % 4 == 0 ? 4096 : 0);
   for (std::uint32_t i = 0; i < 3; i++) put32(b, at + 20 + 4 * i, static_cast<std::uint32_t>(t[i]));
 }
@@ -23,12 +24,14 @@ void put_matrix(std::vector<std::uint8_t>& b, std::uint32_t at, const std::array
 
 ObjectLayout object(const ObjectSpec& spec, std::uint32_t record, std::uint32_t hierarchy,
                     std::uint32_t base) {
-  const std::uint32_t n = std::min<std::uint32_t>(static_cast<std::uint32_t>(spec.parts.size()), kObjectMostParts);
+  const std::uint32_t n =
+      std::min<std::uint32_t>(static_cast<std::uint32_t>(spec.parts.size()), kObjectMostParts);
   const std::uint32_t count = static_cast<std::uint32_t>(spec.models.size());
   ObjectLayout l{record, hierarchy, base, base + 8 + 4 * count, {}, {}, 0, {}};
   const models::Blob blob = models::build_group(spec.models);
   for (const models::ModelOffsets& m : blob.models) l.models.push_back(l.group + m.header);
-  const std::uint32_t buffers_start = (l.group + static_cast<std::uint32_t>(blob.bytes.size()) + 3) & ~3u;
+  const std::uint32_t buffers_start =
+      (l.group + static_cast<std::uint32_t>(blob.bytes.size()) + 3) & ~3u;
   std::uint32_t next = buffers_start;
 
   std::vector<std::uint8_t> table(8 + 4 * count, 0);
@@ -47,7 +50,8 @@ ObjectLayout object(const ObjectSpec& spec, std::uint32_t record, std::uint32_t 
   put16(h, 10, static_cast<std::uint16_t>(n + 1));
   put_matrix(h, 12, spec.position);
   put_matrix(h, 44, {});
-  for (std::uint32_t i = 0; i < 3; i++) put32(h, 92 + 4 * i, static_cast<std::uint32_t>(spec.position[i]));
+  for (std::uint32_t i = 0; i < 3; i++)
+    put32(h, 92 + 4 * i, static_cast<std::uint32_t>(spec.position[i]));
   for (std::uint32_t k = 1; k <= n; k++) {
     const ObjectPartSpec& p = spec.parts[k - 1];
     const std::uint32_t e = kObjectPartBytes * k;
@@ -78,14 +82,18 @@ ObjectLayout object(const ObjectSpec& spec, std::uint32_t record, std::uint32_t 
   r[52] = 1;
   put16(r, 74, spec.flags);
   l.end = next;
-  l.writes = {{record, std::move(r)}, {hierarchy, std::move(h)}, {base, std::move(table)},
+  l.writes = {{record, std::move(r)},
+              {hierarchy, std::move(h)},
+              {base, std::move(table)},
               {l.group, blob.bytes}};
-  if (next > buffers_start) l.writes.push_back({buffers_start, std::vector<std::uint8_t>(next - buffers_start, 0)});
+  if (next > buffers_start)
+    l.writes.push_back({buffers_start, std::vector<std::uint8_t>(next - buffers_start, 0)});
   return l;
 }
 
 SurfaceLayout surface(const SurfaceSpec& f, std::uint32_t record, std::uint32_t base) {
-  SurfaceLayout l{record, base + 0x40, base + 0x200, base + 0x300, base + 0x400, base + 0x1C00, 0, {}};
+  SurfaceLayout l{record, base + 0x40, base + 0x200, base + 0x300, base + 0x400, base + 0x1C00,
+                  0,      {}};
   std::vector<std::uint8_t> block(kSurfaceBlockBytes, 0);
   auto off = [&](std::uint32_t a) { return a - base; };
   std::uint32_t v = 0;
@@ -96,13 +104,15 @@ SurfaceLayout surface(const SurfaceSpec& f, std::uint32_t record, std::uint32_t 
       const std::uint32_t a = off(l.vertices) + 24 * v;
       put16(block, a, h(link));
       put16(block, a + 2, h(v < f.droops.size() ? f.droops[v] : 0));
-      for (std::uint32_t i = 0; i < 3; i++) put16(block, a + 4 + 2 * i, h(v < f.positions.size() ? f.positions[v][i] : 0));
+      for (std::uint32_t i = 0; i < 3; i++)
+        put16(block, a + 4 + 2 * i, h(v < f.positions.size() ? f.positions[v][i] : 0));
       v++;
     }
   }
   l.vertex_count = v;
   for (std::uint32_t c = 0; c < f.anchors.size() && c < 56; c++) {
-    for (std::uint32_t i = 0; i < 3; i++) put16(block, off(l.anchors) + 8 * c + 2 * i, h(f.anchors[c][i]));
+    for (std::uint32_t i = 0; i < 3; i++)
+      put16(block, off(l.anchors) + 8 * c + 2 * i, h(f.anchors[c][i]));
   }
   for (std::uint32_t j = 0; j < f.spheres.size() && j < 16; j++) {
     const std::uint32_t a = off(l.spheres) + 16 * j;
@@ -110,7 +120,8 @@ SurfaceLayout surface(const SurfaceSpec& f, std::uint32_t record, std::uint32_t 
     put16(block, a + 6, h(f.spheres[j].part));
     put16(block, a + 14, h(f.spheres[j].radius));
   }
-  const std::uint32_t triangles = std::min<std::uint32_t>(static_cast<std::uint32_t>(f.triangles.size()), kSurfaceMostTriangles);
+  const std::uint32_t triangles = std::min<std::uint32_t>(
+      static_cast<std::uint32_t>(f.triangles.size()), kSurfaceMostTriangles);
   for (std::uint32_t t = 0; t < triangles; t++) {
     const std::uint32_t a = off(l.triangles) + 88 * t;
     for (std::uint32_t i = 0; i < 3; i++) put16(block, a + 2 * i, h(f.triangles[t][i]));

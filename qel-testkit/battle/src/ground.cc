@@ -24,8 +24,10 @@ void Ground::link_neighbours() {
   for (auto& tri : triangles) tri.neighbours = {-1, -1, -1};
   for (const auto& [edge, sides] : edges) {
     if (sides.size() != 2) continue;
-    triangles[sides[0].first].neighbours[sides[0].second] = static_cast<std::int16_t>(sides[1].first);
-    triangles[sides[1].first].neighbours[sides[1].second] = static_cast<std::int16_t>(sides[0].first);
+    triangles[sides[0].first].neighbours[sides[0].second] =
+        static_cast<std::int16_t>(sides[1].first);
+    triangles[sides[1].first].neighbours[sides[1].second] =
+        static_cast<std::int16_t>(sides[0].first);
   }
 }
 

@@ -138,9 +138,9 @@ GlyphCells kit_glyph_cells() {
   for (u32 n = 0; n < kKitGlyphCells; ++n) {
     // The portraits' palettes go where their cells' palettes are: each of its own.
     const bool portrait = n >= kKitPortraitCells[0] && n <= kKitPortraitCells[2];
-    const s16 clut_x =
-        portrait ? static_cast<s16>(kKitGlyphClutX + 16 * (n - kKitPortraitCells[0] + 1))
-                 : kKitGlyphClutX;
+    const s16 clut_x = portrait
+                           ? static_cast<s16>(kKitGlyphClutX + 16 * (n - kKitPortraitCells[0] + 1))
+                           : kKitGlyphClutX;
     cells[n] = {{.u = static_cast<u16>(16 * (n % 16)),
                  .v = static_cast<u16>(16 * (n / 16)),
                  .w = kKitGlyphSide,
@@ -204,9 +204,10 @@ std::expected<void, std::string> give_the_hud_its_glyphs(SetupBattle& battle) {
       const bool edge = cx == 0 || cy == 0 || cx + 1 == side || cy + 1 == side;
       // A number's glyph in the frame's white on a clear ground, one texel in from the corner.
       const GlyphRows* glyph = number_glyph(cell);
-      const u32 colour = glyph != nullptr ? (cx >= 1 && glyph_texel(*glyph, cx - 1, cy) ? kFrame : 0)
-                         : edge           ? kFrame
-                                          : 2 + cell % kFills;
+      const u32 colour = glyph != nullptr
+                             ? (cx >= 1 && glyph_texel(*glyph, cx - 1, cy) ? kFrame : 0)
+                         : edge ? kFrame
+                                : 2 + cell % kFills;
       page.pixels[y * page.width + x / kTexelsPerUnit] |=
           static_cast<u16>(colour << (4 * (x % kTexelsPerUnit)));
     }
@@ -275,7 +276,7 @@ u32 menu_texel(u32 u, u32 v) {
       return x <= reach && 2 * distance(2 * y, 11) <= 2 * (reach - x) + 1 ? 15 - x / 3 : 0;
     }
     if (y >= 8) return 0;
-    if (u < 88) return distance(u - 80, 3) + distance(y, 3) <= 3 ? 14 : 0;  // scroll marker
+    if (u < 88) return distance(u - 80, 3) + distance(y, 3) <= 3 ? 14 : 0;       // scroll marker
     if (u < 104) return y == 3 || y == 4 ? 12 : (u - 88 < 2 && y < 8 ? 10 : 0);  // cap
     if (u < 120) return (u - 104 == 2 || u - 104 == 3) ? 11 : 0;                 // middle
     if (u < 136) {  // EP: an E and a P in blocks
@@ -339,11 +340,11 @@ MenuHudArt menu_hud_art() {
   GlyphCells& cells = art.cells;
   for (u32 k = 0; k < 4; ++k) {
     // Image k + 1's first part: its 16-bit column in the texel column, its row in v.
-    cells[kEdgeCells[k]] = {menu_part(static_cast<u32>(16 * (kEdgeImageX[k] - 960)), kEdgeRow, 8,
-                                      8, kEdgePalette)};
+    cells[kEdgeCells[k]] = {
+        menu_part(static_cast<u32>(16 * (kEdgeImageX[k] - 960)), kEdgeRow, 8, 8, kEdgePalette)};
     for (u32 set = 0; set < 2; ++set) {
-      cells[kCornerCells[set][k]] = {menu_part(8 * (4 * set + k), kCornerRow, 8, 8,
-                                               kCornerPalettes[set])};
+      cells[kCornerCells[set][k]] = {
+          menu_part(8 * (4 * set + k), kCornerRow, 8, 8, kCornerPalettes[set])};
     }
   }
   for (u32 f = 0; f < 5; ++f) {
@@ -360,8 +361,8 @@ MenuHudArt menu_hud_art() {
   for (u32 m = 0; m < 16; ++m) {
     cells[kMenuComboCells + m] = {menu_part(8 * m, kMarkRow, 8, 8, kGlyphPalette)};
   }
-  art.gauge_image = {1, 0, static_cast<s32>(16 * kGaugePalette), 480, 976,
-                     static_cast<s32>(kGaugeRow)};
+  art.gauge_image = {1,   0,   static_cast<s32>(16 * kGaugePalette),
+                     480, 976, static_cast<s32>(kGaugeRow)};
   art.page.assign(64 * 256, 0);
   for (u32 v = 0; v < 256; ++v)
     for (u32 h = 0; h < 64; ++h)

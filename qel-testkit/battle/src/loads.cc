@@ -1,16 +1,15 @@
 #include "qel_testkit/battle/loads.h"
 
-#include "qel_testkit/battle/hud.h"
-
 #include <algorithm>
 
+#include "little_endian.h"
+#include "qel_testkit/battle/hud.h"
 #include "qel_testkit/disc/sectors.h"
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/menu/menu_set.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/effect_bank.h"
 #include "qel_testkit/sprite/animation_resource.h"
-#include "little_endian.h"
 
 namespace qel_testkit::battle {
 namespace {
@@ -77,8 +76,8 @@ Bytes battle_effect_bank(u16 id, u16 wave_bank, u32 effects) {
   namespace op = sound::op;
   using sound::operator+;
   constexpr u8 kBriefTicks = 1, kHeldTicks = 48, kSemitone = 12;
-  const Bytes envelope = {op::kInstrument, 0,  op::kAttackRate,  0,   op::kDecaySustain,
-                          0,               15, op::kSustainRate, 0x7F};
+  const Bytes envelope = {op::kInstrument,  0,   op::kAttackRate, 0, op::kDecaySustain, 0, 15,
+                          op::kSustainRate, 0x7F};
   const Bytes brief = envelope + sound::note(kSemitone, kBriefTicks) + Bytes{op::kEnd};
   const Bytes held =
       envelope + Bytes{op::kLoopPoint} + sound::note(kSemitone, kHeldTicks) + Bytes{op::kEnd};
@@ -335,8 +334,14 @@ Bytes face_portrait_block(u32 portraits) {
 Bytes glyph_sheet(const std::map<u32, GlyphCell>& cells) {
   GlyphCells parts;
   for (const auto& [number, c] : cells) {
-    parts[number] = {GlyphPart{.u = c.u, .v = c.v, .w = 1, .h = 1, .mode = c.mode,
-                               .clut_x = c.clut_x, .clut_y = c.clut_y, .page_x = c.page_x,
+    parts[number] = {GlyphPart{.u = c.u,
+                               .v = c.v,
+                               .w = 1,
+                               .h = 1,
+                               .mode = c.mode,
+                               .clut_x = c.clut_x,
+                               .clut_y = c.clut_y,
+                               .page_x = c.page_x,
                                .page_y = c.page_y}};
   }
   return glyph_sheet_of(parts).value_or(Bytes{});

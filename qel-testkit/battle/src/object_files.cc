@@ -18,15 +18,15 @@ void put16(FileBytes& out, std::uint16_t v) {
 }
 
 // Words per command, the command word included; 0 for 99, whose event list follows its word.
-constexpr std::uint8_t kLengths[118] = {
-    0, 2, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 3, 2, 2, 1, 1, 2, 1, 7, 16, 1, 10,
-    1, 1, 1, 1, 2, 2, 1, 5, 1, 1, 2, 2,
-    // 42 to 80
-    1, 1, 4, 4, 2, 1, 2, 2, 2, 2, 2, 2, 3, 2, 2, 2, 1, 2, 2, 1, 2, 1, 4, 4, 1, 1, 4, 4, 4, 4,
-    1, 4, 1, 4, 4, 4, 4, 1, 4,
-    // 81 to 117
-    1, 5, 1, 2, 2, 2, 1, 1, 1, 1, 1, 2, 2, 2, 2, 1, 2, 5, 0, 2, 4, 4, 5, 1, 1, 1, 2, 1, 1, 2,
-    1, 2, 2, 1, 1, 1, 2};
+constexpr std::uint8_t kLengths[118] = {0, 2, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 3,
+                                        2, 2, 1, 1, 2, 1, 7, 16, 1, 10, 1, 1, 1, 1, 2, 2, 1, 5, 1,
+                                        1, 2, 2,
+                                        // 42 to 80
+                                        1, 1, 4, 4, 2, 1, 2, 2, 2, 2, 2, 2, 3, 2, 2, 2, 1, 2, 2, 1,
+                                        2, 1, 4, 4, 1, 1, 4, 4, 4, 4, 1, 4, 1, 4, 4, 4, 4, 1, 4,
+                                        // 81 to 117
+                                        1, 5, 1, 2, 2, 2, 1, 1, 1, 1, 1, 2, 2, 2, 2, 1, 2, 5, 0, 2,
+                                        4, 4, 5, 1, 1, 1, 2, 1, 1, 2, 1, 2, 2, 1, 1, 1, 2};
 
 }  // namespace
 
@@ -51,7 +51,7 @@ ExtraLayout build_extra_effect_file(const ExtraEffectFile& file) {
   std::vector<FileBytes> first{offset_table(file.animations)};
   first.insert(first.end(), file.scripts.begin(), file.scripts.end());
   const std::vector<FileBytes> sounds{file.sprite_resources, file.effect_bank, FileBytes{},
-                                      FileBytes{}, file.images, FileBytes{}};
+                                      FileBytes{},           file.images,      FileBytes{}};
   const std::vector<FileBytes> top{offset_table(first), offset_table(sounds)};
   ExtraLayout layout;
   layout.bytes = offset_table(top);

@@ -8,7 +8,9 @@ void put16(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint16_t v) {
   b[at] = static_cast<std::uint8_t>(v);
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
-void push16(std::vector<std::uint8_t>& b, std::uint16_t v) { put16(b, static_cast<std::uint32_t>(b.size()), v); }
+void push16(std::vector<std::uint8_t>& b, std::uint16_t v) {
+  put16(b, static_cast<std::uint32_t>(b.size()), v);
+}
 void put32(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v) {
   put16(b, at, static_cast<std::uint16_t>(v));
   put16(b, at + 2, static_cast<std::uint16_t>(v >> 16));
@@ -23,19 +25,71 @@ const TmdLayout kLayouts[16] = {
     // unlit F4
     {4, 5, 3, {4}, {4}, {}, {}, 0, 0, 0, 0, {8, 10, 12, 14}, {8, 12, 16, 20}, 0, {}},
     // unlit FT4
-    {4, 9, 7, {20}, {4}, {4, 8, 12, 16}, {12, 20, 28, 36}, 6, 10, 14, 22, {24, 26, 28, 30},
-     {8, 16, 24, 32}, 0, {}},
+    {4,
+     9,
+     7,
+     {20},
+     {4},
+     {4, 8, 12, 16},
+     {12, 20, 28, 36},
+     6,
+     10,
+     14,
+     22,
+     {24, 26, 28, 30},
+     {8, 16, 24, 32},
+     0,
+     {}},
     // unlit G3
     {3, 6, 5, {4, 8, 12}, {4, 12, 20}, {}, {}, 0, 0, 0, 0, {16, 18, 20}, {8, 16, 24}, 0, {}},
     // unlit GT3
-    {3, 9, 8, {16, 20, 24}, {4, 16, 28}, {4, 8, 12}, {12, 24, 36}, 6, 10, 14, 26, {28, 30, 32},
-     {8, 20, 32}, 0, {}},
+    {3,
+     9,
+     8,
+     {16, 20, 24},
+     {4, 16, 28},
+     {4, 8, 12},
+     {12, 24, 36},
+     6,
+     10,
+     14,
+     26,
+     {28, 30, 32},
+     {8, 20, 32},
+     0,
+     {}},
     // unlit G4
-    {4, 8, 6, {4, 8, 12, 16}, {4, 12, 20, 28}, {}, {}, 0, 0, 0, 0, {20, 22, 24, 26},
-     {8, 16, 24, 32}, 0, {}},
+    {4,
+     8,
+     6,
+     {4, 8, 12, 16},
+     {4, 12, 20, 28},
+     {},
+     {},
+     0,
+     0,
+     0,
+     0,
+     {20, 22, 24, 26},
+     {8, 16, 24, 32},
+     0,
+     {}},
     // unlit GT4
-    {4, 12, 10, {20, 24, 28, 32}, {4, 16, 28, 40}, {4, 8, 12, 16}, {12, 24, 36, 48}, 6, 10, 14, 26,
-     {36, 38, 40, 42}, {8, 20, 32, 44}, 0, {}},
+    {4,
+     12,
+     10,
+     {20, 24, 28, 32},
+     {4, 16, 28, 40},
+     {4, 8, 12, 16},
+     {12, 24, 36, 48},
+     6,
+     10,
+     14,
+     26,
+     {36, 38, 40, 42},
+     {8, 20, 32, 44},
+     0,
+     {}},
     // lit F3
     {3, 4, 3, {4}, {4}, {}, {}, 0, 0, 0, 0, {10, 12, 14}, {8, 12, 16}, 1, {8}},
     // lit FT3
@@ -43,19 +97,71 @@ const TmdLayout kLayouts[16] = {
     // lit F4
     {4, 5, 4, {4}, {4}, {}, {}, 0, 0, 0, 0, {10, 12, 14, 16}, {8, 12, 16, 20}, 1, {8}},
     // lit FT4
-    {4, 9, 7, {}, {4}, {4, 8, 12, 16}, {12, 20, 28, 36}, 6, 10, 14, 22, {22, 24, 26, 28},
-     {8, 16, 24, 32}, 0, {}},
+    {4,
+     9,
+     7,
+     {},
+     {4},
+     {4, 8, 12, 16},
+     {12, 20, 28, 36},
+     6,
+     10,
+     14,
+     22,
+     {22, 24, 26, 28},
+     {8, 16, 24, 32},
+     0,
+     {}},
     // lit G3: colours and vertex places as the routines read them
     {3, 6, 6, {4, 8, 12}, {4, 12, 20}, {}, {}, 0, 0, 0, 0, {16, 22, 26}, {8, 16, 24}, 0, {}},
     // lit GT3
-    {3, 9, 6, {}, {4, 16, 28}, {4, 8, 12}, {12, 24, 36}, 6, 10, 14, 26, {18, 22, 26}, {8, 20, 32},
-     3, {16, 20, 24}},
+    {3,
+     9,
+     6,
+     {},
+     {4, 16, 28},
+     {4, 8, 12},
+     {12, 24, 36},
+     6,
+     10,
+     14,
+     26,
+     {18, 22, 26},
+     {8, 20, 32},
+     3,
+     {16, 20, 24}},
     // lit G4
-    {4, 8, 8, {4, 8, 12, 16}, {4, 12, 20, 28}, {}, {}, 0, 0, 0, 0, {22, 26, 30, 34},
-     {8, 16, 24, 32}, 0, {}},
+    {4,
+     8,
+     8,
+     {4, 8, 12, 16},
+     {4, 12, 20, 28},
+     {},
+     {},
+     0,
+     0,
+     0,
+     0,
+     {22, 26, 30, 34},
+     {8, 16, 24, 32},
+     0,
+     {}},
     // lit GT4
-    {4, 12, 8, {}, {4, 16, 28, 40}, {4, 8, 12, 16}, {12, 24, 36, 48}, 6, 10, 14, 26,
-     {22, 26, 30, 34}, {8, 20, 32, 44}, 0, {}},
+    {4,
+     12,
+     8,
+     {},
+     {4, 16, 28, 40},
+     {4, 8, 12, 16},
+     {12, 24, 36, 48},
+     6,
+     10,
+     14,
+     26,
+     {22, 26, 30, 34},
+     {8, 20, 32, 44},
+     0,
+     {}},
 };
 
 }  // namespace
@@ -87,7 +193,8 @@ std::vector<std::uint8_t> surface_source(std::span<const SurfaceStrand> strands,
   for (const SurfaceStrand& s : strands)
     for (std::uint16_t r : s.rest) push16(b, r);
   for (const SurfaceStrand& s : strands)
-    for (std::size_t k = 0; k < s.rest.size(); k++) b.push_back(k < s.values.size() ? s.values[k] : 0);
+    for (std::size_t k = 0; k < s.rest.size(); k++)
+      b.push_back(k < s.values.size() ? s.values[k] : 0);
   return b;
 }
 
@@ -134,7 +241,8 @@ std::vector<std::uint8_t> build_tmd(std::span<const TmdVector> vertices,
   put32(b, 8, 1);
   const std::uint32_t prim_offset = kEntry;
   const std::uint32_t vertex_offset = prim_offset + static_cast<std::uint32_t>(prims.size());
-  const std::uint32_t normal_offset = vertex_offset + 8 * static_cast<std::uint32_t>(vertices.size());
+  const std::uint32_t normal_offset =
+      vertex_offset + 8 * static_cast<std::uint32_t>(vertices.size());
   put32(b, kHeader + 0, vertex_offset);
   put32(b, kHeader + 4, static_cast<std::uint32_t>(vertices.size()));
   put32(b, kHeader + 8, normal_offset);

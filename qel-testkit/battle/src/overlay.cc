@@ -28,9 +28,11 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 // The number k of a routine named "battle_formula<k>_...", or kFormulas for any other.
 unsigned formula_number(std::string_view routine) {
   constexpr std::string_view kPrefix = "battle_formula";
-  if (!routine.starts_with(kPrefix) || routine.size() < kPrefix.size() + 2) return BattleOverlay::kFormulas;
+  if (!routine.starts_with(kPrefix) || routine.size() < kPrefix.size() + 2)
+    return BattleOverlay::kFormulas;
   const char digit = routine[kPrefix.size()];
-  if (digit < '0' || digit > '9' || routine[kPrefix.size() + 1] != '_') return BattleOverlay::kFormulas;
+  if (digit < '0' || digit > '9' || routine[kPrefix.size() + 1] != '_')
+    return BattleOverlay::kFormulas;
   return static_cast<unsigned>(digit - '0');
 }
 
@@ -40,7 +42,8 @@ unsigned gear_formula_number(std::string_view routine) {
   if (!routine.starts_with(kPrefix)) return BattleOverlay::kGearFormulas;
   unsigned k = 0, digits = 0;
   std::size_t i = kPrefix.size();
-  for (; i < routine.size() && digits < 3 && routine[i] >= '0' && routine[i] <= '9'; ++i, ++digits) {
+  for (; i < routine.size() && digits < 3 && routine[i] >= '0' && routine[i] <= '9';
+       ++i, ++digits) {
     k = 10 * k + static_cast<unsigned>(routine[i] - '0');
   }
   if (digits == 0 || i >= routine.size() || routine[i] != '_') return BattleOverlay::kGearFormulas;
@@ -58,7 +61,8 @@ std::vector<std::uint8_t> table(std::uint16_t (*bit)(unsigned)) {
 
 std::expected<void, std::string> write(qel_core::memory::GameMemory& memory, std::uint32_t address,
                                        std::span<const std::uint8_t> bytes) {
-  if (auto done = memory.write(address, bytes); !done) return std::unexpected(done.error().message());
+  if (auto done = memory.write(address, bytes); !done)
+    return std::unexpected(done.error().message());
   return {};
 }
 
@@ -66,7 +70,8 @@ std::expected<void, std::string> write(qel_core::memory::GameMemory& memory, std
 std::expected<std::vector<std::uint8_t>, std::string> checked_code(const DispatchMap& map,
                                                                    const Candidate& c) {
   const auto group = map.groups.find(c.group);
-  if (group == map.groups.end()) return std::unexpected("no digest entry for code group " + c.group);
+  if (group == map.groups.end())
+    return std::unexpected("no digest entry for code group " + c.group);
   const auto known = map.known.find(c.group);
   auto bytes = known != map.known.end() ? known->second : disc::group_code(group->second, c.length);
   bytes.resize(c.length);
@@ -98,7 +103,8 @@ std::expected<void, std::string> write_combo_tables(qel_core::memory::GameMemory
     put_u32(order, O::kComboPatternArrays + O::kPatternBytes * (p < count ? p : 0));
   }
   std::vector<std::uint8_t> list(24), by_character, seals, next(24), steps(15);
-  for (unsigned i = 0; i < list.size(); ++i) list[i] = static_cast<std::uint8_t>(i < 13 ? i : i - 13);
+  for (unsigned i = 0; i < list.size(); ++i)
+    list[i] = static_cast<std::uint8_t>(i < 13 ? i : i - 13);
   for (unsigned c = 0; c < 16; ++c) put_u32(by_character, O::kDeathblowList);
   for (unsigned k = 0; k < 16; ++k) {
     seals.push_back(static_cast<std::uint8_t>((1u << k) & 0xFF));
@@ -135,9 +141,8 @@ std::expected<void, std::string> write_combo_tables(qel_core::memory::GameMemory
 const std::vector<std::vector<std::uint8_t>>& BattleOverlay::combo_patterns() {
   constexpr std::uint8_t a1 = 2, a2 = 3, a3 = 0;
   static const std::vector<std::vector<std::uint8_t>> patterns = {
-      {a2},         {a3},         {a1, a1},         {a1, a2},         {a2, a1},
-      {a2, a2},     {a3, a1},     {a1, a1, a1},     {a1, a1, a2},     {a1, a2, a1},
-      {a2, a1, a1}, {a1, a1, a1, a1}};
+      {a2},     {a3},         {a1, a1},     {a1, a2},     {a2, a1},     {a2, a2},
+      {a3, a1}, {a1, a1, a1}, {a1, a1, a2}, {a1, a2, a1}, {a2, a1, a1}, {a1, a1, a1, a1}};
   return patterns;
 }
 
@@ -199,7 +204,8 @@ std::expected<BattleOverlay, std::string> BattleOverlay::from_map(const Dispatch
   return o;
 }
 
-std::expected<void, std::string> BattleOverlay::install(qel_core::memory::GameMemory& memory) const {
+std::expected<void, std::string> BattleOverlay::install(
+    qel_core::memory::GameMemory& memory) const {
   for (const Code& c : code_) {
     if (auto done = write(memory, c.address, c.bytes); !done) return done;
   }
@@ -252,8 +258,8 @@ std::expected<BattleOverlay::Module, std::string> BattleOverlay::placed(std::str
   return placed(*map, overlay);
 }
 
-std::expected<BattleOverlay::Module, std::string> BattleOverlay::placed(
-    const DispatchMap& map, std::string_view overlay) {
+std::expected<BattleOverlay::Module, std::string> BattleOverlay::placed(const DispatchMap& map,
+                                                                        std::string_view overlay) {
   for (const Placed& p : kPlaced) {
     if (p.overlay != overlay) continue;
     auto image = image_at(map, overlay, p.base, p.size);
@@ -264,8 +270,10 @@ std::expected<BattleOverlay::Module, std::string> BattleOverlay::placed(
   return std::unexpected("the kit places no overlay " + std::string(overlay));
 }
 
-std::expected<BattleOverlay::Module, std::string> BattleOverlay::image_at(
-    const DispatchMap& map, std::string_view overlay, std::uint32_t base, std::uint32_t size) {
+std::expected<BattleOverlay::Module, std::string> BattleOverlay::image_at(const DispatchMap& map,
+                                                                          std::string_view overlay,
+                                                                          std::uint32_t base,
+                                                                          std::uint32_t size) {
   Module m;
   std::uint32_t seed = 0;
   for (const char ch : overlay) seed = seed * 31 + static_cast<std::uint8_t>(ch);

@@ -12,9 +12,9 @@ namespace {
 struct Length {
   std::uint8_t opcode, length;
 };
-constexpr Length kBattleLengths[] = {{0xC2, 2}, {0xC3, 3}, {0xCA, 3}, {0xCB, 3}, {0xE3, 3},
-                                     {0xE8, 3}, {0xEC, 3}, {0xF3, 4}, {0xF8, 4}, {0xF9, 3},
-                                     {0xFB, 4}};
+constexpr Length kBattleLengths[] = {{0xC2, 2}, {0xC3, 3}, {0xCA, 3}, {0xCB, 3},
+                                     {0xE3, 3}, {0xE8, 3}, {0xEC, 3}, {0xF3, 4},
+                                     {0xF8, 4}, {0xF9, 3}, {0xFB, 4}};
 }  // namespace
 
 std::uint8_t sprite_command_length(std::uint8_t opcode) {
@@ -23,7 +23,8 @@ std::uint8_t sprite_command_length(std::uint8_t opcode) {
   return qel_testkit::sprite::command_length(opcode);
 }
 
-std::expected<void, std::string> install_sprite_command_lengths(qel_core::memory::GameMemory& memory) {
+std::expected<void, std::string> install_sprite_command_lengths(
+    qel_core::memory::GameMemory& memory) {
   std::array<std::uint8_t, 128> table{};
   for (unsigned i = 0; i < table.size(); ++i)
     table[i] = sprite_command_length(static_cast<std::uint8_t>(0x80 + i));
@@ -127,7 +128,8 @@ std::expected<std::vector<std::uint8_t>, std::string> SpriteScript::assemble() c
 std::expected<void, std::string> SpriteScript::write(qel_core::memory::GameMemory& memory) const {
   auto bytes = assemble();
   if (!bytes) return std::unexpected(bytes.error());
-  if (auto done = memory.write(base_, *bytes); !done) return std::unexpected(done.error().message());
+  if (auto done = memory.write(base_, *bytes); !done)
+    return std::unexpected(done.error().message());
   return {};
 }
 

@@ -86,13 +86,15 @@ std::vector<std::uint8_t> stage_backdrop(const BackdropSpec& s) {
   }
   for (std::uint32_t k = 0; k < 4; k++) flat_fill(b, kPanoramaFills + 24 * k, s.fills[k]);
   for (std::uint32_t k = 0; k < 2; k++) {
-    gradient(b, kPanoramaFades + 36 * k, {s.fades[4 * k], s.fades[4 * k + 1], s.fades[4 * k + 2], s.fades[4 * k + 3]});
+    gradient(b, kPanoramaFades + 36 * k,
+             {s.fades[4 * k], s.fades[4 * k + 1], s.fades[4 * k + 2], s.fades[4 * k + 3]});
   }
   put32(b, 808, static_cast<std::uint32_t>(s.width));
   put32(b, 812, static_cast<std::uint32_t>(s.height));
   put32(b, 816, static_cast<std::uint32_t>(s.turn));
-  const std::int16_t values[] = {s.tex_x, s.tex_y, s.mode, s.v, s.vx, s.vy, s.vz, 0,
-                                 s.fill, s.fill_scale, s.fade_range, s.fade_start};
+  const std::int16_t values[] = {s.tex_x, s.tex_y,      s.mode,       s.v,
+                                 s.vx,    s.vy,         s.vz,         0,
+                                 s.fill,  s.fill_scale, s.fade_range, s.fade_start};
   for (std::uint32_t i = 0; i < 12; i++) put16(b, 820 + 2 * i, h(values[i]));
   return b;
 }
@@ -132,7 +134,7 @@ std::vector<Placed> texture_scroll(std::uint32_t scroll, std::uint32_t blocks, s
   put16(r, 10, rows);
   put16(r, 12, 704);  // the source strip
   put16(r, 14, 256);
-  put32(r, 16, blocks);               // speeds: one byte per row
+  put32(r, 16, blocks);                  // speeds: one byte per row
   put32(r, 20, rows ? blocks + 64 : 0);  // phases: one half-word per row
   std::vector<std::uint8_t> speeds(64 + 2 * rows, 0);
   for (std::uint32_t k = 0; k < rows && k < 64; k++) speeds[k] = static_cast<std::uint8_t>(speed);
@@ -152,7 +154,8 @@ std::vector<std::uint8_t> stage_parts(const std::vector<StagePartSpec>& parts,
     put16(b, at + 8, h(p.model));
     put16(b, at + 10, static_cast<std::uint16_t>(k));
     for (std::uint32_t i = 0; i < 9; i++) put16(b, at + 44 + 2 * i, h(p.rotation[i]));
-    for (std::uint32_t i = 0; i < 3; i++) put32(b, at + 64 + 4 * i, static_cast<std::uint32_t>(p.position[i]));
+    for (std::uint32_t i = 0; i < 3; i++)
+      put32(b, at + 64 + 4 * i, static_cast<std::uint32_t>(p.position[i]));
     for (std::uint32_t i = 0; i < 3; i++) put16(b, at + 76 + 2 * i, 4096);
     put16(b, at + 82, h(p.mode));
     put32(b, at + 104, packets + 0x200 * k);

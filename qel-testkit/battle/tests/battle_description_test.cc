@@ -173,8 +173,8 @@ TEST(BattleDescription, ADescriptionBreakingABoundIsRefusedByName) {
     ASSERT_FALSE(b) << c.text;
     EXPECT_NE(b.error().find(c.named), std::string::npos) << c.text << ": " << b.error();
   }
-  for (const auto& [key, limit] : {std::pair<std::string, int>{"enemies", 24}, {"growth", 32},
-                                   {"enemy_commands", 199}}) {
+  for (const auto& [key, limit] :
+       {std::pair<std::string, int>{"enemies", 24}, {"growth", 32}, {"enemy_commands", 199}}) {
     std::string many = "{\"" + key + "\": [";
     for (int k = 0; k <= limit; ++k) many += k ? ",{}" : "{}";
     many += "]}";

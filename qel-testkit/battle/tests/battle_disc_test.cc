@@ -76,7 +76,8 @@ TEST(BattleDiscKit, TheDiscPlacesEveryOverlayAndTheGrowthFile) {
       const Triangle& t = data.triangles.burst_upper_left;
       EXPECT_EQ(static_cast<std::int16_t>(file[0x2A00 + 2] | file[0x2A00 + 3] << 8), t[0].y);
       // The rest is the image's.
-      std::copy(image->bytes.begin() + 0x2A00, image->bytes.begin() + 0x2AE6, file.begin() + 0x2A00);
+      std::copy(image->bytes.begin() + 0x2A00, image->bytes.begin() + 0x2AE6,
+                file.begin() + 0x2A00);
     }
     EXPECT_EQ(file, image->bytes);
   }
@@ -123,7 +124,8 @@ constexpr u32 kOtherModeFile = 8;  // another mode's overlay, the first file aft
 // A small battle: two set-up files, one member file and its overlay.
 BattleDisc small_battle() {
   BattleDisc b;
-  b.directories = {{kSetupDirectory, {Bytes(40, 1), Bytes(70, 2)}}, {kMemberDirectory, {Bytes(9, 3)}}};
+  b.directories = {{kSetupDirectory, {Bytes(40, 1), Bytes(70, 2)}},
+                   {kMemberDirectory, {Bytes(9, 3)}}};
   b.mode_overlay = Bytes(3000, 0x5A);
   return b;
 }

@@ -64,8 +64,8 @@ class Reader {
         const u16 shade = half(e + 6);
         const u32 level = shade > 0x1FFF ? (m.masks[shade & 0xF] != 0 ? 16u : (shade >> 1) & 0x78u)
                                          : (shade >> 1) & 0x7Fu;
-        out.push_back({list, glyph, static_cast<s16>(half(e + 2)), static_cast<s16>(half(e + 4)),
-                       level});
+        out.push_back(
+            {list, glyph, static_cast<s16>(half(e + 2)), static_cast<s16>(half(e + 4)), level});
       }
     }
     return out;
@@ -89,10 +89,9 @@ struct RingState {
   std::optional<u8> mask;
 };
 constexpr RingState kRing[] = {
-    {1, 0, 0, 9},   {2, 1, 0, 11},  {3, 2, 0, {}},   {4, 3, 0, 10},  {7, 0, 4, 5},
-    {8, 1, 4, 11},  {9, 2, 4, 8},   {10, 3, 4, 7},   {16, 0, 8, 9},  {17, 1, 8, 12},
-    {18, 2, 8, {}}, {19, 3, 8, 6},  {21, 0, 12, 13}, {22, 1, 12, 12}, {23, 2, 12, 8},
-    {24, 3, 12, 4},
+    {1, 0, 0, 9},    {2, 1, 0, 11},   {3, 2, 0, {}},  {4, 3, 0, 10},  {7, 0, 4, 5},   {8, 1, 4, 11},
+    {9, 2, 4, 8},    {10, 3, 4, 7},   {16, 0, 8, 9},  {17, 1, 8, 12}, {18, 2, 8, {}}, {19, 3, 8, 6},
+    {21, 0, 12, 13}, {22, 1, 12, 12}, {23, 2, 12, 8}, {24, 3, 12, 4},
 };
 
 TEST(BattleCommandPanelKit, EachRingStateShowsItsPageWithItsOwnSealAndItsFrame) {

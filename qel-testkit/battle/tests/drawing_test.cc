@@ -41,7 +41,9 @@ TEST(BattleDrawingObjects, HierarchiesLieOverTheGroupsModelsWithTheirOwnBuffers)
   spec.flags = 0;
   // Parts: model 1 under the root; model 0 under part 1, hidden, mode 2; no model under a
   // parent after itself; a model past the group under a parent past the list.
-  spec.parts = {{1, 0, true, 0, {1, 2, 3}}, {0, 1, false, 2, {}}, {kNoObjectModel, 3, true, 1, {}},
+  spec.parts = {{1, 0, true, 0, {1, 2, 3}},
+                {0, 1, false, 2, {}},
+                {kNoObjectModel, 3, true, 1, {}},
                 {2, 9, true, 0, {}}};
   const ObjectLayout l = object(spec, kRecord, kHierarchy, kBase);
   const Bytes b(l.writes);
@@ -68,7 +70,8 @@ TEST(BattleDrawingObjects, HierarchiesLieOverTheGroupsModelsWithTheirOwnBuffers)
     std::uint32_t buffer_bytes;  // 0: no buffers
   };
   const std::uint32_t f3 = models::kind_info(models::kF3).packet_bytes;
-  const Expected expected[] = {{1, 0, 1, 0, 3 * f3}, {0, 1, 0, 2, f3}, {0xFFFF, 0, 1, 1, 0}, {0xFFFF, 0, 1, 0, 0}};
+  const Expected expected[] = {
+      {1, 0, 1, 0, 3 * f3}, {0, 1, 0, 2, f3}, {0xFFFF, 0, 1, 1, 0}, {0xFFFF, 0, 1, 0, 0}};
   EXPECT_EQ(b.u16(kHierarchy + 10), 5u) << "the root counts itself";
   EXPECT_EQ(b.u16(kHierarchy + 8), 0xFFFFu);
   EXPECT_EQ(b.u32(kHierarchy + 12 + 20), 100u);

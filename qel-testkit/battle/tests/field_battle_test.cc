@@ -73,8 +73,8 @@ TEST(FieldBattle, TheMapsDiscCarriesTheBattlesSetFilesAndRows) {
   auto own = field::map_bundle(map.contents);
   ASSERT_TRUE(expected && own);
   ASSERT_NE(*expected, *own);
-  const Bytes bundle = file_bytes(*d, field::kFieldDirectory, field::bundle_file(kMap),
-                                  expected->size());
+  const Bytes bundle =
+      file_bytes(*d, field::kFieldDirectory, field::bundle_file(kMap), expected->size());
   EXPECT_EQ(bundle, *expected);
   EXPECT_NE(d->sector_of(field::kFieldDirectory, field::map_image_file(kMap)), 0u);
 

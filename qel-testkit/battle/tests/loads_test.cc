@@ -155,8 +155,7 @@ TEST(BattleLoadsKit, AnEffectModuleHoldsItsRowsCodeAndItsGroupsDigests) {
       rows += 1;
       const std::uint8_t* code = spin->bytes.data() + (row.address - BattleOverlay::kModuleArea);
       const std::uint64_t digest = qel_dispatch_test::fnv1a64(code, c.length);
-      const u32 entry =
-          qel_dispatch_test::digest_entry(map->groups.at(c.group));
+      const u32 entry = qel_dispatch_test::digest_entry(map->groups.at(c.group));
       bool listed = false;
       for (const auto& d : spin->digests) listed |= d.entry == entry && d.value == digest;
       EXPECT_TRUE(listed) << row.address;

@@ -75,8 +75,7 @@ TEST(BattleOverlay, InstallWritesTheCodeTheDigestsMatchAndBitTables) {
                                            m.base() + c.address + c.bytes.size());
     ASSERT_EQ(placed, c.bytes) << c.address;
     // The dispatchers compare the bytes in memory with the group's entry of the table.
-    const std::uint32_t entry =
-        qel_dispatch_test::digest_entry(map->groups.at(c.group));
+    const std::uint32_t entry = qel_dispatch_test::digest_entry(map->groups.at(c.group));
     EXPECT_EQ(word64(m, entry), qel_dispatch_test::fnv1a64(placed.data(), placed.size()))
         << c.group;
     EXPECT_EQ(word64(m, entry + 8) & 0xFFFFFFFF, 1u);
@@ -109,7 +108,8 @@ TEST(BattleOverlay, InstallWritesTheFormulaTableAndTheComboTables) {
     EXPECT_EQ(address, overlay().formula_table()[k]);
     const auto* row = map->find(9, address);
     ASSERT_NE(row, nullptr) << k;
-    EXPECT_TRUE(row->candidates.front().routine.starts_with("battle_formula" + std::to_string(k) + "_"))
+    EXPECT_TRUE(
+        row->candidates.front().routine.starts_with("battle_formula" + std::to_string(k) + "_"))
         << row->candidates.front().routine;
   }
   // Gear entry k is the row whose battle code calls gear formula k; entry 9 names none.
@@ -138,7 +138,8 @@ TEST(BattleOverlay, InstallWritesTheFormulaTableAndTheComboTables) {
     }
   }
   for (unsigned c = 0; c < 16; ++c) {
-    EXPECT_EQ(word32(m, BattleOverlay::kDeathblowsByCharacter + 4 * c), BattleOverlay::kDeathblowList);
+    EXPECT_EQ(word32(m, BattleOverlay::kDeathblowsByCharacter + 4 * c),
+              BattleOverlay::kDeathblowList);
   }
   EXPECT_EQ(m.base()[BattleOverlay::kDeathblowList + 12], 12);
   EXPECT_EQ(m.base()[BattleOverlay::kGearComboStepTable + 14], 14);
@@ -159,7 +160,6 @@ TEST(BattleOverlay, InstallWritesTheFormulaTableAndTheComboTables) {
   EXPECT_EQ(BattleOverlay::kSeparatorRows + 30, BattleOverlay::kCommandSealBits - 2);
   EXPECT_EQ(BattleOverlay::kApTimerTable + 40, BattleOverlay::kSeparatorRows);
 }
-
 
 // The high overlays' files each reach the next one's base; the first carries the results' own
 // flag clear, so that a battle after any other mode starts its results with the fanfare unplayed.

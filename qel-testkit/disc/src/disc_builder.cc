@@ -260,8 +260,8 @@ namespace {
 
 // One XA ADPCM audio sector: 18 sound groups of 128 bytes, 16 header bytes (filter and shift)
 // and 112 of samples each.
-RawSector xa_sector(std::uint32_t lba, std::uint8_t file, std::uint8_t channel,
-                    std::uint8_t coding, bool last) {
+RawSector xa_sector(std::uint32_t lba, std::uint8_t file, std::uint8_t channel, std::uint8_t coding,
+                    bool last) {
   const Subheader h{file, channel,
                     static_cast<std::uint8_t>(submode::kRealTime | submode::kForm2 |
                                               submode::kAudio | (last ? submode::kEndOfFile : 0)),

@@ -68,10 +68,11 @@ std::string digests_text(const Digests& d) {
 
 // The known-disc values file a build is given (QEL_KNOWN_DISCS): this disc as disc 1.
 std::string values_text(const Digests& d) {
-  std::string text = "# The synthetic disc as disc 1, written by qel-synthetic-disc.\n"
-                     "disc1.executable_sha256 " + d.executable_sha256 +
-                     "\ndisc1.track_sha1 " + d.track_sha1 +
-                     "\ndisc1.track_sectors " + std::to_string(d.track_sectors) + "\n";
+  std::string text =
+      "# The synthetic disc as disc 1, written by qel-synthetic-disc.\n"
+      "disc1.executable_sha256 " +
+      d.executable_sha256 + "\ndisc1.track_sha1 " + d.track_sha1 + "\ndisc1.track_sectors " +
+      std::to_string(d.track_sectors) + "\n";
   if (!d.chd_raw_sha1.empty()) text += "disc1.chd_raw_sha1 " + d.chd_raw_sha1 + "\n";
   return text;
 }

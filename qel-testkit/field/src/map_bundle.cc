@@ -89,7 +89,8 @@ std::expected<Bytes, std::string> streamed_image(const std::vector<StreamedRect>
     }
     const std::uint32_t rows = static_cast<std::uint32_t>(kSector / 2 / r.width);
     const std::uint32_t strips = (r.height + rows - 1) / rows;
-    if (kHeights + 2 * strips > kSector) return std::unexpected("a streamed rectangle has too many strips");
+    if (kHeights + 2 * strips > kSector)
+      return std::unexpected("a streamed rectangle has too many strips");
     const std::size_t header = file.size();
     file.resize(header + kSector, 0);
     set32(file, header, kGroupKind);

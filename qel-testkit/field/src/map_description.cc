@@ -49,7 +49,8 @@ std::array<T, N> triple(const Json& j, const char* name) {
   std::array<T, N> out{};
   if (!j.contains(name)) return out;
   const Json& v = j[name];
-  if (!v.is_array() || v.size() != N) throw Failure{std::string("\"") + name + "\" needs " + std::to_string(N) + " numbers"};
+  if (!v.is_array() || v.size() != N)
+    throw Failure{std::string("\"") + name + "\" needs " + std::to_string(N) + " numbers"};
   for (std::size_t k = 0; k < N; ++k) {
     Json one = Json::object();
     one["v"] = v[k];
@@ -70,7 +71,8 @@ const Json& list(const Json& j, const char* name, std::size_t limit) {
 Bytes bytes_of(const Json& v, const char* name) {
   if (v.is_string()) {
     const auto& s = v.get_ref<const std::string&>();
-    if (s.size() % 2 != 0 || s.size() / 2 > kMaxBytes) throw Failure{std::string("\"") + name + "\" is no even hex string within 1 MiB"};
+    if (s.size() % 2 != 0 || s.size() / 2 > kMaxBytes)
+      throw Failure{std::string("\"") + name + "\" is no even hex string within 1 MiB"};
     Bytes out;
     for (std::size_t k = 0; k < s.size(); k += 2) {
       const auto digit = [&](char c) -> std::uint8_t {
@@ -100,7 +102,8 @@ std::vector<std::uint16_t> words(const Json& j, const char* list_name, const cha
   if (count > kMaxImageWords) throw Failure{"an image is larger than video memory"};
   if (j.contains(list_name)) {
     const Json& v = list(j, list_name, count);
-    if (v.size() != count) throw Failure{std::string("\"") + list_name + "\" needs width x height words"};
+    if (v.size() != count)
+      throw Failure{std::string("\"") + list_name + "\" needs width x height words"};
     std::vector<std::uint16_t> out;
     for (const auto& w : v) {
       Json one = Json::object();
@@ -156,7 +159,8 @@ WalkMesh walk_mesh(const Json& j) {
     const Json& g = layers[l];
     const auto columns = number<std::uint32_t>(g, "columns");
     const auto rows = number<std::uint32_t>(g, "rows");
-    if (columns * std::uint64_t{rows} > kMaxGridCells) throw Failure{"a walk-mesh grid has too many cells"};
+    if (columns * std::uint64_t{rows} > kMaxGridCells)
+      throw Failure{"a walk-mesh grid has too many cells"};
     if (columns == 0 || rows == 0) continue;
     mesh.grid(l, number<std::int16_t>(g, "x"), number<std::int16_t>(g, "z"),
               number<std::int16_t>(g, "cell", 64), columns, rows, number<std::int16_t>(g, "y"));
@@ -176,7 +180,8 @@ Bytes events(const Json& j) {
     one["p"] = e[2];
     const auto actor = number<std::uint32_t>(one, "a");
     const auto entry = number<std::uint32_t>(one, "e");
-    if (actor >= actors || entry >= EventPackageBuilder::kEntryCount) throw Failure{"an entry names no actor's entry"};
+    if (actor >= actors || entry >= EventPackageBuilder::kEntryCount)
+      throw Failure{"an entry names no actor's entry"};
     p.entry(actor, entry, number<std::uint16_t>(one, "p"));
   }
   p.code(bytes(j, "code"));
@@ -189,8 +194,11 @@ Bytes events(const Json& j) {
 Bytes streamed_rects(const Json& j) {
   std::vector<StreamedRect> rects;
   for (const Json& e : list(j, "map_image_rects", kMaxImages)) {
-    StreamedRect r{number<std::uint16_t>(e, "x"), number<std::uint16_t>(e, "y"),
-                   number<std::uint16_t>(e, "width"), number<std::uint16_t>(e, "height"), {}};
+    StreamedRect r{number<std::uint16_t>(e, "x"),
+                   number<std::uint16_t>(e, "y"),
+                   number<std::uint16_t>(e, "width"),
+                   number<std::uint16_t>(e, "height"),
+                   {}};
     r.pixels = words(e, "pixels", "pixel", std::size_t{r.width} * r.height);
     rects.push_back(std::move(r));
   }
@@ -226,10 +234,12 @@ MapDescription read(const Json& j) {
   const Json& slots = list(j, "slots", m.slots.size());
   for (std::size_t k = 0; k < slots.size(); ++k) {
     m.slots[k] = {number<std::uint16_t>(slots[k], "x"), number<std::uint16_t>(slots[k], "y"),
-                  number<std::uint16_t>(slots[k], "unk4"), number<std::int16_t>(slots[k], "shared")};
+                  number<std::uint16_t>(slots[k], "unk4"),
+                  number<std::int16_t>(slots[k], "shared")};
   }
   for (const Json& run : list(j, "image_runs", kMaxParts)) {
-    if (!run.is_array() || run.size() > kMaxImages) throw Failure{"an image run is a list of images"};
+    if (!run.is_array() || run.size() > kMaxImages)
+      throw Failure{"an image run is a list of images"};
     std::vector<TimImage> images;
     for (const Json& i : run) images.push_back(image(i));
     m.image_runs.push_back(std::move(images));
@@ -237,36 +247,44 @@ MapDescription read(const Json& j) {
   for (const Json& e : list(j, "sprite_image_entries", m.slots.size())) {
     m.sprite_image_entries.push_back(bytes_of(e, "sprite_image_entries"));
   }
-  for (const Json& g : list(j, "geometry_groups", kMaxParts)) m.geometry_groups.push_back(model_group(g));
-  for (const Json& s : list(j, "sprite_sets", kMaxParts)) m.sprite_sets.push_back(bytes_of(s, "sprite_sets"));
+  for (const Json& g : list(j, "geometry_groups", kMaxParts))
+    m.geometry_groups.push_back(model_group(g));
+  for (const Json& s : list(j, "sprite_sets", kMaxParts))
+    m.sprite_sets.push_back(bytes_of(s, "sprite_sets"));
   if (m.sprite_sets.empty()) m.sprite_sets.push_back(Bytes(8, 0));
   if (j.contains("walk_mesh")) m.walk_mesh = walk_mesh(j["walk_mesh"]);
   m.event_package = events(j.contains("events") ? j["events"] : Json::object());
   m.encounter_set = bytes(j, "encounter_set");
-  if (m.encounter_set.size() > kEncounterSetBytes) throw Failure{"an encounter set holds at most 512 bytes"};
+  if (m.encounter_set.size() > kEncounterSetBytes)
+    throw Failure{"an encounter set holds at most 512 bytes"};
   m.message_table = bytes(j, "message_table");
   if (j.contains("messages")) {
-    if (j.contains("message_table")) throw Failure{"\"messages\" and \"message_table\" both give the table"};
+    if (j.contains("message_table"))
+      throw Failure{"\"messages\" and \"message_table\" both give the table"};
     m.message_table = messages(j);
   }
   m.zones = bytes(j, "zones");
   const Json& lights = list(j, "lights", 3);
   for (std::size_t k = 0; k < lights.size(); ++k) {
-    m.lights[k] = {triple<std::int16_t, 3>(lights[k], "direction"), triple<std::uint16_t, 3>(lights[k], "color")};
+    m.lights[k] = {triple<std::int16_t, 3>(lights[k], "direction"),
+                   triple<std::uint16_t, 3>(lights[k], "color")};
   }
   m.back_color = triple<std::uint16_t, 3>(j, "back_color");
   for (const Json& e : list(j, "descriptors", kMaxDescriptors)) {
-    m.descriptors.push_back({number<std::uint16_t>(e, "flags"), triple<std::uint16_t, 3>(e, "rotation"),
-                             triple<std::uint16_t, 3>(e, "position"), number<std::uint16_t>(e, "group")});
+    m.descriptors.push_back(
+        {number<std::uint16_t>(e, "flags"), triple<std::uint16_t, 3>(e, "rotation"),
+         triple<std::uint16_t, 3>(e, "position"), number<std::uint16_t>(e, "group")});
   }
   d.text_images = bytes(j, "text_images");
   d.effect_bank = bytes(j, "effect_bank");
   d.map_image = bytes(j, "map_image");
   if (j.contains("map_image_rects")) {
-    if (j.contains("map_image")) throw Failure{"\"map_image_rects\" and \"map_image\" both give the file"};
+    if (j.contains("map_image"))
+      throw Failure{"\"map_image_rects\" and \"map_image\" both give the file"};
     d.map_image = streamed_rects(j);
   }
-  for (const Json& f : list(j, "layer_files", kMaxLayerFiles)) d.layer_files.push_back(bytes_of(f, "layer_files"));
+  for (const Json& f : list(j, "layer_files", kMaxLayerFiles))
+    d.layer_files.push_back(bytes_of(f, "layer_files"));
   return d;
 }
 

@@ -36,7 +36,8 @@ std::expected<FieldMusic, std::string> FieldMusic::load() {
   }
   const auto& c = row->candidates[0];
   const auto group = map->groups.find(c.group);
-  if (group == map->groups.end()) return std::unexpected("no digest entry for code group " + c.group);
+  if (group == map->groups.end())
+    return std::unexpected("no digest entry for code group " + c.group);
   FieldMusic m;
   const auto known = map->known.find(c.group);
   if (known != map->known.end()) {

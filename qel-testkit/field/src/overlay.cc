@@ -107,12 +107,14 @@ std::expected<FieldOverlay, std::string> FieldOverlay::from_map(const DispatchMa
       const auto group = map.groups.find(c.group);
       if (group == map.groups.end())
         return std::unexpected("no digest entry for code group " + c.group);
-      const bool placed = std::any_of(o.checked_.begin(), o.checked_.end(),
-                                      [&](const CheckedCode& k) { return k.address == row.address; });
+      const bool placed =
+          std::any_of(o.checked_.begin(), o.checked_.end(),
+                      [&](const CheckedCode& k) { return k.address == row.address; });
       if (placed) continue;
       const auto known = map.known.find(c.group);
-      o.checked_.push_back(
-          {row.address, known != map.known.end() ? known->second : code_of(group->second, c.length)});
+      o.checked_.push_back({row.address, known != map.known.end()
+                                             ? known->second
+                                             : code_of(group->second, c.length)});
     }
   }
   std::uint32_t sub = next > kPrimaryCount - 1 ? next - (kPrimaryCount - 1) : 0;

@@ -27,8 +27,8 @@ PanelFrame status_panel_frame(std::uint32_t k) {
 }
 
 PanelPiece status_panel_piece(std::uint32_t i) {
-  return {static_cast<std::int16_t>(8 + 16 * (i % 18)), static_cast<std::int16_t>(8 + 10 * (i / 18)),
-          static_cast<std::uint16_t>(i),
+  return {static_cast<std::int16_t>(8 + 16 * (i % 18)),
+          static_cast<std::int16_t>(8 + 10 * (i / 18)), static_cast<std::uint16_t>(i),
           static_cast<std::uint16_t>((i % 4) | ((i / 4) % 3) << 4)};
 }
 
@@ -88,13 +88,21 @@ Bytes distortion_strip_source_bytes() {
   return b;
 }
 
-std::int16_t compass_column_x(std::uint32_t c, std::uint32_t k) { return static_cast<std::int16_t>(10 * c + k); }
-std::int16_t compass_row_z(std::uint32_t r, std::uint32_t k) { return static_cast<std::int16_t>(20 * r + k); }
-std::int16_t compass_column_u(std::uint32_t c, std::uint32_t k) { return static_cast<std::int16_t>(8 * c + k); }
-std::int16_t compass_row_v(std::uint32_t r, std::uint32_t k) { return static_cast<std::int16_t>(8 * r + 2 * k); }
+std::int16_t compass_column_x(std::uint32_t c, std::uint32_t k) {
+  return static_cast<std::int16_t>(10 * c + k);
+}
+std::int16_t compass_row_z(std::uint32_t r, std::uint32_t k) {
+  return static_cast<std::int16_t>(20 * r + k);
+}
+std::int16_t compass_column_u(std::uint32_t c, std::uint32_t k) {
+  return static_cast<std::int16_t>(8 * c + k);
+}
+std::int16_t compass_row_v(std::uint32_t r, std::uint32_t k) {
+  return static_cast<std::int16_t>(8 * r + 2 * k);
+}
 
 std::array<std::int16_t, 6> compass_style(std::uint32_t s) {
-  return {static_cast<std::int16_t>(s), 1, 640, static_cast<std::int16_t>(256 * s),
+  return {static_cast<std::int16_t>(s),      1,  640, static_cast<std::int16_t>(256 * s),
           static_cast<std::int16_t>(16 * s), 480};
 }
 
@@ -105,9 +113,9 @@ std::vector<std::pair<std::uint32_t, Bytes>> compass_table_bytes() {
       {kCompassRowCornerZ, halves(n, corners, compass_row_z)},
       {kCompassColumnU, halves(n, corners, compass_column_u)},
       {kCompassRowV, halves(n, corners, compass_row_v)},
-      {kCompassStylePages, halves(kCompassStyles, 6, [](std::uint32_t s, std::uint32_t k) {
-         return compass_style(s)[k];
-       })},
+      {kCompassStylePages,
+       halves(kCompassStyles, 6,
+              [](std::uint32_t s, std::uint32_t k) { return compass_style(s)[k]; })},
   };
 }
 

@@ -33,7 +33,8 @@ Bytes unpack(const Bytes& b, std::size_t at, std::size_t& groups_end) {
       const std::uint32_t b0 = b.at(in), b1 = b.at(in + 1);
       in += 2;
       const std::size_t distance = b0 | (b1 & 0x0F) << 8;
-      for (std::uint32_t n = (b1 >> 4) + 3; n != 0; --n) out.push_back(out.at(out.size() - distance));
+      for (std::uint32_t n = (b1 >> 4) + 3; n != 0; --n)
+        out.push_back(out.at(out.size() - distance));
     }
   }
   groups_end = in;
@@ -75,7 +76,8 @@ TEST(MapBundle, HeaderAndSectionsAreWhereTheLoaderReadsThem) {
     const Bytes out = unpack(*b, u32_at(*b, 0x130 + 4 * k), end);
     EXPECT_EQ(u32_at(*b, 0x10C + 4 * k), out.size()) << k;
     ASSERT_GE(out.size(), sections->unpacked[k].size()) << k;
-    EXPECT_TRUE(std::equal(sections->unpacked[k].begin(), sections->unpacked[k].end(), out.begin())) << k;
+    EXPECT_TRUE(std::equal(sections->unpacked[k].begin(), sections->unpacked[k].end(), out.begin()))
+        << k;
     EXPECT_LE(out.size(), sections->unpacked[k].size() + 16) << "within its block";
   }
 }
@@ -125,11 +127,14 @@ TEST(MapDescription, ReadsAMapAndRefusesWhatIsOutOfBounds) {
   EXPECT_EQ(d->contents.encounter_set, Bytes(4, 9));
   EXPECT_EQ(d->contents.descriptors.at(0).position[2], 3);
   EXPECT_EQ(u16_at(d->contents.event_package, 132 + 4), 5);
-  for (const char* bad : {"not json", R"({"map": 5000})", R"({"message_table": "abc"})",
-                          R"({"message_table": "zz"})", R"({"slots": [)" "{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}]}",
-                          R"({"image_runs": [[{"width": 2000, "height": 2000}]]})",
-                          R"({"events": {"actors": 1, "entries": [[1, 0, 0]]}})",
-                          R"({"encounter_set": {"fill": 0, "size": 600}})", "[1, 2]"}) {
+  for (const char* bad :
+       {"not json", R"({"map": 5000})", R"({"message_table": "abc"})", R"({"message_table": "zz"})",
+        R"({"slots": [)"
+        "{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},"
+        "{},{},{}]}",
+        R"({"image_runs": [[{"width": 2000, "height": 2000}]]})",
+        R"({"events": {"actors": 1, "entries": [[1, 0, 0]]}})",
+        R"({"encounter_set": {"fill": 0, "size": 600}})", "[1, 2]"}) {
     const auto r = read_map_description(bad);
     EXPECT_FALSE(r) << bad;
     if (!r) {
@@ -162,7 +167,8 @@ TEST(StreamedImage, GroupsHoldAHeaderSectorAndStripsOfWholeRows) {
   EXPECT_EQ(u16_at(f, second + 24), 2) << "64 rows of 16, then 36";
   EXPECT_EQ((std::vector<std::uint16_t>{u16_at(f, second + 28), u16_at(f, second + 30)}),
             (std::vector<std::uint16_t>{64, 36}));
-  EXPECT_EQ(u16_at(f, second + 2048 + 2 * (16 * 63 + 15)), static_cast<std::uint16_t>(7 * (16 * 63 + 15)));
+  EXPECT_EQ(u16_at(f, second + 2048 + 2 * (16 * 63 + 15)),
+            static_cast<std::uint16_t>(7 * (16 * 63 + 15)));
   EXPECT_EQ(u16_at(f, second + 4096 + 2 * 3), static_cast<std::uint16_t>(7 * (16 * 64 + 3)));
   EXPECT_EQ(*streamed_image({}), Bytes(2048, 0)) << "an empty file ends the load at once";
   for (const StreamedRect& bad : {StreamedRect{0, 0, 0, 1, {}}, StreamedRect{0, 0, 1025, 1, {}},
@@ -192,9 +198,9 @@ TEST(MapDescription, MessagesBecomeTheMessageTable) {
   EXPECT_EQ(Bytes(t.begin() + first, t.begin() + second), (Bytes{'H', 'i', 1, 'Y', 'e', 's', 0}));
   EXPECT_EQ(second + 1u, t.size());
   EXPECT_EQ(t[second], 0);
-  for (const char* bad : {R"({"messages": [{"width": 1}]})",
-                          R"({"messages": [{"width": 300, "text": "a"}]})",
-                          R"({"messages": [], "message_table": "00"})"}) {
+  for (const char* bad :
+       {R"({"messages": [{"width": 1}]})", R"({"messages": [{"width": 300, "text": "a"}]})",
+        R"({"messages": [], "message_table": "00"})"}) {
     EXPECT_FALSE(read_map_description(bad)) << bad;
   }
 }

@@ -167,7 +167,8 @@ TEST(FieldOverlay, TheCheckedCodeCoversEveryFieldRowWithItsGroupsBytes) {
   for (const auto& h : overlay().handlers()) {
     const auto* c = at(h.address);
     ASSERT_NE(c, nullptr) << h.routine;
-    EXPECT_EQ(ram.at(h.address, static_cast<std::uint32_t>(c->bytes.size())), c->bytes) << h.routine;
+    EXPECT_EQ(ram.at(h.address, static_cast<std::uint32_t>(c->bytes.size())), c->bytes)
+        << h.routine;
   }
   EXPECT_EQ(at(0x80087148)->bytes, at(0x80086F7C)->bytes);
 }

@@ -33,7 +33,8 @@ TEST(ScreenTables, TheTablesHaveTheGameShapesAndThePiecesEveryFlipAndSelector) {
   EXPECT_EQ(status_panel_frame_bytes().size(), 8u * kStatusPanelFrameCount);
   EXPECT_EQ(distortion_strip_source_bytes().size(), 60u);
   std::set<std::uint16_t> flags;
-  for (std::uint32_t i = 0; i < kStatusPanelPieceCount; ++i) flags.insert(status_panel_piece(i).flags);
+  for (std::uint32_t i = 0; i < kStatusPanelPieceCount; ++i)
+    flags.insert(status_panel_piece(i).flags);
   EXPECT_EQ(flags.size(), 12u);
   for (std::uint32_t k = 0; k < kStatusPanelFrameCount; ++k) {
     const PanelFrame f = status_panel_frame(k);

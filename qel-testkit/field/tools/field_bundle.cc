@@ -9,8 +9,8 @@
 #include <string>
 
 #include "qel_testkit/disc/cue_writer.h"
-#include "qel_testkit/files.h"
 #include "qel_testkit/field/map_description.h"
+#include "qel_testkit/files.h"
 
 namespace {
 
@@ -43,10 +43,13 @@ int main(int argc, char** argv) {
   fs::create_directories(folder, error);
   if (error) return fail("cannot make " + folder.string() + ": " + error.message());
   const std::string bundle_name = "map-" + std::to_string(description->map) + ".bundle";
-  if (!qel_testkit::write_file(folder / bundle_name, *bundle)) return fail("cannot write " + bundle_name);
-  if (!qel_testkit::write_file(folder / "field.bin", disc->build())) return fail("cannot write field.bin");
+  if (!qel_testkit::write_file(folder / bundle_name, *bundle))
+    return fail("cannot write " + bundle_name);
+  if (!qel_testkit::write_file(folder / "field.bin", disc->build()))
+    return fail("cannot write field.bin");
   const std::string cue = qel_testkit::disc::cue_sheet({{"field.bin", {{}}}});
-  if (!qel_testkit::write_file(folder / "field.cue", std::vector<std::uint8_t>(cue.begin(), cue.end()))) {
+  if (!qel_testkit::write_file(folder / "field.cue",
+                               std::vector<std::uint8_t>(cue.begin(), cue.end()))) {
     return fail("cannot write field.cue");
   }
   return 0;

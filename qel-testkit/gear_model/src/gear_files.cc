@@ -19,7 +19,6 @@ void pad4(Bytes& out) {
 }
 u32 aligned(std::size_t n) { return static_cast<u32>((n + 3) & ~std::size_t{3}); }
 
-
 Bytes node_list(const std::vector<NodeEntry>& nodes) {
   Bytes out;
   for (const NodeEntry& n : nodes) {
@@ -41,8 +40,8 @@ Bytes header_bytes(const ModelFile& file) {
   out.push_back(h.animation_byte);
   out.push_back(0);
   put16(out, h.flags);
-  for (std::uint8_t v : {h.trail_count, h.image_anim_count,
-                         static_cast<std::uint8_t>(file.surfaces.size())}) {
+  for (std::uint8_t v :
+       {h.trail_count, h.image_anim_count, static_cast<std::uint8_t>(file.surfaces.size())}) {
     out.push_back(v);
     out.push_back(0);
   }
@@ -55,7 +54,8 @@ Bytes header_bytes(const ModelFile& file) {
     }
     put16(out, static_cast<std::uint16_t>(s.spheres.size()));
     for (const Sphere& e : s.spheres) {
-      for (std::int16_t v : {e.node, e.radius, e.x, e.y, e.z}) put16(out, static_cast<std::uint16_t>(v));
+      for (std::int16_t v : {e.node, e.radius, e.x, e.y, e.z})
+        put16(out, static_cast<std::uint16_t>(v));
     }
   }
   return out;
@@ -72,7 +72,8 @@ Bytes image_list(const std::vector<Image>& images) {
     }
     starts.push_back(static_cast<u32>(records.size()));
     put32(records, image.kind);
-    for (std::int16_t v : {image.offset_x, image.offset_y, image.x, image.y, image.width, image.height}) {
+    for (std::int16_t v :
+         {image.offset_x, image.offset_y, image.x, image.y, image.width, image.height}) {
       put16(records, static_cast<std::uint16_t>(v));
     }
     for (std::uint16_t p : image.pixels) put16(records, p);  // the next record follows at once
@@ -102,7 +103,8 @@ Bytes offset_table(const std::vector<Bytes>& entries) {
   return out;
 }
 
-Assembler& Assembler::op(std::uint8_t opcode, std::uint8_t arg, std::initializer_list<Operand> operands) {
+Assembler& Assembler::op(std::uint8_t opcode, std::uint8_t arg,
+                         std::initializer_list<Operand> operands) {
   const std::size_t start = words_.size();
   words_.push_back(static_cast<std::uint16_t>(opcode | arg << 8));
   for (const Operand& o : operands) {

@@ -41,7 +41,8 @@ TEST(GearFiles, AssemblerWritesOpcodeArgAndJumpsFromTheInstruction) {
 }
 
 TEST(GearFiles, ScriptFileNestsItsTables) {
-  const ScriptLayout s = build_script_file({{Bytes{7, 7, 7, 7}}, {Bytes{1, 0}, Bytes{2, 0}}, Bytes(8, 5)});
+  const ScriptLayout s =
+      build_script_file({{Bytes{7, 7, 7, 7}}, {Bytes{1, 0}, Bytes{2, 0}}, Bytes(8, 5)});
   const Bytes& b = s.bytes;
   const std::uint32_t e0 = word(b, 4), e1 = word(b, 8);
   EXPECT_EQ(word(b, e0), 3u);  // animations, entry 0, entry 1
@@ -79,8 +80,8 @@ TEST(GearFiles, ModelFilePutsTheNodeListBehindTheGroup) {
   EXPECT_EQ(half(b, m.header + 12), 0x0204);
   EXPECT_EQ(b[m.header + 18], 1);  // one surface
   EXPECT_EQ(half(b, m.header + 20), 1);
-  EXPECT_EQ(half(b, m.header + 20 + 34), 1);          // one sphere
-  EXPECT_EQ(half(b, m.header + 20 + 36 + 2), 30);     // its radius
+  EXPECT_EQ(half(b, m.header + 20 + 34), 1);       // one sphere
+  EXPECT_EQ(half(b, m.header + 20 + 36 + 2), 30);  // its radius
   const std::uint32_t t3 = word(b, 16);
   EXPECT_EQ(word(b, t3), 2u);
   EXPECT_EQ(b[t3 + word(b, t3 + 8)], 1);  // the mesh

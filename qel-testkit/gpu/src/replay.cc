@@ -65,7 +65,8 @@ void op(Gpu& gpu, const trace::TraceOp& op) {
                                         w->rect.w | static_cast<std::uint32_t>(w->rect.h) << 16};
     const std::vector<std::uint16_t>& px = *w->pixels;
     for (std::size_t k = 0; k < px.size(); k += 2) {
-      words.push_back(px[k] | (k + 1 < px.size() ? static_cast<std::uint32_t>(px[k + 1]) << 16 : 0));
+      words.push_back(px[k] |
+                      (k + 1 < px.size() ? static_cast<std::uint32_t>(px[k + 1]) << 16 : 0));
     }
     gpu.write_gp0_words(words);
   } else if (const auto* f = std::get_if<trace::Fill>(&op)) {
@@ -82,13 +83,15 @@ void op(Gpu& gpu, const trace::TraceOp& op) {
   }
 }
 
-std::vector<std::uint16_t> trace(std::span<const trace::TraceOp> ops,
-                                 std::span<const std::uint16_t> start,
-                                 const std::function<void(std::size_t, const trace::TraceOp&)>& before) {
+std::vector<std::uint16_t> trace(
+    std::span<const trace::TraceOp> ops, std::span<const std::uint16_t> start,
+    const std::function<void(std::size_t, const trace::TraceOp&)>& before) {
   Gpu gpu;
   if (start.size() == raster::kVramPixels) {
-    op(gpu, trace::Write{std::make_shared<const std::vector<std::uint16_t>>(start.begin(), start.end()),
-                         {0, 0, 1024, 512}, true});
+    op(gpu,
+       trace::Write{std::make_shared<const std::vector<std::uint16_t>>(start.begin(), start.end()),
+                    {0, 0, 1024, 512},
+                    true});
   }
   for (std::size_t i = 0; i < ops.size(); ++i) {
     if (before) {

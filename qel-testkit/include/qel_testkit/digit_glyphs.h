@@ -22,8 +22,8 @@ inline constexpr std::array<GlyphRows, 10> kDigitGlyphs = {{
     {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."},
     {".###.", "#...#", "#...#", ".####", "....#", "....#", ".###."},
 }};
-inline constexpr GlyphRows kSlashGlyph = {"....#", "...#.", "...#.", "..#..", ".#...", ".#...",
-                                          "#...."};
+inline constexpr GlyphRows kSlashGlyph = {"....#", "...#.", "...#.", "..#..",
+                                          ".#...", ".#...", "#...."};
 
 // Whether texel (x, y) from the glyph's corner is set; outside the glyph nothing is.
 constexpr bool glyph_texel(const GlyphRows& g, std::uint32_t x, std::uint32_t y) {

@@ -30,7 +30,8 @@ inline std::expected<std::string, std::string> read_bounded_text(const std::file
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
   if (error) return std::unexpected("cannot read " + path.string() + ": " + error.message());
-  if (size > limit) return std::unexpected(path.string() + " is larger than " + std::to_string(limit) + " bytes");
+  if (size > limit)
+    return std::unexpected(path.string() + " is larger than " + std::to_string(limit) + " bytes");
   std::ifstream in(path, std::ios::binary);
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (!in && !in.eof()) return std::unexpected("cannot read " + path.string());
@@ -40,7 +41,8 @@ inline std::expected<std::string, std::string> read_bounded_text(const std::file
 // Writes the bytes as the whole file; false when they were not all written.
 inline bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 

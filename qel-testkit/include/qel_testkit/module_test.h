@@ -101,9 +101,10 @@ class BasicModuleHost {
 
   // A record of the console's layout (integers only), copied whole; or bytes as they are.
   template <class Record>
-    requires(std::is_trivially_copyable_v<Record> &&
-             !std::is_convertible_v<const Record&, std::span<const std::uint8_t>>)
-  void put(std::uint32_t address, const Record& r) {
+  requires(std::is_trivially_copyable_v<Record> &&
+           !std::is_convertible_v<const Record&,
+                                  std::span<const std::uint8_t>>) void put(std::uint32_t address,
+                                                                           const Record& r) {
     static_assert(std::is_trivially_copyable_v<Record>, "a container's bytes go in by set_bytes");
     std::memcpy(memory + address, &r, sizeof r);
   }

@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <cstdint>
 #include <vector>
 
 #include "qel_testkit/files.h"

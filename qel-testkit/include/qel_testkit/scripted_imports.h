@@ -28,8 +28,8 @@ std::optional<qel_core::module::ImportResult> trap_on_missing(
 // game with a message; everything else answers 0.
 class ScriptedImports final : public qel_core::module::ImportHandler {
  public:
-  using Answer = std::function<qel_core::module::ImportResult(
-      const qel_core::module::ImportCall&, qel_core::memory::GameMemory&)>;
+  using Answer = std::function<qel_core::module::ImportResult(const qel_core::module::ImportCall&,
+                                                              qel_core::memory::GameMemory&)>;
 
   struct Call {
     std::string name;

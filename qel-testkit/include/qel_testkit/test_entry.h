@@ -9,8 +9,7 @@
 #include "qel_game/native.h"
 
 extern "C" std::uint32_t qel_testkit_entry(void* instance, std::uint32_t entry, std::uint32_t a,
-                                           std::uint32_t b, std::uint32_t c,
-                                           std::uint32_t* result);
+                                           std::uint32_t b, std::uint32_t c, std::uint32_t* result);
 
 namespace qel_testkit {
 

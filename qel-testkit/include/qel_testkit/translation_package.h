@@ -91,7 +91,7 @@ struct Installed {
   std::uint32_t added_block = 0;
   std::uint32_t font = 0;
   std::uint32_t glyphs = 0;  // the added glyphs' records, 28 bytes each
-  std::uint32_t end = 0;  // the first byte after the package
+  std::uint32_t end = 0;     // the first byte after the package
 };
 
 // Writes the package at 0x20000000 as the system lays it out (its language records, added

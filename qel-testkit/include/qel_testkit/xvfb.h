@@ -9,8 +9,8 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <expected>
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <vector>
 

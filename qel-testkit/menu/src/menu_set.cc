@@ -128,8 +128,8 @@ std::vector<SheetCell> make_cells() {
     const s16 x = static_cast<s16>(kCommandX - kCellPointX);
     const s16 y = static_cast<s16>(command_row_y(k) - kCellPointY);
     add_on(boxes, kBoxColour, kCommandCells[k], kCommandBox, kCommandBox, x, y);
-    add_on(highlighted, kHighlightedBoxColour, kCommandCells[k] + 13, kCommandBox, kCommandBox,
-           x, y);
+    add_on(highlighted, kHighlightedBoxColour, kCommandCells[k] + 13, kCommandBox, kCommandBox, x,
+           y);
     add_on(bars, kLabelBarColour, kCommandLabelCells[k], kCommandBarW, kCommandBarH,
            static_cast<s16>(x + kCommandBox + 4), static_cast<s16>(y + 2));
   }
@@ -212,9 +212,9 @@ void clear_frame_insides(Bytes& page) {
   // right above each other (u running outward, then inward).
   for (u32 k = 0; k < kStripSide; k++) {
     for (u32 along = 0; along < kStripSide; along++) {
-      put_texel(page, kStripsU + along, kStripsV + kStripSide + k, 0);                  // top
-      put_texel(page, kStripsU + kStripSide + along, kStripsV + k, 0);                  // bottom
-      put_texel(page, kStripsU + 3 * kStripSide + k, kStripsV + along, 0);              // left
+      put_texel(page, kStripsU + along, kStripsV + kStripSide + k, 0);                   // top
+      put_texel(page, kStripsU + kStripSide + along, kStripsV + k, 0);                   // bottom
+      put_texel(page, kStripsU + 3 * kStripSide + k, kStripsV + along, 0);               // left
       put_texel(page, kStripsU + 2 * kStripSide + k, kStripsV + kStripSide + along, 0);  // right
     }
   }
@@ -511,9 +511,8 @@ Bytes main_menu_program() {
   // below the portrait (24, 14; 48 x 48) with the name above them, each number's first place
   // at its x.
   put_table(image, tables::kDetailPartY, std::vector<s32>(48, 196));
-  const s32 places[12][2] = {{80, 36},  {112, 36}, {80, 72},  {128, 72},
-                             {88, 84},  {136, 84}, {80, 108}, {80, 120},
-                             {176, 108}, {176, 120}, {80, 140}, {80, 16}};
+  const s32 places[12][2] = {{80, 36},  {112, 36}, {80, 72},   {128, 72},  {88, 84},  {136, 84},
+                             {80, 108}, {80, 120}, {176, 108}, {176, 120}, {80, 140}, {80, 16}};
   for (u32 k = 0; k < 12; k++) put_table(image, tables::kDetailPlaces + 8 * k, places[k]);
   for (u32 k = 0; k < 16; k++) {
     put16(image, tables::kBitMasks - kScreenProgramAddress + 2 * k, static_cast<u16>(1u << k));
@@ -920,9 +919,9 @@ std::array<std::array<s32, 2>, 9> member_change_marker_rows() {
 // reach, blank. Each cell's sixth byte is a blank (15, 207 in one) or, in the last group, the
 // row end (255).
 std::array<u8, 216> name_entry_grid() {
-  constexpr const char* kRows[5] = {" ABCDYZ    abcd   yz", "EFGHI01234efghi   ':",
-                                    "JKLMN56789jklmn     ", "OPQRS     opqrs  .,?",
-                                    "TUVWX     tuvwx  !-\x1f"};
+  constexpr const char* kRows[5] = {" ABCDYZ    abcd   yz",
+                                    "EFGHI01234efghi   ':", "JKLMN56789jklmn     ",
+                                    "OPQRS     opqrs  .,?", "TUVWX     tuvwx  !-\x1f"};
   std::array<u8, 216> grid{};
   for (u32 g = 0; g < 4; g++) {
     for (u32 r = 0; r < 9; r++) {
@@ -1012,14 +1011,8 @@ MenuSet make_menu_set(const Options& options) {
   set.game_data = game_data(options);
   set.game_data_file.resize(sizeof(GameData));
   std::memcpy(set.game_data_file.data(), &set.game_data, sizeof(GameData));
-  set.resources = {Bytes{},
-                   icon_tim(),
-                   tim_list(options),
-                   sprite_sheet(options),
-                   label_texts(),
-                   portraits(),
-                   name_table(),
-                   stock_table(),
+  set.resources = {Bytes{},           icon_tim(),  tim_list(options), sprite_sheet(options),
+                   label_texts(),     portraits(), name_table(),      stock_table(),
                    gear_stock_table()};
   set.resource_file = packed_table(std::span(set.resources).subspan(1));
   set.archive_entries.push_back({});

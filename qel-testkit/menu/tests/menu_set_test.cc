@@ -279,8 +279,8 @@ TEST(MenuSet, TheSheetsCellsTheNamesAndThePortraitsLieWhereTheyAreRead) {
     EXPECT_LE(4 * nx[e] + 160, 256) << e;
     EXPECT_LE(ny[e] + 13, 256) << e;
     for (u32 f = 0; f < e; f++) {
-      const bool apart = nx[e] >= nx[f] + 24 || nx[f] >= nx[e] + 24 || ny[e] >= ny[f] + 13 ||
-                         ny[f] >= ny[e] + 13;
+      const bool apart =
+          nx[e] >= nx[f] + 24 || nx[f] >= nx[e] + 24 || ny[e] >= ny[f] + 13 || ny[f] >= ny[e] + 13;
       EXPECT_TRUE(apart) << "name images " << f << " and " << e;
     }
   }

@@ -10,32 +10,149 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Code addresses of the dispatch map's rows for the model routines.
 constexpr KindInfo kKinds[kKindCount] = {
-    {"f3", 3, 20, 4, 0, 4, 0x04000000, false, false, 0x8002CF34,
+    {"f3",
+     3,
+     20,
+     4,
+     0,
+     4,
+     0x04000000,
+     false,
+     false,
+     0x8002CF34,
      {0x8002E038, 0x8002E8DC, 0x8002E470, 0, 0, 0}},
-    {"f3_lit", 3, 20, 4, 12, 4, 0x04000000, false, false, 0x8002CDCC,
+    {"f3_lit",
+     3,
+     20,
+     4,
+     12,
+     4,
+     0x04000000,
+     false,
+     false,
+     0x8002CDCC,
      {0x8002E038, 0x8002E8DC, 0x8002E470, 0x8002ED20, 0, 0}},
-    {"f4", 4, 24, 4, 0, 4, 0x05000000, false, false, 0x8002D0C0,
+    {"f4",
+     4,
+     24,
+     4,
+     0,
+     4,
+     0x05000000,
+     false,
+     false,
+     0x8002D0C0,
      {0x8002E254, 0x8002EAE0, 0x8002E674, 0x8002F8D0, 0, 0}},
-    {"ft3", 3, 32, 8, 0, 8, 0x07000000, true, false, 0x8002D984,
+    {"ft3",
+     3,
+     32,
+     8,
+     0,
+     8,
+     0x07000000,
+     true,
+     false,
+     0x8002D984,
      {0x8002E04C, 0x8002E8F0, 0x8002E484, 0, 0x8002EF0C, 0x8002F0E4}},
-    {"ft3_lit", 3, 32, 8, 8, 8, 0x07000000, true, false, 0x8002D814,
+    {"ft3_lit",
+     3,
+     32,
+     8,
+     8,
+     8,
+     0x07000000,
+     true,
+     false,
+     0x8002D814,
      {0x8002E04C, 0x8002E8F0, 0x8002E484, 0x8002F2E0, 0, 0}},
-    {"ft4", 4, 40, 12, 0, 8, 0x09000000, true, false, 0x8002D0E4,
+    {"ft4",
+     4,
+     40,
+     12,
+     0,
+     8,
+     0x09000000,
+     true,
+     false,
+     0x8002D0E4,
      {0x8002E268, 0x8002EAF4, 0x8002E688, 0, 0x8002FCFC, 0x8002FF0C}},
-    {"ft4_lit", 4, 40, 12, 8, 8, 0x09000000, true, false, 0x8002D530,
+    {"ft4_lit",
+     4,
+     40,
+     12,
+     8,
+     8,
+     0x09000000,
+     true,
+     false,
+     0x8002D530,
      {0x8002E268, 0x8002EAF4, 0x8002E688, 0x8002FAE8, 0, 0}},
-    {"g3_lit", 3, 28, 4, 4, 8, 0x06000000, false, true, 0x8002D6AC,
+    {"g3_lit",
+     3,
+     28,
+     4,
+     4,
+     8,
+     0x06000000,
+     false,
+     true,
+     0x8002D6AC,
      {0x8002E024, 0x8002E8C8, 0x8002E45C, 0x8002F6B4, 0, 0}},
-    {"g3_lit_uncached", 3, 28, 4, 0, 8, 0x06000000, false, true, 0x8002D77C,
+    {"g3_lit_uncached",
+     3,
+     28,
+     4,
+     0,
+     8,
+     0x06000000,
+     false,
+     true,
+     0x8002D77C,
      {0x8002E024, 0x8002E8C8, 0x8002E45C, 0, 0, 0}},
-    {"g4_lit", 4, 36, 4, 0, 8, 0x08000000, false, true, 0x8002D180,
+    {"g4_lit",
+     4,
+     36,
+     4,
+     0,
+     8,
+     0x08000000,
+     false,
+     true,
+     0x8002D180,
      {0x8002E240, 0x8002EACC, 0x8002E660, 0, 0, 0}},
-    {"gt3_lit", 3, 40, 8, 0, 12, 0x09000000, true, true, 0x8002DA14,
+    {"gt3_lit",
+     3,
+     40,
+     8,
+     0,
+     12,
+     0x09000000,
+     true,
+     true,
+     0x8002DA14,
      {0x8002E010, 0x8002E8B4, 0x8002E448, 0x8002F4B4, 0, 0}},
-    {"gt4_lit", 4, 52, 12, 0, 12, 0x0C000000, true, true, 0x8002D244,
+    {"gt4_lit",
+     4,
+     52,
+     12,
+     0,
+     12,
+     0x0C000000,
+     true,
+     true,
+     0x8002D244,
      {0x8002E22C, 0x8002EAB8, 0x8002E64C, 0, 0, 0}},
     // Its prepare routine reads no aux record and takes no command words.
-    {"ft3_envmap", 3, 32, 0, 0, 8, 0x07000000, false, true, 0x8002DAFC,
+    {"ft3_envmap",
+     3,
+     32,
+     0,
+     0,
+     8,
+     0x07000000,
+     false,
+     true,
+     0x8002DAFC,
      {0x80030750, 0, 0, 0, 0, 0}},
 };
 
@@ -61,16 +178,19 @@ u32 put_bytes(Bytes& b, std::span<const std::uint8_t> data) {
 // Vertices, normals, primitive groups and the morph table with its data.
 void place_data(Bytes& b, const Model& m, ModelOffsets& o) {
   o.vertices = grow(b, 8 * static_cast<u32>(m.vertices.size()));
-  for (std::size_t i = 0; i < m.vertices.size(); ++i) put_svector(b, o.vertices + 8 * i, m.vertices[i]);
+  for (std::size_t i = 0; i < m.vertices.size(); ++i)
+    put_svector(b, o.vertices + 8 * i, m.vertices[i]);
   o.normals = grow(b, 8 * static_cast<u32>(m.normals.size()));
-  for (std::size_t i = 0; i < m.normals.size(); ++i) put_svector(b, o.normals + 8 * i, m.normals[i]);
+  for (std::size_t i = 0; i < m.normals.size(); ++i)
+    put_svector(b, o.normals + 8 * i, m.normals[i]);
   o.groups = static_cast<u32>(b.size());
   for (const Group& g : m.groups) {
     const u32 at = grow(b, 4 + kRecordBytes * static_cast<u32>(g.primitives.size()));
     b[at] = g.kind;
     put16(b, at + 2, static_cast<std::uint16_t>(g.primitives.size()));
     for (std::size_t i = 0; i < g.primitives.size(); ++i) {
-      for (u32 k = 0; k < 4; ++k) put16(b, at + 4 + kRecordBytes * i + 2 * k, g.primitives[i].indices[k]);
+      for (u32 k = 0; k < 4; ++k)
+        put16(b, at + 4 + kRecordBytes * i + 2 * k, g.primitives[i].indices[k]);
     }
   }
   if (!m.morphs) return;
@@ -118,7 +238,8 @@ void put_header(Bytes& b, const Model& m, const ModelOffsets& o) {
   put32(b, h + 28, o.morphs);
   put_svector(b, h + 32, m.box_min);
   put_svector(b, h + 40, m.box_max);
-  put32(b, h + 48, static_cast<u32>(m.aux_size.value_or(static_cast<std::int32_t>(m.cache_bytes()))));
+  put32(b, h + 48,
+        static_cast<u32>(m.aux_size.value_or(static_cast<std::int32_t>(m.cache_bytes()))));
   put32(b, h + 52, m.packet_bytes());
 }
 
@@ -137,7 +258,8 @@ std::expected<void, std::string> install_primitive_types(qel_core::memory::GameM
     put32(table, e + 32, info.aux_bytes);
     put32(table, e + 36, info.packet_bytes);
   }
-  if (!memory.write(kPrimitiveTypes, table)) return std::unexpected("primitive types: out of memory");
+  if (!memory.write(kPrimitiveTypes, table))
+    return std::unexpected("primitive types: out of memory");
   return {};
 }
 
@@ -149,13 +271,15 @@ std::uint16_t Model::primitive_count() const {
 
 std::uint32_t Model::packet_bytes() const {
   u32 n = 0;
-  for (const Group& g : groups) n += kind_info(g.kind).packet_bytes * static_cast<u32>(g.primitives.size());
+  for (const Group& g : groups)
+    n += kind_info(g.kind).packet_bytes * static_cast<u32>(g.primitives.size());
   return n;
 }
 
 std::uint32_t Model::cache_bytes() const {
   u32 n = 0;
-  for (const Group& g : groups) n += kind_info(g.kind).cache_bytes * static_cast<u32>(g.primitives.size());
+  for (const Group& g : groups)
+    n += kind_info(g.kind).cache_bytes * static_cast<u32>(g.primitives.size());
   return n;
 }
 

@@ -33,15 +33,26 @@ enum Scenario : u32 {
 
 // The imports a round trip may take: devices at the front and back of the host's routing, and
 // host answers.
-enum RoundTrip : u32 { kGpuStatus = 0, kCdPollNow = 1, kMdecStatus = 2, kRcntRead = 3, kPollNow = 4 };
+enum RoundTrip : u32 {
+  kGpuStatus = 0,
+  kCdPollNow = 1,
+  kMdecStatus = 2,
+  kRcntRead = 3,
+  kPollNow = 4
+};
 
 u32 round_trip(u32 which) {
   switch (which) {
-    case kGpuStatus: return qel_gpu_status();
-    case kCdPollNow: return qel_cd_poll_now();
-    case kMdecStatus: return qel_mdec_status();
-    case kRcntRead: return qel_rcnt_read(1);
-    default: return qel_poll_now();
+    case kGpuStatus:
+      return qel_gpu_status();
+    case kCdPollNow:
+      return qel_cd_poll_now();
+    case kMdecStatus:
+      return qel_mdec_status();
+    case kRcntRead:
+      return qel_rcnt_read(1);
+    default:
+      return qel_poll_now();
   }
 }
 
@@ -184,6 +195,5 @@ __attribute__((export_name("qel_interrupt"))) void qel_interrupt(u32 kind, u32 a
 }
 
 __attribute__((export_name("qel_call"))) void qel_call(u32 address) { log(address); }
-
 
 }  // extern "C"

@@ -32,7 +32,7 @@ constexpr u32 kPadHistory = 0x80100010;  // the held buttons of each frame, 16 b
 constexpr u32 kPadFrames = 4096;
 constexpr u32 kPadBuffer = 0x80100000 + 0x2100;
 constexpr u32 kSamples = 0x80140000;
-constexpr u32 kVBlanks = 0x80100008;  // counted by the interrupt handler
+constexpr u32 kVBlanks = 0x80100008;   // counted by the interrupt handler
 constexpr u32 kListNode = 0x80150000;  // an empty node of a linked list: a face's place
 constexpr u32 kReadPosition = 0x80150100;
 // The rings the GPU device reads at each projections call: projections and vertex links stay

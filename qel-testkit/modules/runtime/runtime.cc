@@ -97,5 +97,4 @@ __attribute__((export_name("qel_interrupt"))) void qel_interrupt(u32 kind, u32) 
 
 __attribute__((export_name("qel_call"))) void qel_call(u32) {}
 
-
 }  // extern "C"

@@ -19,8 +19,8 @@ inline constexpr unsigned kFieldExitNotRequested = 0x80000110;  // s32
 inline constexpr unsigned kMovieRequestKind = 0x80000114;       // u8 cd_movie_request_kind
 inline constexpr unsigned kFieldEnteredOnce = 0x80000118;       // s32 mode_field_entered_once
 inline constexpr unsigned kFieldMapId = 0x8000011C;             // s32 mode_field_map_id
-inline constexpr unsigned kFieldWork = 0x80000200;  // s16 encounter_inhibition at 0
-inline constexpr unsigned kGameData = 0x80000300;   // u16 map at 0, u16 entry[3] at 2
+inline constexpr unsigned kFieldWork = 0x80000200;              // s16 encounter_inhibition at 0
+inline constexpr unsigned kGameData = 0x80000300;               // u16 map at 0, u16 entry[3] at 2
 
 inline constexpr unsigned kKernelMenu = 0;
 inline constexpr unsigned kField = 1;

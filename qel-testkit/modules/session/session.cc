@@ -19,8 +19,8 @@ constexpr u32 kVblanks = 0x80000008;
 constexpr u32 kPadSeen = 0x8000000C;    // u16: port 0's pressed buttons at the last blank
 constexpr u32 kPadBuffer = 0x80000010;  // the controller's answer
 constexpr u32 kPadLength = 8;
-constexpr u32 kTicks = 0x80000018;  // sound ticks so far
-constexpr u32 kModeWanted = 0x8000001C;    // a mode to announce; 0 announces none
+constexpr u32 kTicks = 0x80000018;       // sound ticks so far
+constexpr u32 kModeWanted = 0x8000001C;  // a mode to announce; 0 announces none
 constexpr u32 kModeAnnounced = 0x80000020;
 constexpr u32 kTable = 0x80100000;  // 16 KiB written a word a frame
 constexpr u32 kTableWords = 4096;
@@ -103,6 +103,5 @@ __attribute__((export_name("qel_interrupt"))) void qel_interrupt(u32 kind, u32) 
 }
 
 __attribute__((export_name("qel_call"))) void qel_call(u32) {}
-
 
 }  // extern "C"

@@ -75,8 +75,8 @@ class Encoder {
       const std::uint32_t n = size_of(v);
       bits_.put(component == 2 ? codes::dc_luma(n) : codes::dc_chroma(n));
       if (n != 0) bits_.put(static_cast<std::uint32_t>(v >= 0 ? v : v + (1 << n) - 1), n);
-      codes_.push_back(static_cast<std::uint16_t>(scale_ << 10 |
-                                                  (static_cast<std::uint32_t>(target) & 0xFF) << 2));
+      codes_.push_back(static_cast<std::uint16_t>(
+          scale_ << 10 | (static_cast<std::uint32_t>(target) & 0xFF) << 2));
     } else {
       // 0x1FF is the frame's end.
       const std::int32_t dc = std::clamp(b.dc, -512, 510);
@@ -106,7 +106,8 @@ class Encoder {
     const std::uint32_t command = kCommand | words;
     Frame frame;
     frame.bitstream.assign(8 + code_bits.size(), 0);
-    for (std::size_t i = 0; i < 4; i++) frame.bitstream[i] = static_cast<std::uint8_t>(command >> (8 * i));
+    for (std::size_t i = 0; i < 4; i++)
+      frame.bitstream[i] = static_cast<std::uint8_t>(command >> (8 * i));
     for (std::size_t i = 0; i < 2; i++) {
       frame.bitstream[4 + i] = static_cast<std::uint8_t>(scale_ >> (8 * i));
       frame.bitstream[6 + i] = static_cast<std::uint8_t>(version_ >> (8 * i));
@@ -258,7 +259,8 @@ Picture test_picture(std::uint32_t width, std::uint32_t height, std::uint32_t se
 }
 
 Frame encode(const Picture& picture, std::uint32_t version, std::uint32_t scale) {
-  if (picture.width % 16 || picture.height % 16 || picture.rgb.size() != 3 * picture.width * picture.height)
+  if (picture.width % 16 || picture.height % 16 ||
+      picture.rgb.size() != 3 * picture.width * picture.height)
     throw std::invalid_argument("a picture is a whole number of macroblocks");
   Encoder encoder(version, scale);
   const Planes p = planes(picture);

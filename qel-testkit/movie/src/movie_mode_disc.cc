@@ -112,7 +112,8 @@ Picture opening_picture(std::uint32_t k) {
         }
       } else {
         const std::int32_t depth = row - kHorizon + 8;
-        const std::int32_t lane = ((col - 160) * 16 / depth + static_cast<std::int32_t>(k) * 2) & 15;
+        const std::int32_t lane =
+            ((col - 160) * 16 / depth + static_cast<std::int32_t>(k) * 2) & 15;
         r = 30 + depth / 2;
         g = lane < 8 ? 90 + depth / 2 : 70 + depth / 3;
         b = 40;

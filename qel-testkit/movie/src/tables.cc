@@ -41,9 +41,10 @@ std::optional<Match> match(std::string_view window) {
   for (const codes::Coefficient& c : codes::coefficients()) {
     if (window.size() <= c.bits.size() || !window.starts_with(c.bits)) continue;
     const bool negative = window[c.bits.size()] == '1';
-    const std::int32_t level = negative ? -static_cast<std::int32_t>(c.level)
-                                        : static_cast<std::int32_t>(c.level);
-    const auto code = static_cast<std::uint16_t>(c.run << 10 | (static_cast<std::uint32_t>(level) & 0x3FF));
+    const std::int32_t level =
+        negative ? -static_cast<std::int32_t>(c.level) : static_cast<std::int32_t>(c.level);
+    const auto code =
+        static_cast<std::uint16_t>(c.run << 10 | (static_cast<std::uint32_t>(level) & 0x3FF));
     return Match{code, static_cast<std::uint32_t>(c.bits.size()) + 1};
   }
   return std::nullopt;

@@ -55,7 +55,8 @@ TEST(MovieModeDisc, TheMovieDirectoriesHoldTheirCountsThePlayerAndTheMovies) {
   const Bytes player = player_file(set.player_rows);
   EXPECT_EQ(entry(disc, kPictureDirectory, 1).second, static_cast<std::int32_t>(player.size()));
   EXPECT_EQ(player.size(), kImageEnd - kPlayerFileAddress);
-  EXPECT_EQ(std::memcmp(user_data(image, disc.sector_of(kPictureDirectory, 1)), player.data(), 2048), 0);
+  EXPECT_EQ(
+      std::memcmp(user_data(image, disc.sector_of(kPictureDirectory, 1)), player.data(), 2048), 0);
   EXPECT_EQ(entry(disc, kPictureDirectory, 2).second, -2);
   EXPECT_EQ(entry(disc, kAudioDirectory, 1).second, -1);
   // Five frames of one sector each, every fourth sector XA audio: six sectors.
@@ -111,7 +112,8 @@ TEST(OpeningMovie, EachPictureCarriesItsNumberThroughTheDecoder) {
   for (const std::uint32_t k : {0u, 1u, 100u, 170u, kOpeningFrames - 1}) {
     const Frame frame = encode(opening_picture(k), kOpeningVersion, kOpeningScale);
     // A picture's sectors hold at most this many of the XA sectors that come every eighth.
-    constexpr std::uint32_t kMostXa = (kOpeningSectorsPerPicture + kOpeningXaEvery - 1) / kOpeningXaEvery;
+    constexpr std::uint32_t kMostXa =
+        (kOpeningSectorsPerPicture + kOpeningXaEvery - 1) / kOpeningXaEvery;
     ASSERT_LE(frame.bitstream.size(), (kOpeningSectorsPerPicture - kMostXa) * disc::kMoviePayload)
         << "fits the sectors of a picture with its XA sectors among them";
     const std::vector<std::uint16_t> halves =

@@ -1,11 +1,12 @@
 // The movie kit's own checks: its codes decoded by the movie decoder give back the picture,
 // and its decoder tables hold every coefficient code where the bitstream decoder looks.
+#include "qel_testkit/movie/movie.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "../src/codes.h"
-#include "qel_testkit/movie/movie.h"
 
 namespace qel_testkit::movie {
 namespace {

@@ -38,10 +38,12 @@ std::string description(const SliceVariant& variant) {
                   {"power": 26, "accuracy": 100}]}
   ],
   "enemies": [
-    {"name": "Wisp", "max_hp": 40, "speed": 4, "exp": )" + std::to_string(kWispExperience) +
-         R"(, "gold": )" + std::to_string(kWispGold) + R"(,
-     "script": )" + script + answer + R"(}
-  ],)" + commands + R"(
+    {"name": "Wisp", "max_hp": 40, "speed": 4, "exp": )" +
+         std::to_string(kWispExperience) + R"(, "gold": )" + std::to_string(kWispGold) + R"(,
+     "script": )" +
+         script + answer + R"(}
+  ],)" + commands +
+         R"(
   "formation": [{"enemy": 0, "group": 0}],
   "enemy_set": [{"data": "01020304"}],
   "stage": {
@@ -62,8 +64,7 @@ std::expected<bk::SetupBattle, std::string> slice_battle(const SliceVariant& var
   return bk::read_battle_description(description(variant));
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encounter_set(
-    const bk::SetupBattle& battle) {
+std::expected<std::vector<std::uint8_t>, std::string> encounter_set(const bk::SetupBattle& battle) {
   return bk::encounter_set(battle.formation, 0);
 }
 

@@ -8,12 +8,12 @@ namespace qel_testkit::slice {
 namespace {
 
 constexpr std::uint32_t kTextImagePlaces = game_globals::field_text_image_places;  // s16[8][6]
-constexpr std::uint32_t kTextImagesX = 384;             // image i at x 384 + 16i, y 256
+constexpr std::uint32_t kTextImagesX = 384;  // image i at x 384 + 16i, y 256
 constexpr std::uint32_t kDirectionTables = game_globals::field_direction_table;    // s16[3][8]
 constexpr std::uint32_t kDpadHeadings = game_globals::field_dpad_headings;         // s16[16]
 constexpr std::uint32_t kDpadAltHeadings = game_globals::field_dpad_alt_headings;  // s16[16]
-constexpr std::uint32_t kMenuVramBlocks = 0x800ADCB0;     // s16[6][2]
-constexpr std::uint32_t kMenuVramSavePlaces = 0x800ADCC8;  // s16[6][2]
+constexpr std::uint32_t kMenuVramBlocks = 0x800ADCB0;                              // s16[6][2]
+constexpr std::uint32_t kMenuVramSavePlaces = 0x800ADCC8;                          // s16[6][2]
 constexpr std::int32_t kMenuSaveColumn = 896, kMenuSaveTop = 64;
 
 void put16(Bytes& b, std::int32_t v) {
@@ -26,22 +26,32 @@ void put16(Bytes& b, std::int32_t v) {
 // between them.
 std::int16_t dpad_heading(std::uint32_t k) {
   switch (k) {
-    case 13: return 0;     // right
-    case 12: return 3584;  // right and up
-    case 14: return 3072;  // up
-    case 6: return 2560;   // left and up
-    case 7: return 2048;   // left
-    case 3: return 1536;   // left and down
-    case 11: return 1024;  // down
-    case 9: return 512;    // right and down
-    default: return -1;
+    case 13:
+      return 0;  // right
+    case 12:
+      return 3584;  // right and up
+    case 14:
+      return 3072;  // up
+    case 6:
+      return 2560;  // left and up
+    case 7:
+      return 2048;  // left
+    case 3:
+      return 1536;  // left and down
+    case 11:
+      return 1024;  // down
+    case 9:
+      return 512;  // right and down
+    default:
+      return -1;
   }
 }
 
 }  // namespace
 
 std::expected<Bytes, std::string> field_overlay_image(
-    const field::FieldOverlay& overlay, const std::vector<std::pair<std::uint32_t, Bytes>>& tables) {
+    const field::FieldOverlay& overlay,
+    const std::vector<std::pair<std::uint32_t, Bytes>>& tables) {
   using field::FieldOverlay;
   std::vector<std::pair<std::uint32_t, Bytes>> placed;
   Bytes primary, extended, turns, bits;
@@ -67,7 +77,8 @@ std::expected<Bytes, std::string> field_overlay_image(
   // actors' shadow) from v 192 of the page at (640, 256), its four palette rows from (256, 243).
   Bytes places;
   for (std::int32_t i = 0; i < 7; ++i) {
-    for (const std::int32_t v : {static_cast<std::int32_t>(kTextImagesX) + 16 * i, 256, 0, 480 + i, 16, 1}) {
+    for (const std::int32_t v :
+         {static_cast<std::int32_t>(kTextImagesX) + 16 * i, 256, 0, 480 + i, 16, 1}) {
       put16(places, v);
     }
   }

@@ -18,7 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr std::uint32_t kOverlayArea = game_globals::mode_overlay_area;
 inline constexpr std::uint32_t kOverlayImageEnd = 0x800AF000;  // past the tables it carries
 inline constexpr std::uint32_t kFieldEntry = 0x80077E88;
-inline constexpr std::uint32_t kFieldAreaEnd = 0x800C5000;     // past the field's last global
+inline constexpr std::uint32_t kFieldAreaEnd = 0x800C5000;  // past the field's last global
 
 // The handler tables, the camera's octant tables, the music wave table, the text images'
 // places, the direction and d-pad tables and the character sprite ids, then tables of the

@@ -25,7 +25,7 @@ using u16 = std::uint16_t;
 
 constexpr u16 kFloorPage = 0x10C;  // 16-bit texels, page x 768, y 0
 constexpr u16 kFloorX = 768, kFloorY = 0;
-constexpr s16 kHalf = 384;   // the floor runs from -384 to 384 on x and z
+constexpr s16 kHalf = 384;  // the floor runs from -384 to 384 on x and z
 constexpr s16 kCell = 64;
 constexpr std::int32_t kCells = 2 * kHalf / kCell;
 
@@ -80,7 +80,8 @@ Bytes le16(std::initializer_list<std::int32_t> values) {
 
 Bytes group_of(const models::Model& m) { return models::build_group({&m, 1}).bytes; }
 
-kit::BundleDescriptor placed(std::uint16_t flags, std::int32_t x, std::int32_t z, std::uint16_t group = 0) {
+kit::BundleDescriptor placed(std::uint16_t flags, std::int32_t x, std::int32_t z,
+                             std::uint16_t group = 0) {
   return {.flags = flags,
           .position = {static_cast<std::uint16_t>(x), 0, static_cast<std::uint16_t>(z)},
           .group = group};
@@ -103,9 +104,12 @@ constexpr std::int32_t kBob[5] = {0, 1, 2, 1, 0};
 enum class Side { kBefore, kAfter, kAlong };
 std::int32_t outside(Side side, std::int32_t t) {
   switch (side) {
-    case Side::kBefore: return t < 8 ? 8 - t : 0;
-    case Side::kAfter: return t >= 8 ? t - 7 : 0;
-    case Side::kAlong: return 0;
+    case Side::kBefore:
+      return t < 8 ? 8 - t : 0;
+    case Side::kAfter:
+      return t >= 8 ? t - 7 : 0;
+    case Side::kAlong:
+      return 0;
   }
   return 0;
 }
@@ -116,7 +120,8 @@ std::uint8_t border_texel(Side across, Side down, std::int32_t u, std::int32_t v
   const std::int32_t ox = outside(across, u), oy = outside(down, v);
   std::int32_t d = ox == 0 ? oy : oy == 0 ? ox : 0;
   if (ox != 0 && oy != 0) {
-    const std::int32_t s = ox * ox + oy * oy;  // the rounded distance: the least d with d*d >= s - d
+    const std::int32_t s =
+        ox * ox + oy * oy;  // the rounded distance: the least d with d*d >= s - d
     while (d * d + d < s) ++d;
   }
   constexpr std::uint8_t kRing[4] = {0, 2, 1, 3};
@@ -130,10 +135,10 @@ kit::TimImage window_sheet() {
   };
   // Pieces: top-left, right edge, top-right, left edge, bottom-left, top edge, bottom-right,
   // bottom edge.
-  constexpr Side kAcross[8] = {Side::kBefore, Side::kAfter,  Side::kAfter, Side::kBefore,
-                               Side::kBefore, Side::kAlong,  Side::kAfter, Side::kAlong};
-  constexpr Side kDown[8] = {Side::kBefore, Side::kAlong, Side::kBefore, Side::kAlong,
-                             Side::kAfter,  Side::kBefore, Side::kAfter, Side::kAfter};
+  constexpr Side kAcross[8] = {Side::kBefore, Side::kAfter, Side::kAfter, Side::kBefore,
+                               Side::kBefore, Side::kAlong, Side::kAfter, Side::kAlong};
+  constexpr Side kDown[8] = {Side::kBefore, Side::kAlong,  Side::kBefore, Side::kAlong,
+                             Side::kAfter,  Side::kBefore, Side::kAfter,  Side::kAfter};
   for (std::int32_t k = 0; k < 8; ++k) {
     for (std::int32_t v = 0; v < 16; ++v) {
       for (std::int32_t u = 0; u < 16; ++u) {
@@ -207,7 +212,9 @@ Bytes text_images() {
 }
 
 std::array<kit::BundleLight, 3> lights() {
-  return {{{{0, 4096, 0}, {128, 128, 128}}, {{4096, 0, 0}, {64, 64, 64}}, {{0, 0, 4096}, {32, 32, 32}}}};
+  return {{{{0, 4096, 0}, {128, 128, 128}},
+           {{4096, 0, 0}, {64, 64, 64}},
+           {{0, 0, 4096}, {32, 32, 32}}}};
 }
 
 // A map's scripts: each actor's four entries (set-up, main, talk, touch) at labels of the
@@ -216,12 +223,14 @@ struct Entries {
   std::string setup = "none", main = "none", talk = "none", touch = "none";
 };
 
-std::expected<Bytes, std::string> package(kit::ScriptAssembler& a, const std::vector<Entries>& actors) {
+std::expected<Bytes, std::string> package(kit::ScriptAssembler& a,
+                                          const std::vector<Entries>& actors) {
   auto code = a.assemble();
   if (!code) return std::unexpected(code.error());
   kit::EventPackageBuilder p(static_cast<std::uint32_t>(actors.size()));
   for (std::uint32_t i = 0; i < actors.size(); ++i) {
-    const std::string* labels[4] = {&actors[i].setup, &actors[i].main, &actors[i].talk, &actors[i].touch};
+    const std::string* labels[4] = {&actors[i].setup, &actors[i].main, &actors[i].talk,
+                                    &actors[i].touch};
     for (std::uint32_t e = 0; e < 4; ++e) {
       auto pc = a.pc_of(*labels[e]);
       if (!pc) return std::unexpected(pc.error());
@@ -249,8 +258,10 @@ void party(kit::ScriptAssembler& a, std::optional<std::uint32_t> track,
   a.label("none").op("field_event_return");
   a.label("setup0");
   // The view follows the leader over the whole floor.
-  a.op("field_event_set_camera_bounds", {O::half(-kHalf), O::half(kHalf), O::half(2 * kHalf), O::half(2 * kHalf)});
-  if (track) a.op("field_event_select_music_keep", {O::immediate(static_cast<std::int32_t>(*track))});
+  a.op("field_event_set_camera_bounds",
+       {O::half(-kHalf), O::half(kHalf), O::half(2 * kHalf), O::half(2 * kHalf)});
+  if (track)
+    a.op("field_event_select_music_keep", {O::immediate(static_cast<std::int32_t>(*track))});
   a.op("field_event_become_party_character", {O::immediate(253)});
   a.op("field_event_return");
   a.label("control").op("field_event_loop_player_control");
@@ -271,7 +282,8 @@ void standing(kit::ScriptAssembler& a, const std::string& name, std::int32_t slo
   if (character >= 0) a.op("field_event_set_character", {O::immediate(character)});
   a.op("field_event_set_actor_flags", {O::immediate(0x08)});
   a.op("field_event_return");
-  a.label(name + "_main").op("field_event_set_extents", {O::byte(8), O::byte(8), O::byte(24), O::byte(8)});
+  a.label(name + "_main")
+      .op("field_event_set_extents", {O::byte(8), O::byte(8), O::byte(24), O::byte(8)});
   a.label(name + "_wait").op("field_event_wait_countdown", {O::immediate(30)});
   a.op("field_event_jump", {O::label(name + "_wait")});
 }
@@ -294,7 +306,8 @@ std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o,
   a.op("field_event_message", {O::half(1), O::byte(0)});
   a.op("field_event_start_choice", {O::byte(0x12)});
   a.op("field_event_wait_dialogue");
-  a.op("field_event_branch_if_false", {O::variable(kChoiceVariable), O::half(1), O::byte(0x40), O::label("declined")});
+  a.op("field_event_branch_if_false",
+       {O::variable(kChoiceVariable), O::half(1), O::byte(0x40), O::label("declined")});
   a.op("field_event_set_game_flag", {O::byte(kHelpFlag), O::byte(0)});
   say(a, 2);
   a.op("field_event_return");
@@ -315,9 +328,8 @@ std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o,
     // field started anew.
     a.op("field_event_open_menu2");
     a.op("field_event_wait_menus_done");
-    a.op("field_event_branch_if_false",
-         {O::variable(kMenuResultVariable), O::half(kLoadedResult), O::byte(0x40),
-          O::label("hum")});
+    a.op("field_event_branch_if_false", {O::variable(kMenuResultVariable), O::half(kLoadedResult),
+                                         O::byte(0x40), O::label("hum")});
     a.op("field_event_branch_unless_game_flag", {O::byte(kOnWorldmapFlag), O::label("field")});
     a.op("field_event_end_field_mode", {O::immediate(static_cast<std::int32_t>(kWorldmapMode))});
     a.op("field_event_jump", {O::label("hum")});
@@ -327,7 +339,8 @@ std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o,
   a.label("hum").op("field_event_wait_countdown", {O::immediate(kHumDelay)});
   a.op("field_event_set_sound_emitter", {O::immediate(kHumEffect), O::immediate(kHumVolume)});
   std::vector<O> corners;
-  for (const std::int32_t v : {-300, 60, -300, 300, -80, 300, -80, 60}) corners.push_back(O::selected_immediate(v));
+  for (const std::int32_t v : {-300, 60, -300, 300, -80, 300, -80, 60})
+    corners.push_back(O::selected_immediate(v));
   corners.push_back(O::flag_byte());
   a.op("field_event_set_boundary", corners);
   a.label("wander").op("field_event_wander");
@@ -335,8 +348,9 @@ std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o,
   actors.push_back({"wanderer_setup", "wanderer_main"});
   // The door: touching it leaves for the second map's first entrance.
   standing(a, "door", kDoorSlot);
-  a.label("leave").op("field_event_change_map_transition",
-                      {O::immediate(kSecondMap), O::immediate(0), O::immediate(0), O::immediate(8)});
+  a.label("leave").op(
+      "field_event_change_map_transition",
+      {O::immediate(kSecondMap), O::immediate(0), O::immediate(0), O::immediate(8)});
   a.op("field_event_return");
   actors.push_back({"door_setup", "door_main", "none", "leave"});
   return package(a, actors);
@@ -426,10 +440,10 @@ std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o)
   a.op("field_event_set_extents", {O::byte(8), O::byte(8), O::byte(24), O::byte(8)});
   a.label("host_wait").op("field_event_wait_countdown", {O::immediate(30)});
   a.op("field_event_jump", {O::label("host_wait")});
-  a.label("host_talk").op("field_event_open_menu_task",
-                          {O::immediate(0), O::immediate(0), O::immediate(kBoutFirstModel),
-                           O::immediate(kBoutSecondModel), O::immediate(kBoutRounds),
-                           O::immediate(kBoutLevel)});
+  a.label("host_talk")
+      .op("field_event_open_menu_task",
+          {O::immediate(0), O::immediate(0), O::immediate(kBoutFirstModel),
+           O::immediate(kBoutSecondModel), O::immediate(kBoutRounds), O::immediate(kBoutLevel)});
   // The command leaves the script running this frame: the wait lets the arena run first.
   a.op("field_event_wait_countdown", {O::immediate(1)});
   a.op("field_event_store_bout_outcome", {O::variable(kBoutOutcomeVariable)});
@@ -440,7 +454,8 @@ std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o)
 
 std::array<kit::BundleSlot, 32> slots() {
   std::array<kit::BundleSlot, 32> s{};
-  for (std::uint32_t k = 0; k < 4; ++k) s[k] = {.x = static_cast<std::uint16_t>(512 + 16 * k), .y = 384};
+  for (std::uint32_t k = 0; k < 4; ++k)
+    s[k] = {.x = static_cast<std::uint16_t>(512 + 16 * k), .y = 384};
   return s;
 }
 
@@ -452,9 +467,9 @@ kit::WalkMesh mesh() {
   return m;
 }
 
-std::expected<kit::MapContents, std::string> map_of(std::expected<Bytes, std::string> events,
-                                                    std::vector<kit::Message> messages,
-                                                    std::vector<kit::BundleDescriptor> descriptors) {
+std::expected<kit::MapContents, std::string> map_of(
+    std::expected<Bytes, std::string> events, std::vector<kit::Message> messages,
+    std::vector<kit::BundleDescriptor> descriptors) {
   if (!events) return std::unexpected(events.error());
   kit::MapContents m;
   m.slots = slots();
@@ -466,13 +481,14 @@ std::expected<kit::MapContents, std::string> map_of(std::expected<Bytes, std::st
   m.message_table = std::move(*table);
   m.lights = lights();
   m.back_color = {24, 40, 56};
-  m.geometry_groups = {group_of(floor_model(kHalf, kCell, kFloorPage)),
-                       group_of(block_model(256, 128, 60, {{{150, 110, 70}, {120, 90, 60},
-                                                            {140, 100, 60}, {130, 95, 65},
-                                                            {170, 140, 90}}})),
-                       group_of(block_model(40, 40, 120, {{{200, 60, 40}, {40, 60, 200},
-                                                          {200, 180, 40}, {60, 180, 90},
-                                                          {220, 220, 220}}}))};
+  m.geometry_groups = {
+      group_of(floor_model(kHalf, kCell, kFloorPage)),
+      group_of(block_model(
+          256, 128, 60,
+          {{{150, 110, 70}, {120, 90, 60}, {140, 100, 60}, {130, 95, 65}, {170, 140, 90}}})),
+      group_of(block_model(
+          40, 40, 120,
+          {{{200, 60, 40}, {40, 60, 200}, {200, 180, 40}, {60, 180, 90}, {220, 220, 220}}}))};
   m.sprite_sets = {figure_sprite(kActorBodies[0]), figure_sprite(kActorBodies[1]),
                    figure_sprite(kActorBodies[2]), figure_sprite(kActorBodies[3])};
   m.descriptors = std::move(descriptors);
@@ -519,9 +535,8 @@ std::expected<kit::MapContents, std::string> second_map(const kit::FieldOverlay&
                     {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
                      placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
                      placed(kActor, kGateX, kGateZ), placed(kActor, kShopkeeperX, kShopkeeperZ),
-                     placed(kActor, kStewardX, kStewardZ),
-                     placed(kActor, kArenaHostX, kArenaHostZ), placed(0, 0, 0, 0),
-                     placed(0, -256, 256, 1), placed(0, -160, -160, 2)});
+                     placed(kActor, kStewardX, kStewardZ), placed(kActor, kArenaHostX, kArenaHostZ),
+                     placed(0, 0, 0, 0), placed(0, -256, 256, 1), placed(0, -160, -160, 2)});
   if (map) map->encounter_set = encounters;
   return map;
 }

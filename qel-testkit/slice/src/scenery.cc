@@ -16,7 +16,6 @@ constexpr std::uint32_t kAnimations = 8;
 constexpr std::uint32_t kWalkAnimation = 1, kRunAnimation = 2;
 constexpr std::uint8_t kWalkSpeed = 48;
 
-
 }  // namespace
 
 kit::TimImage floor_texture(u16 x, u16 y, u16 light, u16 dark, u16 seam) {
@@ -39,7 +38,8 @@ models::Model floor_model(s16 half, s16 cell, u16 page) {
   models::Model m;
   for (std::int32_t z = 0; z <= cells; ++z) {
     for (std::int32_t x = 0; x <= cells; ++x) {
-      m.vertices.push_back({static_cast<s16>(-half + cell * x), 0, static_cast<s16>(-half + cell * z)});
+      m.vertices.push_back(
+          {static_cast<s16>(-half + cell * x), 0, static_cast<s16>(-half + cell * z)});
     }
   }
   models::Group g{models::kFt4, {}};
@@ -50,7 +50,8 @@ models::Model floor_model(s16 half, s16 cell, u16 page) {
       const auto below = static_cast<u16>(v + cells + 1);
       p.indices = {static_cast<u16>(v + 1), v, static_cast<u16>(below + 1), below};
       if (g.primitives.empty()) p.commands = {0xC4000000u | page};
-      const auto u0 = static_cast<std::uint8_t>(32 * (x % 2)), v0 = static_cast<std::uint8_t>(32 * (z % 2));
+      const auto u0 = static_cast<std::uint8_t>(32 * (x % 2)),
+                 v0 = static_cast<std::uint8_t>(32 * (z % 2));
       const auto u1 = static_cast<std::uint8_t>(u0 + 31), v1 = static_cast<std::uint8_t>(v0 + 31);
       p.aux = {128, 128, 128, 0x2C, u1, v0, u0, v0, u1, v1, u0, v1};
       g.primitives.push_back(p);
@@ -66,9 +67,14 @@ models::Model block_model(s16 w, s16 d, s16 h,
                           const std::array<std::array<std::uint8_t, 3>, 5>& colours) {
   models::Model m;
   const s16 x = static_cast<s16>(w / 2), z = static_cast<s16>(d / 2), y = static_cast<s16>(-h);
-  m.vertices = {{static_cast<s16>(-x), y, static_cast<s16>(-z)}, {x, y, static_cast<s16>(-z)},
-                {static_cast<s16>(-x), 0, static_cast<s16>(-z)}, {x, 0, static_cast<s16>(-z)},
-                {static_cast<s16>(-x), y, z}, {x, y, z}, {static_cast<s16>(-x), 0, z}, {x, 0, z}};
+  m.vertices = {{static_cast<s16>(-x), y, static_cast<s16>(-z)},
+                {x, y, static_cast<s16>(-z)},
+                {static_cast<s16>(-x), 0, static_cast<s16>(-z)},
+                {x, 0, static_cast<s16>(-z)},
+                {static_cast<s16>(-x), y, z},
+                {x, y, z},
+                {static_cast<s16>(-x), 0, z},
+                {x, 0, z}};
   models::Group g{models::kF4, {}};
   const std::array<std::array<u16, 4>, 5> faces = {
       {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 6, 2}, {1, 5, 3, 7}, {4, 5, 0, 1}}};
@@ -115,8 +121,13 @@ Bytes figure_sprite(std::uint16_t body) {
     }
   }
   r.pixel_cells = {cell};
-  r.frames = {{0x01, {0x00, static_cast<std::uint8_t>(-16), static_cast<std::uint8_t>(-48)}, 8,
-               48, 8, 48, {{0, 0, 0}}}};
+  r.frames = {{0x01,
+               {0x00, static_cast<std::uint8_t>(-16), static_cast<std::uint8_t>(-48)},
+               8,
+               48,
+               8,
+               48,
+               {{0, 0, 0}}}};
   r.part_count = 1;
   r.palettes = {1, 0, 0, 0};
   const std::uint16_t colours[16] = {0, body, rgb15(31, 27, 20)};

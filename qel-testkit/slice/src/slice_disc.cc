@@ -48,7 +48,7 @@ constexpr std::uint32_t kFontFile = 6, kSystemTextFile = 7;  // resident, direct
 // file after it moves.
 constexpr std::size_t kResidentFileBytes = 4096;
 constexpr std::uint32_t kTextPalettes = game_globals::text_palette;  // u16[2][16]
-constexpr std::uint32_t kNameBytes = 20;  // GameData's names
+constexpr std::uint32_t kNameBytes = 20;                             // GameData's names
 constexpr std::uint8_t kNameEnd = 15;
 // The gear shop from the field: the field reads the gear model program for it as this file of
 // the menu directory.
@@ -101,7 +101,8 @@ void add_executable_tables(disc::TessaluneDisc& disc) {
   disc.text(models::kPrimitiveTypes, type_table.at(models::kPrimitiveTypes, types));
   WindowMemory lengths(qel_testkit::sprite::kCommandLengths, 128);
   (void)qel_testkit::sprite::install_command_lengths(lengths);
-  disc.text(qel_testkit::sprite::kCommandLengths, lengths.at(qel_testkit::sprite::kCommandLengths, 128));
+  disc.text(qel_testkit::sprite::kCommandLengths,
+            lengths.at(qel_testkit::sprite::kCommandLengths, 128));
 }
 
 // Silence after the sine, so that the bank is longer than the sectors the stream gathers before
@@ -116,7 +117,8 @@ sound::WaveBank song_bank(std::uint16_t key) {
 // Directory 28: track t's wave bank at 2w + 19 and its sequence at 2t + 20; others filler.
 std::vector<Bytes> music_directory() {
   std::vector<Bytes> files(2 * std::max(kFirstSong, kSecondSong) + 20);
-  for (std::uint32_t n = 0; n < files.size(); ++n) files[n] = Bytes(16, static_cast<std::uint8_t>(n + 1));
+  for (std::uint32_t n = 0; n < files.size(); ++n)
+    files[n] = Bytes(16, static_cast<std::uint8_t>(n + 1));
   const auto put = [&](std::uint32_t track, std::uint16_t key,
                        const std::array<std::uint32_t, 4>& steps) {
     const std::uint32_t wave = kit::FieldMusic::track(track).wave_bank;
@@ -136,10 +138,10 @@ Bytes effect_bank() {
   namespace op = sound::op;
   using sound::operator+;
   const sound::Effect none{.channels = {Bytes{op::kEnd}, {}}};
-  const sound::Effect hum{
-      .channels = {Bytes{op::kOctaveUp, op::kLoopPoint} +
-                       sound::note(kHumSemitone, 24) + Bytes{op::kRest, 24, op::kEnd},
-                   {}}};
+  const sound::Effect hum{.channels = {Bytes{op::kOctaveUp, op::kLoopPoint} +
+                                           sound::note(kHumSemitone, 24) +
+                                           Bytes{op::kRest, 24, op::kEnd},
+                                       {}}};
   return sound::write_effect_bank({.id = 0, .wave_bank = kBankKey, .effects = {none, hum}}).bytes;
 }
 
@@ -296,7 +298,8 @@ std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& var
                                                          const Start& start) {
   // The file tables in the executable, whose first word then also tells the field that no
   // debug monitor is loaded.
-  disc::TessaluneDisc disc = disc::TessaluneDisc::standard(disc::TessaluneDisc::Tables::kInExecutable);
+  disc::TessaluneDisc disc =
+      disc::TessaluneDisc::standard(disc::TessaluneDisc::Tables::kInExecutable);
   disc.disc_number(1);
   movie::add_movie_mode(disc, movie::opening_movie_set());
   add_executable_tables(disc);

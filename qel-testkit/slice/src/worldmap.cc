@@ -75,7 +75,10 @@ std::vector<wk::TimImage> slice_area_images(const wk::Area& area) {
       const bool frame = x < 2 || y < 2 || x + 2 >= side || y + 2 >= rows;
       const bool shade = (cx / wk::kCellsPerBlock + cz / wk::kCellsPerBlock) % 2 != 0;
       put_texel(overlay, x, y,
-                frame ? kFrame : t.cell(cx, cz).water != 0 ? kWater : shade ? kLandShade : kLand);
+                frame                       ? kFrame
+                : t.cell(cx, cz).water != 0 ? kWater
+                : shade                     ? kLandShade
+                                            : kLand);
     }
   }
   overlay.palette->colors.assign(16, 0);
@@ -87,9 +90,11 @@ std::vector<wk::TimImage> slice_area_images(const wk::Area& area) {
   const std::int32_t w = 4 * footprint.width, h = footprint.height;
   for (std::int32_t y = 0; y < h; ++y) {
     for (std::int32_t x = 0; x < w; ++x) {
-      const std::int32_t dx = 2 * x + 1 - w, dy = 2 * y + 1 - h;  // twice the offset from the middle
+      const std::int32_t dx = 2 * x + 1 - w,
+                         dy = 2 * y + 1 - h;  // twice the offset from the middle
       const bool inside = 4 * dx * dx + dy * dy <= h * h * 3 / 4;  // half as wide as tall
-      put_texel(footprint, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), inside ? 1 : 0);
+      put_texel(footprint, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                inside ? 1 : 0);
     }
   }
   footprint.palette->colors.assign(16, 0);

@@ -118,7 +118,9 @@ TEST(SliceDisc, EveryMessageWindowPieceSamplesTheSheetAndItsPalette) {
   ASSERT_EQ(le(texts.data()), 8u);
   const std::uint8_t* tim = texts.data() + le(texts.data() + 4 + 4 * 7);
   ASSERT_EQ(le(tim + 4), 8u) << "four bits a texel, with a palette";
-  const auto u16_at = [](const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); };
+  const auto u16_at = [](const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+  };
   const std::uint8_t* clut = tim + 8;
   const std::int32_t clut_w = u16_at(clut + 8), clut_h = u16_at(clut + 10);
   const std::uint8_t* pixels = clut + le(clut);

@@ -163,7 +163,8 @@ std::expected<void, std::string> place_frames(Layout& out, const AnimationResour
   }
   for (const auto& [at, place] : references) {
     if (place.cell >= placed.pixel_cells.size() || place.column > 31 || place.line > 63) {
-      return std::unexpected("a frame names a cell the resource does not hold, or no place in its area");
+      return std::unexpected(
+          "a frame names a cell the resource does not hold, or no place in its area");
     }
     const std::uint32_t units = (placed.pixel_cells[place.cell] - table) / 4;
     if (units > 0xFFFF) return std::unexpected("a cell lies beyond the frame table's reach");

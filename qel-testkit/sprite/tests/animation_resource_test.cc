@@ -52,8 +52,7 @@ TEST(AnimationResource, PixelCellFramesReferTheirCellsInWordsFromTheTable) {
   WindowMemory memory(kBase, 0x1000);
   AnimationResource r;
   r.animations = {{3, {}, {0xBE, 1, 0}}};
-  r.pixel_cells = {{8, 2, false, {0x1111, 0x2222, 0x3333, 0x4444}},
-                   {4, 1, true, {0xABCD, 0x0102}}};
+  r.pixel_cells = {{8, 2, false, {0x1111, 0x2222, 0x3333, 0x4444}}, {4, 1, true, {0xABCD, 0x0102}}};
   r.frames = {{0x02, {0x00, 0xF8, 0xF0, 0x01, 0, 0}, 9, 40, 8, 4, {{1, 3, 2}, {0, 0, 0}}}};
   const auto placed = r.place(memory, kBase);
   ASSERT_TRUE(placed) << placed.error();
@@ -117,8 +116,10 @@ TEST(AnimationResource, CellDirectoryFramesReferTheirCellsInBytesFromTheTable) {
   EXPECT_EQ(paged, fixed + 6);
   const std::uint8_t fixed_bytes[] = {0x12, 0x07, 1, 2, 3, 4};
   const std::uint8_t paged_bytes[] = {0x04, 8, 16, 32, 48};
-  for (std::uint32_t k = 0; k < 6; ++k) EXPECT_EQ(memory.read_u8(fixed + k).value(), fixed_bytes[k]);
-  for (std::uint32_t k = 0; k < 5; ++k) EXPECT_EQ(memory.read_u8(paged + k).value(), paged_bytes[k]);
+  for (std::uint32_t k = 0; k < 6; ++k)
+    EXPECT_EQ(memory.read_u8(fixed + k).value(), fixed_bytes[k]);
+  for (std::uint32_t k = 0; k < 5; ++k)
+    EXPECT_EQ(memory.read_u8(paged + k).value(), paged_bytes[k]);
   EXPECT_LE(paged + 5, placed->palettes);
 
   r.frames[0].cells[0].cell = 2;

@@ -1,5 +1,4 @@
 #include "qel_testkit/worldmap/area_files.h"
-#include "qel_testkit/worldmap/effect_tables.h"
 
 #include <algorithm>
 
@@ -11,6 +10,7 @@
 #include "qel_testkit/sound/music.h"
 #include "qel_testkit/sound/wave_bank.h"
 #include "qel_testkit/sprite/animation_resource.h"
+#include "qel_testkit/worldmap/effect_tables.h"
 
 namespace qel_testkit::worldmap {
 
@@ -40,7 +40,8 @@ std::vector<std::uint16_t> pattern_palette(std::uint32_t key, std::uint32_t colo
   std::vector<std::uint16_t> p(colours);
   for (std::uint32_t i = 1; i < colours; ++i) {
     if (i % 64 == 32) continue;
-    const std::uint32_t r = (i + key) & 31, g = (i / 8 + 3 * key) & 31, b = (31 - (i & 31) + key) & 31;
+    const std::uint32_t r = (i + key) & 31, g = (i / 8 + 3 * key) & 31,
+                        b = (31 - (i & 31) + key) & 31;
     p[i] = static_cast<std::uint16_t>(r | g << 5 | b << 10 | (i % 7 == 3 ? kSemiTransparent : 0));
   }
   return p;
@@ -50,17 +51,24 @@ std::vector<std::uint16_t> pattern_pixels(std::uint32_t key, std::uint16_t w, st
   std::vector<std::uint16_t> p(std::size_t{w} * h);
   for (std::uint32_t y = 0; y < h; ++y) {
     for (std::uint32_t x = 0; x < w; ++x) {
-      p[y * w + x] = static_cast<std::uint16_t>(((x + 3 * y + key) & 0xFF) | (((x ^ y) + 5 * key) & 0xFF) << 8);
+      p[y * w + x] = static_cast<std::uint16_t>(((x + 3 * y + key) & 0xFF) |
+                                                (((x ^ y) + 5 * key) & 0xFF) << 8);
     }
   }
   return p;
 }
 
 TimImage image(std::uint32_t mode, Place at, std::uint16_t w, std::uint16_t h, std::uint32_t key) {
-  return {.mode = mode, .x = at.x, .y = at.y, .width = w, .height = h, .pixels = pattern_pixels(key, w, h)};
+  return {.mode = mode,
+          .x = at.x,
+          .y = at.y,
+          .width = w,
+          .height = h,
+          .pixels = pattern_pixels(key, w, h)};
 }
 
-TimImage::Palette palette(Place at, std::uint16_t w, std::uint16_t h, std::vector<std::uint16_t> colours) {
+TimImage::Palette palette(Place at, std::uint16_t w, std::uint16_t h,
+                          std::vector<std::uint16_t> colours) {
   return {.x = at.x, .y = at.y, .width = w, .height = h, .colors = std::move(colours)};
 }
 
@@ -134,13 +142,18 @@ void put_path_section(const Area& area, Bytes& out, AreaData& data, std::uint32_
 // none for the other sections.
 Bytes object_section(const ObjectArea& objects, std::uint32_t section) {
   switch (section) {
-    case kObjectModels: return objects.group().bytes;
-    case kObjectMeshes: return objects.mesh_table().bytes;
-    case kObjectPlacements: return objects.placement_list();
+    case kObjectModels:
+      return objects.group().bytes;
+    case kObjectMeshes:
+      return objects.mesh_table().bytes;
+    case kObjectPlacements:
+      return objects.placement_list();
     case kBillboardLists:
       return billboard_lists(objects.billboards);
-    case kEffectEmitters: return emitter_records(objects.emitters);
-    default: return {};
+    case kEffectEmitters:
+      return emitter_records(objects.emitters);
+    default:
+      return {};
   }
 }
 
@@ -171,7 +184,9 @@ Bytes animation_images(const Area& area, std::uint32_t set, std::uint32_t i) {
   const TextureAnimationSlot& slot = texture_animation_slots()[set][i];
   Bytes out;
   for (std::uint32_t n = 0; n < slot.images(); ++n) {
-    for (const std::uint16_t v : pattern_pixels(key(area, 40 + 8 * set + 4 * i + n), slot.w, slot.h)) put16(out, v);
+    for (const std::uint16_t v :
+         pattern_pixels(key(area, 40 + 8 * set + 4 * i + n), slot.w, slot.h))
+      put16(out, v);
   }
   return out;
 }
@@ -190,7 +205,8 @@ AreaData area_data(const Area& area) {
       data.sections[s] = here(out);
       const Bytes p = placeholder(piece++);
       const Bytes section = area.objects ? object_section(*area.objects, s) : Bytes{};
-      out.insert(out.end(), section.empty() ? p.begin() : section.begin(), section.empty() ? p.end() : section.end());
+      out.insert(out.end(), section.empty() ? p.begin() : section.begin(),
+                 section.empty() ? p.end() : section.end());
       align4(out);
     }
     set32(out, 8 + 4 * s, data.sections[s]);
@@ -233,11 +249,11 @@ std::vector<TimImage> area_images(const Area& area) {
     std::uint16_t colours;
   };
   constexpr Texture kTextures[] = {
-      {kFourBit, {896, 256}, 64, 64, {272, 510}, 16},  // horizon
-      {kFourBit, {896, 320}, 8, 48, {0, 496}, 256},    // billboard
-      {kFourBit, {896, 384}, 32, 128, {256, 510}, 16}, // overlay
-      {kFourBit, {928, 496}, 4, 16, {288, 510}, 16},   // footprint
-      {kFourBit, {960, 256}, 16, 64, {304, 510}, 16},  // cloud
+      {kFourBit, {896, 256}, 64, 64, {272, 510}, 16},    // horizon
+      {kFourBit, {896, 320}, 8, 48, {0, 496}, 256},      // billboard
+      {kFourBit, {896, 384}, 32, 128, {256, 510}, 16},   // overlay
+      {kFourBit, {928, 496}, 4, 16, {288, 510}, 16},     // footprint
+      {kFourBit, {960, 256}, 16, 64, {304, 510}, 16},    // cloud
       {kEightBit, {832, 256}, 32, 64, {256, 511}, 256},  // particle
   };
   std::vector<TimImage> images;
@@ -245,7 +261,8 @@ std::vector<TimImage> area_images(const Area& area) {
   for (const Texture& t : kTextures) {
     TimImage i = image(t.mode, t.at, t.w, t.h, key(area, piece));
     i.palette = palette(t.palette_at, t.colours, 1,
-                        t.palette_at.y == 496 ? area_palette(area) : pattern_palette(key(area, piece + 1), t.colours));
+                        t.palette_at.y == 496 ? area_palette(area)
+                                              : pattern_palette(key(area, piece + 1), t.colours));
     images.push_back(std::move(i));
     piece += 2;
   }
@@ -256,7 +273,9 @@ std::vector<std::uint16_t> terrain_palette(const Area& area, std::uint32_t bank)
   return pattern_palette(key(area, 10 + bank), 256);
 }
 
-std::vector<std::uint16_t> area_palette(const Area& area) { return pattern_palette(key(area, 12), 256); }
+std::vector<std::uint16_t> area_palette(const Area& area) {
+  return pattern_palette(key(area, 12), 256);
+}
 
 Bytes tim_list(const std::vector<TimImage>& images) {
   Bytes out;
@@ -278,7 +297,8 @@ AreaSounds area_sounds(const Area& area) {
     Bytes channel = sound::note(semitone, 24);
     channel.push_back(op::kEnd);
     // Channel 0 has no voice: the note plays on channel 1, voice 0.
-    return sound::write_music({.sequence = sequence, .wave_bank = static_cast<std::int16_t>(bank_key),
+    return sound::write_music({.sequence = sequence,
+                               .wave_bank = static_cast<std::int16_t>(bank_key),
                                .channels = {Bytes{}, channel}})
         .bytes;
   };
@@ -301,10 +321,11 @@ AreaSounds area_sounds(const Area& area) {
   return {
       .wave_bank = sound::write_wave_bank({.key = bank_key, .instruments = {sine}}).bytes,
       .music = song(1, 0),
-      .sound_bank = sound::write_effect_bank(
-                        {.id = static_cast<std::uint16_t>(0x0100 + (area.seed & 0xFF)),
-                         .wave_bank = bank_key, .effects = std::move(effects)})
-                        .bytes,
+      .sound_bank =
+          sound::write_effect_bank({.id = static_cast<std::uint16_t>(0x0100 + (area.seed & 0xFF)),
+                                    .wave_bank = bank_key,
+                                    .effects = std::move(effects)})
+              .bytes,
       .flight_music = song(2, 7),
       .battle_music = song(3, 4),
   };

@@ -21,8 +21,11 @@ EffectTables make_tables() {
     const auto h = static_cast<std::int16_t>(4 * k);
     const auto n = static_cast<std::int16_t>(-h);
     t.shapes[k] = {{{n, n, 0}, {h, n, 0}, {n, h, 0}, {h, h, 0}}};
-    const auto u = static_cast<std::uint16_t>(16 * (k % 4)), v = static_cast<std::uint16_t>(16 * (k / 4));
-    const auto uv = [](std::uint16_t a, std::uint16_t b) { return static_cast<std::uint16_t>(a | b << 8); };
+    const auto u = static_cast<std::uint16_t>(16 * (k % 4)),
+               v = static_cast<std::uint16_t>(16 * (k / 4));
+    const auto uv = [](std::uint16_t a, std::uint16_t b) {
+      return static_cast<std::uint16_t>(a | b << 8);
+    };
     t.uvs[k] = {uv(u, v), uv(u + 15, v), uv(u, v + 15), uv(u + 15, v + 15)};
   }
   t.handlers = kHandlerRows;
@@ -49,7 +52,8 @@ std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> EffectTables::r
   std::vector<std::uint8_t> corners, coordinates, table;
   for (const auto& shape : shapes)
     for (const auto& c : shape)
-      for (const std::int16_t h : {c[0], c[1], c[2], std::int16_t{0}}) put(corners, static_cast<std::uint16_t>(h), 2);
+      for (const std::int16_t h : {c[0], c[1], c[2], std::int16_t{0}})
+        put(corners, static_cast<std::uint16_t>(h), 2);
   for (const auto& shape : uvs)
     for (const std::uint16_t uv : shape) put(coordinates, uv, 2);
   for (const std::uint32_t a : handlers) put(table, a, 4);
@@ -73,18 +77,21 @@ std::vector<std::uint8_t> assemble_script(std::span<const ScriptInstruction> scr
   return out;
 }
 
-std::vector<std::uint8_t> emitter_records(std::span<const std::pair<std::uint32_t, EmitterRecord>> records) {
+std::vector<std::uint8_t> emitter_records(
+    std::span<const std::pair<std::uint32_t, EmitterRecord>> records) {
   constexpr std::size_t kRecords = 512;
   std::vector<std::uint8_t> out(kRecords * sizeof(EmitterRecord));
   const EmitterRecord idle{};
-  for (std::size_t n = 0; n < kRecords; ++n) std::memcpy(out.data() + n * sizeof idle, &idle, sizeof idle);
+  for (std::size_t n = 0; n < kRecords; ++n)
+    std::memcpy(out.data() + n * sizeof idle, &idle, sizeof idle);
   for (const auto& [n, record] : records) {
     if (n < kRecords) std::memcpy(out.data() + n * sizeof record, &record, sizeof record);
   }
   return out;
 }
 
-std::vector<std::uint8_t> billboard_lists(const std::map<std::uint8_t, std::vector<BillboardPoint>>& blocks) {
+std::vector<std::uint8_t> billboard_lists(
+    const std::map<std::uint8_t, std::vector<BillboardPoint>>& blocks) {
   constexpr std::uint32_t kTableBytes = 256 * 8;
   std::vector<std::uint8_t> out(kTableBytes);
   for (const auto& [block, points] : blocks) {
@@ -94,7 +101,8 @@ std::vector<std::uint8_t> billboard_lists(const std::map<std::uint8_t, std::vect
     std::memcpy(out.data() + 8 * block, &offset, 4);
     std::memcpy(out.data() + 8 * block + 4, &count, 4);
     for (const BillboardPoint& p : points)
-      for (const std::int16_t h : {p.x, p.y, p.z, std::int16_t{0}}) put(out, static_cast<std::uint16_t>(h), 2);
+      for (const std::int16_t h : {p.x, p.y, p.z, std::int16_t{0}})
+        put(out, static_cast<std::uint16_t>(h), 2);
   }
   return out;
 }

@@ -20,7 +20,8 @@ Primitive flat(std::array<std::uint16_t, 4> indices, Colour c, std::uint8_t code
 }
 
 Colour shade(Colour c, unsigned percent) {
-  return {static_cast<std::uint8_t>(c[0] * percent / 100), static_cast<std::uint8_t>(c[1] * percent / 100),
+  return {static_cast<std::uint8_t>(c[0] * percent / 100),
+          static_cast<std::uint8_t>(c[1] * percent / 100),
           static_cast<std::uint8_t>(c[2] * percent / 100)};
 }
 
@@ -34,9 +35,12 @@ Model box(std::int16_t hx, std::int16_t hz, std::int16_t top, std::int16_t botto
                 {bx, top, bz},    {ax, top, bz},    {ax, top, az},    {bx, top, az}};
   m.normals = {{0, 0, -4096}};
   models::Group g{models::kF4, {}};
-  g.primitives = {flat({4, 7, 5, 6}, c, kFlatQuad),            flat({0, 4, 1, 5}, shade(c, 80), kFlatQuad),
-                  flat({1, 5, 2, 6}, shade(c, 65), kFlatQuad), flat({2, 6, 3, 7}, shade(c, 50), kFlatQuad),
-                  flat({3, 7, 0, 4}, shade(c, 70), kFlatQuad), flat({3, 0, 2, 1}, shade(c, 30), kFlatQuad)};
+  g.primitives = {flat({4, 7, 5, 6}, c, kFlatQuad),
+                  flat({0, 4, 1, 5}, shade(c, 80), kFlatQuad),
+                  flat({1, 5, 2, 6}, shade(c, 65), kFlatQuad),
+                  flat({2, 6, 3, 7}, shade(c, 50), kFlatQuad),
+                  flat({3, 7, 0, 4}, shade(c, 70), kFlatQuad),
+                  flat({3, 0, 2, 1}, shade(c, 30), kFlatQuad)};
   m.groups = {g};
   m.box_min = {bx, top, bz};
   m.box_max = {ax, bottom, az};
@@ -52,8 +56,10 @@ Model pyramid(std::int16_t hx, std::int16_t hz, std::int16_t base, std::int16_t 
   m.vertices = {{bx, base, bz}, {ax, base, bz}, {ax, base, az}, {bx, base, az}, {0, apex, 0}};
   m.normals = {{0, 0, -4096}};
   models::Group g{models::kF3, {}};
-  g.primitives = {flat({0, 4, 1, 0}, c, kFlatTriangle), flat({1, 4, 2, 0}, shade(c, 75), kFlatTriangle),
-                  flat({2, 4, 3, 0}, shade(c, 55), kFlatTriangle), flat({3, 4, 0, 0}, shade(c, 85), kFlatTriangle)};
+  g.primitives = {flat({0, 4, 1, 0}, c, kFlatTriangle),
+                  flat({1, 4, 2, 0}, shade(c, 75), kFlatTriangle),
+                  flat({2, 4, 3, 0}, shade(c, 55), kFlatTriangle),
+                  flat({3, 4, 0, 0}, shade(c, 85), kFlatTriangle)};
   m.groups = {g};
   m.box_min = {bx, apex, bz};
   m.box_max = {ax, base, az};
@@ -81,10 +87,12 @@ EmitterRecord puff(std::int16_t shape, std::int16_t life, std::int16_t rise, Col
 
 std::vector<models::Model> flying_vehicle_models() {
   const std::int16_t top = static_cast<std::int16_t>(-Fv::kBodyHeight);
-  Model rotor = box(Fv::kRotorHalfSpan, Fv::kRotorHalfWidth, static_cast<std::int16_t>(-Fv::kRotorThickness), 0,
-                    {200, 200, 210});
+  Model rotor = box(Fv::kRotorHalfSpan, Fv::kRotorHalfWidth,
+                    static_cast<std::int16_t>(-Fv::kRotorThickness), 0, {200, 200, 210});
   return {box(Fv::kBodyHalfWidth, Fv::kBodyHalfLength, top, 0, {180, 70, 50}),
-          pyramid(Fv::kBodyHalfWidth / 2, Fv::kBodyHalfLength / 3, top, Fv::kCabinHeight, {90, 150, 220}), rotor, rotor};
+          pyramid(Fv::kBodyHalfWidth / 2, Fv::kBodyHalfLength / 3, top, Fv::kCabinHeight,
+                  {90, 150, 220}),
+          rotor, rotor};
 }
 
 std::vector<ObjectPlacement> flying_vehicle_placements(std::int16_t first_model, std::int16_t x,
@@ -94,10 +102,16 @@ std::vector<ObjectPlacement> flying_vehicle_placements(std::int16_t first_model,
   return {{model(Fv::kBody), 0, x, y, z, {0, heading, 0}},
           {model(Fv::kCabin), 1, x, y, z, {0, heading, 0}},
           {model(Fv::kFirstRotor), 0, 0, Fv::kRotorHubY, Fv::kRotorHubZ, {0, 0, 0}},
-          {model(Fv::kSecondRotor), 0, 0, Fv::kRotorHubY, static_cast<std::int16_t>(-Fv::kRotorHubZ), {0, 1024, 0}}};
+          {model(Fv::kSecondRotor),
+           0,
+           0,
+           Fv::kRotorHubY,
+           static_cast<std::int16_t>(-Fv::kRotorHubZ),
+           {0, 1024, 0}}};
 }
 
-ObjectArea flying_vehicle_area(std::int16_t x, std::int16_t y, std::int16_t z, std::int16_t heading) {
+ObjectArea flying_vehicle_area(std::int16_t x, std::int16_t y, std::int16_t z,
+                               std::int16_t heading) {
   ObjectArea area;
   area.models = flying_vehicle_models();
   area.placements = flying_vehicle_placements(0, x, y, z, heading);

@@ -54,7 +54,8 @@ std::vector<std::uint8_t> mesh_record(const ObjectMesh& mesh) {
   for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
     const MeshFace& face = mesh.faces[f];
     for (const std::int16_t v : face.vertices) bytes::put16(out, static_cast<std::uint16_t>(v));
-    for (const std::int16_t n : mesh_neighbours(mesh, f)) bytes::put16(out, static_cast<std::uint16_t>(n));
+    for (const std::int16_t n : mesh_neighbours(mesh, f))
+      bytes::put16(out, static_cast<std::uint16_t>(n));
     bytes::put16(out, static_cast<std::uint16_t>(face.attribute));
   }
   bytes::align4(out);
@@ -86,8 +87,8 @@ std::vector<std::uint8_t> placement_list(std::span<const ObjectPlacement> placem
   Bytes out;
   bytes::put16(out, static_cast<std::uint16_t>(placements.size()));
   for (const ObjectPlacement& p : placements) {
-    for (const std::int16_t v : {p.model, p.draw_mode, p.x, p.y, p.z, p.rotation[0],
-                                 p.rotation[1], p.rotation[2]}) {
+    for (const std::int16_t v :
+         {p.model, p.draw_mode, p.x, p.y, p.z, p.rotation[0], p.rotation[1], p.rotation[2]}) {
       bytes::put16(out, static_cast<std::uint16_t>(v));
     }
   }

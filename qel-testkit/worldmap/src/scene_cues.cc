@@ -40,8 +40,8 @@ SceneCues scene_cues() {
   c.scene13 = {{1, 20}, {2, 30}, {3, 60}, {8, 10}, {4, 8}, {5, 40}, {6, 60}, {7, 80}, {64, 0}};
   // Wait, haze bands, objects fading in, the haze growing, sounds, shrinking, sprinkled, object
   // 2 opaque, every spread 2, haze code 0, the fade out, the end.
-  c.scene16 = {{1, 30}, {2, 60}, {16, 30}, {4, 90}, {8, 10}, {5, 60}, {6, 40},
-               {17, 30}, {7, 30}, {3, 10}, {63, 80}, {64, 0}};
+  c.scene16 = {{1, 30}, {2, 60},  {16, 30}, {4, 90}, {8, 10},  {5, 60},
+               {6, 40}, {17, 30}, {7, 30},  {3, 10}, {63, 80}, {64, 0}};
   return c;
 }
 

@@ -35,12 +35,27 @@ Scene12Tables make12() {
   // Path 1 at 64 a frame passes its limit after 521 frames and rests 64 later; the flash's
   // white takes 4 frames, the shake's decay 200, path 2's run 352.
   t.durations = {600, 40, 30, 260, 100, 360, 70, 0};
-  t.path1 = {{{-300, -150, 600, 0}, {-200, -180, 500, 0}, {0, -200, 450, 0}, {200, -220, 400, 0},
-              {350, -200, 300, 0}, {450, -180, 100, 0}, {400, -200, -100, 0}, {250, -250, -300, 0},
-              {0, -300, -400, 0}, {-250, -300, -350, 0}, {-400, -280, -150, 0}, {-450, -250, 100, 0},
-              {-350, -230, 300, 0}, {-200, -200, 450, kPathEndMark}}};
-  t.path2 = {{{0, -100, 700, 0}, {250, -150, 600, 0}, {450, -200, 350, 0}, {500, -250, 0, 0},
-              {400, -250, -300, 0}, {150, -200, -500, 0}, {-150, -150, -550, 0},
+  t.path1 = {{{-300, -150, 600, 0},
+              {-200, -180, 500, 0},
+              {0, -200, 450, 0},
+              {200, -220, 400, 0},
+              {350, -200, 300, 0},
+              {450, -180, 100, 0},
+              {400, -200, -100, 0},
+              {250, -250, -300, 0},
+              {0, -300, -400, 0},
+              {-250, -300, -350, 0},
+              {-400, -280, -150, 0},
+              {-450, -250, 100, 0},
+              {-350, -230, 300, 0},
+              {-200, -200, 450, kPathEndMark}}};
+  t.path2 = {{{0, -100, 700, 0},
+              {250, -150, 600, 0},
+              {450, -200, 350, 0},
+              {500, -250, 0, 0},
+              {400, -250, -300, 0},
+              {150, -200, -500, 0},
+              {-150, -150, -550, 0},
               {-400, -100, -450, kPathEndMark}}};
   return t;
 }
@@ -52,10 +67,17 @@ Scene14Tables make14() {
   // the shake dies in 113 and rises in 57; the rig flies its path in about 172.
   t.durations = {30, 460, 100, 110, 60, 120, 60, 200, 70, 0, 0, 0, 0, 0};
   t.exhaust_angle = {0, 3200, 0, 0};
-  t.rig_path = {{{23400, -40, 25000, 0}, {23500, -60, 25200, 0}, {23650, -90, 25400, 0},
-                 {23800, -140, 25600, 0}, {23900, -220, 25850, 0}, {23950, -320, 26100, 0},
-                 {23900, -450, 26350, 0}, {23800, -600, 26550, 0}, {23650, -750, 26700, 0},
-                 {23450, -880, 26800, 0}, {23250, -980, 26850, kPathEndMark}}};
+  t.rig_path = {{{23400, -40, 25000, 0},
+                 {23500, -60, 25200, 0},
+                 {23650, -90, 25400, 0},
+                 {23800, -140, 25600, 0},
+                 {23900, -220, 25850, 0},
+                 {23950, -320, 26100, 0},
+                 {23900, -450, 26350, 0},
+                 {23800, -600, 26550, 0},
+                 {23650, -750, 26700, 0},
+                 {23450, -880, 26800, 0},
+                 {23250, -980, 26850, kPathEndMark}}};
   return t;
 }
 
@@ -63,8 +85,9 @@ using Colour = std::array<std::uint8_t, 3>;
 
 // The first record of emitter group `group`, idle until started: a puff of rising particles of
 // its own colour, placed at (x, y, z) for a start that gives no position.
-std::pair<std::uint32_t, EmitterRecord> group_puff(std::uint32_t group, Colour c, std::int16_t x = 0,
-                                                   std::int16_t y = 0, std::int16_t z = 0) {
+std::pair<std::uint32_t, EmitterRecord> group_puff(std::uint32_t group, Colour c,
+                                                   std::int16_t x = 0, std::int16_t y = 0,
+                                                   std::int16_t z = 0) {
   EmitterRecord e;
   e.max_particles = 10;
   e.life = 24;
@@ -85,8 +108,10 @@ std::pair<std::uint32_t, EmitterRecord> group_puff(std::uint32_t group, Colour c
 }  // namespace
 
 TableRuns Scene12Tables::runs() const {
-  return {{kCueStates, halves(states)}, {kCueDurations, halves(durations)},
-          {kPath1, points(path1)}, {kPath2, points(path2)}};
+  return {{kCueStates, halves(states)},
+          {kCueDurations, halves(durations)},
+          {kPath1, points(path1)},
+          {kPath2, points(path2)}};
 }
 
 TableRuns Scene14Tables::runs() const {
@@ -114,7 +139,8 @@ ObjectArea scene12_area() {
   const std::uint32_t groups[] = {19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
   for (std::size_t k = 0; k < std::size(groups); ++k) {
     const auto level = static_cast<std::uint8_t>(120 + 10 * k);
-    area.emitters.push_back(group_puff(groups[k], {level, static_cast<std::uint8_t>(200 - 10 * k), 90}));
+    area.emitters.push_back(
+        group_puff(groups[k], {level, static_cast<std::uint8_t>(200 - 10 * k), 90}));
   }
   return area;
 }

@@ -31,8 +31,8 @@ Scenes151718 build() {
   s.flame_sizes = {4096, 3600, 3200, 2800, 2400};
   // Entry 0: the vehicle held at its stop, the first run, the flight to the point, the dive
   // with its flashes, the second run and turn, the burst and the growing objects.
-  s.cues[0] = {{61, 10}, {2, 90}, {5, 60}, {62, 10}, {4, 80}, {6, 8}, {7, 100}, {8, 90},
-               {9, 8},   {10, 60}, {3, 20}, {63, 70}, {64, 0}};
+  s.cues[0] = {{61, 10}, {2, 90}, {5, 60},  {62, 10}, {4, 80},  {6, 8}, {7, 100},
+               {8, 90},  {9, 8},  {10, 60}, {3, 20},  {63, 70}, {64, 0}};
   // Entry 1: the vehicle passing the point on to its last, the third run and its settle.
   s.cues[1] = {{61, 5}, {16, 60}, {17, 80}, {18, 40}, {63, 70}, {64, 0}};
   // Entry 2: the vehicle past its point, the fourth run and the slowing turn.
@@ -42,12 +42,20 @@ Scenes151718 build() {
   for (std::size_t t = 0; t < 3; ++t) {
     for (std::size_t k = 0; k < 5; ++k) {
       const auto i = static_cast<std::int16_t>(k);
-      const std::array<std::int16_t, 14> e = {
-          static_cast<std::int16_t>(28841 + 60 * (i - 2)), -360, static_cast<std::int16_t>(17066 - 40 * i),
-          static_cast<std::int16_t>(90 + 30 * i), static_cast<std::int16_t>(140 + 20 * i), 200,
-          static_cast<std::int16_t>(t == 2 ? 0 : 3 + i), static_cast<std::int16_t>(t == 2 ? 0 : -2 - i),
-          0, static_cast<std::int16_t>(400 * i), static_cast<std::int16_t>(512 * i),
-          static_cast<std::int16_t>(2048 + 512 * i), static_cast<std::int16_t>(t == 2 ? 0 : 16 * (t + 1)), 0};
+      const std::array<std::int16_t, 14> e = {static_cast<std::int16_t>(28841 + 60 * (i - 2)),
+                                              -360,
+                                              static_cast<std::int16_t>(17066 - 40 * i),
+                                              static_cast<std::int16_t>(90 + 30 * i),
+                                              static_cast<std::int16_t>(140 + 20 * i),
+                                              200,
+                                              static_cast<std::int16_t>(t == 2 ? 0 : 3 + i),
+                                              static_cast<std::int16_t>(t == 2 ? 0 : -2 - i),
+                                              0,
+                                              static_cast<std::int16_t>(400 * i),
+                                              static_cast<std::int16_t>(512 * i),
+                                              static_cast<std::int16_t>(2048 + 512 * i),
+                                              static_cast<std::int16_t>(t == 2 ? 0 : 16 * (t + 1)),
+                                              0};
       for (std::size_t w = 0; w < 14; ++w) s.pulse_settings[t][14 * k + w] = e[w];
     }
   }
@@ -57,29 +65,63 @@ Scenes151718 build() {
 
 Bytes script17(const Scenes151718& s) {
   std::vector<ScriptInstruction> p = {
-      {Op::kSetFade, 2, 16}, {Op::kSendActor, 0, 12},
-      {Op::kSendActor, 3, 1}, {Op::kSendActor, 4, 2}, {Op::kSendActor, 5, 4},
-      {Op::kSendActor, 6, 1}, {Op::kSendActor, 7, 2}, {Op::kSendActor, 2, 2},
-      {Op::kWait, 30}, {Op::kSendActor, 2, 1}, {Op::kWait, 30}, {Op::kSendActor, 2, 3},
-      {Op::kWait, 40}, {Op::kSendActor, 2, 4}, {Op::kWait, 40}, {Op::kSendActor, 2, 5},
-      {Op::kWait, 70}, {Op::kSendActor, 2, 6}, {Op::kWait, 30}, {Op::kSendActor, 2, 7},
-      {Op::kWait, 30}, {Op::kSetPlayerPosition, s.reload_point[0], s.reload_point[1], s.reload_point[2]},
-      {Op::kSendActor, 8, 1}, {Op::kWait, 5}, {Op::kSendActor, 2, 8}, {Op::kWait, 30},
-      {Op::kSendActor, 2, 9}, {Op::kSendActor, 3, 3}, {Op::kWait, 30}, {Op::kSendActor, 2, 10},
-      {Op::kWait, 30}, {Op::kSendActor, 2, 11}, {Op::kWait, 30}, {Op::kSendActor, 2, 12},
-      {Op::kWait, 60}, {Op::kSetEmitterPosition, 28841, -328, 17066}, {Op::kStartEmitters, 5},
-      {Op::kPlaySound, 1}, {Op::kWait, 20}, {Op::kStopEmitters, 5}, {Op::kStopEffects, 5},
-      {Op::kFadeMusic, 0, 240}, {Op::kSendActor, 0, 13}, {Op::kWait, 40}, {Op::kExit}};
+      {Op::kSetFade, 2, 16},
+      {Op::kSendActor, 0, 12},
+      {Op::kSendActor, 3, 1},
+      {Op::kSendActor, 4, 2},
+      {Op::kSendActor, 5, 4},
+      {Op::kSendActor, 6, 1},
+      {Op::kSendActor, 7, 2},
+      {Op::kSendActor, 2, 2},
+      {Op::kWait, 30},
+      {Op::kSendActor, 2, 1},
+      {Op::kWait, 30},
+      {Op::kSendActor, 2, 3},
+      {Op::kWait, 40},
+      {Op::kSendActor, 2, 4},
+      {Op::kWait, 40},
+      {Op::kSendActor, 2, 5},
+      {Op::kWait, 70},
+      {Op::kSendActor, 2, 6},
+      {Op::kWait, 30},
+      {Op::kSendActor, 2, 7},
+      {Op::kWait, 30},
+      {Op::kSetPlayerPosition, s.reload_point[0], s.reload_point[1], s.reload_point[2]},
+      {Op::kSendActor, 8, 1},
+      {Op::kWait, 5},
+      {Op::kSendActor, 2, 8},
+      {Op::kWait, 30},
+      {Op::kSendActor, 2, 9},
+      {Op::kSendActor, 3, 3},
+      {Op::kWait, 30},
+      {Op::kSendActor, 2, 10},
+      {Op::kWait, 30},
+      {Op::kSendActor, 2, 11},
+      {Op::kWait, 30},
+      {Op::kSendActor, 2, 12},
+      {Op::kWait, 60},
+      {Op::kSetEmitterPosition, 28841, -328, 17066},
+      {Op::kStartEmitters, 5},
+      {Op::kPlaySound, 1},
+      {Op::kWait, 20},
+      {Op::kStopEmitters, 5},
+      {Op::kStopEffects, 5},
+      {Op::kFadeMusic, 0, 240},
+      {Op::kSendActor, 0, 13},
+      {Op::kWait, 40},
+      {Op::kExit}};
   return assemble_script(p);
 }
 
 Bytes script18() {
   std::vector<ScriptInstruction> p = {
-      {Op::kSendActor, 0, 12}, {Op::kSendActor, 3, 1}, {Op::kSendActor, 2, 2}, {Op::kWait, 60},
-      {Op::kSendActor, 2, 3}, {Op::kWait, 40}, {Op::kSendActor, 3, 2}, {Op::kSendActor, 2, 4},
-      {Op::kWait, 60}, {Op::kSendActor, 3, 3}, {Op::kSendActor, 2, 5}, {Op::kWait, 60},
-      {Op::kSendActor, 3, 4}, {Op::kSendActor, 2, 6}, {Op::kWait, 60}, {Op::kSendActor, 2, 1},
-      {Op::kWait, 60}, {Op::kPlaySound, 2}, {Op::kSendActor, 0, 13}, {Op::kWait, 40}, {Op::kExit}};
+      {Op::kSendActor, 0, 12}, {Op::kSendActor, 3, 1}, {Op::kSendActor, 2, 2},
+      {Op::kWait, 60},         {Op::kSendActor, 2, 3}, {Op::kWait, 40},
+      {Op::kSendActor, 3, 2},  {Op::kSendActor, 2, 4}, {Op::kWait, 60},
+      {Op::kSendActor, 3, 3},  {Op::kSendActor, 2, 5}, {Op::kWait, 60},
+      {Op::kSendActor, 3, 4},  {Op::kSendActor, 2, 6}, {Op::kWait, 60},
+      {Op::kSendActor, 2, 1},  {Op::kWait, 60},        {Op::kPlaySound, 2},
+      {Op::kSendActor, 0, 13}, {Op::kWait, 40},        {Op::kExit}};
   return assemble_script(p);
 }
 

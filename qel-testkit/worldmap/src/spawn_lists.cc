@@ -17,8 +17,11 @@ SpawnLists make_lists() {
       {0x8008A2C8, 0x8008A72C},  // 1 the leader
       {0x8008B2BC, 0x8008B644},  // 2 the second member
       {0x8008BB40, 0x8008B644},  // 3 the third member
-      kIdleEntry, kIdleEntry, kIdleEntry,  // 4 to 6 the ground vehicles
-      kIdleEntry, kIdleEntry,              // 7 the flying vehicle, 8 its rotors
+      kIdleEntry,
+      kIdleEntry,
+      kIdleEntry,  // 4 to 6 the ground vehicles
+      kIdleEntry,
+      kIdleEntry,                // 7 the flying vehicle, 8 its rotors
       {0x80091430, 0x800914D0},  // 9 the follow camera
       {0x80091B54, 0x80091C18},  // 10 the orbit camera
       {0x80092234, 0x800922AC},  // 11 the view centre

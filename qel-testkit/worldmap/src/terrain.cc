@@ -15,7 +15,8 @@ std::uint32_t bits(std::uint32_t value, std::uint32_t width, std::uint32_t shift
 }
 
 void put(Bytes& bytes, std::size_t at, std::uint32_t value, std::uint32_t width) {
-  for (std::uint32_t k = 0; k < width; ++k) bytes[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+  for (std::uint32_t k = 0; k < width; ++k)
+    bytes[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
 std::size_t wrapped(std::int64_t v, std::uint32_t extent) {
@@ -68,7 +69,8 @@ Bytes Terrain::block(std::uint32_t n) const {
     for (std::uint32_t r = 0; r < kCornersPerRow; ++r) {
       for (std::uint32_t k = 0; k < kCornersPerRow; ++k) {
         const std::int64_t x = qx + k, z = qz + r;
-        put(out, kQuarterBytes * q + kRowStride * r + 4 * k, cell_word(height(x, z), cell(x, z)), 4);
+        put(out, kQuarterBytes * q + kRowStride * r + 4 * k, cell_word(height(x, z), cell(x, z)),
+            4);
       }
     }
   }

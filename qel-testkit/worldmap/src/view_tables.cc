@@ -64,7 +64,8 @@ std::vector<std::uint8_t> words(const auto& table) {
 std::vector<std::uint8_t> vectors(std::initializer_list<ViewVector> vs) {
   bytes::Bytes out;
   for (const ViewVector& v : vs) {
-    for (const std::int32_t w : {v.x, v.y, v.z, 0}) bytes::put32(out, static_cast<std::uint32_t>(w));
+    for (const std::int32_t w : {v.x, v.y, v.z, 0})
+      bytes::put32(out, static_cast<std::uint32_t>(w));
   }
   return out;
 }

@@ -97,7 +97,8 @@ void apply_fields(Terrain& t, const Json& j, const Region& r) {
 
 // A deterministic value in -amplitude to amplitude for a corner.
 std::int64_t noise(std::uint64_t seed, std::int64_t x, std::int64_t z, std::int64_t amplitude) {
-  std::uint64_t h = seed * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(x) * 0xBF58476D1CE4E5B9ull ^
+  std::uint64_t h = seed * 0x9E3779B97F4A7C15ull ^
+                    static_cast<std::uint64_t>(x) * 0xBF58476D1CE4E5B9ull ^
                     static_cast<std::uint64_t>(z) * 0x94D049BB133111EBull;
   h ^= h >> 31;
   h *= 0xD6E8FEB86659FD93ull;
@@ -119,7 +120,8 @@ void apply_heights(Terrain& t, const Json& j, const Region& r) {
   if (j.contains("height_noise")) {
     const Json& n = j["height_noise"];
     if (!n.is_object()) throw Failure{"\"height_noise\" is {\"seed\", \"amplitude\"}"};
-    seed = static_cast<std::uint64_t>(number(n, "seed", 0, std::numeric_limits<std::int32_t>::max()));
+    seed =
+        static_cast<std::uint64_t>(number(n, "seed", 0, std::numeric_limits<std::int32_t>::max()));
     amplitude = number(n, "amplitude", 0, kMaxAmplitude);
   }
   if (set.empty() && step_x == 0 && step_z == 0 && amplitude == 0) return;
@@ -185,7 +187,8 @@ Area area(const Json& j) {
     if (counts.size() != 2 || counts[0] > kTextureAnimationSlots[0]) {
       throw Failure{"\"texture_animations\" is [0 to 2, 0 to 3]"};
     }
-    a.texture_animations = {static_cast<std::uint32_t>(counts[0]), static_cast<std::uint32_t>(counts[1])};
+    a.texture_animations = {static_cast<std::uint32_t>(counts[0]),
+                            static_cast<std::uint32_t>(counts[1])};
   }
   return a;
 }
@@ -230,7 +233,8 @@ std::vector<Bytes> world_directory(const World& world) {
   std::uint32_t last = kLastPartyModelFile;
   for (const Area& a : world.areas) last = std::max(last, a.file + kAreaFiles);
   std::vector<Bytes> files;
-  for (std::uint32_t n = 1; n <= last; ++n) files.push_back(is_party_model_file(n) ? party_model(n) : Bytes{});
+  for (std::uint32_t n = 1; n <= last; ++n)
+    files.push_back(is_party_model_file(n) ? party_model(n) : Bytes{});
   // An area's files take the place of any model file they meet.
   for (const Area& a : world.areas) {
     const auto area = area_files(a);

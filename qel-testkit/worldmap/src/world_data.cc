@@ -29,7 +29,8 @@ Bytes area_file_sets(const World& world) {
 
 std::expected<void, std::string> install_world_data(qel_core::memory::GameMemory& memory,
                                                     const World& world) {
-  const auto write = [&](std::uint32_t address, const Bytes& b) -> std::expected<void, std::string> {
+  const auto write = [&](std::uint32_t address,
+                         const Bytes& b) -> std::expected<void, std::string> {
     if (auto done = memory.write(address, b); !done) return std::unexpected(done.error().message());
     return {};
   };

@@ -35,7 +35,8 @@ TEST(AreaFiles, TheDataHeaderLeadsToEverySectionAndThePathSectionToItsPieces) {
   std::set<std::uint32_t> marks;
   for (std::uint32_t s = 0; s < kSections; ++s) {
     EXPECT_EQ(le32(b, 8 + 4 * s), d.sections[s]) << s;
-    if (s != kTextureAnimations && s != kSecondTextureAnimations) marks.insert(le32(b, d.sections[s]));
+    if (s != kTextureAnimations && s != kSecondTextureAnimations)
+      marks.insert(le32(b, d.sections[s]));
   }
   for (std::uint32_t i = 0; i < kEncounterSets; ++i) {
     EXPECT_EQ(le32(b, 44 + 4 * i), d.encounter_sets[i]) << i;
@@ -62,7 +63,8 @@ TEST(AreaFiles, TheDataHeaderLeadsToEverySectionAndThePathSectionToItsPieces) {
       const Bytes expected = animation_images(a, set, i);
       const TextureAnimationSlot& slot = texture_animation_slots()[set][i];
       EXPECT_EQ(expected.size(), slot.images() * slot.image_bytes()) << set << "," << i;
-      EXPECT_EQ(Bytes(b.begin() + images, b.begin() + images + expected.size()), expected) << set << "," << i;
+      EXPECT_EQ(Bytes(b.begin() + images, b.begin() + images + expected.size()), expected)
+          << set << "," << i;
     }
   }
   const auto files = area_files(a);
@@ -88,7 +90,8 @@ std::vector<Tim> read_tims(const Bytes& list) {
     Tim t{.mode = le32(list, at + 4)};
     at += 8;
     const auto rect = [&](std::size_t r) {
-      return std::array<std::uint32_t, 4>{le16(list, r), le16(list, r + 2), le16(list, r + 4), le16(list, r + 6)};
+      return std::array<std::uint32_t, 4>{le16(list, r), le16(list, r + 2), le16(list, r + 4),
+                                          le16(list, r + 6)};
     };
     if (t.mode & 8) {
       t.palette_rect = rect(at + 4);
@@ -190,9 +193,9 @@ TEST(AreaFiles, TheImagesAreTimListsAtTheirPlacesWithTheirPalettes) {
     std::uint32_t colours;
   };
   const Expected expected[] = {
-      {"horizon", 0, {896, 256}, {272, 510}, 16},  {"billboard", 0, {896, 320}, {0, 496}, 256},
-      {"overlay", 0, {896, 384}, {256, 510}, 16},  {"footprint", 0, {928, 496}, {288, 510}, 16},
-      {"cloud", 0, {960, 256}, {304, 510}, 16},    {"particle", 1, {832, 256}, {256, 511}, 256},
+      {"horizon", 0, {896, 256}, {272, 510}, 16}, {"billboard", 0, {896, 320}, {0, 496}, 256},
+      {"overlay", 0, {896, 384}, {256, 510}, 16}, {"footprint", 0, {928, 496}, {288, 510}, 16},
+      {"cloud", 0, {960, 256}, {304, 510}, 16},   {"particle", 1, {832, 256}, {256, 511}, 256},
   };
   ASSERT_EQ(textures.size(), std::size(expected));
   for (std::size_t k = 0; k < textures.size(); ++k) {
@@ -200,7 +203,8 @@ TEST(AreaFiles, TheImagesAreTimListsAtTheirPlacesWithTheirPalettes) {
     EXPECT_EQ(textures[k].mode, e.mode | 8) << e.name;
     EXPECT_EQ(textures[k].image_rect[0], e.image[0]) << e.name;
     EXPECT_EQ(textures[k].image_rect[1], e.image[1]) << e.name;
-    EXPECT_EQ(textures[k].palette_rect, (std::array<std::uint32_t, 4>{e.palette[0], e.palette[1], e.colours, 1}))
+    EXPECT_EQ(textures[k].palette_rect,
+              (std::array<std::uint32_t, 4>{e.palette[0], e.palette[1], e.colours, 1}))
         << e.name;
   }
   EXPECT_EQ(textures[1].colours, area_palette(a));
@@ -221,9 +225,9 @@ TEST(AreaFiles, TheMusicFitsItsBufferAndEachModelFileCarriesItsNumber) {
   }
   EXPECT_NE(s.music, s.flight_music);
   EXPECT_NE(s.music, s.battle_music);
-  const std::pair<std::uint32_t, bool> files[] = {{1, false}, {2, true},   {12, true}, {13, false},
-                                                  {18, false}, {19, true}, {36, true}, {37, false},
-                                                  {38, false}};
+  const std::pair<std::uint32_t, bool> files[] = {{1, false},  {2, true},   {12, true},
+                                                  {13, false}, {18, false}, {19, true},
+                                                  {36, true},  {37, false}, {38, false}};
   for (const auto& [file, model] : files) EXPECT_EQ(is_party_model_file(file), model) << file;
   const Bytes five = party_model(5);
   ASSERT_FALSE(five.empty());

@@ -20,13 +20,17 @@ TEST(EffectTables, TheHandlerTableNamesTheRunnersRowsInOperationOrder) {
                                                   QEL_WORLDMAP_TEST_STUB_NAMES,
                                                   QEL_WORLDMAP_TEST_DIGEST_GROUPS);
   ASSERT_TRUE(map) << map.error();
-  const std::string want[12] = {"worldmap_actor_script_exit_worldmap", "worldmap_actor_script_wait",
-                                "worldmap_actor_script_send_actor", "back 1", "back 2",
+  const std::string want[12] = {"worldmap_actor_script_exit_worldmap",
+                                "worldmap_actor_script_wait",
+                                "worldmap_actor_script_send_actor",
+                                "back 1",
+                                "back 2",
                                 "worldmap_actor_script_start_emitters",
                                 "worldmap_actor_script_stop_emitters",
                                 "worldmap_actor_script_stop_effects",
                                 "worldmap_actor_script_fade_music",
-                                "worldmap_actor_script_play_sound", "back 3",
+                                "worldmap_actor_script_play_sound",
+                                "back 3",
                                 "worldmap_actor_script_set_fade"};
   const auto& handlers = effect_tables().handlers;
   for (std::size_t op = 0; op < 12; ++op) {
@@ -36,8 +40,9 @@ TEST(EffectTables, TheHandlerTableNamesTheRunnersRowsInOperationOrder) {
     ASSERT_EQ(row->candidates.size(), 1u);
     const Candidate& c = row->candidates[0];
     EXPECT_EQ(c.overlay, "worldmap");
-    EXPECT_EQ(c.action == Candidate::Action::HandBack ? "back " + std::to_string(c.answer) : c.routine,
-              want[op]);
+    EXPECT_EQ(
+        c.action == Candidate::Action::HandBack ? "back " + std::to_string(c.answer) : c.routine,
+        want[op]);
   }
 }
 
@@ -46,8 +51,8 @@ TEST(EffectTables, ScriptsTakeFourOrEightBytesAnInstruction) {
                                       {ScriptOp::kSetEmitterPosition, 1, 2, 3},
                                       {ScriptOp::kPlaySound, 0x102, 7, 7},
                                       {ScriptOp::kExit}};
-  const std::vector<std::uint8_t> want = {1, 0, 0xFD, 0xFF, 4, 0, 1, 0, 2, 0, 3, 0,
-                                          9, 0, 2,    1,    0, 0, 0, 0};
+  const std::vector<std::uint8_t> want = {1, 0, 0xFD, 0xFF, 4, 0, 1, 0, 2, 0,
+                                          3, 0, 9,    0,    2, 1, 0, 0, 0, 0};
   EXPECT_EQ(assemble_script(script), want);
 }
 
@@ -63,7 +68,8 @@ TEST(EffectTables, EmitterRecordsAndBillboardListsInTheAreaDatasLayout) {
   EXPECT_EQ(bytes[510 * 84 + 68], 0x00) << "at scale 1";
   EXPECT_EQ(bytes[510 * 84 + 69], 0x10);
 
-  const auto lists = billboard_lists({{3, {{1, 2, 3}, {-4, 5, -6}}}, {200, {}}, {255, {{7, 8, 9}}}});
+  const auto lists =
+      billboard_lists({{3, {{1, 2, 3}, {-4, 5, -6}}}, {200, {}}, {255, {{7, 8, 9}}}});
   ASSERT_EQ(lists.size(), 2048u + 3 * 8);
   const auto word = [&](std::size_t at) {
     std::uint32_t v;

@@ -29,7 +29,8 @@ class TwoWindows final : public qel_core::memory::GameMemory {
  public:
   using OutOfBounds = qel_core::memory::OutOfBounds;
   using Bytes = qel_core::memory::GameMemory::Bytes;
-  std::expected<void, OutOfBounds> read(std::uint32_t address, std::span<std::uint8_t> out) override {
+  std::expected<void, OutOfBounds> read(std::uint32_t address,
+                                        std::span<std::uint8_t> out) override {
     return of(address).read(address, out);
   }
   std::expected<void, OutOfBounds> write(std::uint32_t address,
@@ -79,7 +80,8 @@ TEST(WorldmapOverlay, EveryWorldmapRowGetsCodeWhoseDigestTheTableHolds) {
       const auto digest = memory.digests.at(entry, 8);
       std::uint64_t expected = 0;
       for (int k = 7; k >= 0; --k) expected = expected << 8 | digest[k];
-      EXPECT_EQ(qel_dispatch_test::fnv1a64(code.data(), code.size()), expected) << std::hex << row.address;
+      EXPECT_EQ(qel_dispatch_test::fnv1a64(code.data(), code.size()), expected)
+          << std::hex << row.address;
       EXPECT_EQ(word(memory.digests, entry + 8), 1u);
       checked++;
     }
@@ -88,7 +90,8 @@ TEST(WorldmapOverlay, EveryWorldmapRowGetsCodeWhoseDigestTheTableHolds) {
   // The stream's callbacks are among them, and two groups have different code.
   EXPECT_TRUE(addresses.contains(WorldmapOverlay::kCommandDone));
   EXPECT_TRUE(addresses.contains(WorldmapOverlay::kDataReady));
-  EXPECT_NE(memory.ram.at(WorldmapOverlay::kCommandDone, 32), memory.ram.at(WorldmapOverlay::kDataReady, 32));
+  EXPECT_NE(memory.ram.at(WorldmapOverlay::kCommandDone, 32),
+            memory.ram.at(WorldmapOverlay::kDataReady, 32));
 }
 
 TEST(WorldmapOverlay, TheDataIsTheIdentityMatrixAndTheGridsFourCorners) {

@@ -69,13 +69,13 @@ TEST(PartyKit, GearPlacesAndParkedSpotsLandAtTheirAddresses) {
 
 }  // namespace
 TEST(PartyKit, FlyingVehicleStateLandsInTheWorldMapRecord) {
-  FlyingVehicleState f{.x = -2, .y = 0x1234, .z = 700, .heading = 0x0ABC, .kind = 0xE003,
-                       .aboard = true};
+  FlyingVehicleState f{
+      .x = -2, .y = 0x1234, .z = 700, .heading = 0x0ABC, .kind = 0xE003, .aboard = true};
   const auto runs = f.runs();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].first, 0x8006D634u + 0x1820 + 12);
-  EXPECT_EQ(runs[0].second, (std::vector<std::uint8_t>{0xFE, 0xFF, 0x34, 0x12, 0xBC, 0x02, 0xBC,
-                                                       0x0A, 0x03, 0x40}))
+  EXPECT_EQ(runs[0].second,
+            (std::vector<std::uint8_t>{0xFE, 0xFF, 0x34, 0x12, 0xBC, 0x02, 0xBC, 0x0A, 0x03, 0x40}))
       << "the kind kept to its 13 bits, bit 14 for aboard";
   f.aboard = false;
   EXPECT_EQ(f.runs()[0].second[9], 0x00);

@@ -21,8 +21,9 @@ TEST(SceneCues, TablesReachTheirEndCodesWithinTheirEntries) {
     std::uint32_t states, durations;
     std::size_t entries;
   };
-  const Table tables[] = {{SceneCues::kScene13States, SceneCues::kScene13Durations, SceneCues::kScene13Entries},
-                          {SceneCues::kScene16States, SceneCues::kScene16Durations, SceneCues::kScene16Entries}};
+  const Table tables[] = {
+      {SceneCues::kScene13States, SceneCues::kScene13Durations, SceneCues::kScene13Entries},
+      {SceneCues::kScene16States, SceneCues::kScene16Durations, SceneCues::kScene16Entries}};
   for (std::size_t t = 0; t < 2; ++t) {
     const auto& [states, state_bytes] = runs[2 * t];
     const auto& [durations, duration_bytes] = runs[2 * t + 1];
@@ -37,8 +38,10 @@ TEST(SceneCues, TablesReachTheirEndCodesWithinTheirEntries) {
     EXPECT_LT(end, tables[t].entries) << "table " << t;
   }
   // The states of scene 16 end where its durations begin.
-  EXPECT_EQ(SceneCues::kScene16States + 2 * SceneCues::kScene16Entries, SceneCues::kScene16Durations);
-  EXPECT_EQ(SceneCues::kScene13States + 2 * SceneCues::kScene13Entries, SceneCues::kScene13Durations);
+  EXPECT_EQ(SceneCues::kScene16States + 2 * SceneCues::kScene16Entries,
+            SceneCues::kScene16Durations);
+  EXPECT_EQ(SceneCues::kScene13States + 2 * SceneCues::kScene13Entries,
+            SceneCues::kScene13Durations);
 }
 
 TEST(SceneCues, ALongerListIsCutToItsTable) {

@@ -1,9 +1,9 @@
+#include "qel_testkit/worldmap/scenes_12_14.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-
-#include "qel_testkit/worldmap/scenes_12_14.h"
 
 namespace qel_testkit::worldmap {
 namespace {

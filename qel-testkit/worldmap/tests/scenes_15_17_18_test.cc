@@ -17,7 +17,8 @@ using S = Scenes151718;
 // must fit before the data that follows them.
 TEST(Scenes151718, NoTableRunsIntoAnother) {
   auto runs = scenes_15_17_18().runs();
-  std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(runs.begin(), runs.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t k = 0; k + 1 < runs.size(); ++k) {
     EXPECT_LE(runs[k].first + runs[k].second.size(), runs[k + 1].first)
         << std::hex << runs[k].first << " runs into " << runs[k + 1].first;
@@ -36,7 +37,8 @@ TEST(Scenes151718, TheCueSequencesEndAndUseEveryState) {
     EXPECT_EQ(entry.back().state, 64);
     for (const auto& c : entry) used.insert(c.state);
   }
-  const std::set<std::int16_t> wanted = {2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 18, 24, 25, 61, 62, 63, 64};
+  const std::set<std::int16_t> wanted = {2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                         16, 17, 18, 24, 25, 61, 62, 63, 64};
   EXPECT_EQ(used, wanted);
 }
 

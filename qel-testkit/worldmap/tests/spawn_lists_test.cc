@@ -43,7 +43,11 @@ TEST(SpawnLists, EveryEntryNamesItsActorsRoutinesInSlotOrder) {
       {"worldmap_leader_start", "worldmap_leader_update"},
       {"worldmap_second_member_start", "worldmap_follower_update"},
       {"worldmap_third_member_start", "worldmap_follower_update"},
-      idle, idle, idle, idle, idle,
+      idle,
+      idle,
+      idle,
+      idle,
+      idle,
       {"worldmap_camera_follow_start", "worldmap_camera_follow_update"},
       {"worldmap_camera_orbit_start", "worldmap_camera_orbit_update"},
       {"worldmap_view_center_start", "worldmap_view_center_update"},
@@ -70,7 +74,8 @@ TEST(SpawnLists, EveryEntryNamesItsActorsRoutinesInSlotOrder) {
   };
   const SpawnLists& l = spawn_lists();
   check(l.open_map, open_map, "open map");
-  for (std::uint32_t a = 0; a < SpawnLists::kAreas; ++a) check(l.areas[a], areas[a], "area " + std::to_string(a));
+  for (std::uint32_t a = 0; a < SpawnLists::kAreas; ++a)
+    check(l.areas[a], areas[a], "area " + std::to_string(a));
 }
 
 // The lists end with an empty entry, fit their places, and the table points at each.

@@ -90,7 +90,8 @@ TEST(Terrain, ABlockHoldsFourQuartersOfCornersThenTheAttributeGrid) {
   const Bytes b = t.block(4);
   for (const auto& [r, c] : {std::pair{0, 0}, {15, 15}, {3, 11}}) {
     const std::int64_t x = 16 + c, z = 16 + r;
-    const std::uint16_t expected = static_cast<std::uint16_t>((x * 3 + z) % 16 | (x / 16) << 4 | (z / 16) << 7);
+    const std::uint16_t expected =
+        static_cast<std::uint16_t>((x * 3 + z) % 16 | (x / 16) << 4 | (z / 16) << 7);
     EXPECT_EQ(b[1296 + 32 * r + 2 * c] | b[1297 + 32 * r + 2 * c] << 8, expected) << r << " " << c;
   }
 }
@@ -122,9 +123,10 @@ TEST(Terrain, AnAreaHoldsOneTo256Blocks) {
     std::uint32_t x, z;
     bool made;
   };
-  const Case cases[] = {{1, 1, true},   {16, 16, true}, {256, 1, true}, {0, 4, false},
-                        {4, 0, false},  {17, 16, false}, {257, 1, false}};
-  for (const Case& c : cases) EXPECT_EQ(Terrain::make(c.x, c.z).has_value(), c.made) << c.x << "x" << c.z;
+  const Case cases[] = {{1, 1, true},  {16, 16, true},  {256, 1, true}, {0, 4, false},
+                        {4, 0, false}, {17, 16, false}, {257, 1, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Terrain::make(c.x, c.z).has_value(), c.made) << c.x << "x" << c.z;
 }
 
 }  // namespace

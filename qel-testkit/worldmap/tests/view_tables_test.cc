@@ -26,10 +26,9 @@ struct Plane {
 
 TEST(ViewTables, TheCullPlanesPassThroughThePicturesEdgesAndFaceItsCentre) {
   const ViewTables& t = view_tables();
-  const std::array<Plane, 4> planes{Plane{cross(t.edges[0], t.axis_y), true},
-                                    Plane{cross(t.axis_y, t.edges[1]), true},
-                                    Plane{cross(t.edges[2], t.axis_x), false},
-                                    Plane{cross(t.axis_x, t.edges[3]), false}};
+  const std::array<Plane, 4> planes{
+      Plane{cross(t.edges[0], t.axis_y), true}, Plane{cross(t.axis_y, t.edges[1]), true},
+      Plane{cross(t.edges[2], t.axis_x), false}, Plane{cross(t.axis_x, t.edges[3]), false}};
   // Points on the picture's right, left, top and bottom edge at the projection distance, and
   // twice as far: its top line 140 above the ground's centre line, its bottom 96 below the
   // flight's.
@@ -104,7 +103,8 @@ TEST(ViewTables, TheRunsHoldTheTablesAtTheirAddresses) {
   for (std::size_t i = 0; i < runs.size(); ++i)
     for (std::size_t j = i + 1; j < runs.size(); ++j) {
       const auto a = runs[i].first, b = runs[j].first;
-      EXPECT_TRUE(a + runs[i].second.size() <= b || b + runs[j].second.size() <= a) << i << " " << j;
+      EXPECT_TRUE(a + runs[i].second.size() <= b || b + runs[j].second.size() <= a)
+          << i << " " << j;
     }
 }
 

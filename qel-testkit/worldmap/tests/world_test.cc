@@ -15,8 +15,8 @@ World read_ok(const std::string& json) {
 }
 
 std::string one_area(const std::string& terrain, const std::string& more = "") {
-  return R"({"areas": [{"file": 40, "blocks_x": 2, "blocks_z": 1)" + more +
-         R"(, "terrain": )" + terrain + "}]}";
+  return R"({"areas": [{"file": 40, "blocks_x": 2, "blocks_z": 1)" + more + R"(, "terrain": )" +
+         terrain + "}]}";
 }
 
 TEST(World, RegionsSetFieldsOverTheirCellsAroundTheWrapCyclingTheirLists) {
@@ -53,12 +53,14 @@ TEST(World, RegionHeightsAreSetThenSteppedThenShakenOverTheCornersOfTheirCells) 
   // Corners x 4 to 6, z 2 to 3: the list cycles over the six corners row by row.
   const std::int8_t expected[2][3] = {{10 + 0, 20 + 5, 10 + 10}, {20 - 1, 10 + 4, 20 + 9}};
   for (std::int64_t j = 0; j < 2; ++j) {
-    for (std::int64_t i = 0; i < 3; ++i) EXPECT_EQ(t.height(4 + i, 2 + j), expected[j][i]) << i << "," << j;
+    for (std::int64_t i = 0; i < 3; ++i)
+      EXPECT_EQ(t.height(4 + i, 2 + j), expected[j][i]) << i << "," << j;
   }
   EXPECT_EQ(t.height(7, 2), 3);
   EXPECT_EQ(t.height(4, 4), 3);
   // A region all the way round has no far edge: each corner is stepped once.
-  const World round = read_ok(one_area(R"({"regions": [{"width": 32, "depth": 16, "height_step": [1, 2]}]})"));
+  const World round =
+      read_ok(one_area(R"({"regions": [{"width": 32, "depth": 16, "height_step": [1, 2]}]})"));
   EXPECT_EQ(round.areas[0].terrain.height(0, 0), 0);
   EXPECT_EQ(round.areas[0].terrain.height(31, 15), 31 + 30);
   // The noise stays within its amplitude of the base and follows its seed.
@@ -87,17 +89,20 @@ TEST(World, DescriptionsOutsideTheBoundsAreRefusedWithTheirReason) {
   const Case cases[] = {
       {"not JSON", "{", "not JSON"},
       {"no areas", R"({"areas": []})", "1 to 20 areas"},
-      {"too wide", R"({"areas": [{"file": 1, "blocks_x": 17, "blocks_z": 16}]})", "at most 256 blocks"},
+      {"too wide", R"({"areas": [{"file": 1, "blocks_x": 17, "blocks_z": 16}]})",
+       "at most 256 blocks"},
       {"a file past 1000", R"({"areas": [{"file": 991}]})", "\"file\" is 0 to 990"},
       {"shared files", R"({"areas": [{"file": 10}, {"file": 19}]})", "two areas share file 20"},
-      {"a field too wide", one_area(R"({"cell": {"texture_flip": 4}})"), "\"texture_flip\" is 0 to 3"},
+      {"a field too wide", one_area(R"({"cell": {"texture_flip": 4}})"),
+       "\"texture_flip\" is 0 to 3"},
       {"a stepped height out of range",
        one_area(R"({"regions": [{"width": 4, "height": 120, "height_step": [3, 0]}]})"),
        "a height leaves -128 to 127 at corner (3, 0)"},
       {"a region wider than the area", one_area(R"({"regions": [{"width": 33}]})"),
        "\"width\" is 1 to 32"},
       {"an empty list", one_area(R"({"regions": [{"shape": []}]})"), "lists 1 to 65536 values"},
-      {"a number that is none", one_area(R"({"height": "low"})"), "\"height\" is not a whole number"},
+      {"a number that is none", one_area(R"({"height": "low"})"),
+       "\"height\" is not a whole number"},
       {"three animations in the first set", one_area("{}", R"(, "texture_animations": [3, 0])"),
        "\"texture_animations\" is [0 to 2, 0 to 3]"},
       {"one count of animations", one_area("{}", R"(, "texture_animations": [1])"),

@@ -5,6 +5,8 @@
 // writes FOLDER/"area-<k>-rows.bin" and FOLDER/"area-<k>-columns.bin" for each area k (from 0),
 // FOLDER/"worldmap.bin" (raw sectors) and FOLDER/"worldmap.cue".
 
+#include "qel_testkit/worldmap/world.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,7 +15,6 @@
 
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/files.h"
-#include "qel_testkit/worldmap/world.h"
 
 namespace {
 

@@ -194,9 +194,9 @@ struct FlickableStyle {
 
 class Element {
  public:
-  using Style = std::variant<GroupStyle, RectangleStyle, ShadowStyle, TextStyle, PathStyle,
-                             ImageStyle, BoxStyle, SlotStyle, PointerAreaStyle, FocusScopeStyle,
-                             FlickableStyle>;
+  using Style =
+      std::variant<GroupStyle, RectangleStyle, ShadowStyle, TextStyle, PathStyle, ImageStyle,
+                   BoxStyle, SlotStyle, PointerAreaStyle, FocusScopeStyle, FlickableStyle>;
 
   explicit Element(Style style);
   // An element whose style's properties, like its own, take storage only once they change.
@@ -420,8 +420,8 @@ template <class T>
 ElementPtr make_repeater(Property<ModelPtr<T>> model,
                          std::function<ElementPtr(const Row<T>&)> make) {
   ElementPtr slot = make_slot();
-  auto state =
-      std::allocate_shared<detail::RepeaterState<T>>(detail::BlockAllocator<detail::RepeaterState<T>>{});
+  auto state = std::allocate_shared<detail::RepeaterState<T>>(
+      detail::BlockAllocator<detail::RepeaterState<T>>{});
   state->slot = slot.get();
   state->model = model;
   state->make = std::move(make);

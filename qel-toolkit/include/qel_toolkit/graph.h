@@ -59,9 +59,10 @@ class Node {
     refresh_ = refresh;
     context_ = owner;
   }
-  // A dirty node that has evaluated, and was not turned dirty by set_dirty, turns clean, keeping its sources, when none of them took a
-  // new value since it read them (a binding that read a size now gives what it gave) and none
-  // went: what it computed from them stands. True when the node is clean.
+  // A dirty node that has evaluated, and was not turned dirty by set_dirty, turns clean, keeping
+  // its sources, when none of them took a new value since it read them (a binding that read a size
+  // now gives what it gave) and none went: what it computed from them stands. True when the node is
+  // clean.
   bool settle();
 
   bool dirty() const { return dirty_; }
@@ -143,7 +144,8 @@ class Node {
    public:
     Links() = default;
     ~Links() { release(); }
-    Links(Links&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    Links(Links&& other) noexcept
+        : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
       other.data_ = nullptr;
       other.size_ = other.capacity_ = 0;
     }
@@ -196,7 +198,7 @@ class Node {
   bool forced_ = false;  // turned dirty by set_dirty, not by a source
   void (*on_dirty_)(void*) = nullptr;
   void* context_ = nullptr;  // given to refresh_ and on_dirty_
-  Links sources_;     // `at`: the edge's place in the source's dependents
+  Links sources_;            // `at`: the edge's place in the source's dependents
   void (*refresh_)(void*) = nullptr;
   // The number of this node's last evaluation, which a further evaluation goes on with.
   std::uint64_t epoch_ = 0;

@@ -187,8 +187,7 @@ template <class T>
 class Property {
  public:
   Property() : Property(T{}) {}
-  Property(T initial)
-      : slot_(detail::make_slot<T>()) {
+  Property(T initial) : slot_(detail::make_slot<T>()) {
     slot_->storage->value = std::move(initial);
   }
   // A property that holds no storage until its value changes while the shared node has readers
@@ -198,7 +197,8 @@ class Property {
   // takes storage, so they read again and depend on that storage itself.
   // Without a node it takes its storage at once.
   Property(T initial, SharedUnset unset) : initial_(std::move(initial)), unset_(unset.node) {
-    if (!unset_) [[unlikely]] own_at_once();
+    if (!unset_) [[unlikely]]
+      own_at_once();
   }
   Property(const Property& other) : slot_((other.own(), other.slot_)) {}
   Property(Property&&) noexcept = default;
@@ -256,7 +256,7 @@ class Property {
 
   // Replaces the value by a binding, evaluated lazily on the next read.
   template <class F>
-    requires std::invocable<F&> && std::convertible_to<std::invoke_result_t<F&>, T>
+  requires std::invocable<F&> && std::convertible_to<std::invoke_result_t<F&>, T>
   void bind(F&& binding) {
     own();
     auto& s = *slot_->storage;

@@ -93,8 +93,8 @@ class TextEngine {
                     float width);
   // The same lines as the engine keeps them, not copied (a layout and a frame ask for the same
   // texts again and again): valid until the engine lays out another text.
-  const TextBlock& kept_lines(const Font& font, std::string_view text, Wrap wrap,
-                              Overflow overflow, float width);
+  const TextBlock& kept_lines(const Font& font, std::string_view text, Wrap wrap, Overflow overflow,
+                              float width);
   std::vector<ShapedGlyph> shape(const Font& font, std::string_view text);
   // The lines of text without wrapping: its mandatory breaks plus one.
   std::size_t line_count(std::string_view text);

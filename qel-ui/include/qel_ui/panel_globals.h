@@ -26,12 +26,8 @@ struct Pointing {
 };
 
 // The window's own instances.
-inline PadFocus& pad_focus(qel_toolkit::Window& window) {
-  return window.globals().get<PadFocus>();
-}
-inline Pointing& pointing(qel_toolkit::Window& window) {
-  return window.globals().get<Pointing>();
-}
+inline PadFocus& pad_focus(qel_toolkit::Window& window) { return window.globals().get<PadFocus>(); }
+inline Pointing& pointing(qel_toolkit::Window& window) { return window.globals().get<Pointing>(); }
 
 // The palette's accent, read live (#FF60CDFF in the panel's dark scheme): the keyboard-focus
 // mark of the segmented control, the choice and the ring slider.

@@ -20,7 +20,8 @@ constexpr const char* kOutOf8 = "Debug value must be between 0 and 255.";
 // A field read as the 32-bit int it is, compared unsigned: a negative value is too large.
 template <class T>
 std::optional<T> within(int value) {
-  if (static_cast<std::uint32_t>(value) > std::uint32_t{std::numeric_limits<T>::max()}) return std::nullopt;
+  if (static_cast<std::uint32_t>(value) > std::uint32_t{std::numeric_limits<T>::max()})
+    return std::nullopt;
   return static_cast<T>(value);
 }
 

@@ -27,7 +27,8 @@ std::expected<std::unique_ptr<FrameRateBridge>, std::string> FrameRateBridge::cr
   std::unique_ptr<FrameRateBridge> made(new FrameRateBridge(gpu));
   FrameRateBridge* bridge = made.get();
   made->ui_ = overlay::FrameRateUi::create(
-      scale, [bridge](std::uint32_t width, std::uint32_t height) { bridge->remake(width, height); });
+      scale,
+      [bridge](std::uint32_t width, std::uint32_t height) { bridge->remake(width, height); });
   if (made->texture_error_ || !made->texture_)
     return std::unexpected(made->texture_error_.value_or("no GPU for the overlay's window"));
   return made;
@@ -55,8 +56,8 @@ void FrameRateBridge::resize(std::uint32_t logical_width) {
 
 void FrameRateBridge::notify(std::uint32_t kind, const std::string& title,
                              const std::string& detail,
-                             const std::optional<std::vector<std::uint8_t>>& badge,
-                             double seconds, double now) {
+                             const std::optional<std::vector<std::uint8_t>>& badge, double seconds,
+                             double now) {
   const auto index = static_cast<int>(std::min<std::uint32_t>(kind, 1u << 30));
   ui_->notify(static_cast<overlay::NoticeKind>(index), title, detail, badge, whole_seconds(seconds),
               overlay::stamp_of(now));
@@ -77,12 +78,13 @@ std::optional<qel_host::view::Layer> FrameRateBridge::texture() const {
 }
 
 OverlayFactory overlay_factory(const qel_render::gpu::Gpu& gpu) {
-  return [gpu](float scale)
-             -> std::expected<std::unique_ptr<qel_host::view::FrameRateUi>, std::string> {
-    auto made = FrameRateBridge::create(gpu, scale);
-    if (!made) return std::unexpected(made.error());
-    return std::unique_ptr<qel_host::view::FrameRateUi>(std::move(*made));
-  };
+  return
+      [gpu](
+          float scale) -> std::expected<std::unique_ptr<qel_host::view::FrameRateUi>, std::string> {
+        auto made = FrameRateBridge::create(gpu, scale);
+        if (!made) return std::unexpected(made.error());
+        return std::unique_ptr<qel_host::view::FrameRateUi>(std::move(*made));
+      };
 }
 
 }  // namespace qel_ui::bridge

@@ -15,10 +15,10 @@ namespace qel_ui::bridge {
 
 namespace {
 
+using panel::SettingsPanel;
 using qel_host::achievements::SignIn;
 using qel_host::achievements::SignOut;
 using qel_settings::controls::AppRequest;
-using panel::SettingsPanel;
 
 // One host handler shared by several panel callbacks. A handler that made the panel call back
 // into it would run inside itself; that is a programming error and stops the program.

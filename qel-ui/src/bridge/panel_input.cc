@@ -139,8 +139,7 @@ void PanelInput::poll(std::uint32_t mask, std::int64_t now) {
   Pad pad = std::exchange(pad_, Pad{});
   const std::optional<std::uint32_t> previous = std::exchange(pad.previous, mask);
   // The first poll after a reset only records what is held.
-  if (previous && !feeds_capture(pad, mask, *previous))
-    navigate(pad, mask, mask & ~*previous, now);
+  if (previous && !feeds_capture(pad, mask, *previous)) navigate(pad, mask, mask & ~*previous, now);
   pad_ = pad;
 }
 

@@ -14,7 +14,8 @@ using namespace qel_toolkit;
 namespace {
 
 // A fixed text that assistive technology reads as itself.
-ElementPtr make_fixed_text(const std::string& shown, const char* id, float size, std::uint32_t color) {
+ElementPtr make_fixed_text(const std::string& shown, const char* id, float size,
+                           std::uint32_t color) {
   auto text = make_text(shown);
   text->id = id;
   text->text().font_size.set(size);
@@ -67,7 +68,8 @@ Card make_card_with(std::string title, std::optional<std::string> caption_text) 
   card.content->id = "card-content";
   BoxStyle& column = card.content->box();
   column.spacing.set(kCardSpacing);
-  column.padding.set(Padding{kCardPaddingSide, kCardPaddingTop, kCardPaddingSide, kCardPaddingBottom});
+  column.padding.set(
+      Padding{kCardPaddingSide, kCardPaddingTop, kCardPaddingSide, kCardPaddingBottom});
   column.alignment.set(Alignment::Stretch);
   card.box->add(card.content);
   card.root->add(card.box);

@@ -3,6 +3,7 @@
 
 #include "qel_ui/cards/about_cards.h"
 #include "qel_ui/cards/achievements_cards.h"
+#include "qel_ui/cards/controls_section.h"
 #include "qel_ui/cards/debug_cards.h"
 #include "qel_ui/cards/gameplay_cards.h"
 #include "qel_ui/cards/graphics/effects_card.h"
@@ -11,7 +12,6 @@
 #include "qel_ui/cards/graphics/look_card.h"
 #include "qel_ui/cards/graphics/motion_card.h"
 #include "qel_ui/cards/graphics/picture_card.h"
-#include "qel_ui/cards/controls_section.h"
 #include "qel_ui/cards/headset_card.h"
 #include "qel_ui/cards/saves_cards.h"
 #include "qel_ui/cards/shortcuts_cards.h"

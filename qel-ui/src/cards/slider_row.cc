@@ -90,8 +90,8 @@ namespace {
 
 // Follows the int property until the user's first move, which sets the value and so ends the
 // binding for the rest of the row's life.
-SliderRow tied_one_way(panel::SettingsPanel& panel, std::string label, float minimum,
-                       float maximum, Property<int> shown, std::string unit,
+SliderRow tied_one_way(panel::SettingsPanel& panel, std::string label, float minimum, float maximum,
+                       Property<int> shown, std::string unit,
                        std::function<std::int32_t(float)> convert, Callback<int> report) {
   SliderRow row = make_slider_row(panel.pad_focus(), std::move(label), minimum, maximum, 5);
   row.slider.value.bind([shown] { return static_cast<float>(shown.get()); });
@@ -112,8 +112,8 @@ SliderRow make_mouse_sensitivity_row(panel::SettingsPanel& panel) {
 }
 
 SliderRow make_mouse_deadzone_row(panel::SettingsPanel& panel) {
-  return tied_one_way(panel, "Mouse deadzone", 0, 100, panel.mouse_deadzone(), " px",
-                      rounded_whole, panel.mouse_deadzone_edited());
+  return tied_one_way(panel, "Mouse deadzone", 0, 100, panel.mouse_deadzone(), " px", rounded_whole,
+                      panel.mouse_deadzone_edited());
 }
 
 SliderRow make_touch_opacity_row(panel::SettingsPanel& panel) {

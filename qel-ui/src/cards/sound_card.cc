@@ -71,10 +71,9 @@ std::vector<std::function<ElementPtr()>> binaural_items(SettingsPanel& panel) {
         return make_binaural_toggle(p, "Positional effects", p.binaural_effects(), "effects");
       }),
       from_panel([](SettingsPanel& p) {
-        return make_percent_row(p, "Music immersion", p.binaural_immersion(),
-                                [edited = p.binaural_edited()](std::int32_t n) {
-                                  edited("immersion", n);
-                                })
+        return make_percent_row(
+                   p, "Music immersion", p.binaural_immersion(),
+                   [edited = p.binaural_edited()](std::int32_t n) { edited("immersion", n); })
             .root;
       }),
       from_panel([](SettingsPanel& p) {
@@ -88,15 +87,16 @@ std::vector<std::function<ElementPtr()>> binaural_items(SettingsPanel& panel) {
 ElementPtr make_sound_card(SettingsPanel& panel) {
   Card card = make_card("Sound", false);
   card.root->id = "Sound";
-  SliderRow volume = make_percent_row(
-      panel, "Master volume", panel.master_volume(),
-      [edited = panel.master_volume_edited()](std::int32_t n) { edited(n); });
+  SliderRow volume =
+      make_percent_row(panel, "Master volume", panel.master_volume(),
+                       [edited = panel.master_volume_edited()](std::int32_t n) { edited(n); });
   card.content->add(volume.root);
   card.content->add(widgets::make_divider());
   card.content->add(make_sound_mode_row(panel));
   for (auto& make : binaural_items(panel)) {
-    add_conditional_cell(card, [mode = panel.audio_output()] { return mode.get() == kBinauralMode; },
-                         std::move(make));
+    add_conditional_cell(
+        card, [mode = panel.audio_output()] { return mode.get() == kBinauralMode; },
+        std::move(make));
   }
   return card.root;
 }

@@ -137,14 +137,14 @@ IconButton make_icon_button(const IconButtonLook& look) {
     clicked();
     return KeyResult::Consume;
   };
-  b.frame_slot = make_conditional([focused = b.focus->focus_scope().has_focus] { return focused.get(); },
-                                  [radius = look.radius] { return make_focus_frame(radius); });
+  b.frame_slot =
+      make_conditional([focused = b.focus->focus_scope().has_focus] { return focused.get(); },
+                       [radius = look.radius] { return make_focus_frame(radius); });
 
   Accessible& a = b.root->accessible();
   a.role.set(Role::Button);
-  a.label.bind([label = b.label, name = b.name] {
-    return label.get().empty() ? name.get() : label.get();
-  });
+  a.label.bind(
+      [label = b.label, name = b.name] { return label.get().empty() ? name.get() : label.get(); });
   a.actions = {Action::Default};
   a.perform = [clicked = b.clicked](Action action, std::string_view) {
     if (action == Action::Default) clicked();

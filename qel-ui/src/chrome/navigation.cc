@@ -78,14 +78,15 @@ ItemParts make_item_parts(const Row<Section>& section, const Property<int>& curr
   parts.root->id = "item";
   auto& style = parts.root->rectangle();
   style.border_radius.set(kItemRadius);
-  style.background.bind([selected = parts.selected, hovered = area.hovered, pressed = area.pressed] {
-    std::uint32_t tint = pressed.get()                      ? kItemPressed
-                         : selected() && hovered.get()      ? kItemSelectedHovered
-                         : selected()                       ? kItemSelected
-                         : hovered.get()                    ? kItemHovered
-                                                            : 0x00FFFFFF;
-    return Brush{Color::argb(tint)};
-  });
+  style.background.bind(
+      [selected = parts.selected, hovered = area.hovered, pressed = area.pressed] {
+        std::uint32_t tint = pressed.get()                 ? kItemPressed
+                             : selected() && hovered.get() ? kItemSelectedHovered
+                             : selected()                  ? kItemSelected
+                             : hovered.get()               ? kItemHovered
+                                                           : 0x00FFFFFF;
+        return Brush{Color::argb(tint)};
+      });
   style.background.animate({kItemFadeMs, Easing::ease_out()});
   Accessible& a = parts.root->accessible();
   a.role.set(Role::Tab);
@@ -159,7 +160,8 @@ ElementPtr make_column_item(const Row<Section>& section, const Property<int>& cu
   bar->x.set(0);
   bar->width.set(kBarThickness);
   bar->height.bind([length] { return std::optional(length.get()); });
-  bar->y.bind([self, length] { return std::optional((self->geometry().height - length.get()) / 2); });
+  bar->y.bind(
+      [self, length] { return std::optional((self->geometry().height - length.get()) / 2); });
 
   auto row = make_horizontal_box();
   row->box().padding.set({12, 0, 8, 0});
@@ -202,7 +204,8 @@ ElementPtr make_strip_item(const Row<Section>& section, const Property<int>& cur
   bar->y.set(kStripBarY);
   bar->height.set(kBarThickness);
   bar->width.bind([length] { return std::optional(length.get()); });
-  bar->x.bind([self, length] { return std::optional((self->geometry().width - length.get()) / 2); });
+  bar->x.bind(
+      [self, length] { return std::optional((self->geometry().width - length.get()) / 2); });
 
   auto stack = make_vertical_box();
   stack->box().padding.set({0, 7, 0, 9});
@@ -246,7 +249,9 @@ void keep_in_view(Element& root, const Property<int>& selected, const Property<d
   scroll();
   auto keeper = std::make_shared<Keeper>();
   keeper->reaction = Reaction::watch<std::pair<int, double>>(
-      [selected, length] { return std::pair{selected.get(), length.get()}; },
+      [selected, length] {
+        return std::pair{selected.get(), length.get()};
+      },
       [scroll](const std::pair<int, double>&) { scroll(); });
   root.keep_alive = keeper;
 }
@@ -321,8 +326,10 @@ ElementPtr make_strip(const Nav& nav) {
   auto flick = make_flickable();
   flick->id = "strip-flick";
   auto offset = flick->flickable().offset_x;
-  catcher->pointer_area().on_scrolled = [sections, width, offset](const PointerEvent& event) mutable {
-    auto to = wheel(row_count(sections), width.peek(), -offset.peek(), event.delta.x, event.delta.y);
+  catcher->pointer_area().on_scrolled = [sections, width,
+                                         offset](const PointerEvent& event) mutable {
+    auto to =
+        wheel(row_count(sections), width.peek(), -offset.peek(), event.delta.x, event.delta.y);
     if (!to) return false;
     offset.set(-*to);
     return true;

@@ -171,13 +171,13 @@ ElementPtr make_quit_dialog(panel::SettingsPanel& panel) {
   Window* window = &panel.window();
   Element* cancel_root = cancel.root.get();
   Element* quit_root = quit.root.get();
-  keys.on_key_captured = [window, cancel_root, quit_root, cancel_focus = cancel.has_focus](
-                             const KeyEvent& event) {
+  keys.on_key_captured = [window, cancel_root, quit_root,
+                          cancel_focus = cancel.has_focus](const KeyEvent& event) {
     if (event.kind == KeyEventKind::Released) return KeyResult::Pass;
     if (event.key != Key::Tab && event.key != Key::Backtab) return KeyResult::Pass;
     window->set_focus(cancel_focus.peek() ? *quit_root : *cancel_root,
                       event.key == Key::Backtab || event.modifiers.shift ? FocusReason::Backtab
-                                                                    : FocusReason::Tab);
+                                                                         : FocusReason::Tab);
     return KeyResult::Consume;
   };
   keys.on_key_pressed = keys.on_key_captured;
@@ -189,10 +189,10 @@ ElementPtr make_quit_dialog(panel::SettingsPanel& panel) {
   };
   scope->width.bind([card_width] { return std::optional(card_width()); });
   scope->height.bind([card_height] { return std::optional(card_height()); });
-  scope->x.bind([self, card_width] { return std::optional((self->geometry().width - card_width()) / 2); });
-  scope->y.bind([self, card_height] {
-    return std::optional((self->geometry().height - card_height()) / 2);
-  });
+  scope->x.bind(
+      [self, card_width] { return std::optional((self->geometry().width - card_width()) / 2); });
+  scope->y.bind(
+      [self, card_height] { return std::optional((self->geometry().height - card_height()) / 2); });
   scope->add(shadow);
   scope->add(card);
 
@@ -204,12 +204,11 @@ ElementPtr make_quit_dialog(panel::SettingsPanel& panel) {
   auto opening = std::make_shared<Opening>();
   Opening* state = opening.get();
   Element* scope_ptr = scope.get();
-  opening->focus = Reaction::watch<bool>(
-      [scope_ptr] { return scope_ptr->geometry().width > 0; },
-      [window, scope_ptr, state](const bool& laid_out) {
-        if (!laid_out || state->done) return;
-        state->done = window->set_focus(*scope_ptr);
-      });
+  opening->focus = Reaction::watch<bool>([scope_ptr] { return scope_ptr->geometry().width > 0; },
+                                         [window, scope_ptr, state](const bool& laid_out) {
+                                           if (!laid_out || state->done) return;
+                                           state->done = window->set_focus(*scope_ptr);
+                                         });
   root->keep_alive = opening;
   return root;
 }

@@ -26,19 +26,27 @@ void place(Element& element, float x, float y, float width, float height) {
 // The kind icon's path and colour; any kind but the three others is a success.
 const char* kind_path(int kind) {
   switch (kind) {
-    case kKindFailure: return kAlertPath;
-    case kKindAchievement: return kTrophyPath;
-    case kKindInfo: return kInfoPath;
-    default: return kCheckPath;
+    case kKindFailure:
+      return kAlertPath;
+    case kKindAchievement:
+      return kTrophyPath;
+    case kKindInfo:
+      return kInfoPath;
+    default:
+      return kCheckPath;
   }
 }
 
 Color kind_color(int kind) {
   switch (kind) {
-    case kKindFailure: return Color::argb(kFailureColor);
-    case kKindAchievement: return Color::argb(kGold);
-    case kKindInfo: return accent().get();
-    default: return Color::argb(kSuccessColor);
+    case kKindFailure:
+      return Color::argb(kFailureColor);
+    case kKindAchievement:
+      return Color::argb(kGold);
+    case kKindInfo:
+      return accent().get();
+    default:
+      return Color::argb(kSuccessColor);
   }
 }
 
@@ -85,9 +93,8 @@ ElementPtr make_counter_chip(Property<std::string> counter) {
     TextMetrics m = TextEngine::current().measure(kCounterFont, counter.get());
     return std::max(m.min_width, m.natural_width);
   });
-  text->height.bind([=] {
-    return TextEngine::current().measure(kCounterFont, counter.get()).line_height;
-  });
+  text->height.bind(
+      [=] { return TextEngine::current().measure(kCounterFont, counter.get()).line_height; });
   Element* raw = text.get();
   text->x.bind([raw] { return (kCounterWidth - raw->width.get().value_or(0)) / 2; });
   text->y.bind([raw] { return (kChipHeight - raw->height.get().value_or(0)) / 2; });
@@ -121,7 +128,8 @@ std::unique_ptr<FrameRateOverlay> FrameRateOverlay::create(Window& window) {
   });
   Property<bool> has_badge = overlay.has_badge_;
   overlay.two_lines_.bind([=] {
-    return has_badge.get() || (p.notice_kind.get() != kKindSuccess && !p.notice_detail.get().empty());
+    return has_badge.get() ||
+           (p.notice_kind.get() != kKindSuccess && !p.notice_detail.get().empty());
   });
   Property<bool> two_lines = overlay.two_lines_;
   Property<float> window_width = window.width();
@@ -141,119 +149,133 @@ std::unique_ptr<FrameRateOverlay> FrameRateOverlay::create(Window& window) {
   row->width.bind([=] { return window_width.get(); });
   row->box().spacing.set(kChipSpacing);
   row->box().alignment.set(Alignment::Start);
-  row->add(make_conditional([=] { return p.show_fps.get(); }, [=] {
-    ElementPtr chip = make_counter_chip(p.counter);
-    chip->id = "counter-chip";
-    return chip;
-  }));
-  row->add(make_conditional([=] { return p.fast_forward.get(); }, [] {
-    ElementPtr chip = make_icon_chip(kFastForwardPath, "Fast-forwarding");
-    chip->id = "fast-forward-chip";
-    return chip;
-  }));
-  row->add(make_conditional([=] { return p.rewinding.get(); }, [] {
-    ElementPtr chip = make_icon_chip(kRewindPath, "Rewinding");
-    chip->id = "rewind-chip";
-    return chip;
-  }));
+  row->add(make_conditional([=] { return p.show_fps.get(); },
+                            [=] {
+                              ElementPtr chip = make_counter_chip(p.counter);
+                              chip->id = "counter-chip";
+                              return chip;
+                            }));
+  row->add(make_conditional([=] { return p.fast_forward.get(); },
+                            [] {
+                              ElementPtr chip = make_icon_chip(kFastForwardPath, "Fast-forwarding");
+                              chip->id = "fast-forward-chip";
+                              return chip;
+                            }));
+  row->add(make_conditional([=] { return p.rewinding.get(); },
+                            [] {
+                              ElementPtr chip = make_icon_chip(kRewindPath, "Rewinding");
+                              chip->id = "rewind-chip";
+                              return chip;
+                            }));
   root->add(row);
 
-  root->add(make_conditional([=] { return !p.notice.get().empty(); }, [=] {
-    // A one-line card is as wide as its line asks: 10, the icon, 8, the title, 12.
-    Property<float> card_width;
-    card_width.bind([=] {
-      float full = window_width.get();
-      if (two_lines.get()) return full;
-      float title = TextEngine::current().measure(kTitleFont, p.notice_title.get()).natural_width;
-      float line = title + 22 + (has_badge.get() ? 0 : 16 + 8);
-      return std::min(full, line);
-    });
-    ElementPtr card = make_hud_chip();
-    card->id = "card";
-    card->x.set(0);
-    card->y.bind([=] { return any_chip.get() ? kChipHeight + kChipSpacing : 0.0f; });
-    card->height.bind([=] { return two_lines.get() ? 72.0f : 32.0f; });
-    card->width.bind([=] { return card_width.get(); });
-    card->accessible().role.set(Role::Text);
-    card->accessible().label.bind([=] { return p.notice.get(); });
+  root->add(make_conditional(
+      [=] { return !p.notice.get().empty(); },
+      [=] {
+        // A one-line card is as wide as its line asks: 10, the icon, 8, the title, 12.
+        Property<float> card_width;
+        card_width.bind([=] {
+          float full = window_width.get();
+          if (two_lines.get()) return full;
+          float title =
+              TextEngine::current().measure(kTitleFont, p.notice_title.get()).natural_width;
+          float line = title + 22 + (has_badge.get() ? 0 : 16 + 8);
+          return std::min(full, line);
+        });
+        ElementPtr card = make_hud_chip();
+        card->id = "card";
+        card->x.set(0);
+        card->y.bind([=] { return any_chip.get() ? kChipHeight + kChipSpacing : 0.0f; });
+        card->height.bind([=] { return two_lines.get() ? 72.0f : 32.0f; });
+        card->width.bind([=] { return card_width.get(); });
+        card->accessible().role.set(Role::Text);
+        card->accessible().label.bind([=] { return p.notice.get(); });
 
-    card->add(make_conditional([=] { return has_badge.get(); }, [=] {
-      ElementPtr badge = make_rectangle();
-      badge->id = "badge";
-      place(*badge, 10, 10, 52, 52);
-      badge->rectangle().border_radius.set(6);
-      badge->rectangle().clip.set(true);
-      ElementPtr image = make_image();
-      image->id = "badge-image";
-      place(*image, 0, 0, 52, 52);
-      image->image().fit.set(ImageFit::Cover);
-      image->image().source.bind([=] { return p.notice_badge.get(); });
-      badge->add(image);
-      return badge;
-    }));
-    card->add(make_conditional([=] { return has_badge.get(); }, [] {
-      ElementPtr frame = make_rectangle();
-      frame->id = "badge-frame";
-      place(*frame, 10, 10, 52, 52);
-      frame->rectangle().border_radius.set(6);
-      frame->rectangle().border_width.set(1);
-      frame->rectangle().border_color.set(Color::argb(kBadgeFrameColor));
-      return frame;
-    }));
+        card->add(make_conditional([=] { return has_badge.get(); },
+                                   [=] {
+                                     ElementPtr badge = make_rectangle();
+                                     badge->id = "badge";
+                                     place(*badge, 10, 10, 52, 52);
+                                     badge->rectangle().border_radius.set(6);
+                                     badge->rectangle().clip.set(true);
+                                     ElementPtr image = make_image();
+                                     image->id = "badge-image";
+                                     place(*image, 0, 0, 52, 52);
+                                     image->image().fit.set(ImageFit::Cover);
+                                     image->image().source.bind(
+                                         [=] { return p.notice_badge.get(); });
+                                     badge->add(image);
+                                     return badge;
+                                   }));
+        card->add(make_conditional([=] { return has_badge.get(); },
+                                   [] {
+                                     ElementPtr frame = make_rectangle();
+                                     frame->id = "badge-frame";
+                                     place(*frame, 10, 10, 52, 52);
+                                     frame->rectangle().border_radius.set(6);
+                                     frame->rectangle().border_width.set(1);
+                                     frame->rectangle().border_color.set(
+                                         Color::argb(kBadgeFrameColor));
+                                     return frame;
+                                   }));
 
-    ElementPtr line = make_horizontal_box();
-    line->id = "FrameRateOverlay::line";
-    line->x.bind([=] { return has_badge.get() ? 62.0f : 0.0f; });
-    line->y.bind([=] { return has_badge.get() ? 4.0f : 0.0f; });
-    line->width.bind([=] { return card_width.get() - (has_badge.get() ? 62.0f : 0.0f); });
-    line->height.set(32);
-    line->box().padding.set(Padding{10, 0, 12, 0});
-    line->box().spacing.set(8);
-    line->box().alignment.set(Alignment::Stretch);
-    line->add(make_conditional([=] { return !has_badge.get(); }, [=] {
-      ElementPtr holder = make_vertical_box();
-      holder->id = "kind-icon";
-      holder->width.set(16);
-      holder->height.set(32);
-      holder->box().alignment.set(Alignment::Center);
-      widgets::Icon icon = make_hud_icon({});
-      icon.root->width.set(16);
-      icon.root->height.set(16);
-      icon.path.bind([=] { return std::string(kind_path(p.notice_kind.get())); });
-      icon.color.bind([=] { return Brush{kind_color(p.notice_kind.get())}; });
-      holder->add(icon.root);
-      holder->keep_alive = std::make_shared<widgets::Icon>(icon);
-      return holder;
-    }));
-    ElementPtr title = make_hud_text();
-    title->id = "title";
-    title->text().text.bind([=] { return p.notice_title.get(); });
-    title->text().overflow.set(Overflow::Elide);
-    title->accessible().role.set(Role::None);
-    title->height.set(32);
-    title->min_width.set(0);
-    line->add(title);
-    card->add(line);
+        ElementPtr line = make_horizontal_box();
+        line->id = "FrameRateOverlay::line";
+        line->x.bind([=] { return has_badge.get() ? 62.0f : 0.0f; });
+        line->y.bind([=] { return has_badge.get() ? 4.0f : 0.0f; });
+        line->width.bind([=] { return card_width.get() - (has_badge.get() ? 62.0f : 0.0f); });
+        line->height.set(32);
+        line->box().padding.set(Padding{10, 0, 12, 0});
+        line->box().spacing.set(8);
+        line->box().alignment.set(Alignment::Stretch);
+        line->add(make_conditional(
+            [=] { return !has_badge.get(); },
+            [=] {
+              ElementPtr holder = make_vertical_box();
+              holder->id = "kind-icon";
+              holder->width.set(16);
+              holder->height.set(32);
+              holder->box().alignment.set(Alignment::Center);
+              widgets::Icon icon = make_hud_icon({});
+              icon.root->width.set(16);
+              icon.root->height.set(16);
+              icon.path.bind([=] { return std::string(kind_path(p.notice_kind.get())); });
+              icon.color.bind([=] { return Brush{kind_color(p.notice_kind.get())}; });
+              holder->add(icon.root);
+              holder->keep_alive = std::make_shared<widgets::Icon>(icon);
+              return holder;
+            }));
+        ElementPtr title = make_hud_text();
+        title->id = "title";
+        title->text().text.bind([=] { return p.notice_title.get(); });
+        title->text().overflow.set(Overflow::Elide);
+        title->accessible().role.set(Role::None);
+        title->height.set(32);
+        title->min_width.set(0);
+        line->add(title);
+        card->add(line);
 
-    card->add(make_conditional([=] { return two_lines.get(); }, [=] {
-      ElementPtr detail = make_text();
-      detail->id = "detail";
-      TextStyle& style = detail->text();
-      style.text.bind([=] { return p.notice_detail.get(); });
-      style.color.set(Color::argb(kDetailColor));
-      style.font_size.set(kDetailSize);
-      style.wrap.set(Wrap::WordWrap);
-      style.overflow.set(Overflow::Elide);
-      detail->x.bind([=] { return has_badge.get() ? 72.0f : 34.0f; });
-      detail->y.bind([=] { return has_badge.get() ? 32.0f : 30.0f; });
-      detail->height.bind([=] { return has_badge.get() ? 32.0f : 34.0f; });
-      detail->width.bind([=] {
-        return card_width.get() - (has_badge.get() ? 72.0f : 34.0f) - 12;
-      });
-      return detail;
-    }));
-    return card;
-  }));
+        card->add(
+            make_conditional([=] { return two_lines.get(); },
+                             [=] {
+                               ElementPtr detail = make_text();
+                               detail->id = "detail";
+                               TextStyle& style = detail->text();
+                               style.text.bind([=] { return p.notice_detail.get(); });
+                               style.color.set(Color::argb(kDetailColor));
+                               style.font_size.set(kDetailSize);
+                               style.wrap.set(Wrap::WordWrap);
+                               style.overflow.set(Overflow::Elide);
+                               detail->x.bind([=] { return has_badge.get() ? 72.0f : 34.0f; });
+                               detail->y.bind([=] { return has_badge.get() ? 32.0f : 30.0f; });
+                               detail->height.bind([=] { return has_badge.get() ? 32.0f : 34.0f; });
+                               detail->width.bind([=] {
+                                 return card_width.get() - (has_badge.get() ? 72.0f : 34.0f) - 12;
+                               });
+                               return detail;
+                             }));
+        return card;
+      }));
 
   window.root().add(root);
   overlay.root_ = root;

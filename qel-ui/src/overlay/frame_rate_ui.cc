@@ -42,8 +42,8 @@ Stamp stamp_of(double seconds) {
   if (!(seconds > 0)) return {};
   if (seconds >= 18446744073709551616.0) return kLastStamp;
   double whole = std::floor(seconds);
-  auto nanos = static_cast<std::uint32_t>(
-      std::min((seconds - whole) * 1e9, double(kNanosPerSecond - 1)));
+  auto nanos =
+      static_cast<std::uint32_t>(std::min((seconds - whole) * 1e9, double(kNanosPerSecond - 1)));
   return {static_cast<std::uint64_t>(whole), nanos};
 }
 
@@ -115,11 +115,17 @@ void FrameRateUi::notify(NoticeKind kind, const std::string& title, const std::s
 
 void FrameRateUi::notify_state(bool saving, const std::optional<std::string>& error, Stamp now) {
   if (error) {
-    show({std::string("Could not ") + (saving ? "save" : "load") + " state", *error, {},
-          kFailedSeconds, NoticeKind::Failure},
+    show({std::string("Could not ") + (saving ? "save" : "load") + " state",
+          *error,
+          {},
+          kFailedSeconds,
+          NoticeKind::Failure},
          now);
   } else {
-    show({std::string("State ") + (saving ? "saved" : "loaded"), {}, {}, kSavedSeconds,
+    show({std::string("State ") + (saving ? "saved" : "loaded"),
+          {},
+          {},
+          kSavedSeconds,
           NoticeKind::Success},
          now);
   }
@@ -190,7 +196,8 @@ std::expected<bool, Error> FrameRateUi::frame(Stamp now, float scale, bool show_
   return window_.update(toolkit_ms(now));
 }
 
-void FrameRateUi::keep_clear(float left, float top, float scale, std::span<const ClearRect> controls) {
+void FrameRateUi::keep_clear(float left, float top, float scale,
+                             std::span<const ClearRect> controls) {
   float limit = kOverlayWidth;
   for (const ClearRect& c : controls) {
     if (!(c.y < top + kOverlayHeight * scale && c.y + c.height > top)) continue;

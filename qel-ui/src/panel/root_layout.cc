@@ -26,7 +26,6 @@ constexpr float kTitleSize = 17, kTitleSpacing = 1;
 constexpr int kTitleWeight = 650;
 constexpr std::uint32_t kTitleColor = 0xEBFFFFFF;
 
-
 constexpr float kNavigationColumnWidth = 164, kNavigationMinHeight = 104, kRuleWidth = 1;
 constexpr float kStripHeight = 72, kStripDividerHeight = 1;
 constexpr float kScrollMinSize = 50;
@@ -179,7 +178,8 @@ ElementPtr make_section_scroll(SettingsPanel& panel, RootElements& e) {
   view.content->width.bind([viewport] { return std::optional(viewport->geometry().width); });
   view.content->height.bind([viewport, column] {
     Rect shown = viewport->geometry();
-    return std::optional(std::max(shown.height, layout_info(*column, Axis::Vertical, shown.width).min));
+    return std::optional(
+        std::max(shown.height, layout_info(*column, Axis::Vertical, shown.width).min));
   });
 
   Accessible& a = view.root->accessible();
@@ -334,15 +334,16 @@ void create_conditional_children(SettingsPanel& panel, const RootElements& e,
                                  const PanelSlots& slots) {
   auto wide = panel.wide_layout();
   auto narrow = [wide] { return !wide.get(); };
-  add_conditional(panel, *e.reset_slot, [p = panel.can_reset()] { return p.get(); },
-                  slots.reset_button);
-  add_conditional(panel, *e.quit_slot, [p = panel.can_quit()] { return p.get(); },
-                  slots.quit_button);
-  add_conditional(panel, *e.wide_navigation_slot, [wide] { return wide.get(); },
-                  slots.wide_navigation,
-                  holder(kNavigationColumnWidth, std::nullopt, kNavigationMinHeight));
-  add_conditional(panel, *e.navigation_rule_slot, [wide] { return wide.get(); },
-                  slots.navigation_rule, holder(kRuleWidth, std::nullopt));
+  add_conditional(
+      panel, *e.reset_slot, [p = panel.can_reset()] { return p.get(); }, slots.reset_button);
+  add_conditional(
+      panel, *e.quit_slot, [p = panel.can_quit()] { return p.get(); }, slots.quit_button);
+  add_conditional(
+      panel, *e.wide_navigation_slot, [wide] { return wide.get(); }, slots.wide_navigation,
+      holder(kNavigationColumnWidth, std::nullopt, kNavigationMinHeight));
+  add_conditional(
+      panel, *e.navigation_rule_slot, [wide] { return wide.get(); }, slots.navigation_rule,
+      holder(kRuleWidth, std::nullopt));
   add_conditional(panel, *e.narrow_navigation_slot, narrow, slots.narrow_navigation,
                   holder(std::nullopt, kStripHeight));
   add_conditional(panel, *e.strip_divider_slot, narrow, slots.strip_divider,
@@ -352,10 +353,12 @@ void create_conditional_children(SettingsPanel& panel, const RootElements& e,
     add_conditional(panel, *e.card_slots[static_cast<std::size_t>(i)], card_condition(panel, rule),
                     slots.cards[static_cast<std::size_t>(rule.card)], hold_card);
   }
-  add_conditional(panel, *e.error_bar_slot, [error = panel.error()] { return !error.get().empty(); },
-                  slots.error_bar);
-  add_conditional(panel, *e.quit_dialog_slot, [p = panel.quit_confirming()] { return p.get(); },
-                  slots.quit_dialog);
+  add_conditional(
+      panel, *e.error_bar_slot, [error = panel.error()] { return !error.get().empty(); },
+      slots.error_bar);
+  add_conditional(
+      panel, *e.quit_dialog_slot, [p = panel.quit_confirming()] { return p.get(); },
+      slots.quit_dialog);
 }
 
 }  // namespace qel_ui::panel

@@ -54,7 +54,8 @@ const std::array<Section, kSectionCount>& section_list() {
        "1 16.2 11.6 M12 14 L12 17.5 M9 17.5 L15 17.5 L15.5 20 L8.5 20 Z",
        "Achievements", "Awards"},
       {"M9 8 L9 6 A3 3 0 0 1 15 6 L15 8 M9 5 L7 3 M15 5 L17 3 M7 8 L17 8 L17 15 A5 5 0 0 1 7 15 "
-       "Z M12 8 L12 20 M7 10 L4 8 M17 10 L20 8 M7 14 L3 14 M17 14 L21 14 M7.7 18 L4 20 M16.3 18 L20 "
+       "Z M12 8 L12 20 M7 10 L4 8 M17 10 L20 8 M7 14 L3 14 M17 14 L21 14 M7.7 18 L4 20 M16.3 18 "
+       "L20 "
        "20",
        "Debug", ""},
       {"M12 3.5 A8.5 8.5 0 1 1 11.99 3.5 Z M12 11 L12 16.5 M12 7.6 L12 7.7", "About", ""},
@@ -115,9 +116,9 @@ const std::array<const char*, 9>& effect_labels() {
 }
 
 const std::array<const char*, 6>& fidelity_labels() {
-  static constexpr std::array<const char*, 6> labels = {
-      "Affine textures",   "Vertex snapping",  "15-bit colour",
-      "Dithering",         "Native resolution", "Painter's ordering"};
+  static constexpr std::array<const char*, 6> labels = {"Affine textures",   "Vertex snapping",
+                                                        "15-bit colour",     "Dithering",
+                                                        "Native resolution", "Painter's ordering"};
   return labels;
 }
 

@@ -77,11 +77,10 @@ void SettingsPanel::bind_computed() {
     if (!list || index < 0 || static_cast<std::size_t>(index) >= list->size()) return Text();
     return list->at(static_cast<std::size_t>(index)).title;
   });
-  text_editor_focused_.bind([a = state_.ra_password_focused, b = state_.ra_user_focused,
-                             c = state_.rewind_history_focused,
-                             d = state_.rewind_interval_focused] {
-    return a.get() || b.get() || c.get() || d.get();
-  });
+  text_editor_focused_.bind(
+      [a = state_.ra_password_focused, b = state_.ra_user_focused,
+       c = state_.rewind_history_focused,
+       d = state_.rewind_interval_focused] { return a.get() || b.get() || c.get() || d.get(); });
   // The lists are made on their first read and kept; a list the host sets replaces them.
   languages_.bind([] { return list_of<Text>({"English"}); });
   debug_party_.bind([] { return list_of<int>({0, 1, 2}); });

@@ -74,7 +74,8 @@ KeyResult key_pressed(ChoiceState& s, const KeyEvent& event) {
   }
 }
 
-ElementPtr make_label(const Property<ModelPtr<std::string>>& options, const Property<int>& current) {
+ElementPtr make_label(const Property<ModelPtr<std::string>>& options,
+                      const Property<int>& current) {
   auto label = make_text();
   label->id = "label";
   auto& text = label->text();

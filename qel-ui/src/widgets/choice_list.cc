@@ -32,7 +32,8 @@ ElementPtr make_row_label(const Row<std::string>& option) {
   return label;
 }
 
-ElementPtr make_row(const Door& door, const Property<int>& current, const Row<std::string>& option) {
+ElementPtr make_row(const Door& door, const Property<int>& current,
+                    const Row<std::string>& option) {
   auto touch = make_pointer_area();
   touch->id = "item-touch";
   auto& area = touch->pointer_area();
@@ -139,8 +140,8 @@ ChoiceList make_choice_list(const std::shared_ptr<const ChoiceDoor>& choice, con
   // The current option stays in view, as the bottom one of six, until the user scrolls (a
   // wheel, drag or bar sets the offset, which ends the binding).
   list.view.offset_y.bind([current] {
-    return kChoiceRowHeight * float(std::max<std::int64_t>(0, std::int64_t{current.get()} -
-                                                                  (kChoiceRowsShown - 1)));
+    return kChoiceRowHeight *
+           float(std::max<std::int64_t>(0, std::int64_t{current.get()} - (kChoiceRowsShown - 1)));
   });
 
   list.focus->add(panel);

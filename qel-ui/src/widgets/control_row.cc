@@ -22,9 +22,8 @@ void expose_as_text(Element& element, const Property<std::string>& shown) {
 
 void style_cap(Element& cap, const Property<std::string>& text) {
   auto& face = cap.rectangle();
-  face.background.bind([text] {
-    return Brush{Color::argb(text.get().empty() ? 0x00FFFFFF : kKeycapFill)};
-  });
+  face.background.bind(
+      [text] { return Brush{Color::argb(text.get().empty() ? 0x00FFFFFF : kKeycapFill)}; });
   face.border_width.bind([text] { return text.get().empty() ? 0.0f : 1.0f; });
   face.border_color.set(Color::argb(kKeycapBorder));
   face.border_radius.set(kKeycapRadius);
@@ -49,9 +48,8 @@ Keycap make_keycap(std::string initial) {
   style_cap(root, key.text);
   root.min_height.set(kKeycapHeight);
   root.max_height.set(kKeycapHeight);
-  root.min_width.bind([metrics] {
-    return std::optional(metrics.get().natural_width + 2 * kKeycapSidePadding);
-  });
+  root.min_width.bind(
+      [metrics] { return std::optional(metrics.get().natural_width + 2 * kKeycapSidePadding); });
   root.preferred_width.bind([metrics] { return std::optional(metrics.get().natural_width); });
   // Spare width in the caps row goes before the caps, not into them.
   root.horizontal_stretch.set(0);
@@ -73,7 +71,8 @@ Keycap make_keycap(std::string initial) {
   label.x.bind([cap, metrics] {
     return std::optional((cap->geometry().width - metrics.get().natural_width) / 2);
   });
-  label.y.bind([metrics] { return std::optional((kKeycapHeight - metrics.get().line_height) / 2); });
+  label.y.bind(
+      [metrics] { return std::optional((kKeycapHeight - metrics.get().line_height) / 2); });
   expose_as_text(label, shown);
   root.add(key.label);
   return key;

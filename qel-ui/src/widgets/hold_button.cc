@@ -19,9 +19,8 @@ HoldButton make_hold_button(std::string text) {
   hold.button.root->id = "button";
   hold.button.text.bind([text = hold.text] { return text.get(); });
   Property<bool> key_held(false);
-  hold.held.bind([pressed = hold.button.pressed, key_held] {
-    return pressed.get() || key_held.get();
-  });
+  hold.held.bind(
+      [pressed = hold.button.pressed, key_held] { return pressed.get() || key_held.get(); });
 
   hold.root = make_focus_scope();
   Element& root = *hold.root;

@@ -85,10 +85,9 @@ ElementPtr make_segment(const std::shared_ptr<SegmentedState>& state,
   auto fill = make_rectangle();
   fill->id = "segment";
   fill->rectangle().border_radius.set(kSegmentRadius);
-  fill->rectangle().background.bind(
-      [selected, hovered = area.hovered, pressed = area.pressed] {
-        return Brush{fill_of(selected(), hovered.get(), pressed.get())};
-      });
+  fill->rectangle().background.bind([selected, hovered = area.hovered, pressed = area.pressed] {
+    return Brush{fill_of(selected(), hovered.get(), pressed.get())};
+  });
   fill->rectangle().background.animate({kSegmentFadeMs, Easing::ease_out()});
   Accessible& a = fill->accessible();
   a.role.set(Role::RadioButton);
@@ -153,9 +152,8 @@ Segmented make_segmented(std::vector<std::string> options) {
   auto count = [options = made.options] { return option_count(options); };
   root.horizontal_stretch.bind([count] { return std::optional(float(count())); });
   // With no options the row is its padding alone, and no wider.
-  root.max_width.bind([count] {
-    return count() == 0 ? std::optional(2 * kSegmentedPadding) : std::nullopt;
-  });
+  root.max_width.bind(
+      [count] { return count() == 0 ? std::optional(2 * kSegmentedPadding) : std::nullopt; });
 
   // The focus area holds the track and catches presses on its margin and gaps; the segments
   // lie beside it, not inside, so a click on one leaves the focus where it is.

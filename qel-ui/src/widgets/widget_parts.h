@@ -23,7 +23,7 @@ inline int option_count(const qel_toolkit::Property<qel_toolkit::ModelPtr<std::s
 inline int saturated_step(int index, int by) {
   std::int64_t next = std::int64_t{index} + by;
   return static_cast<int>(std::clamp<std::int64_t>(next, std::numeric_limits<int>::min(),
-                                                    std::numeric_limits<int>::max()));
+                                                   std::numeric_limits<int>::max()));
 }
 
 }  // namespace qel_ui::widgets

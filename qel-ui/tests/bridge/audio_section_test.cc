@@ -14,8 +14,8 @@ using qel_toolkit::Role;
 class AudioSection : public SectionDoorTest {
  protected:
   void set_volume(int volume) {
-    auto applied = service->apply(qel_settings::SettingChange{
-        qel_settings::SettingChange::MasterVolume{volume}});
+    auto applied = service->apply(
+        qel_settings::SettingChange{qel_settings::SettingChange::MasterVolume{volume}});
     ASSERT_TRUE(applied) << applied.error().message();
     frame();
   }

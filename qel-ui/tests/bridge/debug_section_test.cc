@@ -151,8 +151,8 @@ TEST_F(DebugSection, KeysAndAPadWalkTheTestCardsInOrder) {
   // What holds the focus, read as its element or the nearest read one above it.
   const auto holder = [this]() -> std::pair<Role, std::string> {
     for (auto* at = bridge->window().focused(); at; at = at->parent()) {
-      if (const auto* a = at->accessibility(); a && a->role.peek() != Role::None &&
-                                               a->role.peek() != Role::Text)
+      if (const auto* a = at->accessibility();
+          a && a->role.peek() != Role::None && a->role.peek() != Role::Text)
         return {a->role.peek(), a->label.peek()};
     }
     return {Role::None, ""};

@@ -55,8 +55,8 @@ class GameControlsSection : public DoorHarness {
 };
 
 TEST_F(GameControlsSection, SpaceCapturedForJumpLeavesConfirmWithANote) {
-  ASSERT_TRUE(service->apply(
-      SettingChange{SettingChange::BindGameInput{InputContext::Play, GameAction::Confirm, "Space"}}));
+  ASSERT_TRUE(service->apply(SettingChange{
+      SettingChange::BindGameInput{InputContext::Play, GameAction::Confirm, "Space"}}));
   frame();
   EXPECT_FALSE(reads(Role::Button, "Jump: Space"));
   click(reveal(Role::Button, "Bind Jump"));
@@ -123,8 +123,8 @@ TEST_F(GameControlsSection, EscapeEndsTheCaptureBindingNothing) {
 }
 
 TEST_F(GameControlsSection, RestoreDefaultsWritesTheDefaultBindingsAndKeepsTheCapture) {
-  ASSERT_TRUE(service->apply(
-      SettingChange{SettingChange::BindGameInput{InputContext::Play, GameAction::Confirm, "Space"}}));
+  ASSERT_TRUE(service->apply(SettingChange{
+      SettingChange::BindGameInput{InputContext::Play, GameAction::Confirm, "Space"}}));
   frame();
   click(reveal(Role::Button, "Bind Up"));
   ASSERT_EQ(listening(), 2);

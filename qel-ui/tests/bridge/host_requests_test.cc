@@ -114,8 +114,8 @@ TEST_F(HostRequestsTest, SignInEmptiesThePasswordBeforeTheRequestGoesOut) {
   EXPECT_EQ(password_then, "");
   EXPECT_EQ(panel->get_ra_user(), "ada");
   panel->invoke_ra_sign_out_requested();
-  EXPECT_EQ(requests, (std::vector<qel_host::achievements::Request>{SignIn{"ada", "secret"},
-                                                                    SignOut{}}));
+  EXPECT_EQ(requests,
+            (std::vector<qel_host::achievements::Request>{SignIn{"ada", "secret"}, SignOut{}}));
 }
 
 TEST_F(HostRequestsTest, ADebugTestGoesOutOnlyWhenDebugIsFreeAndItsFieldsPass) {

@@ -51,8 +51,8 @@ TEST_F(NavigationPadTest, TheShouldersWrapAndMoveTheHighlightInBothForms) {
         Element* strip = panel::find_by_id(*panel->elements().narrow_navigation_slot, "strip");
         ASSERT_TRUE(strip);
         float offset = panel::find_by_id(*strip, "strip-flick")->flickable().offset_x.get();
-        EXPECT_NEAR(-offset,
-                    *chrome::settle(panel::kSectionCount, strip->geometry().width, s.to), 0.001)
+        EXPECT_NEAR(-offset, *chrome::settle(panel::kSectionCount, strip->geometry().width, s.to),
+                    0.001)
             << s.button;
       }
     }

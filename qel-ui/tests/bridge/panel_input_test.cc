@@ -46,8 +46,8 @@ std::string name_of(Key key) {
 // What the recording card saw, and how it answers.
 struct KeyLog {
   Keys presses, releases;
-  std::set<Key> refused;         // passed on: the panel does not take them
-  bool backs = false;            // takes an Escape as a step back (sets PadFocus.backed)
+  std::set<Key> refused;            // passed on: the panel does not take them
+  bool backs = false;               // takes an Escape as a step back (sets PadFocus.backed)
   std::function<void()> on_return;  // at a Return press
 };
 

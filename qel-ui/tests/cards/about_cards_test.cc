@@ -76,7 +76,8 @@ TEST_F(AboutCards, TheFiveCardsInOrderAsHighAsTheirTextsAndRows) {
   panel->set_selected_section(panel::kAboutSection);
   update();
   EXPECT_GT(body_height("ProductAndVersion"), wide_body);
-  EXPECT_FLOAT_EQ(height_of("ProductAndVersion") - wide, body_height("ProductAndVersion") - wide_body);
+  EXPECT_FLOAT_EQ(height_of("ProductAndVersion") - wide,
+                  body_height("ProductAndVersion") - wide_body);
   Element& value = in("ProductAndVersion", "version-value");
   EXPECT_FLOAT_EQ(value.geometry().height, height_for_width(value, 1000)) << "one line";
 
@@ -166,9 +167,9 @@ TEST_F(AboutCards, ReadersFindFiveGroupsOfTextsReadAsThemselvesAndNoFocusStop) {
         EXPECT_EQ(node.label, node.element->text().text.get());
     EXPECT_TRUE(node.actions.empty()) << node.label;
   }
-  EXPECT_EQ(groups, (std::vector<std::string>{"Tessalune Ostravel", "Save titles",
-                                              "Built with qel-toolkit", "English (Quillmark)",
-                                              "Binaural sound"}));
+  EXPECT_EQ(groups,
+            (std::vector<std::string>{"Tessalune Ostravel", "Save titles", "Built with qel-toolkit",
+                                      "English (Quillmark)", "Binaural sound"}));
   EXPECT_EQ(images, 1) << "the badge's logo";
   // Three in each card with a version row, the badge's text and one body in every other.
   EXPECT_EQ(texts, 3 + 1 + 2 + 3 + 1);
@@ -204,8 +205,7 @@ std::string paragraph_from_copyright() {
   std::ifstream in(QEL_HRTF_COPYRIGHT);
   std::stringstream all;
   all << in.rdbuf();
-  const std::string measurement =
-      std::filesystem::canonical(QEL_HRTF_SOFA).filename().string();
+  const std::string measurement = std::filesystem::canonical(QEL_HRTF_SOFA).filename().string();
   std::string stanza;
   std::istringstream lines(all.str());
   std::string line, block;
@@ -218,8 +218,10 @@ std::string paragraph_from_copyright() {
     block.clear();
   };
   while (std::getline(lines, line)) {
-    if (line.find_first_not_of(" \t") == std::string::npos) take();
-    else block += line + "\n";
+    if (line.find_first_not_of(" \t") == std::string::npos)
+      take();
+    else
+      block += line + "\n";
   }
   take();
   std::vector<std::string> authors;
@@ -242,8 +244,8 @@ std::string paragraph_from_copyright() {
   std::string short_name, a, b;
   while (g >> a && f >> b && b.starts_with(a)) short_name += (short_name.empty() ? "" : " ") + a;
   if (authors.size() < 2) return "";
-  return "Places sounds with the " + short_name + "'s KEMAR head-related transfer functions: " +
-         authors[0] + " and " + authors[1] +
+  return "Places sounds with the " + short_name +
+         "'s KEMAR head-related transfer functions: " + authors[0] + " and " + authors[1] +
          ", \"HRTF Measurements of a KEMAR Dummy-Head Microphone\", " + short_name + ", 1994. " +
          "Copyright " + year + " by the " + full + ", provided free with no restrictions on use.";
 }

@@ -93,7 +93,9 @@ TEST_F(AchievementsCards, TheAccountStateAndTheErrorPickTheChildren) {
   };
   const Case cases[] = {
       {0, "", signed_out},
-      {0, "Bad password", {"sign-in-note", "user-row", "password-row", "sign-in-row", "error-line"}},
+      {0,
+       "Bad password",
+       {"sign-in-note", "user-row", "password-row", "sign-in-row", "error-line"}},
       {1, "", {"signing-in"}},
       {1, "Bad password", {"signing-in", "error-line"}},
       {2, "", {"signed-in-row"}},
@@ -193,8 +195,8 @@ TEST_F(AchievementsCards, EnterAndSignInSendBothTextsAsTheyStand) {
 TEST_F(AchievementsCards, TabWalksTheFieldsAndButtonWhileTheFlagsFollow) {
   focus(kUser);
   EXPECT_TRUE(flags(true, false));
-  const std::pair<const char*, std::pair<bool, bool>> steps[] = {
-      {kPassword, {false, true}}, {"Sign in", {false, false}}};
+  const std::pair<const char*, std::pair<bool, bool>> steps[] = {{kPassword, {false, true}},
+                                                                 {"Sign in", {false, false}}};
   for (const auto& [label, expected] : steps) {
     named(Key::Tab);
     EXPECT_EQ(focused_label(), label);

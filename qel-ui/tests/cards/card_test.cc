@@ -41,7 +41,8 @@ float text_height(float size, int weight, const std::string& text, float width) 
   return TextEngine::current().height_for_width({FontFamily::Sans, size, weight}, text, width);
 }
 float caption_height(const std::string& title) {
-  return TextEngine::current().measure({FontFamily::Sans, kCardCaptionSize, kCardCaptionWeight}, title)
+  return TextEngine::current()
+      .measure({FontFamily::Sans, kCardCaptionSize, kCardCaptionWeight}, title)
       .line_height;
 }
 
@@ -88,7 +89,8 @@ TEST_F(CardLayout, AnAbsentCellTakesItsSpacingWithIt) {
   Card card = make_card("Title", false);
   auto first = block(20), last = block(10);
   card.content->add(first);
-  add_conditional_cell(card, [present] { return present.get(); }, [] { return block(30); });
+  add_conditional_cell(
+      card, [present] { return present.get(); }, [] { return block(30); });
   card.content->add(last);
   show(card.root, {0, 0, 300, 200}, 300, 200);
   EXPECT_FLOAT_EQ(height_for_width(*card.root, 300), 26 + 20 + 30 + 10 + 24);
@@ -153,8 +155,8 @@ TEST_F(CardLayout, SpareWidthGoesToTheLabelColumn) {
 TEST_F(CardLayout, TheValueGroupIsABoxOf104ThenTheUnitInAtLeast24) {
   for (const char* unit : {"%", "centimetres"}) {
     ValueGroup group = make_value_group(pad_focus(window), unit);
-    const float unit_width =
-        std::max(24.0f, TextEngine::current().measure({FontFamily::Sans, 12, 400}, unit).natural_width);
+    const float unit_width = std::max(
+        24.0f, TextEngine::current().measure({FontFamily::Sans, 12, 400}, unit).natural_width);
     LayoutInfo across = layout_info(*group.root, Axis::Horizontal);
     EXPECT_FLOAT_EQ(across.min, 136) << unit;
     EXPECT_FLOAT_EQ(across.preferred, 112 + unit_width) << unit;

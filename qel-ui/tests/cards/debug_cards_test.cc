@@ -98,9 +98,9 @@ TEST_F(DebugCards, TheStatusLineFollowsDebugStatusAndTheCardItsHeight) {
     update();
     EXPECT_EQ(cells_of("KernelMenu"), c.cells) << c.status;
     const float spacing = c.cells.size() == 2 ? 12 : 0;
-    EXPECT_FLOAT_EQ(card("KernelMenu")->geometry().height,
-                    6 + caption_height("KernelMenu") + 7 + 26 + spacing +
-                        cells_height("KernelMenu"))
+    EXPECT_FLOAT_EQ(
+        card("KernelMenu")->geometry().height,
+        6 + caption_height("KernelMenu") + 7 + 26 + spacing + cells_height("KernelMenu"))
         << c.status;
   }
   // The long status wraps onto several lines, the short one takes one.
@@ -122,8 +122,8 @@ TEST_F(DebugCards, StartButtonsAreEnabledOnlyWithAGameAndNoTestPendingTheFieldsA
   struct Case {
     bool available, busy, enabled;
   };
-  const Case cases[] = {{false, false, false}, {true, true, false}, {false, true, false},
-                        {true, false, true}};
+  const Case cases[] = {
+      {false, false, false}, {true, true, false}, {false, true, false}, {true, false, true}};
   for (const Case& c : cases) {
     panel->set_debug_available(c.available);
     panel->set_debug_busy(c.busy);
@@ -156,11 +156,11 @@ TEST_F(DebugCards, EachFieldTakesOnlyValuesInItsRange) {
   };
   // Each case starts from the value the one before left.
   const Case cases[] = {
-      {"Debug field map", "1023", 1023},       {"Debug field map", "1024", 1023},
-      {"Debug field map", "-1", 1023},         {"Debug field entrance", "65535", 65535},
+      {"Debug field map", "1023", 1023},        {"Debug field map", "1024", 1023},
+      {"Debug field map", "-1", 1023},          {"Debug field entrance", "65535", 65535},
       {"Debug field entrance", "65536", 65535}, {"Debug battle formation", "15", 15},
-      {"Debug battle formation", "16", 15},    {"Debug battle file", "255", 255},
-      {"Debug battle file", "256", 255},       {"Debug battle file", "253", 253},
+      {"Debug battle formation", "16", 15},     {"Debug battle file", "255", 255},
+      {"Debug battle file", "256", 255},        {"Debug battle file", "253", 253},
   };
   auto property = [this](const std::string& field) {
     if (field == "Debug field map") return panel->get_debug_map();
@@ -311,8 +311,8 @@ TEST_F(DebugCards, TheLaterTestButtonsFollowTheRuleAndSendTheirOperation) {
   struct Case {
     bool available, busy, enabled;
   };
-  const Case cases[] = {{false, false, false}, {true, true, false}, {false, true, false},
-                        {true, false, true}};
+  const Case cases[] = {
+      {false, false, false}, {true, true, false}, {false, true, false}, {true, false, true}};
   Element* const world_map = card("WorldMapTest").get();
   for (const Case& c : cases) {
     panel->set_debug_available(c.available);
@@ -334,9 +334,9 @@ TEST_F(DebugCards, TheLaterTestButtonsFollowTheRuleAndSendTheirOperation) {
         update();
       }
     }
-    EXPECT_EQ(operations, c.enabled ? (std::vector<int>{2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5,
-                                                        5, 5})
-                                    : std::vector<int>{})
+    EXPECT_EQ(operations, c.enabled
+                              ? (std::vector<int>{2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5})
+                              : std::vector<int>{})
         << c.available << c.busy;
     // The fields and choices take input whatever the buttons show.
     pick_entry("Debug menu screen", "Item shop");
@@ -415,8 +415,8 @@ TEST_F(DebugCards, TheMenuParameterFollowsTheScreenAndEveryPickResetsIt) {
   update();
   EXPECT_EQ(panel->get_debug_parameter(), 1);
   // Screens set from outside, past the list too, take the label of their range.
-  const std::pair<int, const char*> outside[] = {{-1, "Character / Gear"}, {7, "Shop"},
-                                                 {100, "Shop"}};
+  const std::pair<int, const char*> outside[] = {
+      {-1, "Character / Gear"}, {7, "Shop"}, {100, "Shop"}};
   for (const auto& [screen, label] : outside) {
     panel->set_debug_menu(screen);
     update();

@@ -19,8 +19,8 @@ using namespace qel_toolkit;
 using Strings = std::vector<std::string>;
 using panel::find_by_id;
 
-const Strings kNames = {"Lighting",     "Shadows", "Ambient occlusion", "Fog",  "Light shafts",
-                        "Bloom",        "Colour grading", "Depth of field", "Focus"};
+const Strings kNames = {"Lighting", "Shadows",        "Ambient occlusion", "Fog",  "Light shafts",
+                        "Bloom",    "Colour grading", "Depth of field",    "Focus"};
 
 class EffectsCard : public GraphicsHarness {
  protected:
@@ -74,9 +74,9 @@ TEST_F(EffectsCard, TheCardGoesWithTheOtherProfilesTheOriginalRendererAndOtherSe
   const struct {
     const char* what;
     int section, renderer, profile;
-  } cases[] = {{"Modern", 1, 1, 0},    {"the console's profile", 1, 1, 2},
-               {"Original", 1, 0, 1},  {"the Audio section", 0, 1, 1},
-               {"Custom", 1, 1, 3},    {"Vellum", 1, 1, 1}};
+  } cases[] = {{"Modern", 1, 1, 0},   {"the console's profile", 1, 1, 2},
+               {"Original", 1, 0, 1}, {"the Audio section", 0, 1, 1},
+               {"Custom", 1, 1, 3},   {"Vellum", 1, 1, 1}};
   for (const auto& c : cases) {
     panel->set_selected_section(c.section);
     panel->set_gfx_renderer(c.renderer);
@@ -154,7 +154,8 @@ TEST_F(EffectsCard, ItsSizeIsTheCaptionLineAndTheBoxOfNineRows) {
   EXPECT_FLOAT_EQ(at.y, card_box.y + 6) << "the caption line 6 below the card's top";
   EXPECT_NEAR(at.x + at.width, card_box.x + card_box.width, 0.01) << "at the line's right end";
   EXPECT_FLOAT_EQ(box.window_geometry().y, at.y + 26 + 7);
-  Element& icon = *find_by_id(*find_by_id(effects, "profile-reset"), "content")->children()[0]->children()[0];
+  Element& icon =
+      *find_by_id(*find_by_id(effects, "profile-reset"), "content")->children()[0]->children()[0];
   EXPECT_EQ(icon.window_geometry(), (Rect{at.x + 8, at.y + 6, 14, 14}));
 }
 
@@ -166,7 +167,8 @@ TEST_F(EffectsCard, EveryRowSendsItsEndsWithFocusFromMinusAHundred) {
     tap(Key::End);
     const int low = kNames[i] == "Focus" ? -100 : 0;
     const std::string index = std::to_string(i);
-    EXPECT_EQ(calls, (Strings{"effect " + index + " " + std::to_string(low), "effect " + index + " 100"}))
+    EXPECT_EQ(calls,
+              (Strings{"effect " + index + " " + std::to_string(low), "effect " + index + " 100"}))
         << kNames[i];
     // The smaller of the step, 5, and a hundredth of the range.
     EXPECT_EQ(node_of(Role::Slider, kNames[i]).value_step, low < 0 ? "2" : "1") << kNames[i];
@@ -179,8 +181,10 @@ TEST_F(EffectsCard, AReleaseSendsTheLevelRoundedHalvesAwayFromZeroEveryTime) {
     const char* name;
     const char* at;
     const char* sent;
-  } cases[] = {{"Lighting", "42.5", "effect 0 43"}, {"Focus", "-2.5", "effect 8 -3"},
-               {"Fog", "42.4", "effect 3 42"},      {"Bloom", "50", "effect 5 50"},
+  } cases[] = {{"Lighting", "42.5", "effect 0 43"},
+               {"Focus", "-2.5", "effect 8 -3"},
+               {"Fog", "42.4", "effect 3 42"},
+               {"Bloom", "50", "effect 5 50"},
                {"Bloom", "50", "effect 5 50"}};
   for (const auto& c : cases) {
     release_at(c.name, c.at);
@@ -265,8 +269,9 @@ TEST_F(EffectsCard, TheNameColumnIsAtLeast118AndOnlyALongNameWidensItsRow) {
   std::vector<float> slider_x;
   for (Element* row : cell_elements("Effects")) {
     Element& name = *find_by_id(*row, "name");
-    const float natural =
-        TextEngine::current().measure({FontFamily::Sans, 12.5f, 400}, name.text().text.peek()).natural_width;
+    const float natural = TextEngine::current()
+                              .measure({FontFamily::Sans, 12.5f, 400}, name.text().text.peek())
+                              .natural_width;
     ASSERT_LT(natural, 118) << "every name fits the column";
     EXPECT_FLOAT_EQ(name.geometry().width, 118);
     Element& number = *find_by_id(*row, "level");
@@ -285,7 +290,6 @@ TEST_F(EffectsCard, TheNameColumnIsAtLeast118AndOnlyALongNameWidensItsRow) {
   const LayoutInfo narrow = layout_info(*short_row, Axis::Horizontal);
   EXPECT_NEAR(wide.preferred - narrow.preferred, natural - 118, 0.01);
 }
-
 
 }  // namespace
 }  // namespace effects_card_test

@@ -37,8 +37,7 @@ class FilteringCard : public GraphicsHarness {
     return row ? under(*row, Role::RadioButton, name) : nullptr;
   }
   static Element* under(Element& e, Role role, const std::string& name) {
-    if (const auto* a = e.accessibility();
-        a && a->role.peek() == role && a->label.peek() == name)
+    if (const auto* a = e.accessibility(); a && a->role.peek() == role && a->label.peek() == name)
       return &e;
     for (const auto& child : e.children()) {
       if (auto* found = under(*child, role, name)) return found;

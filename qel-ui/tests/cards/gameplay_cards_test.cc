@@ -14,9 +14,8 @@ namespace {
 
 using namespace qel_toolkit;
 
-const std::vector<std::string> kLanguages = {"English",  "English (Quillmark)",
-                                             "Português (Brasil)", "Français",
-                                             "Italiano", "Español"};
+const std::vector<std::string> kLanguages = {
+    "English", "English (Quillmark)", "Português (Brasil)", "Français", "Italiano", "Español"};
 
 class GameplayCards : public GraphicsHarness {
  protected:
@@ -151,15 +150,15 @@ TEST_F(GameplayCards, TextSpeedAndTheWaitBlock) {
 }
 
 TEST(WaitSeconds, TheShortestDecimalThatReadsBack) {
-  const std::pair<int, const char*> cases[] = {{90, "1.5 s"},  {600, "10 s"}, {45, "0.75 s"},
-                                               {31, "0.51666665 s"}, {30, "0.5 s"}, {60, "1 s"},
-                                               {0, "0 s"}};
+  const std::pair<int, const char*> cases[] = {
+      {90, "1.5 s"}, {600, "10 s"}, {45, "0.75 s"}, {31, "0.51666665 s"},
+      {30, "0.5 s"}, {60, "1 s"},   {0, "0 s"}};
   for (const auto& [blanks, text] : cases) EXPECT_EQ(wait_seconds_text(blanks), text) << blanks;
 }
 
 TEST(WaitSeconds, ReportsSnapToFifteenHalvesAwayFromZero) {
-  const std::pair<float, int> cases[] = {{37.5f, 45}, {37, 30}, {52.4f, 45}, {52.5f, 60},
-                                         {599.9f, 600}, {30, 30}};
+  const std::pair<float, int> cases[] = {{37.5f, 45}, {37, 30},      {52.4f, 45},
+                                         {52.5f, 60}, {599.9f, 600}, {30, 30}};
   for (const auto& [reported, sent] : cases) EXPECT_EQ(snapped_wait(reported), sent) << reported;
 }
 

@@ -16,8 +16,8 @@ namespace {
 using namespace qel_toolkit;
 using Strings = std::vector<std::string>;
 
-const Strings kLimits = {"Affine textures",   "Vertex snapping",   "15-bit colour",
-                         "Dithering",         "Native resolution", "Painter's ordering"};
+const Strings kLimits = {"Affine textures", "Vertex snapping",   "15-bit colour",
+                         "Dithering",       "Native resolution", "Painter's ordering"};
 
 class LimitsCard : public GraphicsHarness {
  protected:
@@ -48,9 +48,7 @@ TEST_F(LimitsCard, SixSwitchesInABoxReadAsOriginalLimitsThatDrawsNoHeading) {
 }
 
 TEST_F(LimitsCard, OnlyTheCustomProfileWithOstravelHasTheCard) {
-  const struct {
-    int renderer, profile;
-  } cases[] = {{1, 0}, {1, 1}, {1, 2}, {0, 3}};
+  const struct { int renderer, profile; } cases[] = {{1, 0}, {1, 1}, {1, 2}, {0, 3}};
   for (const auto& c : cases) {
     panel->set_gfx_renderer(c.renderer);
     panel->set_gfx_profile(c.profile);

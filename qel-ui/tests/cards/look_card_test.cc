@@ -121,8 +121,8 @@ TEST_F(LookCard, AutoNamesTheScaleItTakes) {
   EXPECT_EQ(node_of(Role::ComboBox, "Internal resolution").value, "4x");
   pick_entry("Internal resolution", "Auto (2x)");
   EXPECT_EQ(calls, (Strings{"scale 0"}));
-  EXPECT_EQ(resolution_options(3), (Strings{"Auto (3x)", "1x", "2x", "3x", "4x", "5x", "6x",
-                                             "7x", "8x"}));
+  EXPECT_EQ(resolution_options(3),
+            (Strings{"Auto (3x)", "1x", "2x", "3x", "4x", "5x", "6x", "7x", "8x"}));
 }
 
 TEST_F(LookCard, TheSpritesSwitchReportsItsNewState) {

@@ -141,8 +141,9 @@ TEST_F(MotionCard, TheSliderStaysWhereTheUserLeftItWhileTheTextFollows) {
 
 TEST(ZoomText, IsTheFactorInItsShortestFormWithAPoint) {
   const std::pair<int, const char*> cases[] = {
-      {100, "1x"},  {175, "1.75x"}, {125, "1.25x"},  {150, "1.5x"},       {500, "5x"},
-      {110, "1.1x"}, {0, "0x"},     {-50, "-0.5x"},  {INT_MAX, "21474836.47x"}};
+      {100, "1x"},   {175, "1.75x"}, {125, "1.25x"},
+      {150, "1.5x"}, {500, "5x"},    {110, "1.1x"},
+      {0, "0x"},     {-50, "-0.5x"}, {INT_MAX, "21474836.47x"}};
   for (const auto& [percent, text] : cases) EXPECT_EQ(zoom_text(percent), text) << percent;
 }
 

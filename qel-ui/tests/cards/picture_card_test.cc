@@ -21,8 +21,8 @@ class PictureCard : public GraphicsHarness {
 };
 
 TEST_F(PictureCard, TheFullscreenRowAndItsRuleComeAndGoAboveTheRenderer) {
-  const Strings without = {"Renderer", "-", "Scale", "-", "Force 4:3", "-", "Filter", "-",
-                           "Show FPS"};
+  const Strings without = {"Renderer", "-",      "Scale", "-",       "Force 4:3",
+                           "-",        "Filter", "-",     "Show FPS"};
   EXPECT_EQ(cells_of("Picture"), without);
   EXPECT_FALSE(find(Role::Switch, "Fullscreen"));
   const float renderer_at = place_of(Role::RadioButton, "Original").y;
@@ -90,8 +90,8 @@ TEST_F(PictureCard, TheSwitchesReportTheirNewStates) {
   flip("Force 4:3");
   flip("Show FPS");
   flip("Fullscreen");
-  EXPECT_EQ(calls, (Strings{"force-4x3 1", "force-4x3 0", "show_fps_edited 0",
-                            "fullscreen_edited 1"}));
+  EXPECT_EQ(calls,
+            (Strings{"force-4x3 1", "force-4x3 0", "show_fps_edited 0", "fullscreen_edited 1"}));
   EXPECT_EQ(seen_when_called, (std::vector<int>{1, 0}));
   EXPECT_TRUE(panel->get_fullscreen());
   EXPECT_FALSE(panel->get_show_fps());

@@ -139,8 +139,10 @@ TEST_F(SavesCards, TheStateButtonsSendTheirActionsAndShareTheRow) {
 
 TEST_F(SavesCards, TheBackupGridTakesTwoColumnsFromSixHundredOn) {
   open_saves(600, kActions);
-  const std::vector<Strings> two = {{kActions[0], kActions[1]}, {kActions[2], kActions[3]},
-                                    {kActions[4], kActions[5]}, {kActions[6], kActions[7]},
+  const std::vector<Strings> two = {{kActions[0], kActions[1]},
+                                    {kActions[2], kActions[3]},
+                                    {kActions[4], kActions[5]},
+                                    {kActions[6], kActions[7]},
                                     {kActions[8], kActions[9]}};
   EXPECT_EQ(lines(), two);
   for (const std::string& label : kActions) press(label);

@@ -21,7 +21,8 @@ class SoundCard : public panel::PanelHarness {
   void SetUp() override {
     PanelHarness::SetUp();
     open(panel::Arrangement::Wide, panel_cards());
-    panel->on_master_volume_edited([this](int n) { calls.push_back("volume " + std::to_string(n)); });
+    panel->on_master_volume_edited(
+        [this](int n) { calls.push_back("volume " + std::to_string(n)); });
     panel->on_audio_output_edited([this](int n) { calls.push_back("mode " + std::to_string(n)); });
     panel->on_binaural_edited([this](std::string key, int n) {
       calls.push_back(key + " " + std::to_string(n));
@@ -72,8 +73,8 @@ class SoundCard : public panel::PanelHarness {
 };
 
 TEST_F(SoundCard, TheVolumeReadoutIsTheRoundedPercentage) {
-  for (const auto& [held, shown] : {std::pair{79.5f, "80%"}, {80.0f, "80%"}, {0.0f, "0%"},
-                                    {100.0f, "100%"}, {62.4f, "62%"}}) {
+  for (const auto& [held, shown] :
+       {std::pair{79.5f, "80%"}, {80.0f, "80%"}, {0.0f, "0%"}, {100.0f, "100%"}, {62.4f, "62%"}}) {
     panel->set_master_volume(held);
     EXPECT_EQ(readout_of(volume()), shown) << held;
   }
@@ -93,8 +94,10 @@ TEST_F(SoundCard, KeysStepTheVolumeByFiveWithinItsRange) {
     Key key;
     float to;
     std::vector<std::string> called;
-  } cases[] = {{100, Key::Right, 100, {}}, {97, Key::Left, 92, {"volume 92"}},
-               {0, Key::Left, 0, {}}, {50, Key::End, 100, {"volume 100"}}};
+  } cases[] = {{100, Key::Right, 100, {}},
+               {97, Key::Left, 92, {"volume 92"}},
+               {0, Key::Left, 0, {}},
+               {50, Key::End, 100, {"volume 100"}}};
   for (const auto& c : cases) {
     panel->set_master_volume(c.from);
     calls.clear();
@@ -145,9 +148,8 @@ TEST_F(SoundCard, BinauralAddsFiveItemsAndTheirGapsAndWideRemovesThem) {
   for (const auto& node : tree()) {
     if (node.role == Role::Switch || node.role == Role::Slider) order.push_back(node.label);
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"Master volume", "Spatial music",
-                                             "Positional effects", "Music immersion",
-                                             "VR: Stationary music"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"Master volume", "Spatial music", "Positional effects",
+                                             "Music immersion", "VR: Stationary music"}));
 
   calls.clear();
   pick("Binaural");
@@ -175,8 +177,8 @@ TEST_F(SoundCard, TheBinauralRowsReportTheirKeys) {
   EXPECT_TRUE(panel->get_binaural_head());
   panel->set_binaural_immersion(100);
   press_on(immersion(), Key::Right);
-  EXPECT_EQ(calls, (std::vector<std::string>{"immersion 72", "immersion 73", "music 0",
-                                             "effects 0", "head 1"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"immersion 72", "immersion 73", "music 0", "effects 0",
+                                             "head 1"}));
 }
 
 // The section at both harness sizes, with and without the binaural rows.

@@ -75,7 +75,8 @@ TEST_F(HeaderButtonsTest, SizesAndIconPlacesFollowTheLayout) {
     } cases[] = {{"reset", "Reset"}, {"quit", "Quit"}, {"close", nullptr}};
     for (const auto& c : cases) {
       SCOPED_TRACE(c.id);
-      Rect b = box(button(c.id)), icon = box(*button(c.id).children()[0]->children()[0]->children()[0]);
+      Rect b = box(button(c.id)),
+           icon = box(*button(c.id).children()[0]->children()[0]->children()[0]);
       const bool labelled = wide && c.label;
       EXPECT_FLOAT_EQ(b.height, 34);
       EXPECT_FLOAT_EQ(b.width, labelled ? 47 + text_width(c.label) : 34);
@@ -203,8 +204,10 @@ TEST_F(HeaderButtonsTest, SpaceAndReturnActivateOncePerPressAndOtherKeysPassOn) 
     bool taken;
     int resets;
   } cases[] = {
-      {Key::Space, {}, true, 1},           {Key::Return, {}, true, 2},
-      {Key::Space, {.shift = true}, true, 3}, {Key::Escape, {}, false, 3},
+      {Key::Space, {}, true, 1},
+      {Key::Return, {}, true, 2},
+      {Key::Space, {.shift = true}, true, 3},
+      {Key::Escape, {}, false, 3},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(key(c.key, KeyEventKind::Pressed, c.mods), c.taken) << int(c.key);
@@ -272,9 +275,7 @@ TEST_F(HeaderButtonsTest, TheHeaderLooksAsItsGoldensIdleAndHoveredAndFocused) {
 class ButtonWrapperTest : public widgets::PanelTest {};
 
 TEST_F(ButtonWrapperTest, CentresTheButtonNeverAboveItsTop) {
-  const struct {
-    float height, y;
-  } cases[] = {{34, 0}, {60, 13}, {20, 0}, {0, 0}};
+  const struct { float height, y; } cases[] = {{34, 0}, {60, 13}, {20, 0}, {0, 0}};
   for (const auto& c : cases) {
     IconButton b = make_icon_button();
     b.label.set("Go");

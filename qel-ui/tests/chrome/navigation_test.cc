@@ -280,8 +280,10 @@ TEST_F(NavTest, KeysMoveTheSelectionWithoutWrapAndKeepTheFocus) {
       Modifiers mods;
       int to;
     } steps[] = {
-        {Key::Up, {}, 0},   {Key::Left, {}, 0},   {Key::Down, {}, 1}, {Key::Right, {.shift = true}, 2},
-        {Key::End, {}, 9},  {Key::Down, {}, 9},   {Key::Right, {}, 9}, {Key::Up, {.control = true}, 8},
+        {Key::Up, {}, 0},    {Key::Left, {}, 0},
+        {Key::Down, {}, 1},  {Key::Right, {.shift = true}, 2},
+        {Key::End, {}, 9},   {Key::Down, {}, 9},
+        {Key::Right, {}, 9}, {Key::Up, {.control = true}, 8},
         {Key::Home, {}, 0},
     };
     for (const auto& s : steps) {
@@ -317,8 +319,8 @@ TEST_F(NavTest, AssistiveTechnologySeesATabListOfTitledTabs) {
       EXPECT_EQ(tabs[std::size_t(i)].label, panel::section_list()[std::size_t(i)].title);
       EXPECT_EQ(tabs[std::size_t(i)].selected, i == 2) << i;
     }
-    EXPECT_EQ(tabs[7].label, "Achievements") << "also in the strip, which reads "
-                                             << panel::section_list()[7].short_label;
+    EXPECT_EQ(tabs[7].label, "Achievements")
+        << "also in the strip, which reads " << panel::section_list()[7].short_label;
     ASSERT_TRUE(invoke(*tabs[7].element, Action::Default));
     EXPECT_EQ(nav.selected.get(), 7);
   }
@@ -346,14 +348,15 @@ TEST_F(NavigationSlotsTest, TheNavSitsInItsSlotAndFollowsTheHostsSelection) {
   open_with_navigation(Arrangement::Wide);
   Element* nav = nav_root();
   ASSERT_TRUE(nav);
-  Rect slot = panel::find_by_id(*panel->elements().wide_navigation_slot, "wide-navigation")->window_geometry();
+  Rect slot = panel::find_by_id(*panel->elements().wide_navigation_slot, "wide-navigation")
+                  ->window_geometry();
   Rect box = nav->window_geometry();
   EXPECT_FLOAT_EQ(box.x - slot.x, 10);
   EXPECT_FLOAT_EQ(box.y - slot.y, 12);
   EXPECT_FLOAT_EQ(box.width, 144);
   EXPECT_FLOAT_EQ(box.height, std::max(slot.height - 22, 82.0f));
-  EXPECT_EQ(held(panel->elements().navigation_rule_slot),
-            std::vector<std::string>{""}) << "the rule's holder";
+  EXPECT_EQ(held(panel->elements().navigation_rule_slot), std::vector<std::string>{""})
+      << "the rule's holder";
 
   // A click on the fourth entry selects it.
   click(box.x + 60, box.y + 2 + 3 * 40 + 19);
@@ -368,7 +371,8 @@ TEST_F(NavigationSlotsTest, TheNavSitsInItsSlotAndFollowsTheHostsSelection) {
   open_with_navigation(Arrangement::Narrow);
   nav = nav_root();
   ASSERT_TRUE(nav);
-  slot = panel::find_by_id(*panel->elements().narrow_navigation_slot, "narrow-navigation")->window_geometry();
+  slot = panel::find_by_id(*panel->elements().narrow_navigation_slot, "narrow-navigation")
+             ->window_geometry();
   box = nav->window_geometry();
   EXPECT_FLOAT_EQ(slot.height, 72);
   EXPECT_FLOAT_EQ(box.x - slot.x, 8);

@@ -123,12 +123,9 @@ TEST_F(QuitDialogTest, TabAndShiftTabAlternateCancelAndQuit) {
     Key key;
     Modifiers mods;
     Element* to;
-  } steps[] = {{Key::Tab, {}, cancel},
-               {Key::Tab, {}, quit},
-               {Key::Tab, {}, cancel},
-               {Key::Tab, {.shift = true}, quit},
-               {Key::Backtab, {}, cancel},
-               {Key::Backtab, {}, quit}};
+  } steps[] = {{Key::Tab, {}, cancel},     {Key::Tab, {}, quit},
+               {Key::Tab, {}, cancel},     {Key::Tab, {.shift = true}, quit},
+               {Key::Backtab, {}, cancel}, {Key::Backtab, {}, quit}};
   for (const auto& s : steps) {
     EXPECT_TRUE(key(s.key, KeyEventKind::Pressed, s.mods));
     EXPECT_EQ(window.focused(), s.to) << int(s.key) << " " << s.mods.shift;
@@ -193,7 +190,8 @@ TEST_F(QuitDialogTest, AssistiveTechnologySeesTheCardWithItsTextsAndButtons) {
   int card_depth = -1;
   for (const auto& n : tree()) {
     if (n.role == Role::GroupBox && n.label == "Quit Tessalune Ostravel?") card_depth = n.depth;
-    if (card_depth >= 0 && (seen.empty() || n.depth > card_depth)) seen.emplace_back(n.role, n.label);
+    if (card_depth >= 0 && (seen.empty() || n.depth > card_depth))
+      seen.emplace_back(n.role, n.label);
   }
   const std::vector<std::pair<Role, std::string>> expected = {
       {Role::GroupBox, "Quit Tessalune Ostravel?"},

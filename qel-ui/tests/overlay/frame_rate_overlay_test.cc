@@ -45,8 +45,8 @@ class OverlayTest : public widgets::PanelTest {
  protected:
   void open(float scale = 1, float width = kOverlayWidth) {
     this->scale = scale;
-    golden_directory = std::filesystem::path(QEL_UI_GOLDEN).parent_path().parent_path() /
-                       "overlay" / "golden";
+    golden_directory =
+        std::filesystem::path(QEL_UI_GOLDEN).parent_path().parent_path() / "overlay" / "golden";
     window.resize(static_cast<std::uint32_t>(width * scale),
                   static_cast<std::uint32_t>(kOverlayHeight * scale), scale);
     overlay = FrameRateOverlay::create(window);
@@ -60,8 +60,7 @@ class OverlayTest : public widgets::PanelTest {
     EXPECT_NE(found, nullptr) << id;
     return found ? found->window_geometry() : Rect{-1, -1, -1, -1};
   }
-  void notice(int kind, const std::string& title, const std::string& detail,
-              ImagePtr badge = {}) {
+  void notice(int kind, const std::string& title, const std::string& detail, ImagePtr badge = {}) {
     p().notice_kind.set(kind);
     p().notice_title.set(title);
     p().notice_detail.set(detail);
@@ -108,9 +107,9 @@ TEST_F(OverlayTest, ChipsPackFromTheLeftInOrderAndTheCardSitsBelowThem) {
     p().fast_forward.set(c.fast);
     p().rewinding.set(c.rewind);
     update();
-    const std::pair<const char*, Expected> chips[] = {
-        {"counter-chip", c.counter}, {"fast-forward-chip", c.fast_chip},
-        {"rewind-chip", c.rewind_chip}};
+    const std::pair<const char*, Expected> chips[] = {{"counter-chip", c.counter},
+                                                      {"fast-forward-chip", c.fast_chip},
+                                                      {"rewind-chip", c.rewind_chip}};
     for (const auto& [id, expected] : chips) {
       if (expected.x < 0) {
         EXPECT_EQ(element(id), nullptr) << id;
@@ -144,14 +143,40 @@ TEST_F(OverlayTest, CardLayoutFollowsKindBadgeAndDetail) {
        false, true, false, kTrophyPath, kGold},
       {"a badge on a success is ignored", 0, quarters(8), "", 32, false, false, true, false,
        kCheckPath, kSuccessColor},
-      {"success with a detail stays one line", 0, {}, "slot 2", 32, false, false, true, false,
-       kCheckPath, kSuccessColor},
-      {"failure with a detail", 1, {}, "disk full", 72, true, false, true, true, kAlertPath,
-       kFailureColor},
-      {"info with a detail", 3, {}, "Signed in", 72, true, false, true, true, kInfoPath,
-       0xFF60CDFF},
-      {"kind 5 is a success", 5, {}, "", 32, false, false, true, false, kCheckPath,
+      {"success with a detail stays one line",
+       0,
+       {},
+       "slot 2",
+       32,
+       false,
+       false,
+       true,
+       false,
+       kCheckPath,
        kSuccessColor},
+      {"failure with a detail",
+       1,
+       {},
+       "disk full",
+       72,
+       true,
+       false,
+       true,
+       true,
+       kAlertPath,
+       kFailureColor},
+      {"info with a detail",
+       3,
+       {},
+       "Signed in",
+       72,
+       true,
+       false,
+       true,
+       true,
+       kInfoPath,
+       0xFF60CDFF},
+      {"kind 5 is a success", 5, {}, "", 32, false, false, true, false, kCheckPath, kSuccessColor},
   };
   open();
   for (const auto& c : cases) {
@@ -211,7 +236,7 @@ TEST_F(OverlayTest, TheCounterStaysCentredAndSpillsPastBothEdges) {
   open();
   p().show_fps.set(true);
   for (const std::string& counter : {std::string(kNoRate), std::string("60 FPS"),
-                                    std::string("123456789012 FPS"), std::string()}) {
+                                     std::string("123456789012 FPS"), std::string()}) {
     SCOPED_TRACE(counter);
     p().counter.set(counter);
     update();

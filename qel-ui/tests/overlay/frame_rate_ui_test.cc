@@ -82,9 +82,9 @@ TEST(Notices, QueueBehindTheActiveOneEachForItsOwnTime) {
     double t;
     std::optional<std::string> notice;
   } script[] = {
-      {1, "First"},  {6.9, "First"},      {7, "Second: two"}, {8.9, "Second: two"},
-      {9, "Third"},  {11.9, "Third"},     {12, "Fourth"},     {12.9, "Fourth"},
-      {13, {}},      {20, {}},
+      {1, "First"}, {6.9, "First"},  {7, "Second: two"}, {8.9, "Second: two"},
+      {9, "Third"}, {11.9, "Third"}, {12, "Fourth"},     {12.9, "Fourth"},
+      {13, {}},     {20, {}},
   };
   for (const auto& step : script) {
     ASSERT_TRUE(ui->frame(at_s(step.t), 1, false));
@@ -156,10 +156,10 @@ TEST(Badges, OnlyBoundedDecodablePngBytesGiveABadge) {
     std::optional<std::vector<std::uint8_t>> bytes;
     bool badge;
   } cases[] = {
-      {"a small PNG", good, true},       {"512 wide", edge, true},
-      {"513 x 64", wide, false},         {"truncated", truncated, false},
-      {"not a PNG", not_png, false},     {"a zero side", zero_side, false},
-      {"23 bytes", short_bytes, false},  {"none", std::nullopt, false},
+      {"a small PNG", good, true},      {"512 wide", edge, true},
+      {"513 x 64", wide, false},        {"truncated", truncated, false},
+      {"not a PNG", not_png, false},    {"a zero side", zero_side, false},
+      {"23 bytes", short_bytes, false}, {"none", std::nullopt, false},
   };
   for (const auto& c : cases) {
     ImagePtr badge = badge_image(c.bytes);
@@ -208,7 +208,9 @@ TEST(Width, KeepClearNarrowsForControlsInTheBand) {
 
 TEST(Drawing, NothingIsDrawnWhileNothingShowsAndANoticeDrawsOnTheNextFrame) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
-  auto ui = FrameRateUi::create(1, [&](std::uint32_t w, std::uint32_t h) { sizes.push_back({w, h}); });
+  auto ui = FrameRateUi::create(1, [&](std::uint32_t w, std::uint32_t h) {
+    sizes.push_back({w, h});
+  });
   EXPECT_EQ(sizes, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{304, 110}}));
   std::uint64_t drawn = ui->frames_drawn();
   for (int i = 0; i < 3; ++i) {

@@ -236,7 +236,8 @@ TEST_F(InterfaceTest, ListsAreMadeOnceAndTheHostsListReplacesThemForGood) {
   party->set(1, 7);  // as the Battle test card edits it
   EXPECT_EQ(text(panel->get_debug_party()), "[0, 7, 2]");
 
-  auto offered = std::make_shared<ListModel<std::string>>(std::vector<std::string>{"English", "Japanese"});
+  auto offered =
+      std::make_shared<ListModel<std::string>>(std::vector<std::string>{"English", "Japanese"});
   panel->set_languages(offered);
   update();
   EXPECT_EQ(panel->get_languages(), offered);
@@ -270,10 +271,10 @@ TEST_F(InterfaceTest, ACallbackRunsItsOneHandlerAndNothingWithoutOne) {
   panel->invoke_ra_sign_in_requested("ada", "secret");
   panel->invoke_fidelity_edited(4, false);
   panel->invoke_close_requested();
-  panel->effect_edited()(3, 2);  // a card's copy of an unhandled callback: nothing
+  panel->effect_edited()(3, 2);       // a card's copy of an unhandled callback: nothing
   panel->fidelity_edited()(1, true);  // a card's copy reaches the host's handler
-  EXPECT_EQ(log, (std::vector<std::string>{"ada:secret", "fidelity 4 off", "second",
-                                           "fidelity 1 on"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"ada:secret", "fidelity 4 off", "second", "fidelity 1 on"}));
 }
 
 TEST_F(InterfaceTest, DroppingThePanelFreesItAndLeavesTheWindowQuiet) {

@@ -17,8 +17,8 @@ class LayoutTest : public PanelHarness {
 
 ::testing::AssertionResult same_box(Rect actual, Rect expected) {
   auto off = [](float a, float b) { return std::fabs(a - b) > 0.01f; };
-  if (off(actual.x, expected.x) || off(actual.y, expected.y) ||
-      off(actual.width, expected.width) || off(actual.height, expected.height)) {
+  if (off(actual.x, expected.x) || off(actual.y, expected.y) || off(actual.width, expected.width) ||
+      off(actual.height, expected.height)) {
     return ::testing::AssertionFailure()
            << "box " << actual.x << "," << actual.y << " " << actual.width << "x" << actual.height
            << ", expected " << expected.x << "," << expected.y << " " << expected.width << "x"
@@ -102,7 +102,9 @@ TEST_F(LayoutTest, TheScrollViewKeepsFiftyInANarrowColumnAndALowBody) {
 TEST_F(LayoutTest, TheCardsColumnStacksTheCardsOfTheSection) {
   PanelSlots slots;
   slots.cards[int(Card::Rewind)] = [](SettingsPanel&) { return make_probe("a", {.height = 50}); };
-  slots.cards[int(Card::FastForward)] = [](SettingsPanel&) { return make_probe("b", {.height = 70}); };
+  slots.cards[int(Card::FastForward)] = [](SettingsPanel&) {
+    return make_probe("b", {.height = 70});
+  };
   slots.cards[int(Card::Pause)] = [](SettingsPanel&) { return make_probe("c", {.height = 30}); };
   open(Arrangement::Wide, std::move(slots));
   panel->set_selected_section(kTimeSection);
@@ -142,8 +144,10 @@ TEST_F(LayoutTest, TheCardsColumnsLimitsComeFromItsCards) {
       {"no card", {}, {36, 36, kUnbounded, 1}, 0},
       {"one", {{100, 300, 400, 2, 1}}, {136, 336, 436, 2}, 1},
       {"two", {{100, 300, 400, 1, 1}, {200, 250, 500, 0.5f, 2}}, {236, 336, 436, 0.5f}, 3},
-      {"a maximum under the largest minimum", {{100, 150, 120}, {200, 250, 500}},
-       {236, 236, 236, 0}, 0},
+      {"a maximum under the largest minimum",
+       {{100, 150, 120}, {200, 250, 500}},
+       {236, 236, 236, 0},
+       0},
   };
   for (const Case& c : cases) {
     PanelSlots slots;
@@ -181,7 +185,9 @@ TEST_F(LayoutTest, WrappingCardsGrowWhenNarrowerAndStayReachable) {
   PanelSlots slots;
   for (Card c : {Card::Language, Card::Battles, Card::DialogueAndMovies, Card::Loading}) {
     std::string name = card_names()[int(c)];
-    slots.cards[int(c)] = [name, words](SettingsPanel&) { return make_probe(name, {.words = words}); };
+    slots.cards[int(c)] = [name, words](SettingsPanel&) {
+      return make_probe(name, {.words = words});
+    };
   }
   open_at(440, 560, 1, std::move(slots));
   panel->set_selected_section(kGameplaySection);
@@ -234,8 +240,8 @@ TEST_F(LayoutTest, OverflowShowsTheBarAndDragsPanByArrangement) {
     release(x, y - 100);
     update();
     float offset = e().section_scroll.offset_y.peek();
-    EXPECT_EQ(offset, c.pans ? 100 : 0)
-        << (c.arrangement == Arrangement::Wide ? "wide" : "narrow") << (c.touch ? " touch" : " mouse");
+    EXPECT_EQ(offset, c.pans ? 100 : 0) << (c.arrangement == Arrangement::Wide ? "wide" : "narrow")
+                                        << (c.touch ? " touch" : " mouse");
     wheel(x, y, -30);
     EXPECT_EQ(e().section_scroll.offset_y.peek(), offset + 30) << "the wheel always scrolls";
   }

@@ -69,8 +69,8 @@ TEST_F(SectionSwitchLayout, ASwitchLaysTheTreeOutOnceInTheBoxesItKeeps) {
   for (const Case& c : {Case{"wide", 640}, Case{"narrow", 440}}) {
     open_with_the_real_cards(c.width);
     for (int section = 0; section < kSectionCount; ++section) {
-      const std::string name =
-          std::string(c.arrangement) + " " + section_list()[static_cast<std::size_t>(section)].title;
+      const std::string name = std::string(c.arrangement) + " " +
+                               section_list()[static_cast<std::size_t>(section)].title;
       panel->set_selected_section((section + kSectionCount - 1) % kSectionCount);
       settle();
       panel->set_selected_section(section);

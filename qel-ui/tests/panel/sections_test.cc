@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "panel_harness.h"
-#include "qel_ui/widgets/icon.h"
 #include "qel_toolkit_testkit/golden.h"
+#include "qel_ui/widgets/icon.h"
 
 namespace qel_ui::panel {
 namespace {
@@ -17,9 +17,9 @@ TEST_F(SectionsTest, TheSectionListHoldsTheTenSectionsInOrder) {
   open(Arrangement::Wide);
   Model<Section> sections = panel->root_state().sections.peek();
   const std::pair<const char*, const char*> expected[] = {
-      {"Audio", ""},    {"Graphics", ""}, {"Controls", ""},           {"Shortcuts", ""},
-      {"Time", ""},     {"Saves", ""},    {"Gameplay", ""},           {"Achievements", "Awards"},
-      {"Debug", ""},    {"About", ""}};
+      {"Audio", ""}, {"Graphics", ""}, {"Controls", ""}, {"Shortcuts", ""},
+      {"Time", ""},  {"Saves", ""},    {"Gameplay", ""}, {"Achievements", "Awards"},
+      {"Debug", ""}, {"About", ""}};
   ASSERT_EQ(sections->size(), 10u);
   EXPECT_EQ(panel->get_section_count(), 10);
   for (std::size_t i = 0; i < 10; ++i) {
@@ -50,19 +50,49 @@ TEST_F(SectionsTest, EachSectionShowsItsCardsByTheirConditions) {
   const Case cases[] = {
       {"audio", 0, 1, 0, false, false, {"Sound"}},
       {"original renderer", 1, 0, 3, false, false, {"Picture", "Headset"}},
-      {"Modern", 1, 1, 0, false, false,
+      {"Modern",
+       1,
+       1,
+       0,
+       false,
+       false,
        {"Picture", "Look", "MotionAndFraming", "TextureFiltering", "Headset"}},
-      {"Vellum", 1, 1, 1, false, false,
+      {"Vellum",
+       1,
+       1,
+       1,
+       false,
+       false,
        {"Picture", "Look", "Effects", "MotionAndFraming", "TextureFiltering", "Headset"}},
-      {"PS1", 1, 1, 2, false, false,
+      {"PS1",
+       1,
+       1,
+       2,
+       false,
+       false,
        {"Picture", "Look", "MotionAndFraming", "TextureFiltering", "Headset"}},
-      {"Custom", 1, 1, 3, false, false,
+      {"Custom",
+       1,
+       1,
+       3,
+       false,
+       false,
        {"Picture", "Look", "Effects", "OriginalLimits", "MotionAndFraming", "TextureFiltering",
         "Headset"}},
-      {"a profile out of range", 1, 1, 4, false, false,
+      {"a profile out of range",
+       1,
+       1,
+       4,
+       false,
+       false,
        {"Picture", "Look", "MotionAndFraming", "TextureFiltering", "Headset"}},
       {"a renderer out of range", 1, 2, 3, false, false, {"Picture", "Headset"}},
-      {"controls", 2, 1, 0, false, false,
+      {"controls",
+       2,
+       1,
+       0,
+       false,
+       false,
        {"Movement", "GameControls", "HeadsetsAndTouch", "AppKeys"}},
       {"shortcuts", 3, 1, 0, false, false, {"AppShortcuts"}},
       {"time", 4, 1, 0, false, false, {"Rewind", "FastForward", "Pause"}},
@@ -71,10 +101,20 @@ TEST_F(SectionsTest, EachSectionShowsItsCardsByTheirConditions) {
       {"gameplay", 6, 1, 0, false, false, {"Language", "Battles", "DialogueAndMovies", "Loading"}},
       {"no achievements", 7, 1, 0, false, false, {"AchievementsNote"}},
       {"achievements", 7, 1, 0, false, true, {"AchievementsAccount", "GameAchievements"}},
-      {"debug", 8, 1, 0, false, false,
+      {"debug",
+       8,
+       1,
+       0,
+       false,
+       false,
        {"KernelMenu", "FieldTest", "BattleTest", "WorldMapTest", "BattlingTest", "MenuTest",
         "MovieTest"}},
-      {"about", 9, 1, 0, false, false,
+      {"about",
+       9,
+       1,
+       0,
+       false,
+       false,
        {"ProductAndVersion", "SaveTitleFont", "ToolkitCredit", "FanTranslationCredit",
         "BinauralCredit"}},
       {"below the first", -1, 1, 3, true, true, {}},

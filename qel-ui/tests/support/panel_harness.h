@@ -21,17 +21,44 @@ enum class Arrangement { Wide, Narrow };
 
 // The cards' names, in slot order, as the probes carry them.
 inline const std::array<const char*, kCardCount>& card_names() {
-  static const std::array<const char*, kCardCount> names = {
-      "Sound",         "Picture",        "Look",          "Effects",
-      "OriginalLimits", "MotionAndFraming", "TextureFiltering", "Headset",
-      "Movement",      "GameControls",   "HeadsetsAndTouch", "AppKeys",
-      "AppShortcuts",  "Rewind",         "FastForward",   "Pause",
-      "GameDisc",      "SaveStates",     "Backups",       "Language",
-      "Battles",       "DialogueAndMovies", "Loading",    "AchievementsNote",
-      "AchievementsAccount", "GameAchievements", "KernelMenu", "FieldTest",
-      "BattleTest",    "WorldMapTest",   "BattlingTest",  "MenuTest",
-      "MovieTest",     "ProductAndVersion", "SaveTitleFont", "ToolkitCredit",
-      "FanTranslationCredit", "BinauralCredit"};
+  static const std::array<const char*, kCardCount> names = {"Sound",
+                                                            "Picture",
+                                                            "Look",
+                                                            "Effects",
+                                                            "OriginalLimits",
+                                                            "MotionAndFraming",
+                                                            "TextureFiltering",
+                                                            "Headset",
+                                                            "Movement",
+                                                            "GameControls",
+                                                            "HeadsetsAndTouch",
+                                                            "AppKeys",
+                                                            "AppShortcuts",
+                                                            "Rewind",
+                                                            "FastForward",
+                                                            "Pause",
+                                                            "GameDisc",
+                                                            "SaveStates",
+                                                            "Backups",
+                                                            "Language",
+                                                            "Battles",
+                                                            "DialogueAndMovies",
+                                                            "Loading",
+                                                            "AchievementsNote",
+                                                            "AchievementsAccount",
+                                                            "GameAchievements",
+                                                            "KernelMenu",
+                                                            "FieldTest",
+                                                            "BattleTest",
+                                                            "WorldMapTest",
+                                                            "BattlingTest",
+                                                            "MenuTest",
+                                                            "MovieTest",
+                                                            "ProductAndVersion",
+                                                            "SaveTitleFont",
+                                                            "ToolkitCredit",
+                                                            "FanTranslationCredit",
+                                                            "BinauralCredit"};
   return names;
 }
 
@@ -148,7 +175,9 @@ class PanelHarness : public widgets::PanelTest {
     window.advance(now);
   }
 
-  std::vector<qel_toolkit::AccessibleNode> tree() { return qel_toolkit::accessibility_tree(window); }
+  std::vector<qel_toolkit::AccessibleNode> tree() {
+    return qel_toolkit::accessibility_tree(window);
+  }
   // The first node of the role, or null.
   std::optional<qel_toolkit::AccessibleNode> node(qel_toolkit::Role role) {
     for (const auto& n : tree()) {

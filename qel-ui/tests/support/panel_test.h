@@ -12,9 +12,9 @@
 #include <string>
 
 #include "qel_toolkit/element.h"
-#include "qel_ui/panel_globals.h"
 #include "qel_toolkit_testkit/golden.h"
 #include "qel_toolkit_testkit/input_fixture.h"
+#include "qel_ui/panel_globals.h"
 
 namespace qel_ui::widgets {
 
@@ -36,7 +36,8 @@ inline Pixel over(std::uint32_t top, std::uint32_t bottom = kPanelBackground) {
   auto t = premultiplied(top), b = premultiplied(bottom);
   double keep = 1 - t[3] / 255.0;
   Pixel result;
-  for (int i = 0; i < 4; ++i) result[i] = static_cast<std::uint8_t>(std::lround(t[i] + b[i] * keep));
+  for (int i = 0; i < 4; ++i)
+    result[i] = static_cast<std::uint8_t>(std::lround(t[i] + b[i] * keep));
   return result;
 }
 
@@ -45,7 +46,8 @@ inline Pixel over(std::uint32_t top, const Pixel& bottom) {
   auto t = premultiplied(top);
   double keep = 1 - t[3] / 255.0;
   Pixel result;
-  for (int i = 0; i < 4; ++i) result[i] = static_cast<std::uint8_t>(std::lround(t[i] + bottom[i] * keep));
+  for (int i = 0; i < 4; ++i)
+    result[i] = static_cast<std::uint8_t>(std::lround(t[i] + bottom[i] * keep));
   return result;
 }
 

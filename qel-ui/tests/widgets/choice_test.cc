@@ -66,8 +66,11 @@ TEST_F(ChoiceTest, TheLabelShowsTheCurrentOptionOrNothing) {
     int index;
     const char* shown;
   } cases[] = {
-      {kThree, 0, "Nearest"}, {kThree, 2, "Sharp bilinear"}, {kThree, 3, ""},
-      {kThree, -1, ""},       {{}, 0, ""},
+      {kThree, 0, "Nearest"},
+      {kThree, 2, "Sharp bilinear"},
+      {kThree, 3, ""},
+      {kThree, -1, ""},
+      {{}, 0, ""},
   };
   for (const Case& c : cases) {
     make(c.options, c.index);
@@ -95,8 +98,8 @@ TEST_F(ChoiceTest, PickClampsAndAlwaysReports) {
     std::vector<std::string> options;
     int from, index, stored;
   } cases[] = {
-      {kThree, 0, 1, 1},  {kThree, 1, 1, 1},       {kThree, 0, 5, 2},       {kThree, 2, -1, 0},
-      {kThree, 0, INT_MAX, 2}, {kThree, 0, INT_MIN, 0}, {{}, 0, 3, 0}, {{}, 4, -1, 0},
+      {kThree, 0, 1, 1},       {kThree, 1, 1, 1},       {kThree, 0, 5, 2}, {kThree, 2, -1, 0},
+      {kThree, 0, INT_MAX, 2}, {kThree, 0, INT_MIN, 0}, {{}, 0, 3, 0},     {{}, 4, -1, 0},
   };
   for (const Case& c : cases) {
     make(c.options, c.from);
@@ -115,12 +118,23 @@ TEST_F(ChoiceTest, TheArrowKeysStepTheFieldWithoutOpeningIt) {
     Modifiers mods;
     int stored;
   } cases[] = {
-      {kThree, 0, Key::Down, {}, 1},  {kThree, 0, Key::Right, {}, 1}, {kThree, 2, Key::Up, {}, 1},
-      {kThree, 2, Key::Left, {}, 1},  {kThree, 0, Key::Up, {}, 0},    {kThree, 0, Key::Left, {}, 0},
-      {kThree, 2, Key::Down, {}, 2},  {kThree, 2, Key::Right, {}, 2}, {kThree, 5, Key::Up, {}, 2},
-      {kThree, 5, Key::Down, {}, 2},  {kThree, -1, Key::Down, {}, 0}, {kThree, -1, Key::Up, {}, 0},
-      {kThree, 0, Key::Down, {.shift = true}, 1}, {kThree, INT_MAX, Key::Down, {}, 2},
-      {kThree, INT_MIN, Key::Up, {}, 0}, {{}, 0, Key::Down, {}, 0}, {{}, 0, Key::Left, {}, 0},
+      {kThree, 0, Key::Down, {}, 1},
+      {kThree, 0, Key::Right, {}, 1},
+      {kThree, 2, Key::Up, {}, 1},
+      {kThree, 2, Key::Left, {}, 1},
+      {kThree, 0, Key::Up, {}, 0},
+      {kThree, 0, Key::Left, {}, 0},
+      {kThree, 2, Key::Down, {}, 2},
+      {kThree, 2, Key::Right, {}, 2},
+      {kThree, 5, Key::Up, {}, 2},
+      {kThree, 5, Key::Down, {}, 2},
+      {kThree, -1, Key::Down, {}, 0},
+      {kThree, -1, Key::Up, {}, 0},
+      {kThree, 0, Key::Down, {.shift = true}, 1},
+      {kThree, INT_MAX, Key::Down, {}, 2},
+      {kThree, INT_MIN, Key::Up, {}, 0},
+      {{}, 0, Key::Down, {}, 0},
+      {{}, 0, Key::Left, {}, 0},
   };
   for (const Case& c : cases) {
     make(c.options, c.from);
@@ -180,8 +194,8 @@ TEST_F(ChoiceTest, TheListIsAsHighAsSixRowsAtMost) {
     int options;
     float height;
     bool bar;
-  } cases[] = {{0, 8, false}, {1, 40, false}, {3, 104, false}, {6, 200, false}, {7, 200, true},
-               {20, 200, true}};
+  } cases[] = {{0, 8, false},   {1, 40, false}, {3, 104, false},
+               {6, 200, false}, {7, 200, true}, {20, 200, true}};
   for (const Case& c : cases) {
     make(numbered(c.options));
     choice.open();
@@ -252,8 +266,8 @@ TEST_F(ChoiceTest, TheListKeysPickAndClose) {
   choice.current_index.set(2);
   EXPECT_TRUE(key(Key::Down, KeyEventKind::Repeated));
   EXPECT_EQ(choice.current_index.peek(), 2);
-  for (Key other : {Key::Space, Key::Home, Key::End, Key::PageUp, Key::PageDown, Key::Left,
-                    Key::Right})
+  for (Key other :
+       {Key::Space, Key::Home, Key::End, Key::PageUp, Key::PageDown, Key::Left, Key::Right})
     EXPECT_FALSE(key(other));
   EXPECT_FALSE(type("o"));
   key(Key::Tab);
@@ -431,9 +445,11 @@ TEST_P(ChoiceLookTest, TheLabelInksElevenToOneTwentyAndTheChevronOneTwentyEightT
   settle();
   Pixel fill = over(kChoiceFill, over(kPanelBackground, 0));
   float first_label = 1e9, last_label = -1, first_chevron = 1e9, last_chevron = -1;
-  for (std::uint32_t px = std::uint32_t((kField.x + 2) * s); px < std::uint32_t((kField.x + 148) * s); ++px) {
+  for (std::uint32_t px = std::uint32_t((kField.x + 2) * s);
+       px < std::uint32_t((kField.x + 148) * s); ++px) {
     bool ink = false;
-    for (std::uint32_t py = std::uint32_t((kField.y + 2) * s); py < std::uint32_t((kField.y + 30) * s); ++py)
+    for (std::uint32_t py = std::uint32_t((kField.y + 2) * s);
+         py < std::uint32_t((kField.y + 30) * s); ++py)
       ink = ink || at(px, py)[0] > fill[0] + 40;
     if (!ink) continue;
     float x = float(px) / s - kField.x;

@@ -139,8 +139,10 @@ class KeycapPixels : public PanelTest, public ::testing::WithParamInterface<floa
   // The brightest red channel inside the cap, away from its edges.
   int brightest_inside(float x, float y, float width, float height) {
     int best = 0;
-    for (std::uint32_t py = std::uint32_t((y + 2) * scale); py < std::uint32_t((y + height - 2) * scale); ++py)
-      for (std::uint32_t px = std::uint32_t((x + 2) * scale); px < std::uint32_t((x + width - 2) * scale); ++px)
+    for (std::uint32_t py = std::uint32_t((y + 2) * scale);
+         py < std::uint32_t((y + height - 2) * scale); ++py)
+      for (std::uint32_t px = std::uint32_t((x + 2) * scale);
+           px < std::uint32_t((x + width - 2) * scale); ++px)
         best = std::max(best, int(at(px, py)[0]));
     return best;
   }
@@ -154,8 +156,7 @@ TEST_P(KeycapPixels, ANamedCapHasItsBorderAndFill) {
   EXPECT_TRUE(near(at_logical(10 + width / 2, 10), over(0x1FFFFFFF))) << "top border";
   EXPECT_TRUE(near(at_logical(11.5f, 20), over(0x12FFFFFF))) << "fill just inside";
   EXPECT_TRUE(near(at_logical(9, 20), over(kPanelBackground, 0))) << "nothing outside";
-  EXPECT_GT(brightest_inside(10, 10, width, 20), over(0x73FFFFFF)[0] + 20)
-      << "bright text";
+  EXPECT_GT(brightest_inside(10, 10, width, 20), over(0x73FFFFFF)[0] + 20) << "bright text";
 }
 
 TEST_P(KeycapPixels, AnEmptyCapIsADimEmDashWithoutBorderOrFill) {
@@ -207,8 +208,8 @@ TEST_F(ControlRowTest, ManyKeysStayOnOneLineWhileTheCaptionWraps) {
   for (const std::string& key : keys) caps_width += cap_text(key).natural_width + 12;
   Rect text = box(row.caption.get());
   EXPECT_NEAR(text.width, 420 - 12 - caps_width, 1e-3);
-  float wrapped = TextEngine::current().height_for_width({FontFamily::Sans, 12.5f, 400}, caption,
-                                                         text.width);
+  float wrapped =
+      TextEngine::current().height_for_width({FontFamily::Sans, 12.5f, 400}, caption, text.width);
   float line = caption_text(caption).line_height;
   ASSERT_GT(wrapped, 20) << "the caption wraps past a cap's height";
   EXPECT_FLOAT_EQ(height_for_width(*row.root, 420), wrapped);

@@ -23,7 +23,8 @@ class HoldButtonTest : public PanelTest {
     both->add(placed(next.root, 10, 60, 100, 32));
     show(both, {0, 0, 200, 100}, 200, 100);
     // As the Time card does: every change of `held` is reported.
-    watch = Reaction::on_change<bool>(hold.held, [this](const bool& now) { changes.push_back(now); });
+    watch =
+        Reaction::on_change<bool>(hold.held, [this](const bool& now) { changes.push_back(now); });
   }
   // Hands the event over and lets the reactions run, as the panel's frame does.
   template <class Event>
@@ -99,9 +100,9 @@ TEST_F(HoldButtonTest, APointerHoldEndsWhereverThePointerIsReleasedOrWhenItIsCan
 
 TEST_F(HoldButtonTest, OtherKeysNeverChangeHeld) {
   const std::vector<KeyEvent> others = {
-      KeyEvent::typed("a"),          KeyEvent::typed("R"),         KeyEvent::named(Key::Escape),
-      KeyEvent::named(Key::Left),    KeyEvent::named(Key::Up),     KeyEvent::named(Key::Down),
-      KeyEvent::named(Key::Right),   KeyEvent::named(Key::Home),   KeyEvent::named(Key::Shift),
+      KeyEvent::typed("a"),        KeyEvent::typed("R"),       KeyEvent::named(Key::Escape),
+      KeyEvent::named(Key::Left),  KeyEvent::named(Key::Up),   KeyEvent::named(Key::Down),
+      KeyEvent::named(Key::Right), KeyEvent::named(Key::Home), KeyEvent::named(Key::Shift),
   };
   focus_button();
   for (KeyEvent event : others) {

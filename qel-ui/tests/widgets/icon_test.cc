@@ -37,9 +37,8 @@ TEST_P(ChevronAgainstRsvg, MatchesTheReferenceDrawing) {
   std::ostringstream svg;
   svg << "<svg xmlns='http://www.w3.org/2000/svg' width='12' height='12' viewBox='0 0 12 12'>"
       << "<path transform='translate(0.85 0.85) scale(" << fit << ")' d='" << kChevron
-      << "' fill='none' stroke='#ffffff' stroke-opacity='" << 0xA8 / 255.0
-      << "' stroke-width='" << 1.7f / fit
-      << "' stroke-linecap='round' stroke-linejoin='round'/></svg>";
+      << "' fill='none' stroke='#ffffff' stroke-opacity='" << 0xA8 / 255.0 << "' stroke-width='"
+      << 1.7f / fit << "' stroke-linecap='round' stroke-linejoin='round'/></svg>";
   auto dir = std::filesystem::path(QEL_UI_TEST_OUTPUT) / "rsvg";
   std::filesystem::create_directories(dir);
   std::string stem = "chevron_scale" + std::to_string(int(scale));
@@ -47,8 +46,8 @@ TEST_P(ChevronAgainstRsvg, MatchesTheReferenceDrawing) {
   std::ofstream(svg_file) << svg.str();
   int pixels = int(12 * scale);
   std::string said = run_command(std::string(QEL_RSVG_CONVERT) + " -w " + std::to_string(pixels) +
-                         " -h " + std::to_string(pixels) + " -o '" + theirs_file.string() + "' '" +
-                         svg_file.string() + "'");
+                                 " -h " + std::to_string(pixels) + " -o '" + theirs_file.string() +
+                                 "' '" + svg_file.string() + "'");
   auto theirs = qel_toolkit_testkit::read_png(theirs_file);
   ASSERT_TRUE(theirs) << said;
   ASSERT_TRUE(qel_toolkit_testkit::write_png(*ours, dir / (stem + ".ours.png")));

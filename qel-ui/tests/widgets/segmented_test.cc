@@ -40,7 +40,8 @@ class SegmentedTest : public PanelTest {
     return {r.x + r.width / 2, r.y + r.height / 2};
   }
   Color fill(int i) {
-    return std::get<Color>(segments().at(static_cast<std::size_t>(i))->rectangle().background.peek());
+    return std::get<Color>(
+        segments().at(static_cast<std::size_t>(i))->rectangle().background.peek());
   }
 
   Segmented seg;
@@ -53,9 +54,9 @@ TEST_F(SegmentedTest, PickSelectsOnlyARealChangeInRange) {
     int after;
     bool reported;
   } cases[] = {
-      {0, 2, 2, true},   {0, 3, 3, true},        {2, 2, 2, false},       {0, -1, 0, false},
-      {0, 4, 0, false},  {1, INT_MAX, 1, false}, {1, INT_MIN, 1, false}, {-1, 0, 0, true},
-      {4, 3, 3, true},
+      {0, 2, 2, true},        {0, 3, 3, true},  {2, 2, 2, false},
+      {0, -1, 0, false},      {0, 4, 0, false}, {1, INT_MAX, 1, false},
+      {1, INT_MIN, 1, false}, {-1, 0, 0, true}, {4, 3, 3, true},
   };
   for (const Case& c : cases) {
     make(kOutputs, c.from);
@@ -73,13 +74,20 @@ TEST_F(SegmentedTest, LeftAndRightStepWithoutWrappingAndAreAlwaysConsumed) {
     Key key;
     int after;
   } cases[] = {
-      {kOutputs, 1, Key::Right, 2},  {kOutputs, 1, Key::Left, 0},
-      {kOutputs, 0, Key::Left, 0},   {kOutputs, 3, Key::Right, 3},
-      {kOutputs, -1, Key::Right, 0}, {kOutputs, -1, Key::Left, -1},
-      {kOutputs, 4, Key::Left, 3},   {kOutputs, 4, Key::Right, 4},
-      {kOutputs, INT_MAX, Key::Right, INT_MAX}, {kOutputs, INT_MIN, Key::Left, INT_MIN},
-      {{}, 0, Key::Right, 0},        {{}, 0, Key::Left, 0},
-      {{"Only"}, 0, Key::Right, 0},  {{"Only"}, 0, Key::Left, 0},
+      {kOutputs, 1, Key::Right, 2},
+      {kOutputs, 1, Key::Left, 0},
+      {kOutputs, 0, Key::Left, 0},
+      {kOutputs, 3, Key::Right, 3},
+      {kOutputs, -1, Key::Right, 0},
+      {kOutputs, -1, Key::Left, -1},
+      {kOutputs, 4, Key::Left, 3},
+      {kOutputs, 4, Key::Right, 4},
+      {kOutputs, INT_MAX, Key::Right, INT_MAX},
+      {kOutputs, INT_MIN, Key::Left, INT_MIN},
+      {{}, 0, Key::Right, 0},
+      {{}, 0, Key::Left, 0},
+      {{"Only"}, 0, Key::Right, 0},
+      {{"Only"}, 0, Key::Left, 0},
   };
   for (const Case& c : cases) {
     make(c.options, c.from);
@@ -123,7 +131,8 @@ TEST_F(SegmentedTest, AClickPicksItsSegmentAndLeavesTheFocus) {
 
 TEST_F(SegmentedTest, ItsWidthsFollowTheLabels) {
   make({"Nearest", "A", "Linear interpolation"});
-  Font regular{FontFamily::Sans, kSegmentLabelSize, 400}, heavy{FontFamily::Sans, kSegmentLabelSize, 600};
+  Font regular{FontFamily::Sans, kSegmentLabelSize, 400},
+      heavy{FontFamily::Sans, kSegmentLabelSize, 600};
   TextEngine& engine = TextEngine::current();
   // What a segment asks for at ease (its label's widths plus 20, at least 52), and how far its
   // insets give way (to its label's longest word).
@@ -210,7 +219,8 @@ TEST_F(SegmentedTest, ALongLabelWrapsAndRaisesTheHeight) {
   float label_width = segment(1).width - 20;
   float label_height = TextEngine::current().height_for_width(
       {FontFamily::Sans, kSegmentLabelSize, 400}, long_label, label_width);
-  float line = TextEngine::current().measure({FontFamily::Sans, kSegmentLabelSize, 400}, "x").line_height;
+  float line =
+      TextEngine::current().measure({FontFamily::Sans, kSegmentLabelSize, 400}, "x").line_height;
   ASSERT_GE(label_height, 2 * line) << "it wraps";
   EXPECT_FLOAT_EQ(info.min, label_height + 16);
   show(seg.root, {kBox.x, kBox.y, width, info.min}, kCanvasWidth, 120);
@@ -277,8 +287,8 @@ TEST_P(SegmentedLookTest, SelectedFillAndFocusBorder) {
   // Beside the label, over the full shadow: the selected fill.
   Rect first = segment(0), third = segment(2);
   float middle_y = first.y + first.height / 2;
-  EXPECT_TRUE(near(at(px(first.x + 8), px(middle_y)),
-                   over(kSegmentSelected, over(kSegmentShadow, track))));
+  EXPECT_TRUE(
+      near(at(px(first.x + 8), px(middle_y)), over(kSegmentSelected, over(kSegmentShadow, track))));
   EXPECT_TRUE(near(at(px(third.x + 8), px(middle_y)), track)) << "unselected: the track";
   // The border lies inside the track: #17FFFFFF, the accent while focused.
   Point edge{kBox.x + kBox.width / 2, kBox.y};
@@ -314,7 +324,8 @@ TEST_P(SegmentedLookTest, TheSelectedShadowDropsOneAndBlursOverFour) {
       EXPECT_LE(first_row[0], 250) << "the blur's tail: " << describe(first_row);
       // Inside the track: just below the segment is darker than just above it.
       Rect first = segment(0);
-      Pixel above = at(px(middle), px(first.y) - 1), under = at(px(middle), px(first.y + first.height));
+      Pixel above = at(px(middle), px(first.y) - 1),
+            under = at(px(middle), px(first.y + first.height));
       EXPECT_GT(int(above[0]) - int(under[0]), 20) << describe(above) << " " << describe(under);
     } else {
       EXPECT_TRUE(near(first_row, paper)) << "no segment selected, no shadow";

@@ -120,8 +120,9 @@ TEST_F(ToggleRowTest, AnEmptyLabelLeavesTheRowWorking) {
 }
 
 TEST_F(ToggleRowTest, ALongCaptionWrapsAndTheSwitchStaysCentred) {
-  make("Positional effects place each sound of the scene around the listener and follow the "
-       "camera as it turns");
+  make(
+      "Positional effects place each sound of the scene around the listener and follow the "
+      "camera as it turns");
   float line = TextEngine::current().measure({FontFamily::Sans, 13, 400}, "x").line_height;
   float height = height_for_width(*row.root, kRow.width);
   EXPECT_GE(height, 3 * line);

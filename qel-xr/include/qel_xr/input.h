@@ -25,7 +25,13 @@ struct SessionHandle;
 
 namespace input {
 
-enum class Microgesture : std::uint8_t { TapThumb = 0, SwipeLeft, SwipeRight, SwipeForward, SwipeBackward };
+enum class Microgesture : std::uint8_t {
+  TapThumb = 0,
+  SwipeLeft,
+  SwipeRight,
+  SwipeForward,
+  SwipeBackward
+};
 
 struct Joint {
   std::array<float, 4> orientation{0, 0, 0, 1};  // divided by its length

@@ -34,7 +34,7 @@ struct SessionOptions {
 struct SwapchainOp {
   enum class Kind : std::uint8_t { Acquire = 0, Wait = 1, Submit = 2, Release = 3 };
   Kind kind;
-  std::uint8_t swapchain;  // 0 eyes, 1 panel
+  std::uint8_t swapchain;   // 0 eyes, 1 panel
   std::uint32_t index = 0;  // the acquired image, for Acquire
   bool operator==(const SwapchainOp&) const = default;
 };
@@ -48,12 +48,11 @@ struct SessionHandle {
 
 class Swapchain {
  public:
-  static std::expected<Swapchain, XrError> create(std::shared_ptr<SessionHandle> session,
-                                                  const qel_gfx::Device& device,
-                                                  std::pair<std::int64_t, qel_gfx::TextureFormat> format,
-                                                  std::uint32_t width, std::uint32_t height,
-                                                  std::uint32_t layers, std::uint32_t extra_usage,
-                                                  const std::string& label);
+  static std::expected<Swapchain, XrError> create(
+      std::shared_ptr<SessionHandle> session, const qel_gfx::Device& device,
+      std::pair<std::int64_t, qel_gfx::TextureFormat> format, std::uint32_t width,
+      std::uint32_t height, std::uint32_t layers, std::uint32_t extra_usage,
+      const std::string& label);
   Swapchain(Swapchain&& other) noexcept;
   Swapchain& operator=(Swapchain&& other) noexcept;
   ~Swapchain();
@@ -72,8 +71,9 @@ class Swapchain {
 
 std::expected<std::uint32_t, XrError> acquire(Swapchain& swapchain, std::uint8_t number,
                                               std::vector<SwapchainOp>& journal);
-void submit(qel_render::gpu::Gpu& gpu, qel_gfx::CommandEncoder& encoder, const qel_gfx::Texture& texture,
-            std::uint8_t number, std::vector<SwapchainOp>& journal);
+void submit(qel_render::gpu::Gpu& gpu, qel_gfx::CommandEncoder& encoder,
+            const qel_gfx::Texture& texture, std::uint8_t number,
+            std::vector<SwapchainOp>& journal);
 std::expected<void, XrError> release(Swapchain& swapchain, std::uint32_t index, std::uint8_t number,
                                      std::vector<SwapchainOp>& journal);
 
@@ -86,10 +86,16 @@ std::expected<std::pair<std::int64_t, qel_gfx::TextureFormat>, XrError> panel_fo
     const std::vector<std::int64_t>& formats);
 
 struct SessionEvent {
-  enum class Kind { StateChanged, InstanceLossPending, EventsLost, InteractionProfileChanged, ReferenceSpaceChange };
+  enum class Kind {
+    StateChanged,
+    InstanceLossPending,
+    EventsLost,
+    InteractionProfileChanged,
+    ReferenceSpaceChange
+  };
   Kind kind;
-  std::int32_t state = 0;  // StateChanged
-  std::int64_t time = 0;   // StateChanged, ReferenceSpaceChange
+  std::int32_t state = 0;   // StateChanged
+  std::int64_t time = 0;    // StateChanged, ReferenceSpaceChange
   std::uint32_t count = 0;  // EventsLost
   bool operator==(const SessionEvent&) const = default;
 };
@@ -135,8 +141,9 @@ class XrSession {
   std::expected<std::vector<SessionEvent>, XrError> poll_events();
   std::expected<std::optional<Frame>, XrError> begin_frame();
   std::expected<std::optional<Passthrough>, XrError> show_room(bool wanted);
-  using EyeDrawing = std::function<void(qel_gfx::CommandEncoder&, const qel_gfx::TextureView& left,
-                                        const qel_gfx::TextureView& right, const qel_gfx::Texture& image)>;
+  using EyeDrawing =
+      std::function<void(qel_gfx::CommandEncoder&, const qel_gfx::TextureView& left,
+                         const qel_gfx::TextureView& right, const qel_gfx::Texture& image)>;
   std::expected<void, XrError> render_eyes(const EyeDrawing& draw);
   using PanelDrawing = std::function<void(qel_gfx::CommandEncoder&, const qel_gfx::Texture& image)>;
   std::expected<void, XrError> render_panel(const PanelDrawing& draw);
@@ -187,6 +194,7 @@ class XrSession {
 };
 
 // Makes the session (XrContext::create_session's body).
-std::expected<XrSession, XrError> create_session(const XrContext& context, const SessionOptions& options);
+std::expected<XrSession, XrError> create_session(const XrContext& context,
+                                                 const SessionOptions& options);
 
 }  // namespace qel_xr

@@ -6,6 +6,7 @@
 
 #define XR_USE_GRAPHICS_API_VULKAN
 #include <vulkan/vulkan.h>
+// The platform header takes Vulkan's types from the header above.
 #include <openxr/openxr.h>
 #include <openxr/openxr_platform.h>
 

@@ -1,11 +1,12 @@
 // The action set, its actions and bindings, the pose spaces and hand trackers, and the sample
 // of them that every headset frame takes.
 
+#include "qel_xr/input.h"
+
 #include <cmath>
 #include <cstring>
 #include <span>
 
-#include "qel_xr/input.h"
 #include "qel_xr/session.h"
 
 namespace qel_xr::input {
@@ -19,8 +20,19 @@ constexpr const char* kHands[] = {"/user/hand/left", "/user/hand/right"};
 
 // Index of the ten controller actions.
 enum Index : std::uint32_t {
-  kAim, kGrip, kTrigger, kSelect, kMenu, kThumbstick, kPrimary, kSecondary, kSqueeze, kThumbstickClick,
-  kPinch, kPinchReady, kMicroFirst,
+  kAim,
+  kGrip,
+  kTrigger,
+  kSelect,
+  kMenu,
+  kThumbstick,
+  kPrimary,
+  kSecondary,
+  kSqueeze,
+  kThumbstickClick,
+  kPinch,
+  kPinchReady,
+  kMicroFirst,
 };
 
 struct ActionInfo {
@@ -58,7 +70,7 @@ struct Suggestion {
   Binding binding;
 };
 constexpr Suggestion kSimple[] = {
-    {"aim/pose", {kAim}}, {"grip/pose", {kGrip}}, {"select/click", {kSelect}},
+    {"aim/pose", {kAim}},         {"grip/pose", {kGrip}},  {"select/click", {kSelect}},
     {"select/click", {kTrigger}}, {"menu/click", {kMenu}},
 };
 constexpr Suggestion kTouch[] = {
@@ -92,7 +104,8 @@ struct Input::Handles {
   std::array<XrHandTrackerEXT, 2> trackers{};
 
   ~Handles() {
-    const auto destroy_tracker = instance.get<PFN_xrDestroyHandTrackerEXT>("xrDestroyHandTrackerEXT");
+    const auto destroy_tracker =
+        instance.get<PFN_xrDestroyHandTrackerEXT>("xrDestroyHandTrackerEXT");
     for (XrHandTrackerEXT t : trackers) {
       if (t != XR_NULL_HANDLE && destroy_tracker) destroy_tracker(t);
     }
@@ -102,7 +115,8 @@ struct Input::Handles {
     }
     // Destroying the set destroys its actions.
     if (set != XR_NULL_HANDLE) {
-      if (const auto destroy = instance.get<PFN_xrDestroyActionSet>("xrDestroyActionSet")) destroy(set);
+      if (const auto destroy = instance.get<PFN_xrDestroyActionSet>("xrDestroyActionSet"))
+        destroy(set);
     }
   }
 
@@ -116,8 +130,8 @@ namespace {
 
 using Handles = Input::Handles;
 
-std::expected<XrAction, XrError> make_action(Handles& h, const char* name, const char* localized, XrActionType type,
-                                             bool per_hand) {
+std::expected<XrAction, XrError> make_action(Handles& h, const char* name, const char* localized,
+                                             XrActionType type, bool per_hand) {
   XrActionCreateInfo info{XR_TYPE_ACTION_CREATE_INFO};
   std::strncpy(info.actionName, name, XR_MAX_ACTION_NAME_SIZE - 1);
   std::strncpy(info.localizedActionName, localized, XR_MAX_LOCALIZED_ACTION_NAME_SIZE - 1);
@@ -128,7 +142,8 @@ std::expected<XrAction, XrError> make_action(Handles& h, const char* name, const
   }
   XrAction action = XR_NULL_HANDLE;
   const auto create = h.instance.get<PFN_xrCreateAction>("xrCreateAction");
-  if (XrResult r = create ? create(h.set, &info, &action) : XR_ERROR_FUNCTION_UNSUPPORTED; XR_FAILED(r))
+  if (XrResult r = create ? create(h.set, &info, &action) : XR_ERROR_FUNCTION_UNSUPPORTED;
+      XR_FAILED(r))
     return std::unexpected(XrError::xr("xrCreateAction", r));
   return action;
 }
@@ -137,31 +152,38 @@ std::expected<XrAction, XrError> make_action(Handles& h, const char* name, const
 std::expected<void, XrError> suggest(Handles& h, const char* profile,
                                      const std::vector<std::pair<std::string, XrAction>>& pairs) {
   XrPath profile_path = XR_NULL_PATH;
-  if (XrResult r = h.path(profile, profile_path); XR_FAILED(r)) return std::unexpected(XrError::xr("xrStringToPath", r));
+  if (XrResult r = h.path(profile, profile_path); XR_FAILED(r))
+    return std::unexpected(XrError::xr("xrStringToPath", r));
   std::vector<XrActionSuggestedBinding> bindings;
   for (const auto& [text, action] : pairs) {
     XrPath binding = XR_NULL_PATH;
-    if (XrResult r = h.path(text, binding); XR_FAILED(r)) return std::unexpected(XrError::xr("xrStringToPath", r));
+    if (XrResult r = h.path(text, binding); XR_FAILED(r))
+      return std::unexpected(XrError::xr("xrStringToPath", r));
     bindings.push_back({action, binding});
   }
   XrInteractionProfileSuggestedBinding info{XR_TYPE_INTERACTION_PROFILE_SUGGESTED_BINDING};
   info.interactionProfile = profile_path;
   info.countSuggestedBindings = static_cast<std::uint32_t>(bindings.size());
   info.suggestedBindings = bindings.data();
-  const auto call = h.instance.get<PFN_xrSuggestInteractionProfileBindings>("xrSuggestInteractionProfileBindings");
-  if (XrResult r = call ? call(h.instance.handle(), &info) : XR_ERROR_FUNCTION_UNSUPPORTED; XR_FAILED(r))
+  const auto call = h.instance.get<PFN_xrSuggestInteractionProfileBindings>(
+      "xrSuggestInteractionProfileBindings");
+  if (XrResult r = call ? call(h.instance.handle(), &info) : XR_ERROR_FUNCTION_UNSUPPORTED;
+      XR_FAILED(r))
     return std::unexpected(XrError::xr("xrSuggestInteractionProfileBindings", r));
   return {};
 }
 
 // A table's entries for the left hand then the right, as the hands allow.
-std::vector<std::pair<std::string, XrAction>> expand(const Handles& h, std::span<const Suggestion> table) {
+std::vector<std::pair<std::string, XrAction>> expand(const Handles& h,
+                                                     std::span<const Suggestion> table) {
   std::vector<std::pair<std::string, XrAction>> pairs;
   for (const Suggestion& s : table) {
     if (s.binding.hand != Hand::Right)
-      pairs.emplace_back(std::string(kHands[0]) + "/input/" + s.suffix, h.actions[s.binding.action]);
+      pairs.emplace_back(std::string(kHands[0]) + "/input/" + s.suffix,
+                         h.actions[s.binding.action]);
     if (s.binding.hand != Hand::Left)
-      pairs.emplace_back(std::string(kHands[1]) + "/input/" + s.suffix, h.actions[s.binding.action]);
+      pairs.emplace_back(std::string(kHands[1]) + "/input/" + s.suffix,
+                         h.actions[s.binding.action]);
   }
   return pairs;
 }
@@ -173,14 +195,17 @@ std::expected<XrSpace, XrError> action_space(const Handles& h, XrAction action, 
   info.poseInActionSpace = kIdentity;
   XrSpace space = XR_NULL_HANDLE;
   const auto create = h.instance.get<PFN_xrCreateActionSpace>("xrCreateActionSpace");
-  if (XrResult r = create ? create(h.session->session, &info, &space) : XR_ERROR_FUNCTION_UNSUPPORTED; XR_FAILED(r))
+  if (XrResult r =
+          create ? create(h.session->session, &info, &space) : XR_ERROR_FUNCTION_UNSUPPORTED;
+      XR_FAILED(r))
     return std::unexpected(XrError::xr("xrCreateActionSpace", r));
   return space;
 }
 
 }  // namespace
 
-std::expected<Input, XrError> Input::create(const Instance& instance, std::shared_ptr<SessionHandle> session,
+std::expected<Input, XrError> Input::create(const Instance& instance,
+                                            std::shared_ptr<SessionHandle> session,
                                             const Capabilities& caps) {
   std::unique_ptr<Handles> h(new Handles{std::move(session), instance});
   for (int i = 0; i < 2; i++) {
@@ -192,7 +217,8 @@ std::expected<Input, XrError> Input::create(const Instance& instance, std::share
   std::strcpy(set.localizedActionSetName, "Tessalune Ostravel");
   set.priority = 0;
   const auto create_set = instance.get<PFN_xrCreateActionSet>("xrCreateActionSet");
-  if (XrResult r = create_set ? create_set(instance.handle(), &set, &h->set) : XR_ERROR_FUNCTION_UNSUPPORTED;
+  if (XrResult r =
+          create_set ? create_set(instance.handle(), &set, &h->set) : XR_ERROR_FUNCTION_UNSUPPORTED;
       XR_FAILED(r)) {
     h->set = XR_NULL_HANDLE;
     return std::unexpected(XrError::xr("xrCreateActionSet", r));
@@ -208,8 +234,9 @@ std::expected<Input, XrError> Input::create(const Instance& instance, std::share
     return std::unexpected(s.error());
 
   if (caps.hand_interaction) {
-    for (const ActionInfo& a : {ActionInfo{"pinch", "Pinch", XR_ACTION_TYPE_FLOAT_INPUT},
-                                ActionInfo{"pinch_ready", "Pinch ready", XR_ACTION_TYPE_BOOLEAN_INPUT}}) {
+    for (const ActionInfo& a :
+         {ActionInfo{"pinch", "Pinch", XR_ACTION_TYPE_FLOAT_INPUT},
+          ActionInfo{"pinch_ready", "Pinch ready", XR_ACTION_TYPE_BOOLEAN_INPUT}}) {
       auto action = make_action(*h, a.name, a.localized, a.type, true);
       if (!action) return std::unexpected(action.error());
       h->actions.push_back(*action);
@@ -218,7 +245,8 @@ std::expected<Input, XrError> Input::create(const Instance& instance, std::share
     if (caps.microgestures) {
       for (const Micro& m : kMicrogestures) {
         const std::string name(m.path, std::strchr(m.path, '/') - m.path);
-        auto action = make_action(*h, name.c_str(), name.c_str(), XR_ACTION_TYPE_BOOLEAN_INPUT, true);
+        auto action =
+            make_action(*h, name.c_str(), name.c_str(), XR_ACTION_TYPE_BOOLEAN_INPUT, true);
         if (!action) return std::unexpected(action.error());
         h->actions.push_back(*action);
       }
@@ -251,7 +279,8 @@ std::expected<Input, XrError> Input::create(const Instance& instance, std::share
   attach.countActionSets = 1;
   attach.actionSets = &h->set;
   const auto attach_sets = instance.get<PFN_xrAttachSessionActionSets>("xrAttachSessionActionSets");
-  if (XrResult r = attach_sets ? attach_sets(h->session->session, &attach) : XR_ERROR_FUNCTION_UNSUPPORTED;
+  if (XrResult r =
+          attach_sets ? attach_sets(h->session->session, &attach) : XR_ERROR_FUNCTION_UNSUPPORTED;
       XR_FAILED(r))
     return std::unexpected(XrError::xr("xrAttachSessionActionSets", r));
 
@@ -273,7 +302,8 @@ std::expected<Input, XrError> Input::create(const Instance& instance, std::share
       XrHandTrackerCreateInfoEXT info{XR_TYPE_HAND_TRACKER_CREATE_INFO_EXT};
       info.hand = hand == 0 ? XR_HAND_LEFT_EXT : XR_HAND_RIGHT_EXT;
       info.handJointSet = XR_HAND_JOINT_SET_DEFAULT_EXT;
-      if (XrResult r = create ? create(h->session->session, &info, &h->trackers[hand]) : XR_ERROR_FUNCTION_UNSUPPORTED;
+      if (XrResult r = create ? create(h->session->session, &info, &h->trackers[hand])
+                              : XR_ERROR_FUNCTION_UNSUPPORTED;
           XR_FAILED(r)) {
         h->trackers[hand] = XR_NULL_HANDLE;
         return std::unexpected(XrError::xr("xrCreateHandTrackerEXT", r));
@@ -292,43 +322,58 @@ namespace {
 
 struct Reader {
   const Handles& h;
-  PFN_xrGetActionStateBoolean boolean = h.instance.get<PFN_xrGetActionStateBoolean>("xrGetActionStateBoolean");
-  PFN_xrGetActionStateFloat real = h.instance.get<PFN_xrGetActionStateFloat>("xrGetActionStateFloat");
-  PFN_xrGetActionStateVector2f vector = h.instance.get<PFN_xrGetActionStateVector2f>("xrGetActionStateVector2f");
+  PFN_xrGetActionStateBoolean boolean =
+      h.instance.get<PFN_xrGetActionStateBoolean>("xrGetActionStateBoolean");
+  PFN_xrGetActionStateFloat real =
+      h.instance.get<PFN_xrGetActionStateFloat>("xrGetActionStateFloat");
+  PFN_xrGetActionStateVector2f vector =
+      h.instance.get<PFN_xrGetActionStateVector2f>("xrGetActionStateVector2f");
   PFN_xrGetActionStatePose pose = h.instance.get<PFN_xrGetActionStatePose>("xrGetActionStatePose");
   PFN_xrLocateSpace locate = h.instance.get<PFN_xrLocateSpace>("xrLocateSpace");
 
   template <class State, class Get>
-  std::expected<State, XrError> read(Get get, State state, XrAction action, XrPath subaction) const {
+  std::expected<State, XrError> read(Get get, State state, XrAction action,
+                                     XrPath subaction) const {
     XrActionStateGetInfo info{XR_TYPE_ACTION_STATE_GET_INFO};
     info.action = action;
     info.subactionPath = subaction;
-    if (XrResult r = get ? get(h.session->session, &info, &state) : XR_ERROR_FUNCTION_UNSUPPORTED; XR_FAILED(r))
+    if (XrResult r = get ? get(h.session->session, &info, &state) : XR_ERROR_FUNCTION_UNSUPPORTED;
+        XR_FAILED(r))
       return std::unexpected(XrError::xr("xrGetActionState", r));
     return state;
   }
-  auto b(XrAction a, XrPath p) const { return read(boolean, XrActionStateBoolean{XR_TYPE_ACTION_STATE_BOOLEAN}, a, p); }
-  auto f(XrAction a, XrPath p) const { return read(real, XrActionStateFloat{XR_TYPE_ACTION_STATE_FLOAT}, a, p); }
-  auto v(XrAction a, XrPath p) const { return read(vector, XrActionStateVector2f{XR_TYPE_ACTION_STATE_VECTOR2F}, a, p); }
-  auto p(XrAction a, XrPath s) const { return read(pose, XrActionStatePose{XR_TYPE_ACTION_STATE_POSE}, a, s); }
+  auto b(XrAction a, XrPath p) const {
+    return read(boolean, XrActionStateBoolean{XR_TYPE_ACTION_STATE_BOOLEAN}, a, p);
+  }
+  auto f(XrAction a, XrPath p) const {
+    return read(real, XrActionStateFloat{XR_TYPE_ACTION_STATE_FLOAT}, a, p);
+  }
+  auto v(XrAction a, XrPath p) const {
+    return read(vector, XrActionStateVector2f{XR_TYPE_ACTION_STATE_VECTOR2F}, a, p);
+  }
+  auto p(XrAction a, XrPath s) const {
+    return read(pose, XrActionStatePose{XR_TYPE_ACTION_STATE_POSE}, a, s);
+  }
 
   // A pose only when both valid bits are set and it says where it is: a runtime's orientation
   // of no length leaves the pose untracked, as lost tracking does.
-  std::expected<std::optional<math::Pose>, XrError> place(XrSpace space, XrSpace base, XrTime time) const {
+  std::expected<std::optional<math::Pose>, XrError> place(XrSpace space, XrSpace base,
+                                                          XrTime time) const {
     XrSpaceLocation location{XR_TYPE_SPACE_LOCATION};
-    if (XrResult r = locate ? locate(space, base, time, &location) : XR_ERROR_FUNCTION_UNSUPPORTED; XR_FAILED(r))
+    if (XrResult r = locate ? locate(space, base, time, &location) : XR_ERROR_FUNCTION_UNSUPPORTED;
+        XR_FAILED(r))
       return std::unexpected(XrError::xr("xrLocateSpace", r));
     if ((location.locationFlags & kPoseValid) != kPoseValid) return std::optional<math::Pose>();
     return math::Pose::tracked(location.pose);
   }
 };
 
-#define QEL_TRY(name, expr)                                   \
-  auto name = (expr);                                         \
+#define QEL_TRY(name, expr) \
+  auto name = (expr);       \
   if (!name) return std::unexpected(std::move(name.error()))
 
-std::expected<ControllerState, XrError> sample_hand(const Handles& h, const Reader& read, int hand, XrSpace base,
-                                                    XrTime time) {
+std::expected<ControllerState, XrError> sample_hand(const Handles& h, const Reader& read, int hand,
+                                                    XrSpace base, XrTime time) {
   const XrPath path = h.hand_paths[hand];
   const auto& a = h.actions;
   QEL_TRY(trigger, read.f(a[kTrigger], path));
@@ -374,21 +419,26 @@ std::expected<ControllerState, XrError> sample_hand(const Handles& h, const Read
     QEL_TRY(state, read.b(a[kMicroFirst + m], path));
     if (!state->isActive) continue;
     c.micro_available = true;
-    if (state->currentState && state->changedSinceLastSync && !c.micro) c.micro = kMicrogestures[m].value;
+    if (state->currentState && state->changedSinceLastSync && !c.micro)
+      c.micro = kMicrogestures[m].value;
   }
   return c;
 }
 
 std::optional<std::string> profile_of(const Handles& h, int hand) {
-  const auto current = h.instance.get<PFN_xrGetCurrentInteractionProfile>("xrGetCurrentInteractionProfile");
+  const auto current =
+      h.instance.get<PFN_xrGetCurrentInteractionProfile>("xrGetCurrentInteractionProfile");
   const auto to_string = h.instance.get<PFN_xrPathToString>("xrPathToString");
   XrInteractionProfileState state{XR_TYPE_INTERACTION_PROFILE_STATE};
-  if (!current || !to_string || XR_FAILED(current(h.session->session, h.hand_paths[hand], &state)) ||
+  if (!current || !to_string ||
+      XR_FAILED(current(h.session->session, h.hand_paths[hand], &state)) ||
       state.interactionProfile == XR_NULL_PATH)
     return std::nullopt;
   char text[XR_MAX_PATH_LENGTH];
   std::uint32_t length = 0;
-  if (XR_FAILED(to_string(h.instance.handle(), state.interactionProfile, sizeof text, &length, text)) || length == 0)
+  if (XR_FAILED(
+          to_string(h.instance.handle(), state.interactionProfile, sizeof text, &length, text)) ||
+      length == 0)
     return std::nullopt;
   return std::string(text, strnlen(text, sizeof text));
 }
@@ -402,7 +452,9 @@ std::expected<InputState, XrError> Input::sample(XrSpace base, XrTime time) {
   sync.countActiveActionSets = 1;
   sync.activeActionSets = &active;
   const auto sync_actions = h.instance.get<PFN_xrSyncActions>("xrSyncActions");
-  if (XrResult r = sync_actions ? sync_actions(h.session->session, &sync) : XR_ERROR_FUNCTION_UNSUPPORTED; XR_FAILED(r))
+  if (XrResult r =
+          sync_actions ? sync_actions(h.session->session, &sync) : XR_ERROR_FUNCTION_UNSUPPORTED;
+      XR_FAILED(r))
     return std::unexpected(XrError::xr("xrSyncActions", r));
   const Reader read{h};
   InputState state;
@@ -428,7 +480,9 @@ std::expected<InputState, XrError> Input::sample(XrSpace base, XrTime time) {
     XrHandJointsLocateInfoEXT info{XR_TYPE_HAND_JOINTS_LOCATE_INFO_EXT};
     info.baseSpace = base;
     info.time = time;
-    if (XrResult r = locate ? locate(h.trackers[hand], &info, &located) : XR_ERROR_FUNCTION_UNSUPPORTED; XR_FAILED(r))
+    if (XrResult r =
+            locate ? locate(h.trackers[hand], &info, &located) : XR_ERROR_FUNCTION_UNSUPPORTED;
+        XR_FAILED(r))
       return std::unexpected(XrError::xr("xrLocateHandJointsEXT", r));
     if (!located.isActive) continue;
     // One joint that says nothing of where it is leaves the whole hand untracked.

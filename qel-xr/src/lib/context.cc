@@ -29,7 +29,9 @@ std::string version_text(XrVersion v) {
          std::to_string(XR_VERSION_PATCH(v));
 }
 
-XrError loader_error(const char* message) { return {message, std::nullopt, "loading the OpenXR loader"}; }
+XrError loader_error(const char* message) {
+  return {message, std::nullopt, "loading the OpenXR loader"};
+}
 
 struct Loader {
   void* library;
@@ -42,15 +44,17 @@ struct Loader {
 std::expected<Loader, XrError> open_loader(const char* name) {
   void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr)
-    return std::unexpected(loader_error("failed loading OpenXR loader or a required symbol from dynamic library"));
-  Loader loader{library,
-                reinterpret_cast<PFN_xrGetInstanceProcAddr>(dlsym(library, "xrGetInstanceProcAddr")),
-                reinterpret_cast<PFN_xrCreateInstance>(dlsym(library, "xrCreateInstance")),
-                reinterpret_cast<PFN_xrEnumerateInstanceExtensionProperties>(
-                    dlsym(library, "xrEnumerateInstanceExtensionProperties"))};
+    return std::unexpected(
+        loader_error("failed loading OpenXR loader or a required symbol from dynamic library"));
+  Loader loader{
+      library, reinterpret_cast<PFN_xrGetInstanceProcAddr>(dlsym(library, "xrGetInstanceProcAddr")),
+      reinterpret_cast<PFN_xrCreateInstance>(dlsym(library, "xrCreateInstance")),
+      reinterpret_cast<PFN_xrEnumerateInstanceExtensionProperties>(
+          dlsym(library, "xrEnumerateInstanceExtensionProperties"))};
   if (!loader.get_proc || !loader.create_instance || !loader.enumerate_extensions) {
     dlclose(library);
-    return std::unexpected(loader_error("failed loading OpenXR loader or a required symbol from dynamic library"));
+    return std::unexpected(
+        loader_error("failed loading OpenXR loader or a required symbol from dynamic library"));
   }
   return loader;
 }
@@ -79,7 +83,8 @@ std::vector<std::string> wanted_extensions(const std::vector<std::string>& offer
   std::vector<std::string> wanted{XR_KHR_VULKAN_ENABLE2_EXTENSION_NAME};
   for (const char* name : kOptional) {
     if (!has(offered, name)) continue;
-    if (std::string_view(name) == kMicrogesturesExtension && !has(offered, kHandInteractionExtension))
+    if (std::string_view(name) == kMicrogesturesExtension &&
+        !has(offered, kHandInteractionExtension))
       continue;
     wanted.emplace_back(name);
   }
@@ -134,8 +139,8 @@ std::expected<void, XrError> read_views(const Instance& instance, XrSystemId sys
       return std::unexpected(XrError::xr(kViews, r));
   }
   if (count != 2)
-    return std::unexpected(
-        XrError{"primary stereo has " + std::to_string(count) + " views", std::nullopt, "view configuration"});
+    return std::unexpected(XrError{"primary stereo has " + std::to_string(count) + " views",
+                                   std::nullopt, "view configuration"});
   caps.eye_width = found[0].recommendedImageRectWidth;
   caps.eye_height = found[0].recommendedImageRectHeight;
 
@@ -148,8 +153,8 @@ std::expected<void, XrError> read_views(const Instance& instance, XrSystemId sys
   caps.blend_modes.assign(std::min(count, kMaxListed), XR_ENVIRONMENT_BLEND_MODE_OPAQUE);
   if (count > 0) {
     std::uint32_t capacity = static_cast<std::uint32_t>(caps.blend_modes.size());
-    if (XrResult r = (*modes)(instance.handle(), system, kStereo, capacity, &count,
-                              caps.blend_modes.data());
+    if (XrResult r =
+            (*modes)(instance.handle(), system, kStereo, capacity, &count, caps.blend_modes.data());
         XR_FAILED(r))
       return std::unexpected(XrError::xr(kModes, r));
     caps.blend_modes.resize(std::min<std::size_t>(count, caps.blend_modes.size()));
@@ -194,7 +199,8 @@ std::expected<XrContext, XrError> open(const char* loader_library, const VulkanL
   }
   if (!has(*offered, XR_KHR_VULKAN_ENABLE2_EXTENSION_NAME)) {
     dlclose(loader->library);
-    return std::unexpected(XrError{"XR_KHR_vulkan_enable2 is not offered", std::nullopt, "OpenXR runtime"});
+    return std::unexpected(
+        XrError{"XR_KHR_vulkan_enable2 is not offered", std::nullopt, "OpenXR runtime"});
   }
   auto made = create_instance(*loader, wanted_extensions(*offered));
   if (!made) return std::unexpected(made.error());
@@ -204,11 +210,13 @@ std::expected<XrContext, XrError> open(const char* loader_library, const VulkanL
 
   XrInstanceProperties runtime{XR_TYPE_INSTANCE_PROPERTIES};
   const auto properties = instance.get<PFN_xrGetInstanceProperties>("xrGetInstanceProperties");
-  if (XrResult r = properties ? properties(instance.handle(), &runtime) : XR_ERROR_FUNCTION_UNSUPPORTED;
+  if (XrResult r =
+          properties ? properties(instance.handle(), &runtime) : XR_ERROR_FUNCTION_UNSUPPORTED;
       XR_FAILED(r))
     return std::unexpected(XrError::xr("xrGetInstanceProperties", r));
-  caps.runtime = std::string(runtime.runtimeName, strnlen(runtime.runtimeName, XR_MAX_RUNTIME_NAME_SIZE)) +
-                 " " + version_text(runtime.runtimeVersion);
+  caps.runtime =
+      std::string(runtime.runtimeName, strnlen(runtime.runtimeName, XR_MAX_RUNTIME_NAME_SIZE)) +
+      " " + version_text(runtime.runtimeVersion);
 
   XrSystemId system = XR_NULL_SYSTEM_ID;
   XrSystemGetInfo get_info{XR_TYPE_SYSTEM_GET_INFO};
@@ -226,7 +234,8 @@ std::expected<XrContext, XrError> open(const char* loader_library, const VulkanL
   caps.system = std::string(plain.systemName, strnlen(plain.systemName, XR_MAX_SYSTEM_NAME_SIZE));
   caps.max_layers = plain.graphicsProperties.maxLayerCount;
 
-  if (auto views = read_views(instance, system, caps); !views) return std::unexpected(views.error());
+  if (auto views = read_views(instance, system, caps); !views)
+    return std::unexpected(views.error());
   decide_room(instance, system, caps);
 
   if (instance.enabled(XR_EXT_HAND_TRACKING_EXTENSION_NAME)) {
@@ -270,7 +279,9 @@ PFN_xrVoidFunction Instance::function(const char* name) const {
   return found;
 }
 
-bool Instance::enabled(std::string_view extension) const { return has(state_->extensions, extension); }
+bool Instance::enabled(std::string_view extension) const {
+  return has(state_->extensions, extension);
+}
 
 std::expected<bool, XrError> supports_eye_gaze(const Instance& instance, XrSystemId system) {
   XrSystemEyeGazeInteractionPropertiesEXT gaze{XR_TYPE_SYSTEM_EYE_GAZE_INTERACTION_PROPERTIES_EXT};

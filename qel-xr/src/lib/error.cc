@@ -16,7 +16,8 @@ struct Description {
 // The registry's descriptions of the results these headers know, as the registry words them.
 constexpr Description kDescriptions[] = {
     {XR_SUCCESS, "Function successfully completed."},
-    {XR_TIMEOUT_EXPIRED, "The specified timeout time occurred before the operation could complete."},
+    {XR_TIMEOUT_EXPIRED,
+     "The specified timeout time occurred before the operation could complete."},
     {XR_SESSION_LOSS_PENDING, "The session will be lost soon."},
     {XR_EVENT_UNAVAILABLE, "No event was available."},
     {XR_SPACE_BOUNDS_UNAVAILABLE, "The space's bounds are not known at the moment."},
@@ -29,7 +30,8 @@ constexpr Description kDescriptions[] = {
     {XR_ERROR_OUT_OF_MEMORY, "A memory allocation has failed."},
     {XR_ERROR_API_VERSION_UNSUPPORTED, "The runtime does not support the requested API version."},
     {XR_ERROR_INITIALIZATION_FAILED, "Initialization of object could not be completed."},
-    {XR_ERROR_FUNCTION_UNSUPPORTED, "The requested function was not found or is otherwise unsupported."},
+    {XR_ERROR_FUNCTION_UNSUPPORTED,
+     "The requested function was not found or is otherwise unsupported."},
     {XR_ERROR_FEATURE_UNSUPPORTED, "The requested feature is not supported."},
     {XR_ERROR_EXTENSION_NOT_PRESENT, "A requested extension is not supported."},
     {XR_ERROR_LIMIT_REACHED, "The runtime supports no more of the requested resource."},
@@ -44,7 +46,8 @@ constexpr Description kDescriptions[] = {
      "The XrSession was lost. It will need to be destroyed and optionally recreated."},
     {XR_ERROR_SYSTEM_INVALID, "The provided XrSystemId was invalid."},
     {XR_ERROR_PATH_INVALID, "The provided XrPath was not valid."},
-    {XR_ERROR_PATH_COUNT_EXCEEDED, "The maximum number of supported semantic paths has been reached."},
+    {XR_ERROR_PATH_COUNT_EXCEEDED,
+     "The maximum number of supported semantic paths has been reached."},
     {XR_ERROR_PATH_FORMAT_INVALID, "The semantic path character format is invalid."},
     {XR_ERROR_PATH_UNSUPPORTED, "The semantic path is unsupported."},
     {XR_ERROR_LAYER_INVALID, "The layer was NULL or otherwise invalid."},
@@ -67,7 +70,8 @@ constexpr Description kDescriptions[] = {
     {XR_ERROR_FORM_FACTOR_UNAVAILABLE,
      "The specified form factor is supported, but the device is currently not available, e.g. "
      "not plugged in or powered off."},
-    {XR_ERROR_API_LAYER_NOT_PRESENT, "A requested API layer is not present or could not be loaded."},
+    {XR_ERROR_API_LAYER_NOT_PRESENT,
+     "A requested API layer is not present or could not be loaded."},
     {XR_ERROR_CALL_ORDER_INVALID,
      "The call was made without having made a previously required call."},
     {XR_ERROR_GRAPHICS_DEVICE_INVALID,
@@ -79,7 +83,8 @@ constexpr Description kDescriptions[] = {
      "The specified view configuration type is not supported by the runtime or platform."},
     {XR_ERROR_ENVIRONMENT_BLEND_MODE_UNSUPPORTED,
      "The specified environment blend mode is not supported by the runtime or platform."},
-    {XR_ERROR_NAME_DUPLICATED, "The name provided was a duplicate of an already-existing resource."},
+    {XR_ERROR_NAME_DUPLICATED,
+     "The name provided was a duplicate of an already-existing resource."},
     {XR_ERROR_NAME_INVALID, "The name provided was invalid."},
     {XR_ERROR_ACTIONSET_NOT_ATTACHED, "A referenced action set is not attached to the session."},
     {XR_ERROR_ACTIONSETS_ALREADY_ATTACHED, "The session already has attached action sets."},
@@ -93,7 +98,8 @@ constexpr Description kDescriptions[] = {
      "xrSetAndroidApplicationThreadKHR failed as thread id is invalid."},
     {XR_ERROR_ANDROID_THREAD_SETTINGS_FAILURE_KHR,
      "xrSetAndroidApplicationThreadKHR failed setting the thread attributes/priority."},
-    {XR_ERROR_CREATE_SPATIAL_ANCHOR_FAILED_MSFT, "Spatial anchor could not be created at that location."},
+    {XR_ERROR_CREATE_SPATIAL_ANCHOR_FAILED_MSFT,
+     "Spatial anchor could not be created at that location."},
     {XR_ERROR_SECONDARY_VIEW_CONFIGURATION_TYPE_NOT_ENABLED_MSFT,
      "The secondary view configuration was not enabled when creating the session."},
     {XR_ERROR_CONTROLLER_MODEL_KEY_INVALID_MSFT, "The controller model key is invalid."},
@@ -107,7 +113,8 @@ constexpr Description kDescriptions[] = {
     {XR_ERROR_DISPLAY_REFRESH_RATE_UNSUPPORTED_FB,
      "The display refresh rate is not supported by the platform."},
     {XR_ERROR_COLOR_SPACE_UNSUPPORTED_FB, "The color space is not supported by the runtime."},
-    {XR_ERROR_UNEXPECTED_STATE_PASSTHROUGH_FB, "The object state is unexpected for the issued command."},
+    {XR_ERROR_UNEXPECTED_STATE_PASSTHROUGH_FB,
+     "The object state is unexpected for the issued command."},
     {XR_ERROR_FEATURE_ALREADY_CREATED_PASSTHROUGH_FB,
      "Trying to create an MR feature when one was already created and only one instance is "
      "allowed."},
@@ -119,9 +126,11 @@ constexpr Description kDescriptions[] = {
     {XR_ERROR_INSUFFICIENT_RESOURCES_PASSTHROUGH_FB,
      "There weren't sufficient resources available to perform an operation."},
     {XR_ERROR_UNKNOWN_PASSTHROUGH_FB, "Unknown Passthrough error (no further details provided)."},
-    {XR_ERROR_MARKER_NOT_TRACKED_VARJO, "Marker tracking is disabled or the specified marker is not currently tracked."},
+    {XR_ERROR_MARKER_NOT_TRACKED_VARJO,
+     "Marker tracking is disabled or the specified marker is not currently tracked."},
     {XR_ERROR_MARKER_ID_INVALID_VARJO, "The specified marker ID is not valid."},
-    {XR_ERROR_SPATIAL_ANCHOR_NAME_NOT_FOUND_MSFT, "A spatial anchor was not found associated with the spatial anchor name provided."},
+    {XR_ERROR_SPATIAL_ANCHOR_NAME_NOT_FOUND_MSFT,
+     "A spatial anchor was not found associated with the spatial anchor name provided."},
     {XR_ERROR_SPATIAL_ANCHOR_NAME_INVALID_MSFT, "The spatial anchor name provided was not valid."},
 };
 
@@ -131,7 +140,8 @@ std::string result_description(XrResult result) {
   for (const Description& row : kDescriptions) {
     if (row.result != result) continue;
     std::string text = row.text;
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+      text[0] = static_cast<char>(text[0] - 'A' + 'a');
     if (!text.empty() && text.back() == '.') text.pop_back();
     return text;
   }

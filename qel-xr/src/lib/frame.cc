@@ -13,7 +13,8 @@ namespace {
 
 constexpr XrSpaceLocationFlags kPoseValid =
     XR_SPACE_LOCATION_ORIENTATION_VALID_BIT | XR_SPACE_LOCATION_POSITION_VALID_BIT;
-constexpr XrViewStateFlags kViewsValid = XR_VIEW_STATE_ORIENTATION_VALID_BIT | XR_VIEW_STATE_POSITION_VALID_BIT;
+constexpr XrViewStateFlags kViewsValid =
+    XR_VIEW_STATE_ORIENTATION_VALID_BIT | XR_VIEW_STATE_POSITION_VALID_BIT;
 // Events drained in one call at most, whatever the runtime keeps queued.
 constexpr int kMaxEvents = 1024;
 
@@ -55,14 +56,17 @@ std::expected<std::vector<SessionEvent>, XrError> XrSession::poll_events() {
           if (XrResult e = end ? end(session_->session) : missing(); XR_FAILED(e))
             return std::unexpected(XrError::xr("xrEndSession", e));
           running_ = false;
-        } else if (changed.state == XR_SESSION_STATE_LOSS_PENDING || changed.state == XR_SESSION_STATE_EXITING) {
+        } else if (changed.state == XR_SESSION_STATE_LOSS_PENDING ||
+                   changed.state == XR_SESSION_STATE_EXITING) {
           exit_requested_ = true;
         }
         break;
       }
       case XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING: {
-        const auto& change = reinterpret_cast<const XrEventDataReferenceSpaceChangePending&>(buffer);
-        if (change.session == session_->session && change.referenceSpaceType == XR_REFERENCE_SPACE_TYPE_LOCAL)
+        const auto& change =
+            reinterpret_cast<const XrEventDataReferenceSpaceChangePending&>(buffer);
+        if (change.session == session_->session &&
+            change.referenceSpaceType == XR_REFERENCE_SPACE_TYPE_LOCAL)
           events.push_back({SessionEvent::Kind::ReferenceSpaceChange, 0, change.changeTime});
         break;
       }
@@ -95,14 +99,18 @@ std::expected<std::optional<Frame>, XrError> XrSession::begin_frame() {
   XrView views[2] = {{XR_TYPE_VIEW}, {XR_TYPE_VIEW}};
   std::uint32_t located = 0;
   const auto locate_views = instance_->get<PFN_xrLocateViews>("xrLocateViews");
-  if (XrResult r = locate_views ? locate_views(session_->session, &locate, &view_state, 2, &located, views) : missing();
+  if (XrResult r = locate_views
+                       ? locate_views(session_->session, &locate, &view_state, 2, &located, views)
+                       : missing();
       XR_FAILED(r))
     return std::unexpected(XrError::xr("xrLocateViews", r));
   if (located < 2) stop("the runtime located fewer than two views");
 
   XrSpaceLocation head{XR_TYPE_SPACE_LOCATION};
   const auto locate_space = instance_->get<PFN_xrLocateSpace>("xrLocateSpace");
-  if (XrResult r = locate_space ? locate_space(view_space_, space_, state.predictedDisplayTime, &head) : missing();
+  if (XrResult r = locate_space
+                       ? locate_space(view_space_, space_, state.predictedDisplayTime, &head)
+                       : missing();
       XR_FAILED(r))
     return std::unexpected(XrError::xr("xrLocateSpace", r));
 
@@ -170,8 +178,11 @@ std::expected<std::optional<Passthrough>, XrError> XrSession::show_room(bool wan
   layer.passthrough = passthrough_;
   layer.flags = XR_PASSTHROUGH_IS_RUNNING_AT_CREATION_BIT_FB;
   layer.purpose = XR_PASSTHROUGH_LAYER_PURPOSE_RECONSTRUCTION_FB;
-  const auto make_layer = instance_->get<PFN_xrCreatePassthroughLayerFB>("xrCreatePassthroughLayerFB");
-  if (XrResult r = make_layer ? make_layer(session_->session, &layer, &passthrough_layer_) : missing(); XR_FAILED(r)) {
+  const auto make_layer =
+      instance_->get<PFN_xrCreatePassthroughLayerFB>("xrCreatePassthroughLayerFB");
+  if (XrResult r =
+          make_layer ? make_layer(session_->session, &layer, &passthrough_layer_) : missing();
+      XR_FAILED(r)) {
     passthrough_layer_ = XR_NULL_HANDLE;
     drop_passthrough();
     return fail("xrCreatePassthroughLayerFB", r);
@@ -185,7 +196,8 @@ std::expected<void, XrError> XrSession::render_eyes(const EyeDrawing& draw) {
   if (!frame_->should_render) stop("the runtime asked not to render");
   auto index = acquire(*eyes_, 0, frame_->ops);
   if (!index) return std::unexpected(index.error());
-  if (*index >= eyes_->textures.size() || *index >= eye_views_.size()) stop("the runtime acquired an unknown image");
+  if (*index >= eyes_->textures.size() || *index >= eye_views_.size())
+    stop("the runtime acquired an unknown image");
   const qel_gfx::Texture& image = eyes_->textures[*index];
   qel_gfx::CommandEncoder encoder = gpu_->device.create_command_encoder();
   qel_gfx::raw::to_general_layout(encoder, image);
@@ -215,7 +227,8 @@ std::expected<void, XrError> XrSession::render_panel(const PanelDrawing& draw) {
   return release(*panel_, *index, 1, frame_->ops);
 }
 
-std::expected<EndedFrame, XrError> XrSession::end_frame(const std::optional<PanelPlacement>& placement) {
+std::expected<EndedFrame, XrError> XrSession::end_frame(
+    const std::optional<PanelPlacement>& placement) {
   if (!frame_) stop("end a begun frame");
   EndedFrame ended{std::move(*frame_), {}, std::nullopt};
   frame_.reset();
@@ -242,7 +255,8 @@ std::expected<EndedFrame, XrError> XrSession::end_frame(const std::optional<Pane
   passthrough.flags = XR_COMPOSITION_LAYER_BLEND_TEXTURE_SOURCE_ALPHA_BIT;
   passthrough.space = XR_NULL_HANDLE;
   passthrough.layerHandle = passthrough_layer_;
-  const bool with_passthrough = frame.room == Passthrough::Layer && passthrough_layer_ != XR_NULL_HANDLE;
+  const bool with_passthrough =
+      frame.room == Passthrough::Layer && passthrough_layer_ != XR_NULL_HANDLE;
 
   XrCompositionLayerQuad quad{XR_TYPE_COMPOSITION_LAYER_QUAD};
   const bool with_panel = panel_ && placement && panel_->released;
@@ -274,7 +288,8 @@ std::expected<EndedFrame, XrError> XrSession::end_frame(const std::optional<Pane
   }
   XrFrameEndInfo info{XR_TYPE_FRAME_END_INFO};
   info.displayTime = frame.display_time;
-  info.environmentBlendMode = frame.room == Passthrough::AlphaBlend ? XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND : blend_mode_;
+  info.environmentBlendMode =
+      frame.room == Passthrough::AlphaBlend ? XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND : blend_mode_;
   info.layerCount = static_cast<std::uint32_t>(layers.size());
   info.layers = layers.data();
   const auto end = instance_->get<PFN_xrEndFrame>("xrEndFrame");
@@ -286,7 +301,8 @@ std::expected<EndedFrame, XrError> XrSession::end_frame(const std::optional<Pane
 std::expected<void, XrError> XrSession::request_exit() {
   const auto exit = instance_->get<PFN_xrRequestExitSession>("xrRequestExitSession");
   const XrResult r = exit ? exit(session_->session) : missing();
-  if (XR_FAILED(r) && r != XR_ERROR_SESSION_NOT_RUNNING) return std::unexpected(XrError::xr("xrRequestExitSession", r));
+  if (XR_FAILED(r) && r != XR_ERROR_SESSION_NOT_RUNNING)
+    return std::unexpected(XrError::xr("xrRequestExitSession", r));
   return {};
 }
 

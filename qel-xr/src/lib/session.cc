@@ -1,11 +1,12 @@
 // The session, its swapchains over wrapped images, the reference spaces and the input.
 
+#include "qel_xr/session.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <span>
 
 #include "qel_gfx/raw.h"
-#include "qel_xr/session.h"
 #include "qel_xr/vulkan.h"
 
 namespace qel_xr {
@@ -17,7 +18,8 @@ constexpr XrPosef kIdentity{{0, 0, 0, 1}, {0, 0, 0}};
 
 std::string format_list(const std::vector<std::int64_t>& formats) {
   std::string text = "[";
-  for (std::size_t i = 0; i < formats.size(); i++) text += (i ? ", " : "") + std::to_string(formats[i]);
+  for (std::size_t i = 0; i < formats.size(); i++)
+    text += (i ? ", " : "") + std::to_string(formats[i]);
   return text + "]";
 }
 
@@ -43,11 +45,14 @@ SessionHandle::~SessionHandle() {
 std::expected<std::pair<std::int64_t, qel_gfx::TextureFormat>, XrError> eye_format(
     const std::vector<std::int64_t>& formats) {
   using qel_gfx::TextureFormat;
-  const std::pair<std::int64_t, TextureFormat> kSrgb[] = {{VK_FORMAT_R8G8B8A8_SRGB, TextureFormat::Rgba8UnormSrgb},
-                                                          {VK_FORMAT_B8G8R8A8_SRGB, TextureFormat::Bgra8UnormSrgb}};
+  const std::pair<std::int64_t, TextureFormat> kSrgb[] = {
+      {VK_FORMAT_R8G8B8A8_SRGB, TextureFormat::Rgba8UnormSrgb},
+      {VK_FORMAT_B8G8R8A8_SRGB, TextureFormat::Bgra8UnormSrgb}};
   const std::pair<std::int64_t, TextureFormat> kAny[] = {
-      {VK_FORMAT_R8G8B8A8_UNORM, TextureFormat::Rgba8Unorm}, {VK_FORMAT_R8G8B8A8_SRGB, TextureFormat::Rgba8UnormSrgb},
-      {VK_FORMAT_B8G8R8A8_UNORM, TextureFormat::Bgra8Unorm}, {VK_FORMAT_B8G8R8A8_SRGB, TextureFormat::Bgra8UnormSrgb}};
+      {VK_FORMAT_R8G8B8A8_UNORM, TextureFormat::Rgba8Unorm},
+      {VK_FORMAT_R8G8B8A8_SRGB, TextureFormat::Rgba8UnormSrgb},
+      {VK_FORMAT_B8G8R8A8_UNORM, TextureFormat::Bgra8Unorm},
+      {VK_FORMAT_B8G8R8A8_SRGB, TextureFormat::Bgra8UnormSrgb}};
   using Table = std::span<const std::pair<std::int64_t, TextureFormat>>;
   for (const Table table : {Table(kSrgb), Table(kAny)}) {
     for (const std::int64_t format : formats) {
@@ -56,30 +61,34 @@ std::expected<std::pair<std::int64_t, qel_gfx::TextureFormat>, XrError> eye_form
       }
     }
   }
-  return std::unexpected(XrError{"none usable in " + format_list(formats), std::nullopt, "swapchain formats"});
+  return std::unexpected(
+      XrError{"none usable in " + format_list(formats), std::nullopt, "swapchain formats"});
 }
 
 std::expected<std::pair<std::int64_t, qel_gfx::TextureFormat>, XrError> panel_format(
     const std::vector<std::int64_t>& formats) {
   for (const std::int64_t format : formats) {
-    if (format == VK_FORMAT_R8G8B8A8_SRGB) return std::pair{format, qel_gfx::TextureFormat::Rgba8UnormSrgb};
+    if (format == VK_FORMAT_R8G8B8A8_SRGB)
+      return std::pair{format, qel_gfx::TextureFormat::Rgba8UnormSrgb};
   }
-  return std::unexpected(XrError{"no RGBA8 format in " + format_list(formats), std::nullopt, "swapchain formats"});
+  return std::unexpected(
+      XrError{"no RGBA8 format in " + format_list(formats), std::nullopt, "swapchain formats"});
 }
 
 // ----- swapchains
 
-std::expected<Swapchain, XrError> Swapchain::create(std::shared_ptr<SessionHandle> session,
-                                                    const qel_gfx::Device& device,
-                                                    std::pair<std::int64_t, qel_gfx::TextureFormat> format,
-                                                    std::uint32_t width, std::uint32_t height,
-                                                    std::uint32_t layers, std::uint32_t extra_usage,
-                                                    const std::string& label) {
+std::expected<Swapchain, XrError> Swapchain::create(
+    std::shared_ptr<SessionHandle> session, const qel_gfx::Device& device,
+    std::pair<std::int64_t, qel_gfx::TextureFormat> format, std::uint32_t width,
+    std::uint32_t height, std::uint32_t layers, std::uint32_t extra_usage,
+    const std::string& label) {
   const Instance& instance = session->instance;
   XrSwapchainCreateInfo info{XR_TYPE_SWAPCHAIN_CREATE_INFO};
   info.usageFlags = XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT;
-  if (extra_usage & qel_gfx::usage::kCopySrc) info.usageFlags |= XR_SWAPCHAIN_USAGE_TRANSFER_SRC_BIT;
-  if (extra_usage & ~qel_gfx::usage::kCopySrc) info.usageFlags |= XR_SWAPCHAIN_USAGE_TRANSFER_DST_BIT;
+  if (extra_usage & qel_gfx::usage::kCopySrc)
+    info.usageFlags |= XR_SWAPCHAIN_USAGE_TRANSFER_SRC_BIT;
+  if (extra_usage & ~qel_gfx::usage::kCopySrc)
+    info.usageFlags |= XR_SWAPCHAIN_USAGE_TRANSFER_DST_BIT;
   info.format = format.first;
   info.sampleCount = 1;
   info.width = width;
@@ -92,25 +101,31 @@ std::expected<Swapchain, XrError> Swapchain::create(std::shared_ptr<SessionHandl
   chain.width = static_cast<std::int32_t>(width);
   chain.height = static_cast<std::int32_t>(height);
   const auto make = function_of<PFN_xrCreateSwapchain>(instance, "xrCreateSwapchain");
-  if (XrResult r = make ? make(chain.session_->session, &info, &chain.handle) : missing(); XR_FAILED(r)) {
+  if (XrResult r = make ? make(chain.session_->session, &info, &chain.handle) : missing();
+      XR_FAILED(r)) {
     chain.handle = XR_NULL_HANDLE;
     return std::unexpected(XrError::xr("xrCreateSwapchain", r));
   }
   // From here the swapchain is destroyed with `chain` on any failure.
-  const auto list = function_of<PFN_xrEnumerateSwapchainImages>(instance, "xrEnumerateSwapchainImages");
+  const auto list =
+      function_of<PFN_xrEnumerateSwapchainImages>(instance, "xrEnumerateSwapchainImages");
   std::uint32_t count = 0;
   if (XrResult r = list ? list(chain.handle, 0, &count, nullptr) : missing(); XR_FAILED(r))
     return std::unexpected(XrError::xr("xrEnumerateSwapchainImages", r));
-  std::vector<XrSwapchainImageVulkanKHR> images(std::min(count, kMaxListed), {XR_TYPE_SWAPCHAIN_IMAGE_VULKAN_KHR});
+  std::vector<XrSwapchainImageVulkanKHR> images(std::min(count, kMaxListed),
+                                                {XR_TYPE_SWAPCHAIN_IMAGE_VULKAN_KHR});
   if (XrResult r = list(chain.handle, static_cast<std::uint32_t>(images.size()), &count,
                         reinterpret_cast<XrSwapchainImageBaseHeader*>(images.data()));
       XR_FAILED(r))
     return std::unexpected(XrError::xr("xrEnumerateSwapchainImages", r));
   images.resize(std::min<std::size_t>(count, images.size()));
   for (const XrSwapchainImageVulkanKHR& image : images) {
-    chain.textures.push_back(vulkan::wrap_swapchain_image(
-        device, reinterpret_cast<std::uint64_t>(image.image),
-        {label, {width, height, layers}, format.second, extra_usage | qel_gfx::usage::kRenderAttachment}));
+    chain.textures.push_back(
+        vulkan::wrap_swapchain_image(device, reinterpret_cast<std::uint64_t>(image.image),
+                                     {label,
+                                      {width, height, layers},
+                                      format.second,
+                                      extra_usage | qel_gfx::usage::kRenderAttachment}));
   }
   return chain;
 }
@@ -135,7 +150,8 @@ Swapchain& Swapchain::operator=(Swapchain&& other) noexcept {
 Swapchain::~Swapchain() {
   textures.clear();
   if (handle == XR_NULL_HANDLE || !session_) return;
-  if (const auto destroy = session_->instance.get<PFN_xrDestroySwapchain>("xrDestroySwapchain")) destroy(handle);
+  if (const auto destroy = session_->instance.get<PFN_xrDestroySwapchain>("xrDestroySwapchain"))
+    destroy(handle);
 }
 
 std::expected<std::uint32_t, XrError> acquire(Swapchain& swapchain, std::uint8_t number,
@@ -157,8 +173,9 @@ std::expected<std::uint32_t, XrError> acquire(Swapchain& swapchain, std::uint8_t
   return index;
 }
 
-void submit(qel_render::gpu::Gpu& gpu, qel_gfx::CommandEncoder& encoder, const qel_gfx::Texture& texture,
-            std::uint8_t number, std::vector<SwapchainOp>& journal) {
+void submit(qel_render::gpu::Gpu& gpu, qel_gfx::CommandEncoder& encoder,
+            const qel_gfx::Texture& texture, std::uint8_t number,
+            std::vector<SwapchainOp>& journal) {
   // The runtime takes the image back in the colour-attachment layout.
   qel_gfx::raw::to_attachment_layout(encoder, texture);
   gpu.queue.submit(encoder.finish());
@@ -168,7 +185,8 @@ void submit(qel_render::gpu::Gpu& gpu, qel_gfx::CommandEncoder& encoder, const q
 std::expected<void, XrError> release(Swapchain& swapchain, std::uint32_t index, std::uint8_t number,
                                      std::vector<SwapchainOp>& journal) {
   if (!swapchain.waited) stop("wait_image must be called before release_image");
-  const auto give = function_of<PFN_xrReleaseSwapchainImage>(swapchain.session()->instance, "xrReleaseSwapchainImage");
+  const auto give = function_of<PFN_xrReleaseSwapchainImage>(swapchain.session()->instance,
+                                                             "xrReleaseSwapchainImage");
   if (XrResult r = give ? give(swapchain.handle, nullptr) : missing(); XR_FAILED(r))
     return std::unexpected(XrError::xr("xrReleaseSwapchainImage", r));
   swapchain.waited = false;
@@ -267,12 +285,14 @@ XrSession::~XrSession() {
 void XrSession::drop_passthrough() {
   if (!instance_) return;
   if (passthrough_layer_ != XR_NULL_HANDLE) {
-    if (const auto destroy = instance_->get<PFN_xrDestroyPassthroughLayerFB>("xrDestroyPassthroughLayerFB"))
+    if (const auto destroy =
+            instance_->get<PFN_xrDestroyPassthroughLayerFB>("xrDestroyPassthroughLayerFB"))
       destroy(passthrough_layer_);
     passthrough_layer_ = XR_NULL_HANDLE;
   }
   if (passthrough_ != XR_NULL_HANDLE) {
-    if (const auto destroy = instance_->get<PFN_xrDestroyPassthroughFB>("xrDestroyPassthroughFB")) destroy(passthrough_);
+    if (const auto destroy = instance_->get<PFN_xrDestroyPassthroughFB>("xrDestroyPassthroughFB"))
+      destroy(passthrough_);
     passthrough_ = XR_NULL_HANDLE;
   }
 }
@@ -283,7 +303,8 @@ std::expected<XrSession, XrError> XrContext::create_session(const SessionOptions
 
 namespace {
 
-std::expected<XrSpace, XrError> reference_space(const SessionHandle& session, XrReferenceSpaceType type) {
+std::expected<XrSpace, XrError> reference_space(const SessionHandle& session,
+                                                XrReferenceSpaceType type) {
   XrReferenceSpaceCreateInfo info{XR_TYPE_REFERENCE_SPACE_CREATE_INFO};
   info.referenceSpaceType = type;
   info.poseInReferenceSpace = kIdentity;
@@ -308,7 +329,8 @@ struct SpaceKeeper {
 
 }  // namespace
 
-std::expected<XrSession, XrError> create_session(const XrContext& context, const SessionOptions& options) {
+std::expected<XrSession, XrError> create_session(const XrContext& context,
+                                                 const SessionOptions& options) {
   const Instance& instance = context.instance;
   XrGraphicsBindingVulkanKHR binding{XR_TYPE_GRAPHICS_BINDING_VULKAN_KHR};
   binding.instance = context.vulkan.instance;
@@ -320,7 +342,8 @@ std::expected<XrSession, XrError> create_session(const XrContext& context, const
   info.systemId = context.system_id;
   auto session = std::make_shared<SessionHandle>(SessionHandle{instance, XR_NULL_HANDLE});
   const auto make = instance.get<PFN_xrCreateSession>("xrCreateSession");
-  if (XrResult r = make ? make(instance.handle(), &info, &session->session) : missing(); XR_FAILED(r)) {
+  if (XrResult r = make ? make(instance.handle(), &info, &session->session) : missing();
+      XR_FAILED(r)) {
     session->session = XR_NULL_HANDLE;
     return std::unexpected(XrError::xr("xrCreateSession", r));
   }
@@ -331,7 +354,8 @@ std::expected<XrSession, XrError> create_session(const XrContext& context, const
     return std::unexpected(XrError::xr("xrEnumerateSwapchainFormats", r));
   std::vector<std::int64_t> formats(std::min(count, kMaxListed));
   if (!formats.empty()) {
-    if (XrResult r = list(session->session, static_cast<std::uint32_t>(formats.size()), &count, formats.data());
+    if (XrResult r = list(session->session, static_cast<std::uint32_t>(formats.size()), &count,
+                          formats.data());
         XR_FAILED(r))
       return std::unexpected(XrError::xr("xrEnumerateSwapchainFormats", r));
     formats.resize(std::min<std::size_t>(count, formats.size()));
@@ -340,8 +364,8 @@ std::expected<XrSession, XrError> create_session(const XrContext& context, const
   if (!eye) return std::unexpected(eye.error());
   const qel_gfx::Device& device = context.gpu.device;
   const Capabilities& caps = context.capabilities;
-  auto eyes = Swapchain::create(session, device, *eye, caps.eye_width, caps.eye_height, 2, options.extra_usage,
-                                "xr eyes");
+  auto eyes = Swapchain::create(session, device, *eye, caps.eye_width, caps.eye_height, 2,
+                                options.extra_usage, "xr eyes");
   if (!eyes) return std::unexpected(eyes.error());
   std::vector<std::array<qel_gfx::TextureView, 2>> views;
   for (const qel_gfx::Texture& image : eyes->textures)
@@ -351,8 +375,9 @@ std::expected<XrSession, XrError> create_session(const XrContext& context, const
   if (options.panel) {
     auto format = panel_format(formats);
     if (!format) return std::unexpected(format.error());
-    auto made = Swapchain::create(session, device, *format, options.panel->first, options.panel->second, 1,
-                                  options.extra_usage | qel_gfx::usage::kCopyDst, "xr panel");
+    auto made =
+        Swapchain::create(session, device, *format, options.panel->first, options.panel->second, 1,
+                          options.extra_usage | qel_gfx::usage::kCopyDst, "xr panel");
     if (!made) return std::unexpected(made.error());
     panel.emplace(std::move(*made));
   }
@@ -368,9 +393,9 @@ std::expected<XrSession, XrError> create_session(const XrContext& context, const
   auto input = input::Input::create(instance, session, caps);
   if (!input) return std::unexpected(input.error());
   spaces.spaces.clear();
-  return XrSession(XrSession::Parts{std::move(*eyes), std::move(views), std::move(panel), std::move(*input), *view,
-                                    *local, session, instance, context.gpu, options.near, options.far,
-                                    caps.blend_mode, caps.room});
+  return XrSession(XrSession::Parts{
+      std::move(*eyes), std::move(views), std::move(panel), std::move(*input), *view, *local,
+      session, instance, context.gpu, options.near, options.far, caps.blend_mode, caps.room});
 }
 
 }  // namespace qel_xr

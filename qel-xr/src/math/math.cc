@@ -1,10 +1,10 @@
 // Placement and projection matrices of OpenXR poses and fields of view.
 
+#include "qel_xr/math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
-#include "qel_xr/math.h"
 
 namespace qel_xr::math {
 
@@ -41,7 +41,9 @@ Mat4 Pose::matrix() const {
   return m;
 }
 
-Fov Fov::from_xr(const XrFovf& fov) { return {fov.angleLeft, fov.angleRight, fov.angleUp, fov.angleDown}; }
+Fov Fov::from_xr(const XrFovf& fov) {
+  return {fov.angleLeft, fov.angleRight, fov.angleUp, fov.angleDown};
+}
 
 std::optional<Fov> Fov::projectable(const XrFovf& fov) {
   constexpr float kRightAngle = std::numbers::pi_v<float> / 2;

@@ -62,11 +62,13 @@ struct Release {
   PFN_vkGetInstanceProcAddr get_proc;
   VkInstance instance;
   void device(VkDevice device) const {
-    const auto destroy = reinterpret_cast<PFN_vkDestroyDevice>(get_proc(instance, "vkDestroyDevice"));
+    const auto destroy =
+        reinterpret_cast<PFN_vkDestroyDevice>(get_proc(instance, "vkDestroyDevice"));
     if (destroy != nullptr) destroy(device, nullptr);
   }
   void instance_itself() const {
-    const auto destroy = reinterpret_cast<PFN_vkDestroyInstance>(get_proc(instance, "vkDestroyInstance"));
+    const auto destroy =
+        reinterpret_cast<PFN_vkDestroyInstance>(get_proc(instance, "vkDestroyInstance"));
     if (destroy != nullptr) destroy(instance, nullptr);
   }
 };
@@ -77,14 +79,15 @@ std::expected<VulkanLoader, XrError> VulkanLoader::open() {
   void* library = dlopen("libvulkan.so.1", RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* why = dlerror();
-    return std::unexpected(XrError{why != nullptr ? why : "libvulkan.so.1 did not load", std::nullopt,
-                                   "loading Vulkan"});
+    return std::unexpected(XrError{why != nullptr ? why : "libvulkan.so.1 did not load",
+                                   std::nullopt, "loading Vulkan"});
   }
   // Kept loaded for the process: the runtime's Vulkan objects live as long as the layer's.
-  const auto entry = reinterpret_cast<PFN_vkGetInstanceProcAddr>(dlsym(library, "vkGetInstanceProcAddr"));
+  const auto entry =
+      reinterpret_cast<PFN_vkGetInstanceProcAddr>(dlsym(library, "vkGetInstanceProcAddr"));
   if (entry == nullptr)
-    return std::unexpected(
-        XrError{"Cannot load `vkGetInstanceProcAddr` symbol from library", std::nullopt, "loading Vulkan"});
+    return std::unexpected(XrError{"Cannot load `vkGetInstanceProcAddr` symbol from library",
+                                   std::nullopt, "loading Vulkan"});
   return VulkanLoader{entry};
 }
 
@@ -134,11 +137,12 @@ std::expected<std::pair<qel_render::gpu::Gpu, VulkanHandles>, XrError> create_gp
   if (used < lowest) {
     const std::uint32_t loader_own =
         VK_MAKE_API_VERSION(0, VK_API_VERSION_MAJOR(*offered), VK_API_VERSION_MINOR(*offered), 0);
-    return std::unexpected(XrError{
-        "the runtime needs Vulkan " + std::to_string(XR_VERSION_MAJOR(lowest)) + "." +
-            std::to_string(XR_VERSION_MINOR(lowest)) + "." + std::to_string(XR_VERSION_PATCH(lowest)) +
-            " or later, the loader offers " + version_text(loader_own),
-        std::nullopt, "Vulkan version"});
+    return std::unexpected(XrError{"the runtime needs Vulkan " +
+                                       std::to_string(XR_VERSION_MAJOR(lowest)) + "." +
+                                       std::to_string(XR_VERSION_MINOR(lowest)) + "." +
+                                       std::to_string(XR_VERSION_PATCH(lowest)) +
+                                       " or later, the loader offers " + version_text(loader_own),
+                                   std::nullopt, "Vulkan version"});
   }
 
   // 5-7. The instance, with what the layer asks for, made by the runtime.
@@ -154,7 +158,8 @@ std::expected<std::pair<qel_render::gpu::Gpu, VulkanHandles>, XrError> create_gp
   instance_info.pApplicationInfo = &app;
   instance_info.enabledExtensionCount = static_cast<std::uint32_t>(extensions.size());
   instance_info.ppEnabledExtensionNames = extensions.data();
-  auto make_instance = xr_function<PFN_xrCreateVulkanInstanceKHR>(instance, "xrCreateVulkanInstanceKHR");
+  auto make_instance =
+      xr_function<PFN_xrCreateVulkanInstanceKHR>(instance, "xrCreateVulkanInstanceKHR");
   if (!make_instance) return std::unexpected(make_instance.error());
   XrVulkanInstanceCreateInfoKHR xr_instance{XR_TYPE_VULKAN_INSTANCE_CREATE_INFO_KHR};
   xr_instance.systemId = system;
@@ -162,10 +167,12 @@ std::expected<std::pair<qel_render::gpu::Gpu, VulkanHandles>, XrError> create_gp
   xr_instance.vulkanCreateInfo = &instance_info;
   VkInstance vk_instance = VK_NULL_HANDLE;
   VkResult vk_result = VK_SUCCESS;
-  if (XrResult r = (*make_instance)(instance.handle(), &xr_instance, &vk_instance, &vk_result); XR_FAILED(r))
+  if (XrResult r = (*make_instance)(instance.handle(), &xr_instance, &vk_instance, &vk_result);
+      XR_FAILED(r))
     return std::unexpected(XrError::xr("xrCreateVulkanInstanceKHR", r));
   if (vk_result != VK_SUCCESS)
-    return std::unexpected(XrError{result_name(vk_result), std::nullopt, "vkCreateInstance via OpenXR"});
+    return std::unexpected(
+        XrError{result_name(vk_result), std::nullopt, "vkCreateInstance via OpenXR"});
 
   // 8. The layer owns the instance from here: every later failure drops it with the wrapper.
   const Release release{loader.get_instance_proc_addr, vk_instance};
@@ -173,7 +180,8 @@ std::expected<std::pair<qel_render::gpu::Gpu, VulkanHandles>, XrError> create_gp
       vk_instance, api, extensions, [release] { release.instance_itself(); });
 
   // 9-11. The runtime's physical device, as the layer's adapter, and its graphics family.
-  auto device_of = xr_function<PFN_xrGetVulkanGraphicsDevice2KHR>(instance, "xrGetVulkanGraphicsDevice2KHR");
+  auto device_of =
+      xr_function<PFN_xrGetVulkanGraphicsDevice2KHR>(instance, "xrGetVulkanGraphicsDevice2KHR");
   if (!device_of) return std::unexpected(device_of.error());
   XrVulkanGraphicsDeviceGetInfoKHR device_info{XR_TYPE_VULKAN_GRAPHICS_DEVICE_GET_INFO_KHR};
   device_info.systemId = system;
@@ -184,7 +192,8 @@ std::expected<std::pair<qel_render::gpu::Gpu, VulkanHandles>, XrError> create_gp
   auto adapter = qel_gfx::raw::wrap_adapter(gfx_instance, physical);
   if (!adapter)
     return std::unexpected(XrError{
-        "the runtime's physical device does not meet the GPU layer's Vulkan requirements: " + adapter.error(),
+        "the runtime's physical device does not meet the GPU layer's Vulkan requirements: " +
+            adapter.error(),
         std::nullopt, "qel_gfx adapter"});
   const auto families_of = reinterpret_cast<PFN_vkGetPhysicalDeviceQueueFamilyProperties>(
       loader.get_instance_proc_addr(vk_instance, "vkGetPhysicalDeviceQueueFamilyProperties"));
@@ -195,7 +204,8 @@ std::expected<std::pair<qel_render::gpu::Gpu, VulkanHandles>, XrError> create_gp
   families_of(physical, &count, families.data());
   families.resize(count);
   const auto family = graphics_family(families);
-  if (!family) return std::unexpected(XrError{"no graphics queue family", std::nullopt, "Vulkan queue"});
+  if (!family)
+    return std::unexpected(XrError{"no graphics queue family", std::nullopt, "Vulkan queue"});
 
   // 12-14. The device with the layer's features and one queue of that family.
   const VkPhysicalDeviceFeatures features = qel_gfx::raw::device_features(*adapter);
@@ -216,17 +226,18 @@ std::expected<std::pair<qel_render::gpu::Gpu, VulkanHandles>, XrError> create_gp
   xr_device.vulkanPhysicalDevice = physical;
   xr_device.vulkanCreateInfo = &device_create;
   VkDevice vk_device = VK_NULL_HANDLE;
-  if (XrResult r = (*make_device)(instance.handle(), &xr_device, &vk_device, &vk_result); XR_FAILED(r))
+  if (XrResult r = (*make_device)(instance.handle(), &xr_device, &vk_device, &vk_result);
+      XR_FAILED(r))
     return std::unexpected(XrError::xr("xrCreateVulkanDeviceKHR", r));
   if (vk_result != VK_SUCCESS)
-    return std::unexpected(XrError{result_name(vk_result), std::nullopt, "vkCreateDevice via OpenXR"});
+    return std::unexpected(
+        XrError{result_name(vk_result), std::nullopt, "vkCreateDevice via OpenXR"});
 
   // 15-16. The layer's device and queue over it, labelled "qel xr", with the adapter's limits.
-  auto device = qel_gfx::raw::wrap_device(*adapter, vk_device, *family,
-                                          {"qel xr", adapter->limits()},
-                                          [release, vk_device] { release.device(vk_device); });
-  if (!device)
-    return std::unexpected(XrError{device.error(), std::nullopt, "qel_gfx device"});
+  auto device =
+      qel_gfx::raw::wrap_device(*adapter, vk_device, *family, {"qel xr", adapter->limits()},
+                                [release, vk_device] { release.device(vk_device); });
+  if (!device) return std::unexpected(XrError{device.error(), std::nullopt, "qel_gfx device"});
   qel_render::gpu::Gpu gpu{gfx_instance, *adapter, device->first, device->second};
   return std::pair{std::move(gpu), VulkanHandles{vk_instance, physical, vk_device, *family, 0}};
 }

@@ -4,10 +4,10 @@
 #include <tuple>
 #include <utility>
 
-#include "arena_entry_fixture.h"
 #include "arena/global_addresses.h"
-#include "mode/mode.h"
+#include "arena_entry_fixture.h"
 #include "field/global_addresses.h"
+#include "mode/mode.h"
 #include "qel_testkit/arena/arena_disc.h"
 #include "runtime/cells.h"
 #include "runtime/poll_point.h"

@@ -76,7 +76,8 @@ TEST(ArenaVisits, TheFirstResumeStartsTheTaskAndTheDriverGoesOnInTheSameFrame) {
   // first frame up to its wait.
   EXPECT_EQ(only(log, kSoftReset).size(), 1u);
   EXPECT_EQ(only(log, kVsync), (std::vector<Logged>{{kVsync, {1}}, {kVsync, {2}}}));
-  EXPECT_EQ(only(log, kDrawSyncCallback), (std::vector<Logged>{{kDrawSyncCallback, {kDrawSyncCallbackCode}}}));
+  EXPECT_EQ(only(log, kDrawSyncCallback),
+            (std::vector<Logged>{{kDrawSyncCallback, {kDrawSyncCallbackCode}}}));
   EXPECT_EQ(only(log, kSelectDirectory), (std::vector<Logged>{{kSelectDirectory, {48, 0}}}));
   EXPECT_EQ(only(log, kConsoleOpen),
             (std::vector<Logged>{{kConsoleOpen, {4, 2, 312, 218, 20, 1, 960, 496, 960, 495}}}));

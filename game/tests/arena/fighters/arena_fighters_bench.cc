@@ -16,12 +16,12 @@
 #include "qel_game/native.h"
 #include "qel_testkit/arena/fighter_files.h"
 #include "qel_testkit/arena/stage_files.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "system/global_addresses.h"
 
 namespace {
@@ -100,7 +100,8 @@ void BM_DrawBothKitFighters(benchmark::State& state) {
   a.set(view + 24, 300);
   a.set(view + 28, 1800);
   for (u32 s = 0; s < 2; s++) {
-    const kit::FighterLayout l = kit::build_fighter_file(kit::kit_fighter(4 + 3 * s, 8 + 2 * s), 0x80030000);
+    const kit::FighterLayout l =
+        kit::build_fighter_file(kit::kit_fighter(4 + 3 * s, 8 + 2 * s), 0x80030000);
     const u32 file = a.place(l).first;
     a.memory[kActors[s] + 0x909] = static_cast<std::uint8_t>(4 + 3 * s);
     a.call(kInit, {kActors[s], file, s});

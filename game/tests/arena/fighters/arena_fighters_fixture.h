@@ -81,10 +81,15 @@ inline HostMatrix rotation(s32 ax, s32 ay, s32 az) {
   const s32 sx = sn(ax), cx = cs(ax), sy = sn(ay), cy = cs(ay), sz = sn(az), cz = cs(az);
   const s32 t1 = (cz * -sy) >> 12, t2 = (sz * -sy) >> 12;
   HostMatrix m;
-  m.m = {s16((cz * cy) >> 12), s16((-(cy * sz)) >> 12), s16(sy),
-         s16(((cx * sz) >> 12) - ((sx * t1) >> 12)), s16(((cz * cx) >> 12) + ((sx * t2) >> 12)),
-         s16((-(cy * sx)) >> 12), s16(((t1 * cx) >> 12) + ((sz * sx) >> 12)),
-         s16(((cz * sx) >> 12) - ((cx * t2) >> 12)), s16((cy * cx) >> 12)};
+  m.m = {s16((cz * cy) >> 12),
+         s16((-(cy * sz)) >> 12),
+         s16(sy),
+         s16(((cx * sz) >> 12) - ((sx * t1) >> 12)),
+         s16(((cz * cx) >> 12) + ((sx * t2) >> 12)),
+         s16((-(cy * sx)) >> 12),
+         s16(((t1 * cx) >> 12) + ((sz * sx) >> 12)),
+         s16(((cz * sx) >> 12) - ((cx * t2) >> 12)),
+         s16((cy * cx) >> 12)};
   return m;
 }
 
@@ -185,7 +190,8 @@ class ArenaFighters : public qel_testkit::ModuleTest {
 
   // Checks every linked face against the host's projection (packets in `others` aside); the
   // faces linked per part.
-  std::map<std::pair<u32, u32>, u32> check_faces(const HostMatrix& cam, const std::set<u32>& others = {}) {
+  std::map<std::pair<u32, u32>, u32> check_faces(const HostMatrix& cam,
+                                                 const std::set<u32>& others = {}) {
     std::map<std::pair<u32, u32>, u32> shown;
     std::vector<std::vector<HostMatrix>> views{host_views(0, cam), host_views(1, cam)};
     for (const u32 p : chain()) {
@@ -222,7 +228,8 @@ class ArenaFighters : public qel_testkit::ModuleTest {
   kit::FighterLayout layouts[2];
   u32 files[2] = {};
   s32 headings[2] = {kSides[0].angle, kSides[1].angle};
-  std::array<std::array<s32, 3>, 2> places{{{kSides[0].x, 0, kSides[0].z}, {kSides[1].x, 0, kSides[1].z}}};
+  std::array<std::array<s32, 3>, 2> places{
+      {{kSides[0].x, 0, kSides[0].z}, {kSides[1].x, 0, kSides[1].z}}};
   std::array<s32, 3> origin{};  // the view origin the roots are measured from
 };
 

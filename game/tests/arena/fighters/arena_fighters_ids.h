@@ -7,13 +7,13 @@ constexpr unsigned kArgs = 0x80000E00;  // u32[8]
 
 enum Entry : unsigned {
   kHeapInit = 1,
-  kHeapAlloc,   // size, policy
-  kSetScreen,   // x offset, y offset, distance
-  kInit,        // actor, file, side
-  kPlace,       // actor
-  kDrawTree,    // node
-  kClearOt,     // table, entries
-  kDrawOt,      // first entry
+  kHeapAlloc,  // size, policy
+  kSetScreen,  // x offset, y offset, distance
+  kInit,       // actor, file, side
+  kPlace,      // actor
+  kDrawTree,   // node
+  kClearOt,    // table, entries
+  kDrawOt,     // first entry
   // For the benchmark: the file copied from its pristine bytes, the fighter set up, its tree
   // freed with the delayed frees done (actor, file, pristine, bytes, side).
   kSetUpAndFree,
@@ -27,8 +27,8 @@ enum Entry : unsigned {
   kAimRig,         // rig
   kLightActor,     // rig, actor
   kFrameBout,
-  kViewMode,       // mode
-  kDrawShadow,     // actor, table, view
+  kViewMode,    // mode
+  kDrawShadow,  // actor, table, view
 };
 
 }  // namespace arena_fighters_test

@@ -31,9 +31,12 @@ class LightRigs : public ArenaFighters {
     set_half(kScreenScale + 16, 4096);
   }
   u32 light(u32 n) { return word(word(rig + 8 + 4 * n) + kData); }
-  std::array<s32, 3> direction(u32 n) { return {sword(light(n)), sword(light(n) + 4), sword(light(n) + 8)}; }
+  std::array<s32, 3> direction(u32 n) {
+    return {sword(light(n)), sword(light(n) + 4), sword(light(n) + 8)};
+  }
   std::array<s16, 3> colour(u32 n) {
-    return {shalf(light(n) + kLightColour), shalf(light(n) + kLightColour + 2), shalf(light(n) + kLightColour + 4)};
+    return {shalf(light(n) + kLightColour), shalf(light(n) + kLightColour + 2),
+            shalf(light(n) + kLightColour + 4)};
   }
   void put(u32 at, const std::array<s32, 3>& v) {
     for (u32 k = 0; k < 3; k++) set(at + 4 * k, static_cast<u32>(v[k]));
@@ -125,10 +128,11 @@ TEST_F(LightRigs, TheHitFlashShinesFromTheOpponentAndFades) {
     std::array<s16, 3> colour;
     u8 left;
   };
-  for (const Case& c : {Case{0, 0x20, 0, {0, 0, 0}, 0}, Case{0, 0, 0, {0, 0, 0}, 0},
-                        Case{20, 0, 0, {320, 160, 0}, 0}, Case{128, 0x20, 0, {2040, 0, 1024}, 104},
-                        Case{128, 0x20, 1, {1020, 0, 512}, 104}, Case{255, 0x20, 0, {4064, 0, 2040}, 231},
-                        Case{255, 0x00, 1, {2040, 1020, 0}, 231}}) {
+  for (const Case& c :
+       {Case{0, 0x20, 0, {0, 0, 0}, 0}, Case{0, 0, 0, {0, 0, 0}, 0},
+        Case{20, 0, 0, {320, 160, 0}, 0}, Case{128, 0x20, 0, {2040, 0, 1024}, 104},
+        Case{128, 0x20, 1, {1020, 0, 512}, 104}, Case{255, 0x20, 0, {4064, 0, 2040}, 231},
+        Case{255, 0x00, 1, {2040, 1020, 0}, 231}}) {
     memory[a + kGlow] = c.glow;
     memory[a + kFlagsByte] = c.flags;
     memory[kEnvironmentRecord + 16] = c.dim;
@@ -138,7 +142,8 @@ TEST_F(LightRigs, TheHitFlashShinesFromTheOpponentAndFades) {
     EXPECT_EQ(direction(1), (std::array<s32, 3>{600, 30, -600}));
     EXPECT_EQ(colour(2), (std::array<s16, 3>{0, 0, 0}));
     EXPECT_EQ(direction(2), (std::array<s32, 3>{1000, 450, 2000}));
-    for (u32 r = 0; r < 3; r++) EXPECT_EQ(shalf(kLightColours + 6 * r + 2), c.colour[r]) << "registered";
+    for (u32 r = 0; r < 3; r++)
+      EXPECT_EQ(shalf(kLightColours + 6 * r + 2), c.colour[r]) << "registered";
   }
   // Fighters at one spot: no direction for the flash.
   put(b, {1000, -50, 2000});

@@ -254,14 +254,19 @@ TEST_F(NodeDrawing, ShadowVerticesMeetTheFloorOnTheLineFromTheLightPoint) {
     }();
     EXPECT_EQ(sword(game_globals::arena_mesh_light_direction + 4), light[1]);
     gte.load(w);
-    const std::array<std::array<s16, 3>, 4> vertices{{{0, 0, 0}, {100, 0, 0}, {0, -100, 0}, {50, -50, 80}}};
+    const std::array<std::array<s16, 3>, 4> vertices{
+        {{0, 0, 0}, {100, 0, 0}, {0, -100, 0}, {50, -50, 80}}};
     for (u32 k = 0; k < 4; k++) {
       const HostGte::Vec m = gte.rt(vertices[k][0], vertices[k][1], vertices[k][2]);
       const s32 d = light[1] - m[1];
-      const s32 x = HostGte::div(static_cast<s32>(static_cast<u32>(light[1]) * static_cast<u32>(m[0]) -
-                                                  static_cast<u32>(light[0]) * static_cast<u32>(m[1])), d);
-      const s32 z = HostGte::div(static_cast<s32>(static_cast<u32>(light[1]) * static_cast<u32>(m[2]) -
-                                                  static_cast<u32>(light[2]) * static_cast<u32>(m[1])), d);
+      const s32 x =
+          HostGte::div(static_cast<s32>(static_cast<u32>(light[1]) * static_cast<u32>(m[0]) -
+                                        static_cast<u32>(light[0]) * static_cast<u32>(m[1])),
+                       d);
+      const s32 z =
+          HostGte::div(static_cast<s32>(static_cast<u32>(light[1]) * static_cast<u32>(m[2]) -
+                                        static_cast<u32>(light[2]) * static_cast<u32>(m[1])),
+                       d);
       const u32 e = word(shadow + kShProjected) + 8 * k;
       EXPECT_EQ(shalf(e), static_cast<s16>(x)) << k;
       EXPECT_EQ(shalf(e + 4), static_cast<s16>(z)) << k;

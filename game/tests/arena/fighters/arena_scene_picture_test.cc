@@ -62,7 +62,8 @@ class ScenePicture : public ArenaFighters {
         set(q, 9u << 24);
         set(q + 4, 0x2E101010);
         set(q + 12, static_cast<u32>(gpu_picture::words::clut_word(0, 500)) << 16);
-        set(q + 20, static_cast<u32>(gpu_picture::words::page_word(2, 2, kShadowPageX, 0)) << 16 | 63);
+        set(q + 20,
+            static_cast<u32>(gpu_picture::words::page_word(2, 2, kShadowPageX, 0)) << 16 | 63);
         set(q + 28, 63u << 8);
         set(q + 36, 63u << 8 | 63);
       }
@@ -94,7 +95,8 @@ class ScenePicture : public ArenaFighters {
       call(kDrawTree, {word(kActors[s] + kNode)});
     }
     shadows_linked = 0;
-    for (const u32 p : chain()) shadows_linked += p == kActors[0] + kBackdrop || p == kActors[1] + kBackdrop;
+    for (const u32 p : chain())
+      shadows_linked += p == kActors[0] + kBackdrop || p == kActors[1] + kBackdrop;
     return want;
   }
   static HostMatrix identity() { return rotation(0, 0, 0); }
@@ -108,12 +110,16 @@ class ScenePicture : public ArenaFighters {
     const s32 l = sword(a + kTop + 4) + sword(a + kHome + 4);
     const s32 half = 144 + l / 32;
     HostMatrix local;
-    local.m = {4096, 0, 0, shalf(kGroundNormal), shalf(kGroundNormal + 2), shalf(kGroundNormal + 4), 0, 0, 4096};
+    local.m = {
+        4096, 0, 0,   shalf(kGroundNormal), shalf(kGroundNormal + 2), shalf(kGroundNormal + 4),
+        0,    0, 4096};
     EXPECT_EQ(local.m[4], -4096) << "a flat floor's normal points up";
-    const s32 mx = (sword(a + kTop) + sword(a + kHome)) / 2, mz = (sword(a + kTop + 8) + sword(a + kHome + 8)) / 2;
+    const s32 mx = (sword(a + kTop) + sword(a + kHome)) / 2,
+              mz = (sword(a + kTop + 8) + sword(a + kHome + 8)) / 2;
     local.t = {mx - origin[0], kFloor, mz - origin[2]};
     gte.load(gte.compose(cam, local));
-    const std::array<std::array<s32, 2>, 4> corners{{{-half, -half}, {-half, half}, {half, -half}, {half, half}}};
+    const std::array<std::array<s32, 2>, 4> corners{
+        {{-half, -half}, {-half, half}, {half, -half}, {half, half}}};
     for (u32 k = 0; k < 4; k++) {
       EXPECT_EQ(word(a + kBackdrop + 8 + 8 * k), gte.rtps(corners[k][0], 0, corners[k][1]).first)
           << "side " << s << " corner " << k;
@@ -125,7 +131,8 @@ class ScenePicture : public ArenaFighters {
     const auto shown = check_faces(cam, shadows);
     EXPECT_GE(shown.size(), 2u) << "parts in view";
     gpu_picture::PictureMemory pic{kWidth, kHeight};
-    pic.load_backdrop([](u32 x, u32 y) { return static_cast<u16>(0x2108 + ((x / 40 + y / 30) % 2) * 0x0842); });
+    pic.load_backdrop(
+        [](u32 x, u32 y) { return static_cast<u16>(0x2108 + ((x / 40 + y / 30) % 2) * 0x0842); });
     std::vector<u16> texels(64 * 64);
     for (u32 y = 0; y < 64; y++)
       for (u32 x = 0; x < 64; x++) {

@@ -43,7 +43,7 @@ TEST_F(ArenaActions, TheRingHoldsThirtyTwoAndItsCountersWrapAt256) {
   EXPECT_EQ(byte(kHead), (250u + 32) % 256);  // the 33rd dropped
   EXPECT_EQ(byte(kRing + 250 % 32), 6u);
   EXPECT_EQ(byte(kRing + 31), 6u + 5);
-  EXPECT_EQ(byte(kRing + 0), 6u + 6);            // the slot wraps at 32
+  EXPECT_EQ(byte(kRing + 0), 6u + 6);             // the slot wraps at 32
   EXPECT_EQ(byte(kRing + (250 + 31) % 32), 37u);  // the 32nd
   // A step takes the oldest (6: nothing) and the counters wrap past 255.
   for (u32 i = 0; i < 6; ++i) {
@@ -77,8 +77,8 @@ TEST_F(ArenaActions, AComboMoveStartsWithItsStrengthAndContinuesOnlyWhenQueuedIn
   step();
   EXPECT_EQ(byte(kCombo), 2u);
   EXPECT_EQ(anim(), 18u + 5);
-  EXPECT_EQ(sword(FIELD(unk644)), 40);          // 50 x 80%
-  EXPECT_EQ(sword(FIELD(unk44)), 64);           // the lunging move's impulse
+  EXPECT_EQ(sword(FIELD(unk644)), 40);  // 50 x 80%
+  EXPECT_EQ(sword(FIELD(unk44)), 64);   // the lunging move's impulse
   // The move ends with nothing queued: the combo is over.
   finish();
   step();
@@ -173,14 +173,12 @@ TEST_F(ArenaActions, TheBackDashAsksForTheGroundNearnessAndAFreshBackwardStick) 
     bool queued;
   };
   const u32 ice = 1u << 29;
-  for (const Case c : {Case{512, 0, kOnGround, kOnGround, 0, true},
-                       Case{513, 0, kOnGround, kOnGround, 0, false},
-                       Case{100, 4, kOnGround, kOnGround, 0, false},
-                       Case{100, 0, 0, kOnGround, 0, false},
-                       Case{100, 0, kOnGround | kStickBack, kOnGround, 0, false},
-                       Case{100, 0, kOnGround, 0, 0, false},
-                       Case{100, 0, kOnGround | ice, kOnGround, 0, false},
-                       Case{100, 0, kOnGround | ice, kOnGround, 2, true}}) {
+  for (const Case c :
+       {Case{512, 0, kOnGround, kOnGround, 0, true}, Case{513, 0, kOnGround, kOnGround, 0, false},
+        Case{100, 4, kOnGround, kOnGround, 0, false}, Case{100, 0, 0, kOnGround, 0, false},
+        Case{100, 0, kOnGround | kStickBack, kOnGround, 0, false},
+        Case{100, 0, kOnGround, 0, 0, false}, Case{100, 0, kOnGround | ice, kOnGround, 0, false},
+        Case{100, 0, kOnGround | ice, kOnGround, 2, true}}) {
     SetUp();
     set(g::arena_bout_pair_flat_distance, static_cast<u32>(c.distance));
     set_byte(FIELD(unkC5), c.action);
@@ -297,10 +295,10 @@ TEST_F(ArenaActions, KnockDownsComeFromKind3TheFourthHitOrAnOpenWindow) {
     u32 vibration;
     s32 rise;  // velocity.vy after the push
   };
-  for (const Case c : {Case{0, 0, 0, false, 4, -30}, Case{1, 0, 0, false, 4, 0},
-                       Case{4, 2, 37, false, 4, -30}, Case{0, 3, 0, true, 15, -130},
-                       Case{7, 0, 38, true, 15, -130}, Case{3, 0, 0, true, 4, -128},
-                       Case{2, 5, 40, false, 4, -100}}) {
+  for (const Case c :
+       {Case{0, 0, 0, false, 4, -30}, Case{1, 0, 0, false, 4, 0}, Case{4, 2, 37, false, 4, -30},
+        Case{0, 3, 0, true, 15, -130}, Case{7, 0, 38, true, 15, -130}, Case{3, 0, 0, true, 4, -128},
+        Case{2, 5, 40, false, 4, -100}}) {
     SetUp();
     vec(FIELD(hit_from), kCentre, -10, kCentre + 200);  // from behind: pushed toward -z
     set(FIELD(unk100), c.kind + 1);

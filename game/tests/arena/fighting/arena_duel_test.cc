@@ -135,10 +135,11 @@ TEST_F(ArenaDuel, TwelveHundredScriptedFramesKeepTheBooksAndRepeat) {
     EXPECT_GT(seen.combos, 0u) << seed;
     EXPECT_GT(seen.dashes, 0u) << seed;
     EXPECT_GT(seen.costs, 0u) << seed;
-    std::printf("seed %u: %u hits, %u knock-downs, %u guarding frames, %u shots, %u specials, "
-                "%u combo frames, %u dash frames, %u heat costs\n",
-                seed, seen.hits, seen.knockdowns, seen.guards, seen.shots, seen.specials,
-                seen.combos, seen.dashes, seen.costs);
+    std::printf(
+        "seed %u: %u hits, %u knock-downs, %u guarding frames, %u shots, %u specials, "
+        "%u combo frames, %u dash frames, %u heat costs\n",
+        seed, seen.hits, seen.knockdowns, seen.guards, seen.shots, seen.specials, seen.combos,
+        seen.dashes, seen.costs);
   }
 }
 

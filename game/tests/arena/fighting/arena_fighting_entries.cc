@@ -2,14 +2,14 @@
 // frame-event routines one by one.
 #include "arena/actor.h"
 #include "arena/fighting.h"
+#include "arena/global_addresses.h"
 #include "arena/motion.h"
 #include "arena/pose.h"
 #include "arena/scene.h"
 #include "arena/separation.h"
-#include "system/geometry.h"
-#include "arena/global_addresses.h"
 #include "arena_fighting_ids.h"
 #include "runtime/memory.h"
+#include "system/geometry.h"
 
 using namespace arena_fighting_test;
 
@@ -138,7 +138,8 @@ void pair_measures() {
   const VECTOR& a = at<VECTOR>(kFirst);
   const VECTOR& b = at<VECTOR>(kSecond);
   at<s32>(game_globals::arena_bout_pair_heading) = ratan2(a.vx - b.vx, a.vz - b.vz);
-  at<s32>(game_globals::arena_bout_pair_flat_distance) = arena_vector_get_flat_distance(kFirst, kSecond);
+  at<s32>(game_globals::arena_bout_pair_flat_distance) =
+      arena_vector_get_flat_distance(kFirst, kSecond);
   VECTOR d = {a.vx - b.vx, a.vy - b.vy, a.vz - b.vz, 0};
   at<s32>(game_globals::arena_bout_pair_distance) = arena_vector_get_length(address_of(&d));
 }

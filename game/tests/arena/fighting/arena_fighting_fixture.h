@@ -33,10 +33,10 @@ constexpr s32 kCentre = 16256;
 // The suite's records, per side (side 1 at + 0x4000).
 constexpr u32 kWorld = 0x80020000;
 constexpr u32 kSideStride = 0x4000;
-constexpr u32 kMoveSlots = kWorld;            // MoveSlot[15]
-constexpr u32 kMoveList = kWorld + 0x100;     // MoveList
-constexpr u32 kHeader = kWorld + 0x200;       // SceneHeader, then the event data
-constexpr u32 kAnimTable = kHeader + 52;      // s16[35], the frame events' table
+constexpr u32 kMoveSlots = kWorld;         // MoveSlot[15]
+constexpr u32 kMoveList = kWorld + 0x100;  // MoveList
+constexpr u32 kHeader = kWorld + 0x200;    // SceneHeader, then the event data
+constexpr u32 kAnimTable = kHeader + 52;   // s16[35], the frame events' table
 constexpr u32 kAnimCount = 35;
 constexpr u32 kRunningSlot = kWorld + 0x180;  // the slot of the move now running
 constexpr u32 kPoseNow = kWorld + 0x1C0;      // the pose records of this frame
@@ -51,11 +51,11 @@ constexpr u32 kArenaGlobalsFirst = 0x80091000, kArenaGlobalsEnd = 0x8009A200;
 #define OTHER(f) (kOther + actor::f)
 
 // Bits of Actor.flags.
-constexpr u32 kAttackStarted = 1u << 0, kGuardHeld = 1u << 1, kGuarding = 1u << 2,
-              kBrake = 1u << 8, kHoldMayEnd = 1u << 10, kAnimFinished = 1u << 11,
-              kBusy = 1u << 12, kDashHeld = 1u << 15, kCameraSide = 1u << 17,
-              kOnGround = 1u << 18, kSkidding = 1u << 19, kKnockedOut = 1u << 23,
-              kStickBack = 1u << 24, kAttackLive = 1u << 26, kSecondSide = 1u << 27;
+constexpr u32 kAttackStarted = 1u << 0, kGuardHeld = 1u << 1, kGuarding = 1u << 2, kBrake = 1u << 8,
+              kHoldMayEnd = 1u << 10, kAnimFinished = 1u << 11, kBusy = 1u << 12,
+              kDashHeld = 1u << 15, kCameraSide = 1u << 17, kOnGround = 1u << 18,
+              kSkidding = 1u << 19, kKnockedOut = 1u << 23, kStickBack = 1u << 24,
+              kAttackLive = 1u << 26, kSecondSide = 1u << 27;
 constexpr u32 hit_height(u32 flags) { return (flags >> 20) & 7; }
 constexpr u32 guard_raises(u32 flags) { return (flags >> 3) & 7; }
 
@@ -177,8 +177,7 @@ class Fighting : public qel_testkit::ModuleTest {
   }
 
   // The frame events of a side's model, laid by the kit where the file keeps them.
-  void events(u32 side,
-              const std::vector<std::pair<u32, std::vector<kit::EventEntry>>>& lists) {
+  void events(u32 side, const std::vector<std::pair<u32, std::vector<kit::EventEntry>>>& lists) {
     const auto data = kit::frame_events(kAnimCount, lists);
     ASSERT_LT(kAnimTable + data.size(), kSkeleton);
     std::memcpy(memory + kAnimTable + side * kSideStride, data.data(), data.size());

@@ -25,13 +25,16 @@ class ArenaFrameEvents : public Fighting {
   // One more entry of animation 20 over frames first to last, its record's kind, code, part A,
   // part B, vertex A and vertex B.
   void event(u8 first, u8 last, std::array<u32, 6> r) {
-    entries_.push_back({first, last,
+    entries_.push_back({first,
+                        last,
                         {static_cast<u8>(r[0]), static_cast<u8>(r[1]), static_cast<u8>(r[2]),
                          static_cast<u8>(r[3]), static_cast<std::int16_t>(r[4]),
                          static_cast<std::int16_t>(r[5])}});
     events(0, {{kAnim, entries_}});
   }
-  void run(s32 frame, s32 count) { call(kFrameEvents, {kActor, static_cast<u32>(frame), static_cast<u32>(count)}); }
+  void run(s32 frame, s32 count) {
+    call(kFrameEvents, {kActor, static_cast<u32>(frame), static_cast<u32>(count)});
+  }
   u32 trail(u32 k, u32 field) const { return FIELD(trails) + kTrailSize * k + field; }
   std::vector<kit::EventEntry> entries_;
 };
@@ -171,7 +174,8 @@ TEST_F(ArenaFrameEvents, AttackSparklesFollowTheMoveSlotAndTheModesBit6) {
   run(0, 1);
   const auto lines = calls(kLineSparkle);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].words, (std::vector<u32>{1, 2000, u32(-10), 7, 3000, 0, 7, u32(key2 | 1 << 7)}));
+  EXPECT_EQ(lines[0].words,
+            (std::vector<u32>{1, 2000, u32(-10), 7, 3000, 0, 7, u32(key2 | 1 << 7)}));
   const auto trails = calls(kTrailSparkle);
   ASSERT_EQ(trails.size(), 1u);
   EXPECT_EQ(trails[0].words, (std::vector<u32>{1, 1000, u32(-30), 7, u32(key1 | 1 << 7), 0}));

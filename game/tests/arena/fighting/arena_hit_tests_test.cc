@@ -79,7 +79,8 @@ TEST_F(ArenaHits, AShotAcrossTheAxisHitsAndIsSpent) {
   EXPECT_EQ(shalf(FIELD(unk1668)), 1);
   EXPECT_NE(word(FIELD(unkD4)) & 0x20, 0u);
   ASSERT_EQ(calls(kCommandSound).size(), 1u);
-  EXPECT_EQ(calls(kCommandSound)[0].words, (std::vector<u32>{kActor, 12, kCentre, u(-150), kCentre, 1}));
+  EXPECT_EQ(calls(kCommandSound)[0].words,
+            (std::vector<u32>{kActor, 12, kCentre, u(-150), kCentre, 1}));
 }
 
 TEST_F(ArenaHits, AShotPastTheAxisEndsHitsOnlyNearAndAcrossThatEnd) {
@@ -88,9 +89,9 @@ TEST_F(ArenaHits, AShotPastTheAxisEndsHitsOnlyNearAndAcrossThatEnd) {
     bool hit;
     s32 at_y;
   };
-  for (const Case c : {Case{-290, -310, 10, true, -300}, Case{-320, -305, 10, false, 0},
-                       Case{-290, -310, 40, false, 0}, Case{-10, 5, 10, true, 0},
-                       Case{20, 10, 10, false, 0}}) {
+  for (const Case c :
+       {Case{-290, -310, 10, true, -300}, Case{-320, -305, 10, false, 0},
+        Case{-290, -310, 40, false, 0}, Case{-10, 5, 10, true, 0}, Case{20, 10, 10, false, 0}}) {
     SetUp();
     shot(0, {kCentre, c.prev_y, kCentre}, {kCentre + 1, c.y, kCentre}, 10, c.dist);
     test();

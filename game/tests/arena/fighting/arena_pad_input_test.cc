@@ -197,11 +197,12 @@ TEST_F(ArenaPadInput, VibrationIsRefusedInTheReplayToTheComputerAndToTheSecondSi
     s32 state, match;
     bool felt;
   };
-  for (const Case c : {Case{false, false, true, 1, 1, true}, Case{false, false, true, 4, 1, false},
-                       Case{false, true, true, 1, 1, false}, Case{false, false, false, 1, 1, false},
-                       Case{true, false, true, 1, 1, false}, Case{true, false, true, 1, 2, true},
-                       Case{true, false, true, 1, 4, true}, Case{true, true, true, 1, 2, false},
-                       Case{true, false, false, 1, 2, false}, Case{true, false, true, 4, 2, false}}) {
+  for (const Case c :
+       {Case{false, false, true, 1, 1, true}, Case{false, false, true, 4, 1, false},
+        Case{false, true, true, 1, 1, false}, Case{false, false, false, 1, 1, false},
+        Case{true, false, true, 1, 1, false}, Case{true, false, true, 1, 2, true},
+        Case{true, false, true, 1, 4, true}, Case{true, true, true, 1, 2, false},
+        Case{true, false, false, 1, 2, false}, Case{true, false, true, 4, 2, false}}) {
     SetUp();
     const u32 a = c.second ? kOther : kActor;
     set_flags((c.second ? kSecondSide : 0) | (c.computer ? 1u << 6 : 0), a);

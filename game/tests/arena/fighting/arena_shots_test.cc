@@ -26,10 +26,13 @@ class ArenaShots : public Fighting {
     set_byte(at + 6, sound);
   }
   u32 slot(u32 k) const { return kShots + kShotSize * k; }
-  void fire(u32 kind = 1, u32 aim = kAim) { call(kFireShot, {kStart, aim, kActor, kind, 25, 0x99}); }
+  void fire(u32 kind = 1, u32 aim = kAim) {
+    call(kFireShot, {kStart, aim, kActor, kind, 25, 0x99});
+  }
   void update() { call(kUpdateShots, {kActor}); }
   std::array<s32, 3> dir(u32 k) const {
-    return {shalf(slot(k) + shot::dir), shalf(slot(k) + shot::dir + 2), shalf(slot(k) + shot::dir + 4)};
+    return {shalf(slot(k) + shot::dir), shalf(slot(k) + shot::dir + 2),
+            shalf(slot(k) + shot::dir + 4)};
   }
 };
 
@@ -202,8 +205,9 @@ TEST_F(ArenaShots, LooksThreeToFiveTrailAndDrawLinesAndSteerThreeStopsHoming) {
     const auto c = calls();
     ASSERT_EQ(c.size(), 3u);  // colour, line, trail sparkle
     EXPECT_EQ(c[1].tag, kLine);
-    EXPECT_EQ(c[1].words, (std::vector<u32>{kCentre, u32(-150), u32(kCentre + 200), u32(kCentre + 10),
-                                            u32(-150), u32(kCentre + 200), v, v, 255}));
+    EXPECT_EQ(c[1].words,
+              (std::vector<u32>{kCentre, u32(-150), u32(kCentre + 200), u32(kCentre + 10),
+                                u32(-150), u32(kCentre + 200), v, v, 255}));
     EXPECT_EQ(c[2].tag, kTrailSparkle);
   }
   // Another look leaves the shot where it is.

@@ -9,7 +9,9 @@ namespace {
 
 class ArenaStatus : public Fighting {
  protected:
-  s32 charge(u32 amount, u32 kind = 1) { return static_cast<s32>(call(kAddCharge, {kActor, amount, kind})); }
+  s32 charge(u32 amount, u32 kind = 1) {
+    return static_cast<s32>(call(kAddCharge, {kActor, amount, kind}));
+  }
   void step(u32 a = kActor) { call(kUpdateStatus, {a}); }
   std::vector<u32> sounds() const {
     std::vector<u32> out;
@@ -26,10 +28,10 @@ TEST_F(ArenaStatus, HeatAboveTheCeilingCostsAnHpPer20) {
     s32 answer;
     s16 charge_after, cost;
   };
-  for (const Case c : {Case{4090, 32, 300, 1, 4096, 1}, Case{4090, 20, 300, 1, 4096, 0},
-                       Case{100, 32, 300, 1, 132, 0}, Case{4096, 32, 1, 0, 4096, 0},
-                       Case{4096, 32, 2, 1, 4096, 1}, Case{4000, 200, 5, 0, 4000, 0},
-                       Case{4000, 200, 6, 1, 4096, 5}}) {
+  for (const Case c :
+       {Case{4090, 32, 300, 1, 4096, 1}, Case{4090, 20, 300, 1, 4096, 0},
+        Case{100, 32, 300, 1, 132, 0}, Case{4096, 32, 1, 0, 4096, 0}, Case{4096, 32, 2, 1, 4096, 1},
+        Case{4000, 200, 5, 0, 4000, 0}, Case{4000, 200, 6, 1, 4096, 5}}) {
     SetUp();
     set_half(FIELD(charge), static_cast<u32>(c.charge));
     set_half(FIELD(hp), static_cast<u32>(c.hp));

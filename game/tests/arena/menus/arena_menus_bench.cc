@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "qel_testkit/bench_call.h"
 #include "arena_menus_fixture.h"
+#include "qel_testkit/bench_call.h"
 
 namespace arena_menus_test {
 namespace {

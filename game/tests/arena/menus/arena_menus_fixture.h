@@ -19,12 +19,12 @@
 #include "arena/hud.h"
 #include "arena/menus.h"
 #include "arena_menus_ids.h"
-#include "tests/shared/host/arena_kit_code.h"
 #include "qel_testkit/arena/menu_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/module_test.h"
 #include "system/global_addresses.h"
 #include "system/pad.h"
+#include "tests/shared/host/arena_kit_code.h"
 
 namespace arena_menus_test {
 

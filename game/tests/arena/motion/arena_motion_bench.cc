@@ -11,10 +11,10 @@
 #include "arena_motion_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/arena/stage_files.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 
 namespace {
 

@@ -75,8 +75,8 @@ TEST_F(FighterSetup, TheFileBecomesATreeOfItsPartsWithTheirModelsAndTheRecordsCo
   f.scene.colour = {11, 22, 33};
   const kit::FighterLayout l = load(f, kSecondActor, 5, 1);
   // Every pointer of the header moved from the stored base to the file.
-  const u32 expected[10] = {l.parts, l.models, l.anims, l.images, l.header, l.anim_params,
-                            l.move_slots, 0, l.hud, l.spare};
+  const u32 expected[10] = {l.parts,       l.models,     l.anims, l.images, l.header,
+                            l.anim_params, l.move_slots, 0,       l.hud,    l.spare};
   for (u32 k = 0; k < 10; k++) EXPECT_EQ(word(kFile + 4 * k), kFile + expected[k]) << k;
   EXPECT_EQ(word(kFile + l.anims + 4), kFile + l.animations[0]);
   EXPECT_EQ(word(kFile + l.anims + 8), 0u) << "an empty animation stays null";
@@ -101,8 +101,10 @@ TEST_F(FighterSetup, TheFileBecomesATreeOfItsPartsWithTheirModelsAndTheRecordsCo
   for (u32 k = 0; k < f.parts.size(); k++) {
     const kit::Part& p = f.parts[k];
     const u32 n = part(kSecondActor, k);
-    expected_children[p.parent < 0 ? root : part(kSecondActor, static_cast<u32>(p.parent))].push_back(n);
-    EXPECT_EQ(word(n + node::kParent), p.parent < 0 ? root : part(kSecondActor, static_cast<u32>(p.parent)));
+    expected_children[p.parent < 0 ? root : part(kSecondActor, static_cast<u32>(p.parent))]
+        .push_back(n);
+    EXPECT_EQ(word(n + node::kParent),
+              p.parent < 0 ? root : part(kSecondActor, static_cast<u32>(p.parent)));
     for (u32 c = 0; c < 3; c++) {
       EXPECT_EQ(half(n + node::kAngles + 2 * c), p.angles[c]) << k;
       EXPECT_EQ(half(n + node::kOffset + 2 * c), p.offset[c]) << k;
@@ -131,7 +133,8 @@ TEST_F(FighterSetup, TheFileBecomesATreeOfItsPartsWithTheirModelsAndTheRecordsCo
   EXPECT_EQ(word(kSecondActor + kMoveSlots), kFile + l.move_slots);
   EXPECT_EQ(word(kSecondActor + kVisible), kFile + l.header + 52 + 4);
   EXPECT_EQ(module.memory().base()[kSecondActor + kVisibleCount], 2);
-  for (u32 k = 0; k < 3; k++) EXPECT_EQ(module.memory().base()[kSecondActor + kColour + k], 11 * (k + 1));
+  for (u32 k = 0; k < 3; k++)
+    EXPECT_EQ(module.memory().base()[kSecondActor + kColour + k], 11 * (k + 1));
   EXPECT_EQ(word(kSecondActor + kMoves), kRoster + 5 * 32);
   EXPECT_EQ(word(kSecondActor + kSounds), kDefaultSounds);
   for (u32 k = 0; k < 4; k++)
@@ -145,7 +148,8 @@ TEST_F(FighterSetup, PlayersAimAtThePartsFieldsAndStepThem) {
   a.end_frame = 4;
   // Kinds 3 to 8 choose a field, bit 7 ignored; kind 9 gets no target.
   a.settings = {{kit::kOffsetZ, 0, 700}, {kit::kAngleZ | 0x80, 2, 3000}, {9, 1, 55}};
-  a.tracks = {{kit::kAngleY, 1, {0x05, 0x05, 0x05, 0x05}}, {kit::kOffsetX | 0x80, 2, {0xC1, 0xFF, 0x82}}};
+  a.tracks = {{kit::kAngleY, 1, {0x05, 0x05, 0x05, 0x05}},
+              {kit::kOffsetX | 0x80, 2, {0xC1, 0xFF, 0x82}}};
   f.animations = std::vector<std::optional<kit::Animation>>{std::nullopt, a};
   const kit::FighterLayout l = load(f, kFirstActor, 2, 0);
   const u32 sk = word(word(kFirstActor + kNode) + node::kData);
@@ -207,7 +211,8 @@ TEST_F(FighterSetup, SideZerosFaceIsMirroredAndSideOnesNot) {
     }
     for (u32 y = 0; y < 22; y++)
       for (u32 x = 0; x < 22; x++)
-        ASSERT_EQ(module.memory().base()[face + 22 * y + x], f.hud.face[22 * y + 21 - x]) << x << "," << y;
+        ASSERT_EQ(module.memory().base()[face + 22 * y + x], f.hud.face[22 * y + 21 - x])
+            << x << "," << y;
     EXPECT_EQ(calls(kDelayFree), (std::vector<Logged>{{kDelayFree, {face, 1}}}));
     EXPECT_EQ(word(actor + kOpponent), kSecondActor);
     EXPECT_EQ(word(actor + kFlags), 1u) << "bit 27 cleared for side 0";
@@ -269,7 +274,7 @@ TEST_F(FighterSetup, MoveCountsTakeSlotIByTheStrengthOfComboStateIPlusOne) {
     module.memory().base()[kRoster + 32 * kModel + 10 + i] = strength[i];
     f.move_slots[i].byte3 = flag[i];
   }
-  f.move_slots.push_back({0, 0, 0, 9});  // slot 14 is never looked at
+  f.move_slots.push_back({0, 0, 0, 9});                     // slot 14 is never looked at
   module.memory().base()[kRoster + 32 * kModel + 24] = 99;  // the special strength neither
   load(f, kFirstActor, kModel, 0);
   EXPECT_EQ(module.memory().base()[kFirstActor + kMoveCount], 2);  // slots 0 and 4
@@ -280,7 +285,8 @@ TEST_F(FighterSetup, AFileAtItsStoredBaseMovesByNothing) {
   const kit::Fighter f = kit::kit_fighter(1, 4);
   const kit::FighterLayout l = load(f, kFirstActor, 1, 0, kFile);
   for (u32 k = 0; k < l.bytes.size(); k += 4) {
-    const u32 w = static_cast<u32>(l.bytes[k] | l.bytes[k + 1] << 8 | l.bytes[k + 2] << 16 | l.bytes[k + 3] << 24);
+    const u32 w = static_cast<u32>(l.bytes[k] | l.bytes[k + 1] << 8 | l.bytes[k + 2] << 16 |
+                                   l.bytes[k + 3] << 24);
     ASSERT_EQ(word(kFile + k), w) << "byte " << k;
   }
   EXPECT_EQ(word(kFirstActor + kHeader), kFile + l.header);

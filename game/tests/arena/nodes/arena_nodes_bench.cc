@@ -9,8 +9,8 @@
 
 #include "arena_nodes_ids.h"
 #include "qel_game/native.h"
-#include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/bench_call.h"
+#include "qel_testkit/scripted_imports.h"
 
 namespace {
 

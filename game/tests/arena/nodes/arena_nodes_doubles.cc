@@ -73,8 +73,7 @@ s32 model_relocate_group(u32 group) {
   call(kRelocateGroup, group);
   return 1;
 }
-void model_load_image_list(u32 list, s16 mode_a, u32 x_a, u32 y_a, s16 mode_b, u16 x_b,
-                           u16 y_b) {
+void model_load_image_list(u32 list, s16 mode_a, u32 x_a, u32 y_a, s16 mode_b, u16 x_b, u16 y_b) {
   call(kLoadImageList, list, static_cast<u32>(mode_a), x_a);
   log(y_a);
   log(static_cast<u32>(mode_b));

@@ -45,7 +45,7 @@ enum Entry : unsigned {
   kPartVisibility,
   kLoadPoseFlags,
   kStorePoseFlags,
-  kPartPoint,  // actor, part << 16 | vertex, out
+  kPartPoint,     // actor, part << 16 | vertex, out
   kInitFromFile,  // actor, file, side
 };
 

@@ -56,9 +56,9 @@ TEST_F(ArenaNodes, AChildTheListAlreadyHoldsOrLeadsIntoIsRefused) {
     u32 added;       // of the two children, or 2: a node whose next is the child given below
     u32 leads_into;  // the child that node's next names
   };
-  for (const Case c : {Case{"the first child again", 0, 0}, Case{"the last child again", 1, 0},
-                       Case{"a node leading to the first", 2, 0},
-                       Case{"a node leading to the last", 2, 1}}) {
+  for (const Case c :
+       {Case{"the first child again", 0, 0}, Case{"the last child again", 1, 0},
+        Case{"a node leading to the first", 2, 0}, Case{"a node leading to the last", 2, 1}}) {
     SCOPED_TRACE(c.name);
     const u32 parent = run(kNodeAlloc), first = run(kNodeAlloc), last = run(kNodeAlloc);
     run(kAddChild, parent, first);

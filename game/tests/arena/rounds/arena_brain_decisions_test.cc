@@ -56,9 +56,13 @@ TEST_F(BrainDecisions, SpecialChargeAtTheCeilingAndOverheatAgainstHealth) {
   struct Case {
     s32 charge, hp;
     u32 without, with;
-  } cases[] = {{2943, 300, 1, 1}, {2944, 300, 0, 1}, {4000, 54, 0, 1}, {4000, 53, 0, 0},
+  } cases[] = {{2943, 300, 1, 1},
+               {2944, 300, 0, 1},
+               {4000, 54, 0, 1},
+               {4000, 53, 0, 0},
                // 4100 and 4101 in all: the overheat counts from 4081, a twentieth a point.
-               {2948, 1, 0, 1},   {2949, 1, 0, 0}};
+               {2948, 1, 0, 1},
+               {2949, 1, 0, 0}};
   for (const auto& c : cases) {
     set_half(FIELD(charge), static_cast<u16>(c.charge));
     set_half(FIELD(hp), static_cast<u16>(c.hp));

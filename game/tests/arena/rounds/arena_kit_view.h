@@ -9,10 +9,10 @@
 #include "arena_kit_fixture.h"
 #include "field/global_addresses.h"
 #include "models/global_addresses.h"
-#include "system/global_addresses.h"
 #include "qel_testkit/arena/effect_tables.h"
 #include "qel_testkit/arena/stage_files.h"
 #include "qel_testkit/geometry_tables.h"
+#include "system/global_addresses.h"
 #include "tests/shared/host/arena_kit_code.h"
 
 namespace arena_rounds_test {

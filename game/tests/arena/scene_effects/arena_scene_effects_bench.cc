@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "qel_testkit/bench_call.h"
 #include "arena_scene_effects_fixture.h"
+#include "qel_testkit/bench_call.h"
 
 namespace arena_scene_effects_test {
 namespace {

@@ -14,13 +14,13 @@
 
 #include "arena/global_addresses.h"
 #include "arena_scene_effects_ids.h"
-#include "tests/shared/host/arena_kit_code.h"
 #include "qel_testkit/arena/effect_tables.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/module_test.h"
 #include "system/global_addresses.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
+#include "tests/shared/host/arena_kit_code.h"
 
 namespace arena_scene_effects_test {
 

@@ -18,8 +18,8 @@ inline gear_model_test::HostMatrix look_at(gear_model_test::HostGte& gte,
   std::array<std::int32_t, 3> d{};
   for (unsigned k = 0; k < 3; k++) d[k] = static_cast<s16>(position[k] - focus[k]);
   const auto cross = [&](const HostGte::Vec& a, const HostGte::Vec& b) {
-    gte.set_rotation({static_cast<s16>(a[0]), 0, 0, 0, static_cast<s16>(a[1]), 0, 0, 0,
-                      static_cast<s16>(a[2])});
+    gte.set_rotation(
+        {static_cast<s16>(a[0]), 0, 0, 0, static_cast<s16>(a[1]), 0, 0, 0, static_cast<s16>(a[2])});
     gte.set_ir(b[0], b[1], b[2]);
     gte.run(0x4B78000C);
     return gte.mac();

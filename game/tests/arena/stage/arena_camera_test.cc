@@ -90,7 +90,8 @@ class Camera : public ::testing::Test {
   }
   std::vector<std::uint8_t> camera_state() const {
     std::vector<std::uint8_t> out;
-    for (const u32 a : {kFocus, kPosition, kRadius, kViewLift, kSideOffset, kPairHeading, kPairFlatDistance})
+    for (const u32 a :
+         {kFocus, kPosition, kRadius, kViewLift, kSideOffset, kPairHeading, kPairFlatDistance})
       out.insert(out.end(), memory + a, memory + a + 16);
     out.push_back(memory[kMirrored]);
     out.push_back(memory[kEaseDivisor]);
@@ -109,7 +110,9 @@ TEST_F(Camera, TheEasingStepRoundsAwayFromZero) {
   for (const Case& c : {Case{5, 5, 4, 0}, Case{6, 5, 4, 1}, Case{4, 5, 4, -1}, Case{1, 0, 100, 1},
                         Case{-1, 0, 100, -1}, Case{10, 0, 4, 3}, Case{-10, 0, 4, -3},
                         Case{1000, 0, 1, 1000}, Case{0, 99, 16, -7}}) {
-    EXPECT_EQ(run(kEaseStep, static_cast<u32>(c.target), static_cast<u32>(c.current), static_cast<u32>(c.divisor)), c.step)
+    EXPECT_EQ(run(kEaseStep, static_cast<u32>(c.target), static_cast<u32>(c.current),
+                  static_cast<u32>(c.divisor)),
+              c.step)
         << c.target << " " << c.current << " " << c.divisor;
   }
 }
@@ -155,15 +158,17 @@ TEST_F(Camera, ViewModeZeroFocusesThePairAndEasesBesideIt) {
 TEST_F(Camera, ViewModesOneAndTwoEaseTheFocusToAFighter) {
   fighters({kCentre - 900, -20, kCentre + 200}, {kCentre + 900, -60, kCentre - 200});
   for (const u32 mode : {1u, 2u}) {
-    const Vec f = mode == 1 ? Vec{kCentre - 900, -20, kCentre + 200} : Vec{kCentre + 900, -60, kCentre - 200};
+    const Vec f =
+        mode == 1 ? Vec{kCentre - 900, -20, kCentre + 200} : Vec{kCentre + 900, -60, kCentre - 200};
     put(kFocus, {kCentre, -300, kCentre});
     put(kPosition, {kCentre, -900, kCentre - 2000});
     set(kViewLift, 77);
     run(kViewMode, mode);
     EXPECT_EQ(sword(kViewLift), 0);
-    EXPECT_EQ(vec(kFocus), (Vec{kCentre + run(kEaseStep, static_cast<u32>(f[0]), kCentre, 4),
-                                -300 + run(kEaseStep, static_cast<u32>(f[1] - 160), static_cast<u32>(-300), 4),
-                                kCentre + run(kEaseStep, static_cast<u32>(f[2]), kCentre, 4)}));
+    EXPECT_EQ(vec(kFocus),
+              (Vec{kCentre + run(kEaseStep, static_cast<u32>(f[0]), kCentre, 4),
+                   -300 + run(kEaseStep, static_cast<u32>(f[1] - 160), static_cast<u32>(-300), 4),
+                   kCentre + run(kEaseStep, static_cast<u32>(f[2]), kCentre, 4)}));
     EXPECT_EQ(vec(kPosition), (Vec{kCentre, -900, kCentre - 2000}));
   }
 }
@@ -202,7 +207,8 @@ TEST_F(Camera, TheCameraTakesTheNearerSideAndATieTheMirroredOne) {
     std::uint8_t mirrored;
   };
   s32 sides[2] = {0, 0};
-  for (const Case& c : {Case{kCentre, -1024, 1}, Case{kCentre - 3000, 0, 0}, Case{kCentre + 3000, 0, 0}}) {
+  for (const Case& c :
+       {Case{kCentre, -1024, 1}, Case{kCentre - 3000, 0, 0}, Case{kCentre + 3000, 0, 0}}) {
     put(kPosition, {kCentre, -800, c.z});
     set(kSideOffset, 0);
     memory[kMirrored] = 7;

@@ -113,7 +113,8 @@ TEST_F(Floor, AFlatCellGivesItsHeightForAnyPointAndAnyHeightAbove) {
   for (const s32 vy : {0, -600, 5000, -70000}) {
     for (const auto [dx, dz] : {std::pair{0, 0}, {255, 0}, {0, 255}, {128, 17}, {200, 200}}) {
       for (const bool level : {false, true}) {
-        EXPECT_EQ(height(64 * 256 + dx, vy, 64 * 256 + dz, level), -600) << vy << " " << dx << "," << dz;
+        EXPECT_EQ(height(64 * 256 + dx, vy, 64 * 256 + dz, level), -600)
+            << vy << " " << dx << "," << dz;
         EXPECT_EQ(normal()[0], 0);
         EXPECT_EQ(normal()[2], 0);
         EXPECT_LT(normal()[1], 0);
@@ -224,7 +225,8 @@ class Spans : public Floor {
     }
   }
   void widen(s32 x1, s32 row1, s32 x2, s32 row2) {
-    for (u32 k = 0; k < 4; ++k) set(kArgs + 4 * k, static_cast<u32>(std::array<s32, 4>{x1, row1, x2, row2}[k]));
+    for (u32 k = 0; k < 4; ++k)
+      set(kArgs + 4 * k, static_cast<u32>(std::array<s32, 4>{x1, row1, x2, row2}[k]));
     run(kWidenSpans);
   }
 };
@@ -275,7 +277,15 @@ class Shadow : public Floor {
     // A camera over the stage's middle, turned to look down at it.
     view = gear_model_test::HostMatrix{};
     const s32 c = 3547, s = 2048;  // cos and sin of 30 degrees, 4.12
-    view.m = {4096, 0, 0, 0, static_cast<s16>(c), static_cast<s16>(-s), 0, static_cast<s16>(s), static_cast<s16>(c)};
+    view.m = {4096,
+              0,
+              0,
+              0,
+              static_cast<s16>(c),
+              static_cast<s16>(-s),
+              0,
+              static_cast<s16>(s),
+              static_cast<s16>(c)};
     view.t = {0, 100, 2500};
     for (u32 k = 0; k < 9; ++k) set_half(kView + 2 * k, static_cast<u16>(view.m[k]));
     for (u32 k = 0; k < 3; ++k) set(kView + 20 + 4 * k, static_cast<u32>(view.t[k]));
@@ -311,7 +321,8 @@ TEST_F(Shadow, TheQuadLiesOnTheFloorUnderTheFighterSizedByItsHeight) {
     local.m = {4096, 0, 0, 0, -4096, 0, 0, 0, 4096};
     local.t = {300, -120, -200};
     gte.load(gte.compose(view, local));
-    const std::array<std::array<s32, 2>, 4> corners{{{-half, -half}, {-half, half}, {half, -half}, {half, half}}};
+    const std::array<std::array<s32, 2>, 4> corners{
+        {{-half, -half}, {-half, half}, {half, -half}, {half, half}}};
     for (u32 k = 0; k < 4; ++k) {
       const u32 xy = gte.rtps(corners[k][0], 0, corners[k][1]).first;
       EXPECT_EQ(word(q + 8 + 8 * k), xy) << "top " << top << " corner " << k;

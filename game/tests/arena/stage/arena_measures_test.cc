@@ -33,11 +33,13 @@ s32 model_root(const Vec& d, bool flat) {
     const s32 c = static_cast<std::int16_t>(static_cast<std::uint16_t>(d[k]));
     sum += static_cast<u32>(c * c);
   }
-  return gear_model_test::HostGte::square_root(sum > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<s32>(sum));
+  return gear_model_test::HostGte::square_root(sum > 0x7FFFFFFFu ? 0x7FFFFFFF
+                                                                 : static_cast<s32>(sum));
 }
 Vec minus(const Vec& b, const Vec& a) {
   Vec d;
-  for (u32 k = 0; k < 3; ++k) d[k] = static_cast<s32>(static_cast<u32>(b[k]) - static_cast<u32>(a[k]));
+  for (u32 k = 0; k < 3; ++k)
+    d[k] = static_cast<s32>(static_cast<u32>(b[k]) - static_cast<u32>(a[k]));
   return d;
 }
 
@@ -49,7 +51,8 @@ class Measures : public ::testing::Test {
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
   }
   void put(u32 at, const Vec& v) {
-    for (u32 k = 0; k < 3; ++k) ASSERT_TRUE(module.memory().write_u32(at + 4 * k, static_cast<u32>(v[k])));
+    for (u32 k = 0; k < 3; ++k)
+      ASSERT_TRUE(module.memory().write_u32(at + 4 * k, static_cast<u32>(v[k])));
     ASSERT_TRUE(module.memory().write_u32(at + 12, 0xDEADBEEF));  // the pad is never read
   }
   s32 run(Entry e, const Vec& a, const Vec& b = {}) {
@@ -74,7 +77,9 @@ class Measures : public ::testing::Test {
 TEST_F(Measures, TheFlatOnesIgnoreHeight) {
   for (const s32 y : {0, 1, -700, 32767, -32768, 65536, 0x7FFFFFFF}) {
     EXPECT_EQ(run(kFlatLength, {3000, y, 4000}), run(kFlatLength, {3000, 0, 4000})) << y;
-    EXPECT_EQ(run(kFlatDistance, {100, y, 100}, {3100, -y, 4100}), run(kFlatLength, {3000, 0, 4000})) << y;
+    EXPECT_EQ(run(kFlatDistance, {100, y, 100}, {3100, -y, 4100}),
+              run(kFlatLength, {3000, 0, 4000}))
+        << y;
   }
   EXPECT_NE(run(kLength, {3000, 4000, 0}), run(kFlatLength, {3000, 4000, 0}));
 }
@@ -87,8 +92,10 @@ TEST_F(Measures, DifferencesAndComponentsWrapToTheirLow16Bits) {
   // -32,768 squares to 2^30, whose root is exact; three of them pass 2^31 and measure as the
   // root of the largest positive sum.
   EXPECT_EQ(run(kLength, {-32768, 0, 0}), 32768);
-  EXPECT_EQ(run(kLength, {-32768, -32768, -32768}), gear_model_test::HostGte::square_root(0x7FFFFFFF));
-  EXPECT_EQ(run(kFlatLength, {-32768, -32768, -32768}), gear_model_test::HostGte::square_root(0x7FFFFFFF));
+  EXPECT_EQ(run(kLength, {-32768, -32768, -32768}),
+            gear_model_test::HostGte::square_root(0x7FFFFFFF));
+  EXPECT_EQ(run(kFlatLength, {-32768, -32768, -32768}),
+            gear_model_test::HostGte::square_root(0x7FFFFFFF));
   EXPECT_EQ(run(kLength, {0, 0, 0}), 0);
   EXPECT_EQ(run(kDistance, {5, -6, 7}, {5, -6, 7}), 0);
 }

@@ -10,10 +10,10 @@
 #include "arena_stage_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/arena/stage_files.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 
 namespace {
 
@@ -28,7 +28,9 @@ struct Stage {
     f.height = [](std::uint32_t c, std::uint32_t r) {
       return static_cast<std::int16_t>(-40 * std::sin(c / 9.0) - 25 * std::cos(r / 7.0));
     };
-    f.kind = [](std::uint32_t c, std::uint32_t r) { return static_cast<std::uint8_t>((c / 5 + r / 3) % 4); };
+    f.kind = [](std::uint32_t c, std::uint32_t r) {
+      return static_cast<std::uint8_t>((c / 5 + r / 3) % 4);
+    };
     const auto grid = qel_testkit::arena::loaded_height_grid(f);
     std::memcpy(ram.base() + 0x80100000u, grid.data(), grid.size());
     console_memory::set_word(ram.base(), game_globals::arena_stage_height_grid, 0x80100000);

@@ -2,9 +2,9 @@
 #include "arena/arena.h"
 #include "arena/camera.h"
 #include "arena/stage.h"
+#include "arena_stage_ids.h"
 #include "runtime/memory.h"
 #include "system/geometry.h"
-#include "arena_stage_ids.h"
 
 using namespace arena_stage_test;
 
@@ -42,7 +42,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       return sum;
     }
     case kEaseStep:
-      return static_cast<u32>(arena_camera_ease_step(static_cast<s32>(a), static_cast<s32>(b), static_cast<s32>(c)));
+      return static_cast<u32>(
+          arena_camera_ease_step(static_cast<s32>(a), static_cast<s32>(b), static_cast<s32>(c)));
     case kViewMode:
       arena_camera_apply_view_mode(static_cast<s32>(a));
       return 0;

@@ -18,8 +18,8 @@ enum Entry : unsigned {
   kEaseStep,      // target, current, divisor
   kViewMode,      // mode
   kFrameBout,
-  kOrbit,         // slow
-  kVictory,       // actor
+  kOrbit,    // slow
+  kVictory,  // actor
 };
 
 constexpr unsigned kArgs = 0x80000E00;  // u32[4]

@@ -227,7 +227,8 @@ TEST_F(Shadows, FacingShadowsOnTheScreenLinkAtEntryOneWithTheirColourKept) {
   EXPECT_EQ(word(packets + 20 + 8), 0u);
   EXPECT_EQ(word(packets + 40 + 8), 0u);
   EXPECT_EQ(word(packets + 60 + 8), 0u) << "no corner in the screen's columns";
-  EXPECT_GE(static_cast<s16>(screen(8) & 0xFFFF), 320) << "the right triangle lies right of the screen";
+  EXPECT_GE(static_cast<s16>(screen(8) & 0xFFFF), 320)
+      << "the right triangle lies right of the screen";
   EXPECT_EQ(word(q + 24 + 8), 0u);
   // Counts: seven submitted (one shown part); drawn: the three triangles within the rows, facing
   // or not, and the three quads.

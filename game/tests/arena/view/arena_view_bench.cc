@@ -18,12 +18,12 @@
 #include "qel_game/native.h"
 #include "qel_testkit/arena/fighter_files.h"
 #include "qel_testkit/arena/stage_files.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "system/global_addresses.h"
 
 namespace {

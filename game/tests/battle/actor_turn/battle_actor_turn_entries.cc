@@ -1,7 +1,7 @@
 // The actor turn's test module's entries, each from the argument block.
 #include "battle/turn/turn.h"
-#include "runtime/memory.h"
 #include "battle_actor_turn_ids.h"
+#include "runtime/memory.h"
 
 using namespace battle_actor_turn_test;
 

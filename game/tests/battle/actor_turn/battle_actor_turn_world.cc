@@ -7,10 +7,10 @@
 #include "battle/mode/event_script.h"
 #include "battle/resolve/resolve.h"
 #include "battle/turn/turn.h"
+#include "battle_actor_turn_ids.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
-#include "battle_actor_turn_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_actor_turn_test;

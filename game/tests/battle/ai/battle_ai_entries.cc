@@ -1,7 +1,7 @@
 // The enemy AI test module's entries, each from the argument block.
 #include "battle/ai/ai.h"
-#include "runtime/memory.h"
 #include "battle_ai_ids.h"
+#include "runtime/memory.h"
 
 using namespace battle_ai_test;
 

@@ -13,18 +13,18 @@
 #include <random>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_ai_ids.h"
+#include "battle_ai_pick_model.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/ai_script.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_ai_ids.h"
-#include "battle_ai_pick_model.h"
-#include "battle/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 
 namespace battle_ai_test {
 namespace {
@@ -80,7 +80,6 @@ constexpr u32 kOverlayData = 0x800C2000, kOverlayDataEnd = 0x800D3A00;
 constexpr u32 kSlotCount = 11;
 
 const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
-
 
 // What the machine keeps of one enemy, the list and the AI variables.
 struct State {

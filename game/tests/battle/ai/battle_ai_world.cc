@@ -4,10 +4,10 @@
 #include "battle/battle.h"
 #include "battle/mode/event_script.h"
 #include "battle/turn/turn.h"
+#include "battle_ai_ids.h"
 #include "hooks/hooks.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
-#include "battle_ai_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_ai_test;

@@ -1,7 +1,7 @@
 // The attack pages' test module's entries, each from the argument block.
 #include "battle/turn/turn.h"
-#include "runtime/memory.h"
 #include "battle_attack_pages_ids.h"
+#include "runtime/memory.h"
 
 using namespace battle_attack_pages_test;
 

@@ -10,15 +10,15 @@
 #include <initializer_list>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_attack_pages_ids.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_attack_pages_ids.h"
-#include "battle/global_addresses.h"
-#include "mode/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 
 namespace battle_attack_pages_test {
 namespace {

@@ -9,11 +9,11 @@
 #include "battle/resolve/resolve.h"
 #include "battle/scene/scene.h"
 #include "battle/turn/turn.h"
+#include "battle_attack_pages_ids.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "system/system.h"
-#include "battle_attack_pages_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_attack_pages_test;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "battle_camera_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_camera_fixture.h"
 
 namespace battle_camera_test {
 namespace battle_camera_effects_test {
@@ -44,7 +44,8 @@ struct HostFade {
     if (left != 0) {
       left -= 1;
       for (u32 c = 0; c < 3; ++c) {
-        colour[c] = static_cast<u8>(to[c] - trunc_div(saturate((to[c] - from[c]) * (left >> 1)), total >> 1));
+        colour[c] = static_cast<u8>(
+            to[c] - trunc_div(saturate((to[c] - from[c]) * (left >> 1)), total >> 1));
       }
       return;
     }
@@ -285,7 +286,8 @@ class Yielding : public Effects {
     }
     u32 i = 0;
     for (const u32 a : args) set(kArgs + 4 * i++, a);
-    imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::suspend(); });
+    imports.on("yield",
+               [](const auto&, auto&) { return qel_core::module::ImportResult::suspend(); });
     set(kPollCount, 0x10000 - n);
     auto result = qel_testkit::call_test_resumed(module, entry, 0, 0, 0, 100000, [&] {
       ++yields;

@@ -4,11 +4,11 @@
 #include "battle/battle.h"
 #include "battle/objects/objects.h"
 #include "battle/scene/scene.h"
+#include "battle_camera_ids.h"
 #include "runtime/memory.h"
 #include "system/geometry.h"
 #include "system/system.h"
 #include "system/task.h"
-#include "battle_camera_ids.h"
 
 using namespace battle_camera_test;
 

@@ -9,22 +9,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <initializer_list>
+#include <string>
 
-#include "tests/dispatch/dispatch/dispatch_map_reader.h"
+#include "battle/global_addresses.h"
+#include "battle_camera_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/records.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_camera_ids.h"
-#include "qel_testkit/console_memory.h"
-#include "battle/global_addresses.h"
+#include "runtime/cells.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
-#include "runtime/cells.h"
+#include "tests/dispatch/dispatch/dispatch_map_reader.h"
 
 namespace battle_camera_test {
 

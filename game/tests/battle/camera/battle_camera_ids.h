@@ -12,30 +12,30 @@ constexpr unsigned char kScriptEnd = 0xFF;
 
 enum Entry : unsigned {
   kHeapInit = 1,
-  kHeapAlloc,          // size
+  kHeapAlloc,  // size
   kInitGeom,
-  kSetGeomScreen,      // h
-  kSetGeomOffset,      // x, y
-  kSetMode,            // mode
+  kSetGeomScreen,  // h
+  kSetGeomOffset,  // x, y
+  kSetMode,        // mode
   kStep,
-  kLookAt,             // matrix, eye, target
-  kFrameSlots,         // mask
-  kStartMove,          // mask
+  kLookAt,      // matrix, eye, target
+  kFrameSlots,  // mask
+  kStartMove,   // mask
   kSetFramingPitch,
-  kCreatePool,         // pool, count
-  kStartChannel,       // pool, n, kind, tag, p0 to p5, duration
+  kCreatePool,    // pool, count
+  kStartChannel,  // pool, n, kind, tag, p0 to p5, duration
   kClearChannels,
-  kReleaseChannels,    // pool
-  kRegisterSprite,     // task
-  kSetResumeMode,      // mode
+  kReleaseChannels,  // pool
+  kRegisterSprite,   // task
+  kSetResumeMode,    // mode
   kRunMainList,
   kRunDrawList,
-  kFadeStart,          // duration, blend, r, g, b
-  kQuakeStart,         // amplitude, duration
-  kLinkSpriteTask,     // task: links its main and draw nodes, as the sprite layer does
-  kFadeUpdate,         // record
-  kFadeDraw,           // draw node
-  kQuakeUpdate,        // quake
+  kFadeStart,       // duration, blend, r, g, b
+  kQuakeStart,      // amplitude, duration
+  kLinkSpriteTask,  // task: links its main and draw nodes, as the sprite layer does
+  kFadeUpdate,      // record
+  kFadeDraw,        // draw node
+  kQuakeUpdate,     // quake
   kNothing,
   kAllocEffectSprite,  // pool, semi
   kFrame,              // pool, ordering table, buffer: the battle frame's camera, sprites, tasks

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "battle_camera_fixture.h"
-#include "tests/gear_model/gear_model/gear_model_host_gte.h"
 #include "gte/gte.h"
+#include "tests/gear_model/gear_model/gear_model_host_gte.h"
 
 namespace battle_camera_test {
 namespace battle_camera_model_test {
@@ -102,7 +102,8 @@ struct HostCamera {
   }
   std::uint32_t spread_at(const Vec& p) {
     const u32 sxy = g.rtps(p[0], p[1], p[2]).first;
-    const s32 u = low(4 * static_cast<s16>(sxy) - 640), v = low(4 * static_cast<s16>(sxy >> 16) - 656);
+    const s32 u = low(4 * static_cast<s16>(sxy) - 640),
+              v = low(4 * static_cast<s16>(sxy >> 16) - 656);
     return static_cast<u32>(u * u) + static_cast<u32>(v * v);
   }
 
@@ -124,7 +125,8 @@ struct HostCamera {
         hi[k] = std::max(hi[k], l.slots[i].position[k]);
       }
     Vec c;
-    for (u32 k = 0; k < 3; ++k) c[k] = low(static_cast<s32>(static_cast<u32>(lo[k]) + static_cast<u32>(hi[k])) / 2 >> 16);
+    for (u32 k = 0; k < 3; ++k)
+      c[k] = low(static_cast<s32>(static_cast<u32>(lo[k]) + static_cast<u32>(hi[k])) / 2 >> 16);
     Rows m;
     Vec t;
     look_at(back(c, l.angles, l.h << 3), c, l.up, m, t);
@@ -141,8 +143,10 @@ struct HostCamera {
       }
     }
     const s32 s = isqrt(s2);
-    const s32 d = s > 119 ? static_cast<s32>(static_cast<u32>(l.h) * static_cast<u32>((s << 14) / 120) * 2) >> 14
-                          : 2 * l.h;
+    const s32 d =
+        s > 119
+            ? static_cast<s32>(static_cast<u32>(l.h) * static_cast<u32>((s << 14) / 120) * 2) >> 14
+            : 2 * l.h;
     l.framed_range = d;
     l.eye = back(c, l.angles, d);
     l.target = c;
@@ -220,16 +224,21 @@ class Model : public BattleCameraTest {
     set_vector(kFramingAngles, {l.angles[0], l.angles[1], l.angles[2]});
     set_vector(kUpVector, {l.up[0], l.up[1], l.up[2]});
     set_byte(kSkipGearHeights, l.skip);
-    const std::pair<u32, Vec> points[] = {{kWantedEye, l.eye}, {kWantedTarget, l.target},
-                                          {kViewEye, l.view_eye}, {kViewTarget, l.view_target}};
+    const std::pair<u32, Vec> points[] = {{kWantedEye, l.eye},
+                                          {kWantedTarget, l.target},
+                                          {kViewEye, l.view_eye},
+                                          {kViewTarget, l.view_target}};
     for (const auto& [a, v] : points) set_vector(a, {v[0], v[1], v[2]});
   }
   Result module_result() {
     call(kStep);
     call(kLookAt, {kMatrix, kViewEye, kViewTarget});
-    auto vec = [&](u32 a) { const Vec3 v = vector(a); return Vec{v.x, v.y, v.z}; };
-    Result r{vec(kWantedEye), vec(kWantedTarget), vec(kViewEye), vec(kViewTarget), sword(kFramedRange),
-             sword(kRange), shalf(kAngles), shalf(kAngles + 2)};
+    auto vec = [&](u32 a) {
+      const Vec3 v = vector(a);
+      return Vec{v.x, v.y, v.z};
+    };
+    Result r{vec(kWantedEye),     vec(kWantedTarget), vec(kViewEye),  vec(kViewTarget),
+             sword(kFramedRange), sword(kRange),      shalf(kAngles), shalf(kAngles + 2)};
     for (u32 k = 0; k < 9; ++k) r.rows[k] = shalf(kMatrix + 2 * k);
     r.t = {sword(kMatrix + 20), sword(kMatrix + 24), sword(kMatrix + 28)};
     return r;

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <map>
 
-#include "qel_gpu_reference/commands.h"
+#include "battle/global_addresses.h"
 #include "battle_camera_fixture.h"
+#include "field/global_addresses.h"
+#include "qel_gpu_reference/commands.h"
 #include "qel_testkit/battle/state_dump.h"
 #include "tests/shared/host/gpu_picture.h"
-#include "battle/global_addresses.h"
-#include "field/global_addresses.h"
 
 namespace battle_camera_test {
 namespace battle_camera_picture_test {
@@ -48,13 +48,14 @@ class FadePicture : public BattleCameraTest {
   // The rules' fade over the whole screen: rate `blend`, then the flat semi-transparent quad
   // from (-32, -32) to (320, 240) in the colour shown.
   void draw_model(u32 blend, std::array<u32, 3> c) {
-    auto corner = [](s32 x, s32 y) { return (static_cast<u32>(x) & 0xFFFF) | static_cast<u32>(y) << 16; };
+    auto corner = [](s32 x, s32 y) {
+      return (static_cast<u32>(x) & 0xFFFF) | static_cast<u32>(y) << 16;
+    };
     const std::vector<u32> words = {0x2A000000 | c[2] << 16 | c[1] << 8 | c[0], corner(-32, -32),
                                     corner(320, -32), corner(-32, 240), corner(320, 240)};
     const auto polygon = reference::decode_polygon(words, {blend << 5, 0, 0});
     ASSERT_TRUE(polygon.has_value());
-    reference::draw_polygon(pic.vram, *polygon,
-                            {0, 0, kWidth - 1, kHeight - 1});
+    reference::draw_polygon(pic.vram, *polygon, {0, 0, kWidth - 1, kHeight - 1});
   }
   std::array<u32, 3> shown() const {
     return {byte(kMainFadeColour), byte(kMainFadeColour + 1), byte(kMainFadeColour + 2)};
@@ -100,7 +101,6 @@ TEST_F(FadePicture, EveryRateDrawsWhatTheReferenceDraws) {
   }
 }
 
-
 // ---- The battle frame's camera, effect sprites, fade and quake ----
 
 constexpr u32 kFrameOt = 0x80040000, kFrameOtEntries = 4096, kPool = 0x80048000;
@@ -129,9 +129,9 @@ class FramePicture : public BattleCameraTest {
       const bool semi = k >= 3;
       sprites[k] = call(kAllocEffectSprite, {kPool, semi ? 1u : 0u});
       ASSERT_EQ(sprites[k], records + kEffectBytes * k);
-      set_half(sprites[k] + 14, 1);                       // projected
-      set_half(sprites[k] + 22, 0);                       // age
-      set_half(sprites[k] + 30, semi ? 100 : 1000);       // lifetime
+      set_half(sprites[k] + 14, 1);                  // projected
+      set_half(sprites[k] + 22, 0);                  // age
+      set_half(sprites[k] + 30, semi ? 100 : 1000);  // lifetime
       for (u32 c = 0; c < 3; ++c) {
         set_half(sprites[k] + 32 + 2 * c, static_cast<u16>((semi ? 200 : 128) << 6));
         set_half(sprites[k] + 38 + 2 * c, semi ? static_cast<u16>(60 + 40 * c) : 0);
@@ -147,7 +147,8 @@ class FramePicture : public BattleCameraTest {
         set(q + 36, gpu_picture::words::uv(63, 63));
       }
     }
-    for (u32 i = 0; i < 3; ++i) put_in_slot(i, place_sprite(kSlotSprites + 0x100 * i, slot_at(i, 0)));
+    for (u32 i = 0; i < 3; ++i)
+      put_in_slot(i, place_sprite(kSlotSprites + 0x100 * i, slot_at(i, 0)));
     call(kStartMove, {7});
     set_vector(kAmplitude, {0, 10, 0});
   }
@@ -161,7 +162,8 @@ class FramePicture : public BattleCameraTest {
   void set_corners(u32 sprite, Vec3 centre, s32 half_size) {
     const s32 dx[4] = {-1, 1, -1, 1}, dy[4] = {-1, -1, 1, 1};
     for (u32 c = 0; c < 4; ++c) {
-      set_vector(sprite + 8 * c, {centre.x + dx[c] * half_size, centre.y + dy[c] * half_size, centre.z});
+      set_vector(sprite + 8 * c,
+                 {centre.x + dx[c] * half_size, centre.y + dy[c] * half_size, centre.z});
     }
   }
   // The frame's moves: the slots' sprites and the effect sprites on them; the small ones
@@ -198,7 +200,8 @@ class FramePicture : public BattleCameraTest {
         const s32 d2 = du * du + dv * dv;
         if (d2 > 30 * 30) continue;  // transparent round the disc
         const u32 ring = static_cast<u32>(d2) / 150;
-        texels[64 * v + u] = static_cast<u16>(0x8000 | (31 - ring) | (8 + ring * 3) << 5 | (4 + (u / 8 % 2) * 10) << 10);
+        texels[64 * v + u] = static_cast<u16>(0x8000 | (31 - ring) | (8 + ring * 3) << 5 |
+                                              (4 + (u / 8 % 2) * 10) << 10);
       }
     p.load(kTextureX, 0, 64, 64, texels);
   }

@@ -30,9 +30,9 @@ struct EaseCase {
 
 TEST_F(Camera, EasingStepsAFractionOfTheWayClampsAndSnapsWhenEveryStepIsZero) {
   const EaseCase cases[] = {
-      {512, {0, 0, 0}, {7, 0, 0}, {7, 0, 0}},          // step 0 everywhere: snap
-      {512, {0, 0, 0}, {-1, 0, 0}, {-1, 0, 0}},        // -512 >> 12 = -1
-      {512, {0, 0, 0}, {800, 7, 0}, {100, 0, 0}},      // y left behind while x moves
+      {512, {0, 0, 0}, {7, 0, 0}, {7, 0, 0}},      // step 0 everywhere: snap
+      {512, {0, 0, 0}, {-1, 0, 0}, {-1, 0, 0}},    // -512 >> 12 = -1
+      {512, {0, 0, 0}, {800, 7, 0}, {100, 0, 0}},  // y left behind while x moves
       {512, {10, 20, 30}, {-790, 20, 30}, {-90, 20, 30}},
       {8192, {-30000, 0, 0}, {30000, 0, 0}, {2767, 0, 0}},  // 120000 clamped to 32767
   };
@@ -147,7 +147,8 @@ TEST_F(Camera, GearSlotsAreMeasuredAtTheirHeadUnlessTheFlagSkipsIt) {
     bool gear;
     u8 skip;
     s32 low, high;
-  } cases[] = {{true, 0, spread_distance - 20, spread_distance + 20}, {true, 1, 512, 512},
+  } cases[] = {{true, 0, spread_distance - 20, spread_distance + 20},
+               {true, 1, 512, 512},
                {false, 0, 512, 512}};
   for (const Case& c : cases) {
     put_in_slot(1, place_sprite(kSpriteA, {0, 0, 0}, 1000), false, c.gear);
@@ -227,8 +228,8 @@ TEST_F(Camera, ModeThreeCirclesItsSpriteAndWithoutOneLeavesThePoints) {
   place_sprite(kSpriteA, {10, 20, 30});
   set(kCircledSprite, kSpriteA);
   set(kCircleDistance, 400);
-  for (const auto& [angle, eye] : {std::pair{0, Vec3{10, 20, -370}}, {1024, Vec3{10, -380, 30}},
-                                   {2048, Vec3{10, 20, 430}}}) {
+  for (const auto& [angle, eye] :
+       {std::pair{0, Vec3{10, 20, -370}}, {1024, Vec3{10, -380, 30}}, {2048, Vec3{10, 20, 430}}}) {
     set_half(kCircleAngle, static_cast<u16>(angle));
     call(kStep);
     EXPECT_EQ(vector(kWantedTarget), (Vec3{10, 20, 30}));

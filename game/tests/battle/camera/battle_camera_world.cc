@@ -2,9 +2,9 @@
 // ends the script at a byte kScriptEnd and otherwise steps past one byte; the move adds the
 // speeds; both count their calls. The console's output, the reveals and the sound transfer
 // completion do nothing.
+#include "battle_camera_ids.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
-#include "battle_camera_ids.h"
 
 using namespace battle_camera_test;
 

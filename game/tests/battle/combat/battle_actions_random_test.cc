@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "tests/battle/shared/host/battle_actions_model.h"
+#include "battle/global_addresses.h"
 #include "battle_combat_fixture.h"
 #include "battle_combat_random.h"
-#include "battle/global_addresses.h"
+#include "tests/battle/shared/host/battle_actions_model.h"
 
 namespace battle_combat_test {
 namespace battle_actions_random_test {

@@ -139,7 +139,8 @@ TEST_F(BattleActions, AnEmptyMaskStillKeepsTheBooks) {
     const u8 want[4] = {9, 8, element, 7};
     EXPECT_EQ(std::memcmp(memory + kCommandAttributes, want, 4), 0) << int(c.command);
     EXPECT_EQ(memory[kCommandAttributes + 4], c.command);
-    if (c.command <= 6) EXPECT_EQ(rec[0].pilot.useCounts[c.command], c.want_count) << int(c.command);
+    if (c.command <= 6)
+      EXPECT_EQ(rec[0].pilot.useCounts[c.command], c.want_count) << int(c.command);
     EXPECT_EQ(memory[kAmmunition + 60], c.want_first) << int(c.command);
     EXPECT_EQ(memory[kAmmunition + 61], c.want_fourth) << int(c.command);
     EXPECT_EQ(word(kRandSeed), 1u) << "no target, no roll";
@@ -174,8 +175,8 @@ TEST_F(BattleActions, ACounterSwapsTheAttackerAndTheWalkGoesOnFromTheSwappedSlot
     u16 flags;
     bool counters;
   } cases[] = {
-      {0, 60, 7, 0, true},  {0, 61, 7, 0, false}, {2, 50, 7, 0, true}, {2, 51, 7, 0, false},
-      {2, 0, 2, 0, false},  {2, 0, 7, 0x0100, false}, {2, 0, 7, 0x2000, false},
+      {0, 60, 7, 0, true}, {0, 61, 7, 0, false},     {2, 50, 7, 0, true},      {2, 51, 7, 0, false},
+      {2, 0, 2, 0, false}, {2, 0, 7, 0x0100, false}, {2, 0, 7, 0x2000, false},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -262,10 +263,10 @@ TEST_F(BattleActions, HalvingInversionDoublingAndEtherCancelling) {
     u8 want_code;
     u32 want_amount;
   } cases[] = {
-      {0, 0x0080, 0, 0, 0, 4, 79, 0, 20},       {0, 0x0080, 0, 0, 0, 4, 80, 0, 60},
-      {2, 0x0080, 0, 0, 0, 4, 59, 0, 20},       {2, 0x0080, 0, 0, 0, 4, 60, 0, 60},
-      {2, 0, 0x8000, 0, 0, 4, 0, 2, 41},        {2, 0, 0x8000, 0, 0, 7, 0, 0, 50},
-      {2, 0, 0, 0x0080, 0, 7, 0, 2, 100},       {2, 0, 0x8000, 0x0080, 0, 4, 0, 2, 82},
+      {0, 0x0080, 0, 0, 0, 4, 79, 0, 20}, {0, 0x0080, 0, 0, 0, 4, 80, 0, 60},
+      {2, 0x0080, 0, 0, 0, 4, 59, 0, 20}, {2, 0x0080, 0, 0, 0, 4, 60, 0, 60},
+      {2, 0, 0x8000, 0, 0, 4, 0, 2, 41},  {2, 0, 0x8000, 0, 0, 7, 0, 0, 50},
+      {2, 0, 0, 0x0080, 0, 7, 0, 2, 100}, {2, 0, 0x8000, 0x0080, 0, 4, 0, 2, 82},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -281,8 +282,8 @@ TEST_F(BattleActions, HalvingInversionDoublingAndEtherCancelling) {
     kit::CommandDescriptor cmd = c.formula == 4 ? exact_hit() : formula_command(7, 10);
     put_command(foot_command(0, 1), cmd);
     resolve(seed_for_rolls({0, c.roll}));
-    const std::string at = std::to_string(c.traits) + " " + std::to_string(c.flags36) + " " +
-                           std::to_string(c.roll);
+    const std::string at =
+        std::to_string(c.traits) + " " + std::to_string(c.flags36) + " " + std::to_string(c.roll);
     EXPECT_EQ(code(3), c.want_code) << at;
     EXPECT_EQ(amount(3), c.want_amount) << at;
   }
@@ -367,8 +368,8 @@ TEST_F(BattleActions, EtherImmunityTurnsAHitIntoRecovery) {
     u16 flags36;
     u8 element;
     u8 want_code;
-  } cases[] = {{0x4000, 0x01, 2}, {0x2000, 0x00, 2}, {0x2000, 0x10, 2}, {0x2000, 0x01, 0},
-               {0, 0, 0}};
+  } cases[] = {
+      {0x4000, 0x01, 2}, {0x2000, 0x00, 2}, {0x2000, 0x10, 2}, {0x2000, 0x01, 0}, {0, 0, 0}};
   for (const Case& c : cases) {
     SetUp();
     rec[3].pilot.hp = 40;
@@ -442,8 +443,14 @@ TEST_F(BattleGearActions, TheSmallGearFormulas) {
     u8 formula;
     u8 want_code;
     u32 want_amount;
-  } cases[] = {{3, 2, 0x80000000u * 3u / 10u}, {4, 2, 350}, {6, 10, 30}, {7, 11, 30}, {10, 2, 60},
-               {2, 255, 0},                    {5, 255, 0}, {8, 255, 0}};
+  } cases[] = {{3, 2, 0x80000000u * 3u / 10u},
+               {4, 2, 350},
+               {6, 10, 30},
+               {7, 11, 30},
+               {10, 2, 60},
+               {2, 255, 0},
+               {5, 255, 0},
+               {8, 255, 0}};
   for (const Case& c : cases) {
     SetUp();
     rec[0].pilot.ether = 20;
@@ -520,7 +527,8 @@ TEST_F(BattleGearActions, TheGearDamageFormulasAmount) {
     const u32 defense = call(kDefenseValue) & 0xFFFF;
     seed = word(kRandSeed);
     const bool ether = c.flags & 0x0100;
-    const s32 base = ether ? 5 * s32(attack) - 4 * s32(defense) : 4 * s32(attack) - 3 * s32(defense);
+    const s32 base =
+        ether ? 5 * s32(attack) - 4 * s32(defense) : 4 * s32(attack) - 3 * s32(defense);
     ASSERT_GE(base, 15) << c.what << ": attack " << attack << " defence " << defense;
     const u32 varied = u32(base) + draw(seed) % u32(base / 15 + 2);
     gear_formula(0, start);
@@ -540,8 +548,8 @@ TEST_F(BattleGearActions, TheGearWalk) {
     u8 level, cap, want_level, want_tally;
     u8 want_first, want_fourth;  // from 5 and 3
   } cases[] = {
-      {0, true, 3, 3, 3, 0, 4, 3},  {1, false, 2, 3, 3, 0, 5, 3}, {2, false, 2, 9, 4, 0, 5, 2},
-      {5, false, 0, 0, 5, 4, 4, 2}, {8, false, 0, 0, 4, 8, 4, 2}, {9, false, 0, 0, 3, 6, 4, 2},
+      {0, true, 3, 3, 3, 0, 4, 3},  {1, false, 2, 3, 3, 0, 5, 3},  {2, false, 2, 9, 4, 0, 5, 2},
+      {5, false, 0, 0, 5, 4, 4, 2}, {8, false, 0, 0, 4, 8, 4, 2},  {9, false, 0, 0, 3, 6, 4, 2},
       {12, true, 0, 0, 0, 0, 4, 2}, {20, false, 1, 9, 1, 0, 5, 3},
   };
   for (const Case& c : cases) {

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_combat_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/bench_call.h"
-#include "battle_combat_ids.h"
-#include "battle/global_addresses.h"
+#include "qel_testkit/console_memory.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ struct Fight {
   Fight() {
     module.set_handler(&quiet);
     auto ram = module.memory();
-    if (const auto overlay = qel_testkit::battle::BattleOverlay::load()) (void)overlay->install(ram);
+    if (const auto overlay = qel_testkit::battle::BattleOverlay::load())
+      (void)overlay->install(ram);
     std::uint8_t* m = ram.base();
     console_memory::set_word(m, game_globals::battle_work_ptr, kWork);
     console_memory::set_word(m, game_globals::battle_current_command, kCommand);
@@ -44,13 +45,13 @@ struct Fight {
     console_memory::set_word(m, game_globals::battle_attacker_gear, kWork + 164);
     console_memory::set_word(m, game_globals::battle_target_gear, kWork + 3 * kRecordBytes + 164);
     m[game_globals::battle_attacker_slot] = 0, m[game_globals::battle_target_slot] = 3;
-    m[kWork + 88] = 120;                         // attack
-    m[kWork + 94] = 90;                          // hit rate
-    m[kWork + 3 * kRecordBytes + 45] = 30;       // body defence
+    m[kWork + 88] = 120;                                                 // attack
+    m[kWork + 94] = 90;                                                  // hit rate
+    m[kWork + 3 * kRecordBytes + 45] = 30;                               // body defence
     console_memory::set_half(m, kWork + 3 * kRecordBytes + 56, 0x0010);  // weakness
-    m[kCommand + 17] = 20;                       // power
-    m[kCommand + 34] = 0x10;                     // element
-    m[kCommand + 16] = 0x80;                     // the first entry's share
+    m[kCommand + 17] = 20;                                               // power
+    m[kCommand + 34] = 0x10;                                             // element
+    m[kCommand + 16] = 0x80;                                             // the first entry's share
   }
   void call(u32 entry) {
     std::uint8_t* m = module.memory().base();

@@ -71,10 +71,10 @@ Outcome model(const Setting& s) {
   auto row = [&](u32 r, u32 col, u32 index) {
     o.drawn.push_back(logged(kTagResource, {28 + kGear, step_entry(index)}));
     o.drawn.push_back(logged(kTagPlaceRow, {21840 + 80 * r + 40 * kBuffer, 150 + 16 * col + 4 * r,
-                                          200 - 16 * r, 120 * (r / 2), 26, kRenderedWidth}));
-    o.drawn.push_back(logged(kTagPlaceRow, {23680 + 80 * r + 40 * kBuffer, 250 + 16 * col + 4 * r,
-                                          200 - 16 * r, 120 + 32 * r, 0,
-                                          8 * digits(kCosts[index])}));
+                                            200 - 16 * r, 120 * (r / 2), 26, kRenderedWidth}));
+    o.drawn.push_back(
+        logged(kTagPlaceRow, {23680 + 80 * r + 40 * kBuffer, 250 + 16 * col + 4 * r, 200 - 16 * r,
+                              120 + 32 * r, 0, 8 * digits(kCosts[index])}));
     return r + 1;
   };
   const u32 cells[3] = {94, 95, 93};
@@ -159,19 +159,20 @@ TEST_F(Chains, TheRecorderOverEveryLevelTargetButtonAndFirstStep) {
               if (!pending && first != 0) continue;
               for (const u16 unlock : unlocks) {
                 for (const auto& seals : seal_sets) {
-                  const Setting s{level, gear_target, button, steps, pending, first, unlock,
-                                  {seals[0], seals[1], seals[2]}};
-                  SCOPED_TRACE(testing::Message() << "level " << +level << " gear " << gear_target
-                               << " button " << +button << " steps " << +steps << " pending "
-                               << pending << " first " << +first << " unlocks " << unlock
-                               << " seals " << seals[0] << seals[1] << seals[2]);
+                  const Setting s{level,   gear_target, button, steps,
+                                  pending, first,       unlock, {seals[0], seals[1], seals[2]}};
+                  SCOPED_TRACE(testing::Message()
+                               << "level " << +level << " gear " << gear_target << " button "
+                               << +button << " steps " << +steps << " pending " << pending
+                               << " first " << +first << " unlocks " << unlock << " seals "
+                               << seals[0] << seals[1] << seals[2]);
                   arrange(s);
                   const Outcome want = model(s);
                   ASSERT_EQ(BattleCombat::call(kRecordGearStep, {button, kMember}), want.result);
                   ASSERT_EQ(memory[kTurnStateBlock + kStepCommand], want.step_command);
-                  ASSERT_EQ(kCalls.read(memory, {kTagGlyph, kTagResource, kTagPlaceRow,
-                                                 kTagWaitFrame}),
-                            want.drawn);
+                  ASSERT_EQ(
+                      kCalls.read(memory, {kTagGlyph, kTagResource, kTagPlaceRow, kTagWaitFrame}),
+                      want.drawn);
                   const bool drew = !want.drawn.empty();
                   chains += drew;
                   ASSERT_EQ(memory[kUiBlock + 168], drew ? 1 : 0);
@@ -252,8 +253,8 @@ TEST_F(Chains, ThePartysNameRow) {
       logged(kTagSystemResource, {7, 11}),
       logged(kTagRender, {0x80160000 + 0x700 + 11, 0x801A1400, 27, 1}),
       logged(kTagLoadImage, {990, 26, 30, 13, 0x801A1400}),
-      logged(kTagPlaceRow, {21840 + 80 * 3 + 40, 96 + 16 + 32 + 12, 200 - 48, 120, 26,
-                          kRenderedWidth}),
+      logged(kTagPlaceRow,
+             {21840 + 80 * 3 + 40, 96 + 16 + 32 + 12, 200 - 48, 120, 26, kRenderedWidth}),
   };
   EXPECT_EQ(kCalls.read(memory), want);
   EXPECT_EQ(memory[kHudLists + 23936], 5);

@@ -3,9 +3,9 @@
 #include "battle/actions/actions.h"
 #include "battle/ai/ai.h"
 #include "battle/combat/combat.h"
+#include "battle_combat_ids.h"
 #include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
-#include "battle_combat_ids.h"
 
 using namespace battle_combat_test;
 
@@ -59,7 +59,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       battle_resolve_ether_check();
       return 0;
     case kGearFormula:
-      if (arg(0) >= battle::actions::kGearFormulaCount || arg(0) == battle::actions::kMissingGearFormula) return 1;
+      if (arg(0) >= battle::actions::kGearFormulaCount ||
+          arg(0) == battle::actions::kMissingGearFormula)
+        return 1;
       qel_icall_void__aa9e61f5(at<u32>(battle::actions::kGearFormulaTable + 4 * arg(0)));
       return 0;
     case kExecuteList:

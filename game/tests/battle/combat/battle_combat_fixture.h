@@ -138,15 +138,15 @@ class BattleCombat : public qel_testkit::ModuleTest {
       }
     }
     for (u32 s = 0; s < 12; ++s) {
-      if (a.damage[s] != b.damage[s]) return "damage " + std::to_string(s) + ": " +
-                                             std::to_string(a.damage[s]) + " against " +
-                                             std::to_string(b.damage[s]);
-      if (a.result[s] != b.result[s]) return "result " + std::to_string(s) + ": " +
-                                             std::to_string(a.result[s]) + " against " +
-                                             std::to_string(b.result[s]);
+      if (a.damage[s] != b.damage[s])
+        return "damage " + std::to_string(s) + ": " + std::to_string(a.damage[s]) + " against " +
+               std::to_string(b.damage[s]);
+      if (a.result[s] != b.result[s])
+        return "result " + std::to_string(s) + ": " + std::to_string(a.result[s]) + " against " +
+               std::to_string(b.result[s]);
     }
-    if (a.message != b.message) return "message " + std::to_string(a.message) + " against " +
-                                       std::to_string(b.message);
+    if (a.message != b.message)
+      return "message " + std::to_string(a.message) + " against " + std::to_string(b.message);
     if (a.revived != b.revived) return "revived";
     if (a.item_broken != b.item_broken) return "ammunition flag";
     if (a.seed != b.seed) return "seed";

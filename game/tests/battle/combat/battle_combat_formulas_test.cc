@@ -84,15 +84,16 @@ TEST_F(Formulas, DamageEdgeCases) {
        seed_for_draw(95), 0, 1, true},
       {"a hit deals at least 1", damage_world(0, 50), 7, 0, 1, false},
       {"unless the ether check failed",
-       with(damage_world(0, 0), [](World& w) { w.cmd.flagsA |= 0x0100, w.ether_failed = 1; }), 7,
-       0, 0, false},
+       with(damage_world(0, 0), [](World& w) { w.cmd.flagsA |= 0x0100, w.ether_failed = 1; }), 7, 0,
+       0, false},
       {"a halved 1 gives 0",
        with(damage_world(1, 1), [](World& w) { w.cmd.flagsA = 0, w.rec[0].battleFlags = 1; }),
        seed_where([](u32 a, u32 b) { return a % 100 < 95 && b % 2 == 0; }), 5, 0, true},
       {"9999 at most",
        with(damage_world(0, 0),
             [](World& w) {
-              w.rec[3].battleFlags = 0x80, w.rec[3].gear.attack = 255, w.rec[3].gear.attackScale = 40;
+              w.rec[3].battleFlags = 0x80, w.rec[3].gear.attack = 255,
+              w.rec[3].gear.attackScale = 40;
             }),
        7, 0, 9999, true},
       {"V 9 adds 0", damage_world(3, 1), even, 0, 9, true},
@@ -188,27 +189,37 @@ TEST_F(Formulas, TheOtherFormulasEdgeCases) {
       {"formula 3 fails on its chance", 3,
        [](World& w) { w.cmd.chanceSource = 2, w.seed = seed_for_draw(1); }, 6, 77},
       {"formula 3 passes a chance of 0 on a draw of 0", 3,
-       [](World& w) { w.cmd.chanceSource = 2, w.seed = seed_for_draw(0), w.cmd.amountKind = 5;
-                      w.rec[0].pilot.hp = 40; },
+       [](World& w) {
+         w.cmd.chanceSource = 2, w.seed = seed_for_draw(0), w.cmd.amountKind = 5;
+         w.rec[0].pilot.hp = 40;
+       },
        0, 39},
       {"formula 4 kind 6 lowers the maximum", 4,
-       [](World& w) { w.cmd.chanceSource = 1, w.cmd.chance = 100, w.cmd.amountKind = 6;
-                      w.rec[0].pilot.maxHp = 12000; },
+       [](World& w) {
+         w.cmd.chanceSource = 1, w.cmd.chance = 100, w.cmd.amountKind = 6;
+         w.rec[0].pilot.maxHp = 12000;
+       },
        0, 12000},
       {"formula 4 kind 6 on a gear", 4,
-       [](World& w) { w.cmd.chanceSource = 1, w.cmd.chance = 100, w.cmd.amountKind = 6;
-                      w.rec[0].battleFlags = 0x80, w.rec[0].gear.maxHp = 50000; },
+       [](World& w) {
+         w.cmd.chanceSource = 1, w.cmd.chance = 100, w.cmd.amountKind = 6;
+         w.rec[0].battleFlags = 0x80, w.rec[0].gear.maxHp = 50000;
+       },
        0, 50000},
       {"formula 4 kind 0 power 0 on foot", 4,
        [](World& w) { w.cmd.chanceSource = 1, w.cmd.chance = 100, w.rec[0].pilot.hp = 100; }, 0,
        0xFFFFFFFF},
       {"formula 4 kind 0 power 0 in a gear", 4,
-       [](World& w) { w.cmd.chanceSource = 1, w.cmd.chance = 100, w.rec[0].battleFlags = 0x80,
-                      w.rec[0].gear.hp = 100000; },
+       [](World& w) {
+         w.cmd.chanceSource = 1, w.cmd.chance = 100, w.rec[0].battleFlags = 0x80,
+         w.rec[0].gear.hp = 100000;
+       },
        0, 0xFFFFFFFF},
       {"formula 4 kind 0 in a gear divides unsigned", 4,
-       [](World& w) { w.cmd.chanceSource = 1, w.cmd.chance = 100, w.rec[0].battleFlags = 0x80,
-                      w.rec[0].gear.hp = 100000, w.cmd.power = 3; },
+       [](World& w) {
+         w.cmd.chanceSource = 1, w.cmd.chance = 100, w.rec[0].battleFlags = 0x80,
+         w.rec[0].gear.hp = 100000, w.cmd.power = 3;
+       },
        0, 33333},
       {"formula 7 wraps the product before dividing", 7,
        [](World& w) { w.rec[0].gear.maxHp = 0x40000000, w.cmd.power = 8; }, 2, 0},

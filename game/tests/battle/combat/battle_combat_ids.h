@@ -4,8 +4,8 @@
 
 namespace battle_combat_test {
 
-constexpr unsigned kArgs = 0x80180000;      // eight words
-constexpr unsigned kScratch = 0x80180040;   // attack u16, defence u16 at +2, hit kind u8 at +4
+constexpr unsigned kArgs = 0x80180000;     // eight words
+constexpr unsigned kScratch = 0x80180040;  // attack u16, defence u16 at +2, hit kind u8 at +4
 constexpr unsigned kTurnStateBlock = 0x80181000;  // 760 bytes
 constexpr unsigned kPatternBlock = 0x80182000;    // 13 patterns of 8 bytes
 
@@ -30,8 +30,8 @@ enum Entry : unsigned {
 };
 
 // The chain rows' blocks and the doubles' log: a count, then a tag and six words per call.
-constexpr unsigned kHudLists = 0x80190000;   // 23,972 bytes
-constexpr unsigned kUiBlock = 0x801A0000;    // 268 bytes
+constexpr unsigned kHudLists = 0x80190000;     // 23,972 bytes
+constexpr unsigned kUiBlock = 0x801A0000;      // 268 bytes
 constexpr unsigned kImageBlocks = 0x801A1000;  // the text images the double hands out, 0x400 apart
 constexpr unsigned kLog = 0x801B0000;
 constexpr unsigned kLogWords = 7;

@@ -168,10 +168,17 @@ struct Model {
     if (!ether() && !gear && (pair(t, G5) & 0x100)) P += P / 2;
     u32 D = 0;
     switch (static_cast<s8>(w.cmd.defenseKind)) {
-      case 0: D = Bd + P; break;
-      case 1: D = E; break;
-      case 2: D = Bd; break;
-      default: break;
+      case 0:
+        D = Bd + P;
+        break;
+      case 1:
+        D = E;
+        break;
+      case 2:
+        D = Bd;
+        break;
+      default:
+        break;
     }
     D &= 0xFFFF;
     if (gear) return static_cast<u16>(D);
@@ -227,15 +234,19 @@ struct Model {
   }
 
   static u8 message_of(u8 kind, u16 bits) {
-    struct E { u8 kind; u16 bits; u8 m; };
+    struct E {
+      u8 kind;
+      u16 bits;
+      u8 m;
+    };
     static constexpr E table[] = {
-        {0, 1, 8}, {0, 0x200, 5}, {0, 0x400, 4}, {0, 0x800, 3}, {0, 0x1000, 2}, {0, 0x2000, 1},
-        {2, 1, 13}, {2, 0x20, 7}, {2, 0x400, 12}, {2, 0x800, 11}, {2, 0x1000, 10},
-        {2, 0x2000, 9}, {5, 0x800, 18}, {5, 0x1000, 17}, {5, 0x1800, 19}, {5, 0x2000, 16},
-        {5, 0x4000, 15}, {5, 0x8000, 14}, {7, 1, 26}, {7, 4, 26}, {7, 2, 25}, {7, 8, 25},
-        {7, 0x1000, 24}, {7, 0x4000, 22}, {7, 0x8000, 21}, {9, 0x100, 33}, {9, 0x200, 34},
-        {9, 0x400, 31}, {9, 0x800, 32}, {9, 0x1000, 30}, {9, 0x2000, 29}, {9, 0x4000, 28},
-        {9, 0x8000, 27}};
+        {0, 1, 8},       {0, 0x200, 5},   {0, 0x400, 4},   {0, 0x800, 3},   {0, 0x1000, 2},
+        {0, 0x2000, 1},  {2, 1, 13},      {2, 0x20, 7},    {2, 0x400, 12},  {2, 0x800, 11},
+        {2, 0x1000, 10}, {2, 0x2000, 9},  {5, 0x800, 18},  {5, 0x1000, 17}, {5, 0x1800, 19},
+        {5, 0x2000, 16}, {5, 0x4000, 15}, {5, 0x8000, 14}, {7, 1, 26},      {7, 4, 26},
+        {7, 2, 25},      {7, 8, 25},      {7, 0x1000, 24}, {7, 0x4000, 22}, {7, 0x8000, 21},
+        {9, 0x100, 33},  {9, 0x200, 34},  {9, 0x400, 31},  {9, 0x800, 32},  {9, 0x1000, 30},
+        {9, 0x2000, 29}, {9, 0x4000, 28}, {9, 0x8000, 27}};
     for (const E& e : table) {
       if (e.kind == kind && e.bits == bits) return e.m;
     }
@@ -305,9 +316,13 @@ struct Model {
 
   void set_duration(u8 slot, u8 kind, u16 bits, u8 duration) {
     s32 index = -1;
-    struct E { u8 kind; u16 bits; u8 index; };
-    static constexpr E table[] = {{0, 0x2000, 0}, {0, 0x1000, 1}, {2, 0x1000, 2},
-                                  {2, 0x800, 3},  {5, 0x8000, 4}, {5, 0x4000, 5},
+    struct E {
+      u8 kind;
+      u16 bits;
+      u8 index;
+    };
+    static constexpr E table[] = {{0, 0x2000, 0}, {0, 0x1000, 1},  {2, 0x1000, 2},
+                                  {2, 0x800, 3},  {5, 0x8000, 4},  {5, 0x4000, 5},
                                   {7, 0x8000, 9}, {7, 0x4000, 10}, {7, 0x1000, 11}};
     for (const E& e : table) {
       if (e.kind == kind && e.bits == bits) index = e.index;
@@ -453,12 +468,18 @@ struct Model {
     if (chance_of_source() < r100()) return void(w.result[w.target] = 6);
     const u8 K = w.cmd.amountKind;
     u32 amount;
-    if (K == 0) amount = a.pilot.maxHp * w.cmd.power / 20;
-    else if (K == 1) amount = t.pilot.maxHp * w.cmd.power / 20;
-    else if (K == 2) amount = a.pilot.maxEp * w.cmd.power / 20;
-    else if (K == 3) amount = t.pilot.maxEp * w.cmd.power / 20;
-    else if (K == 5) amount = t.pilot.hp - 1u;
-    else return;
+    if (K == 0)
+      amount = a.pilot.maxHp * w.cmd.power / 20;
+    else if (K == 1)
+      amount = t.pilot.maxHp * w.cmd.power / 20;
+    else if (K == 2)
+      amount = a.pilot.maxEp * w.cmd.power / 20;
+    else if (K == 3)
+      amount = t.pilot.maxEp * w.cmd.power / 20;
+    else if (K == 5)
+      amount = t.pilot.hp - 1u;
+    else
+      return;
     amount &= 0xFFFF;
     const bool ep = K == 2 || K == 3;
     if (ep && (pair(t, G7) & 0x200)) return void(w.result[w.target] = 6);
@@ -477,14 +498,24 @@ struct Model {
     const bool tg = riding(t);
     const u8 power = w.cmd.power;
     switch (w.cmd.amountKind) {
-      case 0: w.damage[ts] = tg ? divu(TG().hp, power) : u32(div(t.pilot.hp, power)); break;
-      case 1: w.damage[ts] = tg ? TG().hp - 1 : u32(t.pilot.hp) - 1; break;
+      case 0:
+        w.damage[ts] = tg ? divu(TG().hp, power) : u32(div(t.pilot.hp, power));
+        break;
+      case 1:
+        w.damage[ts] = tg ? TG().hp - 1 : u32(t.pilot.hp) - 1;
+        break;
       case 2:
         w.damage[ts] = riding(a) ? AG().maxHp - AG().hp : u32(a.pilot.maxHp) - a.pilot.hp;
         break;
-      case 3: w.damage[ts] = t.pilot.ep * 10u; break;
-      case 4: w.damage[ts] = 1; break;
-      case 5: w.damage[ts] = t.pilot.hp; break;
+      case 3:
+        w.damage[ts] = t.pilot.ep * 10u;
+        break;
+      case 4:
+        w.damage[ts] = 1;
+        break;
+      case 5:
+        w.damage[ts] = t.pilot.hp;
+        break;
       case 6:
         if (tg) {
           w.damage[ts] = TG().maxHp;
@@ -495,10 +526,13 @@ struct Model {
         }
         break;
       case 7:
-        if (tg) w.result[ts] = 6;
-        else word_ref(t, G1) |= 1, word_ref(t, G3) |= 1;
+        if (tg)
+          w.result[ts] = 6;
+        else
+          word_ref(t, G1) |= 1, word_ref(t, G3) |= 1;
         break;
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -529,15 +563,32 @@ struct Model {
 
   void formula(u32 k) {
     switch (k) {
-      case 0: formula0(); break;
-      case 1: formula1(); break;
-      case 2: formula2(); break;
-      case 3: formula3(); break;
-      case 4: formula4(); break;
-      case 5: formula5(); break;
-      case 6: formula6(); break;
-      case 7: formula7(); break;
-      default: break;
+      case 0:
+        formula0();
+        break;
+      case 1:
+        formula1();
+        break;
+      case 2:
+        formula2();
+        break;
+      case 3:
+        formula3();
+        break;
+      case 4:
+        formula4();
+        break;
+      case 5:
+        formula5();
+        break;
+      case 6:
+        formula6();
+        break;
+      case 7:
+        formula7();
+        break;
+      default:
+        break;
     }
   }
 };

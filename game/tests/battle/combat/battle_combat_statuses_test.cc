@@ -140,8 +140,8 @@ TEST_F(Statuses, DurationsOnFoot) {
     u8 expected;
   };
   const Case cases[] = {
-      {5, 0x4000, 5, 0x2000, 0x0008, 0x0040, 5, 10},  // doubled, halved, doubled
-      {0, 0x2000, 3, 0x2000, 0x0001, 0x0040, 0, 6},   // kind 0: only the attacker's doubling
+      {5, 0x4000, 5, 0x2000, 0x0008, 0x0040, 5, 10},     // doubled, halved, doubled
+      {0, 0x2000, 3, 0x2000, 0x0001, 0x0040, 0, 6},      // kind 0: only the attacker's doubling
       {7, 0x1000, 200, 0x0000, 0x0003, 0x0000, 11, 72},  // 400 taken as a byte, halved
       {9, 0x4000, 7, 0x0000, 0x0000, 0x0000, 12, 7},
       {9, 0x0800, 7, 0x0000, 0x0000, 0x0040, 13, 14},
@@ -200,9 +200,9 @@ TEST_F(Statuses, MessagesOnFootNeedTheExactBits) {
     u16 bits;
     u8 message;
   };
-  const Case cases[] = {{0, 0x0001, 8},  {0, 0x0003, 200}, {2, 0x0020, 7},  {5, 0x1800, 19},
-                        {5, 0x0100, 200}, {7, 0x0008, 25}, {7, 0x0004, 26}, {9, 0x8000, 27},
-                        {9, 0x0200, 34}, {3, 0x0001, 200}};
+  const Case cases[] = {{0, 0x0001, 8},   {0, 0x0003, 200}, {2, 0x0020, 7},  {5, 0x1800, 19},
+                        {5, 0x0100, 200}, {7, 0x0008, 25},  {7, 0x0004, 26}, {9, 0x8000, 27},
+                        {9, 0x0200, 34},  {3, 0x0001, 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bits);
     memory[kMessage] = 200;
@@ -226,12 +226,12 @@ TEST_F(Statuses, GearKinds) {
     u32 expected;
   };
   const Case cases[] = {
-      {"kind 0 bit 0x0400: timer 0, the pilot's 0x2000", 0, 0x0400, 4, [](World&) {}, 1, 36,
-       124, 2, 0x2000},
+      {"kind 0 bit 0x0400: timer 0, the pilot's 0x2000", 0, 0x0400, 4, [](World&) {}, 1, 36, 124, 2,
+       0x2000},
       {"kind 0 bit 0x0400 timer", 0, 0x0400, 4, [](World&) {}, 1, 36, 348, 1, 4},
       {"kind 0 bit 0x0020 lifts a gear's 0x8000 and stops", 0, 0x0020, 4,
-       [](World& w) { w.rec[0].gear.status80 = 0x8001, w.rec[0].pilot.statusWords[5] = 0x8000; },
-       1, 200, g + 124, 2, 0},
+       [](World& w) { w.rec[0].gear.status80 = 0x8001, w.rec[0].pilot.statusWords[5] = 0x8000; }, 1,
+       200, g + 124, 2, 0},
       {"kind 0 immunity", 0, 0x0010, 4, [](World& w) { w.rec[0].gear.field7E = 0x0010; }, 0, 200,
        g + 124, 2, 0},
       {"kind 0 bit 0x0004 without a timer", 0, 0x0004, 4, [](World&) {}, 1, 43, g + 124, 2, 4},
@@ -242,19 +242,24 @@ TEST_F(Statuses, GearKinds) {
        1, 29, g + 132, 2, 0x2321},
       {"kind 3 held", 3, 0x0100, 6, [](World& w) { w.rec[0].gear.status84.permanent = 0x0200; }, 0,
        200, g + 132, 2, 0},
-      {"kind 10 lifts bits", 10, 0x00F0, 6, [](World& w) { w.rec[0].gear.status84.active = 0x0FFF; },
-       1, 200, g + 132, 2, 0x0F0F},
-      {"kind 11: 80 + 30 stops at 99", 11, 30, 6, [](World& w) { w.rec[0].gear.defense = 80; }, 1, 40,
-       g + 153, 1, 99},
+      {"kind 10 lifts bits", 10, 0x00F0, 6,
+       [](World& w) { w.rec[0].gear.status84.active = 0x0FFF; }, 1, 200, g + 132, 2, 0x0F0F},
+      {"kind 11: 80 + 30 stops at 99", 11, 30, 6, [](World& w) { w.rec[0].gear.defense = 80; }, 1,
+       40, g + 153, 1, 99},
       {"kind 11 wraps as a byte", 11, 200, 6, [](World& w) { w.rec[0].gear.defense = 80; }, 1, 40,
        g + 153, 1, 24},
       {"kind 11 refused", 11, 5, 6,
        [](World& w) { w.rec[0].gear.defense = 80, w.rec[0].gear.field7E = 0x0040; }, 1, 200,
        g + 153, 1, 80},
       {"kind 14 with 1 clears the permanent half", 14, 1, 6,
-       [](World& w) { w.rec[0].gear.status84 = {0x1111, 0x2222}, w.rec[0].gear.status82 = 3; },
+       [](World& w) {
+         w.rec[0].gear.status84 = {0x1111, 0x2222}, w.rec[0].gear.status82 = 3;
+       },
        1, 200, g + 132, 4, 0},
-      {"kind 14 with 2 keeps it", 14, 2, 6, [](World& w) { w.rec[0].gear.status84 = {0x1111, 0x2222}; },
+      {"kind 14 with 2 keeps it", 14, 2, 6,
+       [](World& w) {
+         w.rec[0].gear.status84 = {0x1111, 0x2222};
+       },
        1, 200, g + 132, 4, 0x22220000},
       {"kind 16 marks gear and pilot", 16, 0, 6, [](World&) {}, 1, 200, 124, 2, 0x0080},
   };
@@ -262,7 +267,8 @@ TEST_F(Statuses, GearKinds) {
     SCOPED_TRACE(c.name);
     World w = on_foot(0);
     w.rec[0].battleFlags = 0x80;
-    w.cmd.chance = 100, w.cmd.statusGroup = c.kind, w.cmd.statusBits = c.bits, w.cmd.power = c.power;
+    w.cmd.chance = 100, w.cmd.statusGroup = c.kind, w.cmd.statusBits = c.bits,
+    w.cmd.power = c.power;
     c.shape(w);
     put(w);
     EXPECT_EQ(call(kGearStatusRoll, {0}), c.taken);

@@ -179,12 +179,13 @@ TEST_F(Values, DefenceValueCases) {
          w.cmd.flagsA = 0x0100, w.cmd.defenseKind = 1;
        },
        45},
-      {"kind 2 is the body alone", [](World& w) {
+      {"kind 2 is the body alone",
+       [](World& w) {
          w.rec[3].pilot.bodyDefense = 10, w.rec[3].pilot.defense = 20, w.cmd.defenseKind = 2;
-       }, 10},
-      {"another kind is 0", [](World& w) {
-         w.rec[3].pilot.bodyDefense = 10, w.cmd.defenseKind = 0x80;
-       }, 0},
+       },
+       10},
+      {"another kind is 0",
+       [](World& w) { w.rec[3].pilot.bodyDefense = 10, w.cmd.defenseKind = 0x80; }, 0},
       {"two of the party down: factor 2/4, then 4/2",
        [](World& w) {
          auto& p = w.rec[3].pilot;
@@ -219,8 +220,8 @@ TEST_F(Values, ElementAdjustmentCases) {
   };
   const Case cases[] = {
       {"no element", [](World&) {}, 100, 50, 1},
-      {"weakness 15 tenths", [](World& w) { w.cmd.attributes[2] = 0x10, w.rec[3].pilot.weakness = 0x10; },
-       150, 50, 1},
+      {"weakness 15 tenths",
+       [](World& w) { w.cmd.attributes[2] = 0x10, w.rec[3].pilot.weakness = 0x10; }, 150, 50, 1},
       {"strong weakness 18 tenths",
        [](World& w) { w.cmd.attributes[2] = 0x10, w.rec[3].pilot.weakness = 0x50; }, 180, 50, 1},
       {"the imbued element adds 2",
@@ -239,8 +240,8 @@ TEST_F(Values, ElementAdjustmentCases) {
        },
        10, 50, 4},
       {"a physical command gets only the second cut of 3",
-       [](World& w) { w.cmd.attributes[2] = 0x01, w.rec[3].pilot.statusWords[10] = 0x0102; },
-       70, 50, 1},
+       [](World& w) { w.cmd.attributes[2] = 0x01, w.rec[3].pilot.statusWords[10] = 0x0102; }, 70,
+       50, 1},
       {"a gear's guard from its status word",
        [](World& w) {
          w.cmd.attributes[2] = 0x04, w.rec[3].battleFlags = 0x80;
@@ -248,14 +249,14 @@ TEST_F(Values, ElementAdjustmentCases) {
        },
        70, 50, 4},
       {"opposed element 1 against guard bit 1",
-       [](World& w) { w.cmd.attributes[2] = 0x01, w.rec[3].pilot.statusWords[9] = 0x0200; },
-       130, 50, 1},
+       [](World& w) { w.cmd.attributes[2] = 0x01, w.rec[3].pilot.statusWords[9] = 0x0200; }, 130,
+       50, 1},
       {"opposed element 8 against guard bit 2",
-       [](World& w) { w.cmd.attributes[2] = 0x08, w.rec[3].pilot.statusWords[9] = 0x0400; },
-       130, 50, 1},
+       [](World& w) { w.cmd.attributes[2] = 0x08, w.rec[3].pilot.statusWords[9] = 0x0400; }, 130,
+       50, 1},
       {"two elements have no opposite",
-       [](World& w) { w.cmd.attributes[2] = 0x03, w.rec[3].pilot.statusWords[9] = 0x0300; },
-       100, 50, 1},
+       [](World& w) { w.cmd.attributes[2] = 0x03, w.rec[3].pilot.statusWords[9] = 0x0300; }, 100,
+       50, 1},
       {"flat fifths of both records",
        [](World& w) { w.rec[0].pilot.traitFlags = 0x0010, w.rec[3].pilot.traitFlags = 0x0010; },
        120, 60, 1},

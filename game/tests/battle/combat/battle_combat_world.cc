@@ -2,10 +2,10 @@
 // use, and of the frame wait: each logs itself as its caller sees it.
 #include "battle/battle.h"
 #include "battle/scene/scene.h"
+#include "battle_combat_ids.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "system/gpu.h"
-#include "battle_combat_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_combat_test;
@@ -41,8 +41,8 @@ void battle_init_text_quad_pair(u32 quads, u8 plane, u8 page) {
   log(kTagInitQuads, in_lists(quads), plane, page);
 }
 void battle_quad_place_text_row(u32 quad, s32 x, s32 y, s32 u, s32 v, s32 width) {
-  log(kTagPlaceRow, in_lists(quad), static_cast<u32>(x), static_cast<u32>(y),
-      static_cast<u32>(u), static_cast<u32>(v), static_cast<u32>(width));
+  log(kTagPlaceRow, in_lists(quad), static_cast<u32>(x), static_cast<u32>(y), static_cast<u32>(u),
+      static_cast<u32>(v), static_cast<u32>(width));
 }
 u32 text_get_resource_entry(u32 table, u32 n) {
   log(kTagResource, table, n);

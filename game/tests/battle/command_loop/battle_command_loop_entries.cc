@@ -1,7 +1,7 @@
 // The command loop's test module's entry, from the argument block.
 #include "battle/turn/turn.h"
-#include "runtime/memory.h"
 #include "battle_command_loop_ids.h"
+#include "runtime/memory.h"
 
 using namespace battle_command_loop_test;
 

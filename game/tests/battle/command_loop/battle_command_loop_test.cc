@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_command_loop_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_command_loop_ids.h"
-#include "battle/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 
 namespace battle_command_loop_test {
 namespace {

@@ -6,10 +6,10 @@
 #include "battle/hud/hud.h"
 #include "battle/scene/scene.h"
 #include "battle/turn/turn.h"
+#include "battle_command_loop_ids.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
-#include "battle_command_loop_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_command_loop_test;

@@ -1,7 +1,7 @@
 // The command executors' test module's entries, each from the argument block.
 #include "battle/turn/turn.h"
-#include "runtime/memory.h"
 #include "battle_commands_ids.h"
+#include "runtime/memory.h"
 
 using namespace battle_commands_test;
 

@@ -12,8 +12,8 @@ constexpr unsigned kScript = 0x80183000;          // reaction rules the tests wr
 
 // The doubles' cells.
 constexpr unsigned kFramesRun = 0x801A0000;
-constexpr unsigned kFinishAfter = 0x801A0004;   // waits before the action is marked finished
-constexpr unsigned kShownCommand = 0x801A0008;  // what the commit leaves in shownCommand
+constexpr unsigned kFinishAfter = 0x801A0004;    // waits before the action is marked finished
+constexpr unsigned kShownCommand = 0x801A0008;   // what the commit leaves in shownCommand
 constexpr unsigned kCommitTargets = 0x801A000C;  // non-zero: the targets the commit leaves
 constexpr unsigned kMayPutOut = 0x801A0010;      // battle_can_put_member_out_of_action's answer
 constexpr unsigned kFrameLimit = 0x801A0014;
@@ -25,14 +25,14 @@ constexpr unsigned kLogWords = 6;
 constexpr unsigned kLogCapacity = 4096;
 
 enum Tag : unsigned {
-  kTagJoin = 1,     // mover, target
-  kTagJoinEmpty,    // mover, target
-  kTagCommit,       // slot, targets, animation, event cursor
-  kTagTell,         // actor, target
-  kTagEvaluate,     // enemy, opcode
-  kTagSkip,         // opcode
-  kTagRunAction,    // enemy, opcode, index
-  kTagListExecute,  // slot
+  kTagJoin = 1,       // mover, target
+  kTagJoinEmpty,      // mover, target
+  kTagCommit,         // slot, targets, animation, event cursor
+  kTagTell,           // actor, target
+  kTagEvaluate,       // enemy, opcode
+  kTagSkip,           // opcode
+  kTagRunAction,      // enemy, opcode, index
+  kTagListExecute,    // slot
   kTagReactingEvent,  // mask, actor
   kTagHighlight,      // mask
   kTagCameraMove,     // mask

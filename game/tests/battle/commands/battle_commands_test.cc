@@ -11,15 +11,15 @@
 #include <initializer_list>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_commands_ids.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_commands_ids.h"
-#include "battle/global_addresses.h"
-#include "mode/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 
 namespace battle_commands_test {
 namespace {
@@ -241,16 +241,39 @@ TEST_F(AttackStepTest, TheStruckEnemyReacts) {
   const auto eval = [&](u32 op) { return logged(kTagEvaluate, {2, op}); };
   const auto run = [&](u32 op, u32 index) { return logged(kTagRunAction, {2, op, index}); };
   const std::vector<Case> cases = {
-      {"a condition that holds, then an action that writes the list", 0, 0, true,
-       {{0x81, 1, 0, 0}, {1, 4, 0, 0}}, {eval(0x81), run(1, 0)}, true, 0},
-      {"a rule whose condition fails is skipped", 0, 0, true,
+      {"a condition that holds, then an action that writes the list",
+       0,
+       0,
+       true,
+       {{0x81, 1, 0, 0}, {1, 4, 0, 0}},
+       {eval(0x81), run(1, 0)},
+       true,
+       0},
+      {"a rule whose condition fails is skipped",
+       0,
+       0,
+       true,
        {{0x81, 0, 0, 0}, {1, 4, 0, 0}, {0x82, 1, 0, 0}, {2, 5, 0, 0}},
-       {eval(0x81), eval(0x82), run(2, 0)}, true, 0},
-      {"an empty list plays nothing, though the rules ran", 0, 0, true,
-       {{0x81, 1, 0, 0}, {1, 0, 0, 0}}, {eval(0x81), run(1, 0)}, false, 0},
+       {eval(0x81), eval(0x82), run(2, 0)},
+       true,
+       0},
+      {"an empty list plays nothing, though the rules ran",
+       0,
+       0,
+       true,
+       {{0x81, 1, 0, 0}, {1, 0, 0, 0}},
+       {eval(0x81), run(1, 0)},
+       false,
+       0},
       {"opcode 98 ends the attack", 0, 0, true, {{98, 4, 0, 0}}, {run(98, 0)}, true, 1},
-      {"the end byte 0xFD stops the rules", 0, 0, true, {{0xFD, 0, 0, 0}, {1, 4, 0, 0}}, {},
-       false, 0},
+      {"the end byte 0xFD stops the rules",
+       0,
+       0,
+       true,
+       {{0xFD, 0, 0, 0}, {1, 4, 0, 0}},
+       {},
+       false,
+       0},
       {"an enemy without reaction rules", 0, 0, false, {{1, 4, 0, 0}}, {}, false, 0},
       {"a knocked-out enemy does not react", 0x8000, 0, true, {{1, 4, 0, 0}}, {}, false, 0},
       {"unless it is protected", 0x8000, 0x0800, true, {{1, 4, 0, 0}}, {run(1, 0)}, true, 0},
@@ -446,77 +469,120 @@ struct EffectCase {
   u32 target;
   Item item;
   std::function<void(ItemTest&)> before;
-  u8 code;      // the result code left for the target (255: none)
-  u32 damage;   // and its amount
+  u8 code;     // the result code left for the target (255: none)
+  u32 damage;  // and its amount
   std::function<void(ItemTest&)> check;
 };
 
 TEST_F(ItemTest, EffectsOnOneTarget) {
   const std::vector<EffectCase> cases = {
       {"an HP heal of amount x 50", 1, {0, 3, 0, 0x8000}, nullptr, 2, 150, nullptr},
-      {"doubled by group 6 bit 0x0080", 1, {0, 3, 0, 0x8000},
-       [](ItemTest& t) { t.set_status(1, 6, 0x0080); }, 2, 300, nullptr},
-      {"hurting a target with flag word bit 0x8000", 4, {0, 3, 0, 0x8000},
-       [](ItemTest& t) { t.set_half(record(4) + kFlags36, 0x8000); }, 0, 150,
+      {"doubled by group 6 bit 0x0080",
+       1,
+       {0, 3, 0, 0x8000},
+       [](ItemTest& t) { t.set_status(1, 6, 0x0080); },
+       2,
+       300,
+       nullptr},
+      {"hurting a target with flag word bit 0x8000",
+       4,
+       {0, 3, 0, 0x8000},
+       [](ItemTest& t) { t.set_half(record(4) + kFlags36, 0x8000); },
+       0,
+       150,
        [](ItemTest& t) { EXPECT_EQ(t.half(record(4) + kHp), 350); }},
       {"flags 0xC000 end as an EP heal", 1, {0, 7, 0, 0xC000}, nullptr, 3, 70, nullptr},
-      {"an HP heal is not refused in a gear", 2, {0, 2, 0, 0x8000},
-       [](ItemTest& t) { t.set_byte(record(2) + kBattleFlags, 0x80); }, 2, 100,
+      {"an HP heal is not refused in a gear",
+       2,
+       {0, 2, 0, 0x8000},
+       [](ItemTest& t) { t.set_byte(record(2) + kBattleFlags, 0x80); },
+       2,
+       100,
        [](ItemTest& t) { EXPECT_EQ(t.half(kRevived), 0); }},
-      {"group 1 keeps only its knock-out bit", 1, {0, 0, 0, 0x2000},
-       [](ItemTest& t) { t.set_status(1, 1, 0x80F3); }, 255, 0,
+      {"group 1 keeps only its knock-out bit",
+       1,
+       {0, 0, 0, 0x2000},
+       [](ItemTest& t) { t.set_status(1, 1, 0x80F3); },
+       255,
+       0,
        [](ItemTest& t) { EXPECT_EQ(t.status(1, 1), 0x8000); }},
-      {"group 3 cleared and group 0 loses 0x0020", 1, {0, 0, 0, 0x1000},
+      {"group 3 cleared and group 0 loses 0x0020",
+       1,
+       {0, 0, 0, 0x1000},
        [](ItemTest& t) {
          t.set_status(1, 3, 0x1234);
          t.set_status(1, 0, 0x0031);
        },
-       255, 0,
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.status(1, 3), 0);
          EXPECT_EQ(t.status(1, 0), 0x0011);
        }},
-      {"group 5 gains the bits with a timer and a message", 1, {0, 0, 0, 0x0800, 0x0300},
-       [](ItemTest& t) { t.set_status(1, 5, 0x0001); }, 255, 0,
+      {"group 5 gains the bits with a timer and a message",
+       1,
+       {0, 0, 0, 0x0800, 0x0300},
+       [](ItemTest& t) { t.set_status(1, 5, 0x0001); },
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.status(1, 5), 0x0301);
          EXPECT_EQ(t.calls({kTagDuration, kTagMessage}),
                    (std::vector<Call>{t.logged(kTagDuration, {1, 5, 0x0300, 5}),
                                       t.logged(kTagMessage, {5, 0x0300})}));
        }},
-      {"a new element replaces the old in its half", 1, {0, 0, 0, 0x0200, 0x1000},
-       [](ItemTest& t) { t.set_status(1, 9, 0x2040); }, 255, 0,
+      {"a new element replaces the old in its half",
+       1,
+       {0, 0, 0, 0x0200, 0x1000},
+       [](ItemTest& t) { t.set_status(1, 9, 0x2040); },
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.status(1, 9), 0x1040);
          EXPECT_EQ(t.calls({kTagDuration}),
                    (std::vector<Call>{t.logged(kTagDuration, {1, 9, 0x1000, 5})}));
        }},
-      {"a permanent element keeps the bits without a timer", 1, {0, 0, 0, 0x0200, 0x1000},
+      {"a permanent element keeps the bits without a timer",
+       1,
+       {0, 0, 0, 0x0200, 0x1000},
        [](ItemTest& t) {
          t.set_status(1, 9, 0x2000);
          t.set_status(1, 10, 0x4000);
        },
-       255, 0,
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.status(1, 9), 0x3000);
          EXPECT_TRUE(t.calls({kTagDuration, kTagMessage}).empty());
        }},
-      {"group 2 gains 0x3F7C and 0xFFFE", 1, {0, 0, 0, 0x0030}, nullptr, 255, 0,
+      {"group 2 gains 0x3F7C and 0xFFFE",
+       1,
+       {0, 0, 0, 0x0030},
+       nullptr,
+       255,
+       0,
        [](ItemTest& t) { EXPECT_EQ(t.status(1, 2), 0xFFFE); }},
-      {"a cure of group 5 + 2 with message 54", 1, {0, 2, 0, 0x0008},
-       [](ItemTest& t) { t.set_status(1, 7, 0xFFFF); }, 255, 0,
+      {"a cure of group 5 + 2 with message 54",
+       1,
+       {0, 2, 0, 0x0008},
+       [](ItemTest& t) { t.set_status(1, 7, 0xFFFF); },
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.status(1, 7), 0);
          EXPECT_EQ(t.byte(kMessage), 54);
        }},
-      {"revival: A = 10 restores all and seals character 2's deathblows", 1, {0, 10, 0, 0x0100},
+      {"revival: A = 10 restores all and seals character 2's deathblows",
+       1,
+       {0, 10, 0, 0x0100},
        [](ItemTest& t) {
          t.set_byte(record(1) + kCharacterId, 2);
          t.set_half(record(1) + kHp, 0);
          for (u32 g : {1u, 3u, 5u, 7u, 9u}) t.set_status(1, g, 0xFFFF);
          t.set_status(1, 2, 0x0F0F);
        },
-       255, 0,
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.half(record(1) + kHp), 800);
          for (u32 g : {1u, 3u, 5u, 7u, 9u}) EXPECT_EQ(t.status(1, g), 0) << g;
@@ -524,86 +590,140 @@ TEST_F(ItemTest, EffectsOnOneTarget) {
          EXPECT_EQ(t.half(kRevived), 0x0002);
          EXPECT_EQ(t.calls({kTagSeal}), (std::vector<Call>{t.logged(kTagSeal, {1, 0})}));
        }},
-      {"revival of a tenth share, other characters unsealed", 2, {0, 3, 0, 0x0100},
-       [](ItemTest& t) { t.set_half(record(2) + kMaxHp, 999); }, 255, 0,
+      {"revival of a tenth share, other characters unsealed",
+       2,
+       {0, 3, 0, 0x0100},
+       [](ItemTest& t) { t.set_half(record(2) + kMaxHp, 999); },
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.half(record(2) + kHp), 299);
          EXPECT_TRUE(t.calls({kTagSeal}).empty());
        }},
-      {"out of action: an enemy cannot be", 5, {0, 0, 0, 0x0081, 0x0002}, nullptr, 255, 0,
+      {"out of action: an enemy cannot be",
+       5,
+       {0, 0, 0, 0x0081, 0x0002},
+       nullptr,
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.byte(kMessage), 51);
          EXPECT_EQ(t.status(5, 1), 0);
        }},
-      {"out of action: a member put out", 1, {0, 0, 0, 0x0080, 0x0002},
-       [](ItemTest& t) { t.set(kMayPutOut, 1); }, 255, 0,
+      {"out of action: a member put out",
+       1,
+       {0, 0, 0, 0x0080, 0x0002},
+       [](ItemTest& t) { t.set(kMayPutOut, 1); },
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.byte(kMessage), 49);
          EXPECT_EQ(t.status(1, 1), 0x0002);
          EXPECT_EQ(t.status(1, 0), 0xFFEF);
        }},
-      {"out of action: a member the rule keeps", 1, {0, 0, 0, 0x0080, 0x0002}, nullptr, 255, 0,
+      {"out of action: a member the rule keeps",
+       1,
+       {0, 0, 0, 0x0080, 0x0002},
+       nullptr,
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.byte(kMessage), 50);
          EXPECT_EQ(t.status(1, 1), 0);
        }},
-      {"out of action: brought back with the saved seals", 1, {0, 0, 4, 0x0080, 0x0002},
+      {"out of action: brought back with the saved seals",
+       1,
+       {0, 0, 4, 0x0080, 0x0002},
        [](ItemTest& t) {
          t.set_status(1, 1, 0x0006);
          t.set_status(1, 0, 0xFFEF);
          t.set_half(kSavedSeals + 2, 0x0120);
        },
-       255, 0,
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.status(1, 1), 0x0004);
          EXPECT_EQ(t.status(1, 0), 0x0120);
        }},
-      {"out of action needs status bit 0x0002", 1, {0, 0, 0, 0x0080, 0x0004},
-       [](ItemTest& t) { t.set(kMayPutOut, 1); }, 255, 0,
+      {"out of action needs status bit 0x0002",
+       1,
+       {0, 0, 0, 0x0080, 0x0004},
+       [](ItemTest& t) { t.set(kMayPutOut, 1); },
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.byte(kMessage), 0);
          EXPECT_EQ(t.status(1, 1), 0);
        }},
-      {"special 10 sets the weakness", 4, {0, 10, 0, 1, 0x0A0A}, nullptr, 255, 0,
+      {"special 10 sets the weakness",
+       4,
+       {0, 10, 0, 1, 0x0A0A},
+       nullptr,
+       255,
+       0,
        [](ItemTest& t) { EXPECT_EQ(t.half(record(4) + kWeakness), 0x0A0A); }},
-      {"special 11 adds to group 1 with the item's duration", 4, {0, 11, 3, 1, 0x0040}, nullptr,
-       255, 0,
+      {"special 11 adds to group 1 with the item's duration",
+       4,
+       {0, 11, 3, 1, 0x0040},
+       nullptr,
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.status(4, 1), 0x0040);
          EXPECT_EQ(t.calls({kTagDuration, kTagMessage}),
                    (std::vector<Call>{t.logged(kTagDuration, {4, 0, 0x0040, 3}),
                                       t.logged(kTagMessage, {0, 0x0040})}));
        }},
-      {"special 11 blocked by group 2", 4, {0, 11, 3, 1, 0x0040},
-       [](ItemTest& t) { t.set_status(4, 2, 0x0040); }, 255, 0,
+      {"special 11 blocked by group 2",
+       4,
+       {0, 11, 3, 1, 0x0040},
+       [](ItemTest& t) { t.set_status(4, 2, 0x0040); },
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.status(4, 1), 0);
          EXPECT_TRUE(t.calls({kTagDuration}).empty());
        }},
-      {"special 12 adds to group 3", 4, {0, 12, 2, 1, 0x0100}, nullptr, 255, 0,
+      {"special 12 adds to group 3",
+       4,
+       {0, 12, 2, 1, 0x0100},
+       nullptr,
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.status(4, 3), 0x0100);
          EXPECT_EQ(t.calls({kTagDuration}),
                    (std::vector<Call>{t.logged(kTagDuration, {4, 2, 0x0100, 2})}));
        }},
-      {"special 13 raises the gear's defence, 8-bit", 2, {0, 13, 0, 1, 0x0130},
-       [](ItemTest& t) { t.set_byte(record(2) + kGearDefense, 0xF0); }, 255, 0,
+      {"special 13 raises the gear's defence, 8-bit",
+       2,
+       {0, 13, 0, 1, 0x0130},
+       [](ItemTest& t) { t.set_byte(record(2) + kGearDefense, 0xF0); },
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.byte(record(2) + kGearDefense), 0x20);
          EXPECT_EQ(t.byte(kMessage), 40);
        }},
-      {"special 14 sets the character's next levels to 1", 1, {0, 14, 0, 1},
-       [](ItemTest& t) { t.set_byte(record(1) + kCharacterId, 6); }, 255, 0,
+      {"special 14 sets the character's next levels to 1",
+       1,
+       {0, 14, 0, 1},
+       [](ItemTest& t) { t.set_byte(record(1) + kCharacterId, 6); },
+       255,
+       0,
        [](ItemTest& t) {
          EXPECT_EQ(t.word(kCharacters + kCharacterBytes * 6 + kExpNextA), 1u);
          EXPECT_EQ(t.word(kCharacters + kCharacterBytes * 6 + kExpNextB), 1u);
        }},
-      {"special 15 wraps 65530 to 4, also in a gear", 2, {0, 15, 0, 1},
+      {"special 15 wraps 65530 to 4, also in a gear",
+       2,
+       {0, 15, 0, 1},
        [](ItemTest& t) {
          t.set_byte(record(2) + kBattleFlags, 0x80);
          for (u32 k = 0; k < 7; ++k) t.set_half(record(2) + kUseCounts + 2 * k, 65530 - k);
        },
-       255, 0,
+       255,
+       0,
        [](ItemTest& t) {
          for (u32 k = 0; k < 7; ++k) {
            EXPECT_EQ(t.half(record(2) + kUseCounts + 2 * k), static_cast<u16>(4 - k)) << k;

@@ -9,9 +9,9 @@
 #include "battle/resolve/resolve.h"
 #include "battle/scene/scene.h"
 #include "battle/turn/turn.h"
+#include "battle_commands_ids.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
-#include "battle_commands_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_commands_test;

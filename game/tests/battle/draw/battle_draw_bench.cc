@@ -8,9 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "qel_core/devices/gpu.h"
-
 #include "battle_draw_world.h"
+#include "qel_core/devices/gpu.h"
 
 namespace {
 
@@ -22,7 +21,8 @@ SurfaceSpec sheet() {
   for (s16 c = 0; c < 5; c++) {
     f.chains.push_back({100, 100, 100, 100, 100, 100, 100, 100, 0});
     f.anchors.push_back({static_cast<s16>(-200 + 100 * c), 0, 0});
-    for (s16 k = 0; k < 9; k++) f.positions.push_back({static_cast<s16>(-200 + 100 * c), static_cast<s16>(100 * k), 0});
+    for (s16 k = 0; k < 9; k++)
+      f.positions.push_back({static_cast<s16>(-200 + 100 * c), static_cast<s16>(100 * k), 0});
     f.droops.insert(f.droops.end(), 9, 8);
   }
   for (s16 c = 0; c < 4; c++) {
@@ -48,7 +48,10 @@ struct Scene : DrawWorld {
     for (u32 i = 0; i < 11; i++) {
       std::vector<ObjectPartSpec> parts;
       for (u32 k = 1; k < 17; k++) {
-        parts.push_back({static_cast<u16>(k - 1), 0, true, static_cast<s16>(k % 3),
+        parts.push_back({static_cast<u16>(k - 1),
+                         0,
+                         true,
+                         static_cast<s16>(k % 3),
                          {0, static_cast<s32>(-40 * k), 0}});
       }
       const u32 o = make_object_of(i, parts, {static_cast<s32>(400 * i) - 2000, 0, 0}, 17);
@@ -97,8 +100,8 @@ void bench_rasterise_frame(benchmark::State& state) {
   scene.clear_log();
   if (!scene.run(kFrames, {1, 0x00404040})) return state.SkipWithError("the frame trapped");
   qel_core::devices::gpu::Gpu gpu;
-  gpu.core().write_gp0_words(std::vector<u32>{0xE1000000, 0xE3000000, 0xE4000000 | 319 | 239 << 10,
-                                              0xE5000000});
+  gpu.core().write_gp0_words(
+      std::vector<u32>{0xE1000000, 0xE3000000, 0xE4000000 | 319 | 239 << 10, 0xE5000000});
   auto ram = scene.module.memory();
   std::vector<qel_core::devices::Interrupt> interrupts;
   std::optional<std::string> error;

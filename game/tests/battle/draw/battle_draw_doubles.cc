@@ -3,13 +3,13 @@
 // animation steps are logged; the sprite pool hands out free records as its allocation does,
 // and its spare record (the one after its count) when none is free; reveals and console output
 // do nothing.
+#include "battle_draw_ids.h"
 #include "gear_model/gear_model.h"
 #include "gte/gte.h"
 #include "models/models.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
 #include "system/gpu.h"
-#include "battle_draw_ids.h"
 
 using namespace battle_draw_test;
 
@@ -36,9 +36,9 @@ extern "C" {
 void model_draw_sprite_model(u32 model, u32 packets, u32 ot, s32 variant) {
   log_call(kCallDrawModel, {model, packets, ot, static_cast<u32>(variant), control(0), control(1),
                             control(2), control(3), control(4), control(5), control(6)});
-  log_call(kCallLightMatrix, {control(7), control(8), control(9), control(10), control(11),
-                              control(12), control(13), control(14), control(15),
-                              static_cast<u32>(at<s32>(models::kBoxTestMode))});
+  log_call(kCallLightMatrix,
+           {control(7), control(8), control(9), control(10), control(11), control(12), control(13),
+            control(14), control(15), static_cast<u32>(at<s32>(models::kBoxTestMode))});
 }
 
 void battle_step_image_anim(u32 anim, s32 ticks) {

@@ -2,13 +2,13 @@
 // the argument words.
 #include "battle/battle.h"
 #include "battle/draw/draw.h"
+#include "battle_draw_ids.h"
 #include "gte/gte.h"
 #include "runtime/cells.h"
 #include "runtime/memory.h"
 #include "runtime/poll_point.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
-#include "battle_draw_ids.h"
 
 using namespace battle_draw_test;
 

@@ -35,7 +35,6 @@ class BattleDrawTest : public ::testing::Test, public DrawWorld {
     }
     return out;
   }
-
 };
 
 }  // namespace battle_draw_test

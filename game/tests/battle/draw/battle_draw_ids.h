@@ -12,15 +12,15 @@ constexpr unsigned kCallCapacity = 1024;
 
 enum Entry : unsigned {
   kInitGeom = 1,
-  kUpdateTrackers,   // no arguments
-  kDrawObjects,      // pulsed ambient
-  kPointLights,      // object
-  kShadow,           // object
-  kMoveChains,       // object, surface
-  kTrails,           // object
-  kFrames,           // frames, pulsed ambient: the trackers then the pass, buffer flipped
-  kSquareRoot,       // value
-  kPollPasses,       // starting count, passes, 1 for the drawing's inline poll point
+  kUpdateTrackers,  // no arguments
+  kDrawObjects,     // pulsed ambient
+  kPointLights,     // object
+  kShadow,          // object
+  kMoveChains,      // object, surface
+  kTrails,          // object
+  kFrames,          // frames, pulsed ambient: the trackers then the pass, buffer flipped
+  kSquareRoot,      // value
+  kPollPasses,      // starting count, passes, 1 for the drawing's inline poll point
 };
 
 enum CallTag : unsigned {

@@ -129,8 +129,9 @@ TEST_F(DrawLights, PointLightRowsOfTheRules) {
   const Case cases[] = {
       {"off", 0, {500, 0, 0}, {0, 0, 0}, 0, {0, 0, 0}},
       {"at the light centre", 100, {0, 0, 0}, {0, 0, 0}, 0, {0, 0, 0}},
-      // d = 1025, q = 4092, 4092 x 1024 / 2049 = 2045: the kit's root table gives 1024 exactly at 1024 (at 1,000 it
-      // gives 999, so the 1,000-unit example of the rules needs the retail table).
+      // d = 1025, q = 4092, 4092 x 1024 / 2049 = 2045: the kit's root table gives 1024 exactly at
+      // 1024 (at 1,000 it gives 999, so the 1,000-unit example of the rules needs the retail
+      // table).
       {"r 1024 at 1,024 units", 1024, {1024, 0, 0}, {0, 0, 0}, 0, {2045, 0, 0}},
       {"r 1024 at 1,024 units along -z", 1024, {0, 0, -1024}, {0, 0, 0}, 0, {0, 0, -2045}},
       // 40,000 apart wraps to -25,536: the light turns to -x, weakened by 1000 / 26537.
@@ -166,23 +167,27 @@ TEST_F(DrawLights, PointLightRowsAgreeWithTheHostModel) {
     const std::array<s32, 3> root = {wide(rng), wide(rng) * 500, wide(rng)};
     const u16 s = static_cast<u16>(scale(rng));
     const s16 sy = static_cast<s16>(scale(rng)), h = static_cast<s16>(height(rng));
-    for (u32 i = 0; i < 3; i++) set(entry(o, 0) + part::kPosition + 4 * i, static_cast<u32>(root[i]));
+    for (u32 i = 0; i < 3; i++)
+      set(entry(o, 0) + part::kPosition + 4 * i, static_cast<u32>(root[i]));
     set_half(o + obj::kScale, s);
     set_shalf(entry(o, 0) + part::kScale + 2, sy);
     set_shalf(o + obj::kHeight, h);
-    const u32 centre_y = (static_cast<u32>(root[1]) - static_cast<u32>((sy * s) >> 12) * static_cast<u32>(h)) >> 13;
+    const u32 centre_y =
+        (static_cast<u32>(root[1]) - static_cast<u32>((sy * s) >> 12) * static_cast<u32>(h)) >> 13;
     const s32 centre[3] = {root[0], static_cast<s32>(centre_y), root[2]};
     std::array<std::array<s16, 3>, 2> t{};
     std::array<s16, 2> r{};
     for (u32 k = 0; k < 2; k++) {
       r[k] = n % 7 == k ? 0 : static_cast<s16>(reach(rng));
-      for (u32 i = 0; i < 3; i++) t[k][i] = static_cast<s16>(centre[i] + (n % 5 == 0 ? far(rng) : near(rng)));
+      for (u32 i = 0; i < 3; i++)
+        t[k][i] = static_cast<s16>(centre[i] + (n % 5 == 0 ? far(rng) : near(rng)));
       set_shalf(kTrackers + 20 * k + 6, r[k]);
       for (u32 i = 0; i < 3; i++) set_shalf(kTrackers + 20 * k + 2 * i, t[k][i]);
     }
     call(kPointLights, {o});
     for (u32 k = 0; k < 2; k++) {
-      ASSERT_EQ(light_row(k + 1), host_row(t[k], r[k], root, sy, s, h)) << "case " << n << " tracker " << k;
+      ASSERT_EQ(light_row(k + 1), host_row(t[k], r[k], root, sy, s, h))
+          << "case " << n << " tracker " << k;
     }
   }
 }

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include "battle_draw_fixture.h"
 #include "qel_gpu_reference/commands.h"
 #include "qel_testkit/battle/state_dump.h"
 #include "qel_testkit/golden_picture.h"
-#include "battle_draw_fixture.h"
 #include "tests/shared/host/gpu_picture.h"
 
 namespace battle_draw_test {
@@ -37,7 +37,8 @@ SurfaceSpec sheet(s16 part) {
   for (s16 c = 0; c < 2; c++) {
     f.chains.push_back({90, 90, 90, 90, 0});
     f.anchors.push_back({static_cast<s16>(-60 + 120 * c), 0, 0});
-    for (s16 k = 0; k < 5; k++) f.positions.push_back({static_cast<s16>(-60 + 120 * c), static_cast<s16>(90 * k), 0});
+    for (s16 k = 0; k < 5; k++)
+      f.positions.push_back({static_cast<s16>(-60 + 120 * c), static_cast<s16>(90 * k), 0});
     f.droops.insert(f.droops.end(), 5, 6);
   }
   for (s16 k = 0; k < 4; k++) {
@@ -61,7 +62,8 @@ class BattleDrawPicture : public BattleDrawTest {
     set_matrix(kCameraMatrix, {4096, 0, 0, 0, c, static_cast<s16>(-s), 0, s, c}, {0, 300, 3000});
     set_shalf(kWindStrength, 7);
     // The stage's ambient for objects 0 and 2; object 1 highlighted, lit by the pulsed one.
-    for (u32 i = 0; i < 3; i++) set_byte(kScene + kSceneAmbientOffset + i, static_cast<u8>(70 + 10 * i));
+    for (u32 i = 0; i < 3; i++)
+      set_byte(kScene + kSceneAmbientOffset + i, static_cast<u8>(70 + 10 * i));
     set_half(kHighlightMask, 1u << 1);
     set_tracker(0, {0, -300, 0}, 2000, 1, 2);
     set_tracker(1, {200, -400, 300}, 1500, -1, 0);
@@ -69,7 +71,10 @@ class BattleDrawPicture : public BattleDrawTest {
     for (u32 i = 0; i < 3; i++) {
       std::vector<ObjectPartSpec> parts;
       for (u32 k = 1; k < 4; k++) {
-        parts.push_back({static_cast<u16>(k - 1), 0, true, static_cast<s16>(k - 1),
+        parts.push_back({static_cast<u16>(k - 1),
+                         0,
+                         true,
+                         static_cast<s16>(k - 1),
                          {places[i][0], static_cast<s32>(-150 * k), places[i][2]}});
       }
       const u32 o = make_object_of(i, parts, places[i], 4);
@@ -110,12 +115,12 @@ class BattleDrawPicture : public BattleDrawTest {
     std::vector<u16> backdrop(kWidth * kHeight);
     for (u32 y = 0; y < kHeight; ++y)
       for (u32 x = 0; x < kWidth; ++x)
-        backdrop[kWidth * y + x] = static_cast<u16>(y < 100 ? (8 | 10 << 5 | 14 << 10)
-                                                            : (5 + (y / 16) % 2) | 9 << 5 | 4 << 10);
+        backdrop[kWidth * y + x] = static_cast<u16>(
+            y < 100 ? (8 | 10 << 5 | 14 << 10) : (5 + (y / 16) % 2) | 9 << 5 | 4 << 10);
     pic.load(0, 0, kWidth, kHeight, backdrop);
     pic.load(kPageX, 0, 64, 256, std::vector<u16>(64 * 256, 0x1111));
-    pic.load(0, kClutRow, 2, 1, {0, 0x6318});     // the surface's index 1: light grey
-    pic.load(16, kClutRow, 2, 1, {0, 0x2108});    // the shadow's: dark grey
+    pic.load(0, kClutRow, 2, 1, {0, 0x6318});   // the surface's index 1: light grey
+    pic.load(16, kClutRow, 2, 1, {0, 0x2108});  // the shadow's: dark grey
   }
 
   // The frame just drawn against its golden and the GPU device.

@@ -25,10 +25,15 @@ Rotation host_rotation_y(s32 angle) {
   const s32 sy = sine(static_cast<u32>(angle) & 4095), cy = cosine(static_cast<u32>(angle) & 4095);
   const s32 t1 = (cz * -sy) >> 12, t2 = (sz * -sy) >> 12;
   auto h = [](s32 v) { return static_cast<s16>(v); };
-  return {h((cz * cy) >> 12), h((-(cy * sz)) >> 12), h(sy),
-          h(((cx * sz) >> 12) - ((sx * t1) >> 12)), h(((cz * cx) >> 12) + ((sx * t2) >> 12)),
-          h((-(cy * sx)) >> 12), h(((t1 * cx) >> 12) + ((sz * sx) >> 12)),
-          h(((cz * sx) >> 12) - ((cx * t2) >> 12)), h((cy * cx) >> 12)};
+  return {h((cz * cy) >> 12),
+          h((-(cy * sz)) >> 12),
+          h(sy),
+          h(((cx * sz) >> 12) - ((sx * t1) >> 12)),
+          h(((cz * cx) >> 12) + ((sx * t2) >> 12)),
+          h((-(cy * sx)) >> 12),
+          h(((t1 * cx) >> 12) + ((sz * sx) >> 12)),
+          h(((cz * sx) >> 12) - ((cx * t2) >> 12)),
+          h((cy * cx) >> 12)};
 }
 
 struct HostShadow {
@@ -49,11 +54,13 @@ HostShadow host_shadow(const HostMatrix& camera, const HostMatrix& base, const H
   place = g.compose(camera, place);
   s32 k = scale - (ground - root_y) / 4;
   if (k <= 0) k = 0;
-  HostMatrix diagonal{{static_cast<s16>(k), 0, 0, 0, static_cast<s16>(k), 0, 0, 0, static_cast<s16>(k)}, {}};
+  HostMatrix diagonal{
+      {static_cast<s16>(k), 0, 0, 0, static_cast<s16>(k), 0, 0, 0, static_cast<s16>(k)}, {}};
   place.m = g.mul(place, diagonal).m;
   g.load(place);
   HostShadow out{};
-  const std::array<std::array<s32, 3>, 4> points = {{{w, 0, e}, {-w, 0, e}, {w, 0, -e}, {-w, 0, -e}}};
+  const std::array<std::array<s32, 3>, 4> points = {
+      {{w, 0, e}, {-w, 0, e}, {w, 0, -e}, {-w, 0, -e}}};
   s32 nearest = 0;
   for (u32 i = 0; i < 4; i++) {
     const auto [xy, z] = g.rtps(static_cast<s16>(points[i][0]), 0, static_cast<s16>(points[i][2]));

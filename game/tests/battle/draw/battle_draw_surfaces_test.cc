@@ -75,15 +75,18 @@ struct HostSurface {
     const s32 r = HostGte::square_root(squares(d));
     for (u32 i = 0; i < 3; i++) {
       const s32 u = r == 0 ? 0 : HostGte::div(d[i] * 256, r);
-      const s32 product = static_cast<s32>(static_cast<u32>(s) * static_cast<u32>(u) * static_cast<u32>(a.link));
+      const s32 product =
+          static_cast<s32>(static_cast<u32>(s) * static_cast<u32>(u) * static_cast<u32>(a.link));
       b.p[i] = static_cast<s16>(a.p[i] + product / (1 << 20));
     }
   }
 
   void move(HostGte& g, const HostMatrix& base, const std::vector<HostMatrix>& worlds, s32 s,
             s32 ground, s16 heading, s16 strength, s16 pull) {
-    const s32 wx = static_cast<s16>(-(cosine(static_cast<u32>(heading + 1024) & 4095) * strength / 4096));
-    const s32 wz = static_cast<s16>(sine(static_cast<u32>(heading + 1024) & 4095) * strength / 4096);
+    const s32 wx =
+        static_cast<s16>(-(cosine(static_cast<u32>(heading + 1024) & 4095) * strength / 4096));
+    const s32 wz =
+        static_cast<s16>(sine(static_cast<u32>(heading + 1024) & 4095) * strength / 4096);
     g.load(g.compose(base, worlds[static_cast<u32>(part)]));
     for (u32 c = 0; c < firsts.size(); c++) {
       v[firsts[c]].p = low(g.rt(anchors[c][0], anchors[c][1], anchors[c][2]));
@@ -96,7 +99,8 @@ struct HostSurface {
       for (u32 i = first; i + 1 < v.size() && v[i].link != 0; i++) {
         const HostVertex& a = v[i];
         HostVertex& b = v[i + 1];
-        const s32 d[3] = {b.p[0] + wx - a.p[0], b.p[1] + pull + a.droop - a.p[1], b.p[2] + wz - a.p[2]};
+        const s32 d[3] = {b.p[0] + wx - a.p[0], b.p[1] + pull + a.droop - a.p[1],
+                          b.p[2] + wz - a.p[2]};
         link(a, b, d, s);
         if (b.p[1] > ground) b.p[1] = static_cast<s16>(ground);
         for (const HostSphere& x : spheres) {
@@ -106,7 +110,8 @@ struct HostSurface {
           if (t < radius) {
             contacts++;
             for (u32 k = 0; k < 3; k++) {
-              b.p[k] = static_cast<s16>(x.centre[k] + (t == 0 ? 0 : HostGte::div(e[k] * radius, t)));
+              b.p[k] =
+                  static_cast<s16>(x.centre[k] + (t == 0 ? 0 : HostGte::div(e[k] * radius, t)));
             }
             const s32 back[3] = {b.p[0] - a.p[0], b.p[1] - a.p[1], b.p[2] - a.p[2]};
             link(a, b, back, s);
@@ -174,7 +179,9 @@ struct HostSurface {
       g.st.regs[6] = colour[0] | colour[1] << 8 | colour[2] << 16 | code << 24;
       for (u32 i = 0; i < 3; i++) {
         const HostVertex& x = v[static_cast<u32>(t[i])];
-        const auto m = [&](s32 a) { return front ? static_cast<s32>(0u - static_cast<u32>(a)) : a; };
+        const auto m = [&](s32 a) {
+          return front ? static_cast<s32>(0u - static_cast<u32>(a)) : a;
+        };
         g.set_v(0, m(x.n[0]), m(x.n[1]), m(x.n[2]));
         g.run(0x0108041B);  // NCCS
         r.rgb[i] = g.st.regs[22];
@@ -193,12 +200,14 @@ SurfaceSpec ribbon() {
   f.chains = {{120, 120, 120, 0}, {120, 120, 120, 0}, {0}};
   f.anchors = {{-150, 0, 0}, {150, 0, 0}, {0, 0, 300}};
   for (u32 c = 0; c < 2; c++) {
-    for (u32 k = 0; k < 4; k++) f.positions.push_back({static_cast<s16>(c == 0 ? -150 : 150), static_cast<s16>(120 * k), 0});
+    for (u32 k = 0; k < 4; k++)
+      f.positions.push_back({static_cast<s16>(c == 0 ? -150 : 150), static_cast<s16>(120 * k), 0});
   }
   f.positions.push_back({0, 0, 300});
   for (s16 k = 0; k < 3; k++) {
     f.triangles.push_back({k, static_cast<s16>(4 + k), static_cast<s16>(k + 1)});
-    f.triangles.push_back({static_cast<s16>(4 + k), static_cast<s16>(5 + k), static_cast<s16>(k + 1)});
+    f.triangles.push_back(
+        {static_cast<s16>(4 + k), static_cast<s16>(5 + k), static_cast<s16>(k + 1)});
   }
   return f;
 }
@@ -232,13 +241,23 @@ TEST_F(DrawSurfaces, ChainsFollowTheRulesAtTheirEdges) {
   null_anchors.null_anchors = true;
   null_anchors.spheres = {{{1, 2, 3}, 1, 50}};
   const Case cases[] = {
-      {"a chain of link length 0: only its anchor moves", still, 14, 30, 5000, {{10, 20, 30}, {7, 7, 7}}},
+      {"a chain of link length 0: only its anchor moves",
+       still,
+       14,
+       30,
+       5000,
+       {{10, 20, 30}, {7, 7, 7}}},
       {"coincident vertices stay put", coincident, 0, 0, 5000, {{10, 20, 30}, {10, 20, 30}}},
       {"a link of 1024 keeps its length", hanging, 0, 0, 5000, {{10, 20, 30}, {10, 1044, 30}}},
       {"the ground stops it", grounded, 0, 0, 700, {{10, 20, 30}, {10, 700, 30}}},
       // Pushed to (-190, 1044, 30), then back along (-200, 1024, 0) with r = 1040 (the kit's
       // root of 1,088,576): u is (-49, 252, 0) and the link adds 4u.
-      {"a sphere contact drawn back to the link", sphere, 0, 0, 5000, {{10, 20, 30}, {-186, 1028, 30}}},
+      {"a sphere contact drawn back to the link",
+       sphere,
+       0,
+       0,
+       5000,
+       {{10, 20, 30}, {-186, 1028, 30}}},
   };
   ASSERT_EQ(call(kSquareRoot, {200 * 200 + 1024 * 1024}), 1040u);
   for (const Case& c : cases) {
@@ -275,7 +294,8 @@ TEST_F(DrawSurfaces, SkippedSurfacesAndNullAnchors) {
   EXPECT_EQ(std::vector<u8>(memory + l[0].vertices, memory + l[0].vertices + 24 * 9), off_before);
   EXPECT_EQ(shalf(l[1].spheres + 8), 501) << "a null anchor pointer still places the spheres";
   EXPECT_EQ(shalf(l[2].spheres + 8), 0) << "chains with no anchors: skipped whole";
-  EXPECT_EQ(std::vector<u8>(memory + l[2].vertices, memory + l[2].vertices + 24 * 9), chains_before);
+  EXPECT_EQ(std::vector<u8>(memory + l[2].vertices, memory + l[2].vertices + 24 * 9),
+            chains_before);
   EXPECT_TRUE(linked().empty()) << "none of them drawn";
 }
 
@@ -291,7 +311,8 @@ TEST_F(DrawSurfaces, NormalsSidesAndBuffers) {
     set(kBuffer, frame);
     clear_ot();
     call(kDrawObjects, {0});
-    EXPECT_EQ(vertex_normal(l[0], 8), (std::array<s32, 3>{-1, -1, -1})) << "a vertex of no triangle";
+    EXPECT_EQ(vertex_normal(l[0], 8), (std::array<s32, 3>{-1, -1, -1}))
+        << "a vertex of no triangle";
     EXPECT_EQ(shalf(l[0].vertices + 24 * 0 + 10), 3) << "the degenerate triangle counts";
     for (u32 t = 0; t < 6; t++) {
       const u32 mine = l[0].triangles + 88 * t + 8 + 40 * frame;
@@ -317,7 +338,8 @@ TEST_F(DrawSurfaces, SaturatedDepthsKeepTheOldPacket) {
 
 TEST_F(DrawSurfaces, AThousandFramesAgreeWithTheHostModel) {
   std::mt19937 rng(28133);
-  std::uniform_int_distribution<s32> strength(4, 14), pull(-60, 60), droop(-40, 40), turn(-4096, 4096);
+  std::uniform_int_distribution<s32> strength(4, 14), pull(-60, 60), droop(-40, 40),
+      turn(-4096, 4096);
   std::uniform_int_distribution<s32> move(-40, 40), eye(2500, 7000), coin(0, 99);
   const u32 o = make_object(0, 3);
   set_byte(entry(o, 1) + part::kShown, 0);
@@ -376,15 +398,20 @@ TEST_F(DrawSurfaces, AThousandFramesAgreeWithTheHostModel) {
     }
     const auto links = linked();
     std::map<u32, u32> entry_of;
-    for (const auto& [e, ps] : links) for (const u32 q : ps) entry_of[q] = e;
+    for (const auto& [e, ps] : links)
+      for (const u32 q : ps) entry_of[q] = e;
     for (u32 t = 0; t < drawn.size(); t++) {
       const u32 packet = l[0].triangles + 88 * t + 8 + 40 * buffer;
       if (!drawn[t].drawn) {
         ASSERT_EQ(entry_of.count(packet), 0u) << "triangle " << t << " saturated";
         continue;
       }
-      ASSERT_EQ((std::array<u32, 3>{word(packet + 8), word(packet + 20), word(packet + 32)}), drawn[t].xy) << "triangle " << t;
-      ASSERT_EQ((std::array<u32, 3>{word(packet + 4), word(packet + 16), word(packet + 28)}), drawn[t].rgb) << "triangle " << t;
+      ASSERT_EQ((std::array<u32, 3>{word(packet + 8), word(packet + 20), word(packet + 32)}),
+                drawn[t].xy)
+          << "triangle " << t;
+      ASSERT_EQ((std::array<u32, 3>{word(packet + 4), word(packet + 16), word(packet + 28)}),
+                drawn[t].rgb)
+          << "triangle " << t;
       ASSERT_EQ(entry_of.count(packet), 1u);
       ASSERT_EQ(entry_of[packet], drawn[t].entry);
     }

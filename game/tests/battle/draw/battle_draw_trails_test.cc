@@ -53,8 +53,8 @@ struct HostTrail {
   std::array<std::array<s32, 3>, 2> world_a{}, world_b{};
   std::array<u32, 8> ring_a{}, ring_b{};
 
-  void step(HostGte& g, const HostMatrix& base, const HostMatrix& view_base, const HostMatrix& world,
-            HostPool& pool) {
+  void step(HostGte& g, const HostMatrix& base, const HostMatrix& view_base,
+            const HostMatrix& world, HostPool& pool) {
     const u32 k = (index - 1u) & 7;
     index = static_cast<u16>(k);
     if (spec.world) {
@@ -110,7 +110,8 @@ TEST_F(DrawTrails, PeriodsStartQuadsAndStretchTheOpenOne) {
     s16 period;
     std::vector<u32> starts;  // frames (from 0) on which a new quad starts
   };
-  const Case cases[] = {{0, {0, 1, 2, 3, 4, 5, 6, 7}}, {3, {0, 3, 6}}, {-5, {0, 1, 2, 3, 4, 5, 6, 7}}};
+  const Case cases[] = {
+      {0, {0, 1, 2, 3, 4, 5, 6, 7}}, {3, {0, 3, 6}}, {-5, {0, 1, 2, 3, 4, 5, 6, 7}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "period " << c.period);
     make_pool(16);
@@ -130,7 +131,8 @@ TEST_F(DrawTrails, PeriodsStartQuadsAndStretchTheOpenOne) {
       EXPECT_EQ(shalf(s + 26), -100);
       // The trailing edge is where the quad started from: the frame before its start.
       u32 start = 0;
-      for (const u32 x : c.starts) if (x <= f) start = x;
+      for (const u32 x : c.starts)
+        if (x <= f) start = x;
       if (start > 0) EXPECT_EQ(shalf(s + 0), static_cast<s16>(10 * (start - 1))) << "frame " << f;
     }
   }
@@ -235,7 +237,8 @@ TEST_F(DrawTrails, ThreeHundredFramesAgreeWithTheHostModel) {
   for (u32 frame = 0; frame < 300; frame++) {
     const HostMatrix base = random_matrix(1500);
     const HostMatrix camera{identity(), {t(rng), t(rng), eye(rng)}};
-    std::array<HostMatrix, 3> worlds = {HostMatrix{identity(), {}}, random_matrix(600), random_matrix(600)};
+    std::array<HostMatrix, 3> worlds = {HostMatrix{identity(), {}}, random_matrix(600),
+                                        random_matrix(600)};
     set_matrix(kCameraMatrix, camera);
     set_matrix(entry(o, 0) + part::kBase, base);
     for (u32 p = 1; p < 3; p++) set_matrix(entry(o, p) + part::kWorld, worlds[p]);

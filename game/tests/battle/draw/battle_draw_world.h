@@ -184,9 +184,9 @@ class DrawWorld : public qel_testkit::ModuleHost {
   // The ordering table.
   void clear_ot() { battle_world::clear_ot(memory, kOt, kOtEntries, kTerminator); }
   // A battle object at slot `index` laid out by the kit: its hierarchy at +0x300 (the root at
-  // `position`, unturned), its parts after the root as `parts` gives them, its model table over a group of `models` small models at +0x1000
-  // with the parts' packet buffers; shown, scale 4096, no shadow. Its address, or 0 when the
-  // layout does not fit the object's span.
+  // `position`, unturned), its parts after the root as `parts` gives them, its model table over a
+  // group of `models` small models at +0x1000 with the parts' packet buffers; shown, scale 4096, no
+  // shadow. Its address, or 0 when the layout does not fit the object's span.
   u32 make_object_of(u32 index, const std::vector<ObjectPartSpec>& parts,
                      std::array<s32, 3> position = {0, 0, 0}, u32 models = 4) {
     const u32 o = kFirstObject + kObjectSpan * index;

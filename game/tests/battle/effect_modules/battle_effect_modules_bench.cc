@@ -9,9 +9,9 @@
 
 #include "battle_effect_modules_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "sprite/global_addresses.h"
 
 namespace {

@@ -2,13 +2,13 @@
 // kArgs.
 #include "battle/effects/effects.h"
 #include "battle/effects/modules.h"
+#include "battle_effect_modules_ids.h"
 #include "dispatch/routines.h"
 #include "gte/gte.h"
 #include "runtime/memory.h"
 #include "system/geometry.h"
 #include "system/system.h"
 #include "system/task.h"
-#include "battle_effect_modules_ids.h"
 
 using namespace battle_effect_modules_test;
 

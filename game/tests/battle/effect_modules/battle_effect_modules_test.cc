@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "battle/global_addresses.h"
+#include "battle_effect_modules_ids.h"
+#include "field/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/battle/state_dump.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_effect_modules_ids.h"
-#include "qel_testkit/console_memory.h"
-#include "tests/shared/host/gpu_picture.h"
-#include "battle/global_addresses.h"
-#include "field/global_addresses.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/gpu_picture.h"
 
 namespace battle_effect_modules_test {
 namespace {
@@ -948,7 +948,8 @@ TEST_F(DebrisFixture, BandStripsAndDebrisOverManyFramesFollowTheModel) {
   const Part band_parts[2] = {{-6, -20, 0, 0, 10, 12}, {2, -14, 0, 0, 8, 6}};
   set_parts({band_parts[0], band_parts[1]}, 0, kPartner, kParts + 24 * 8);
   set_half(kPartner + sprite::kDepthBias, kBandDepth - kSpriteDepth);
-  for (u32 i = 0; i < 3; ++i) set(kPartner + sprite::kSpeedX + 4 * i, static_cast<u32>(kBandSpeed[i]));
+  for (u32 i = 0; i < 3; ++i)
+    set(kPartner + sprite::kSpeedX + 4 * i, static_cast<u32>(kBandSpeed[i]));
   const u32 hold = two_node(76, 0, at::kBandUpdate, at::kHoldDraw, 0);
   set(hold + 72, kPartner);
   const u32 spin = two_node(84, 0, at::kSpinUpdate, at::kSpinDraw, 0);

@@ -1,10 +1,10 @@
 // The effect modules test module's doubles: the sprite draw matrix loads the matrix the host set;
 // the orientation, group entries, variable, camera move and deferred free record their calls.
+#include "battle_effect_modules_ids.h"
 #include "gte/gte.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
-#include "battle_effect_modules_ids.h"
 
 using namespace battle_effect_modules_test;
 

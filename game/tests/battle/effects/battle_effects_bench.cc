@@ -6,14 +6,14 @@
 #include <initializer_list>
 #include <optional>
 
+#include "battle/global_addresses.h"
 #include "battle_effects_ids.h"
 #include "battle_effects_weights.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
-#include "battle/global_addresses.h"
 #include "sprite/global_addresses.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The battle effects test module's entries: one routine per entry, with the argument words at
 // kArgs.
 #include "battle/effects/effects.h"
+#include "battle_effects_ids.h"
 #include "runtime/memory.h"
 #include "system/geometry.h"
 #include "system/system.h"
 #include "system/task.h"
-#include "battle_effects_ids.h"
 
 using namespace battle_effects_test;
 

@@ -10,16 +10,16 @@
 #include <initializer_list>
 #include <vector>
 
+#include "battle/global_addresses.h"
+#include "battle_effects_ids.h"
+#include "field/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_effects_ids.h"
-#include "qel_testkit/console_memory.h"
-#include "battle/global_addresses.h"
-#include "field/global_addresses.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
 

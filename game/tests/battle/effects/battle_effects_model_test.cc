@@ -7,8 +7,8 @@
 
 #include "battle_effects_fixture.h"
 #include "battle_effects_weights.h"
-#include "tests/gear_model/gear_model/gear_model_host_gte.h"
 #include "gte/gte.h"
+#include "tests/gear_model/gear_model/gear_model_host_gte.h"
 
 namespace battle_effects_test {
 namespace battle_effects_model_test {

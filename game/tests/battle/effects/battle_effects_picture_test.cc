@@ -4,10 +4,10 @@
 // and the table handed to the GPU device draws the same pixels.
 #include <filesystem>
 
-#include "qel_gpu_reference/commands.h"
-#include "qel_testkit/battle/state_dump.h"
 #include "battle_effects_fixture.h"
 #include "battle_effects_weights.h"
+#include "qel_gpu_reference/commands.h"
+#include "qel_testkit/battle/state_dump.h"
 #include "tests/shared/host/gpu_picture.h"
 
 namespace battle_effects_test {

@@ -1,10 +1,10 @@
 // The battle effects test module's doubles: the sprite script tick counts its calls and may end
 // the script; the sprite draw matrix loads the matrix the host set.
+#include "battle_effects_ids.h"
 #include "gte/gte.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
-#include "battle_effects_ids.h"
 
 using namespace battle_effects_test;
 

@@ -20,13 +20,13 @@ constexpr unsigned kLogCapacity = 4096;
 
 enum Tag : unsigned {
   kTagWaitDisc = 1,
-  kTagInstall,    // file
-  kTagAlternate,  // sprite, resource
-  kTagAnimation,  // sprite, animation
-  kTagCallback,   // sprite, callback
-  kTagFrame,      // frames run so far
-  kTagShowMessage,  // number
-  kTagHideMessage,  // number
+  kTagInstall,       // file
+  kTagAlternate,     // sprite, resource
+  kTagAnimation,     // sprite, animation
+  kTagCallback,      // sprite, callback
+  kTagFrame,         // frames run so far
+  kTagShowMessage,   // number
+  kTagHideMessage,   // number
   kTagObjectScript,  // object, mask, script
   kTagMenuState,     // state
   kTagEndParty,      // slot kept

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_event_script_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_event_script_ids.h"
-#include "battle/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 
 namespace battle_event_script_test {
 namespace {
@@ -133,9 +133,12 @@ TEST_F(BattleEventScript, TheActorAnimationStartInstallsTheCommandFileOnlyWhenIt
     u8 idle;
   };
   const Case cases[] = {
-      {3, 3, kFile, 0, false, 255},          {0x12340001, 1, kFile, 0, false, 1},
-      {0, 0, kFile, 0, false, 255},          {0x0000FFFE, -2, kFile, 0, true, 255},
-      {0xFFFFFFFF, -1, kFile, 1, false, 255}, {0x0000FFFF, -1, 0, 0, false, 255},
+      {3, 3, kFile, 0, false, 255},
+      {0x12340001, 1, kFile, 0, false, 1},
+      {0, 0, kFile, 0, false, 255},
+      {0x0000FFFE, -2, kFile, 0, true, 255},
+      {0xFFFFFFFF, -1, kFile, 1, false, 255},
+      {0x0000FFFF, -1, 0, 0, false, 255},
       {0x00018001, -32767, kFile, 0, true, 255},
   };
   for (const Case& c : cases) {
@@ -232,8 +235,8 @@ TEST_F(BattleEventScript, TheQueuedAnimationIsTheSpritesIdleByte) {
       } else {
         call(kPlayQueued, {sprite(8)});
       }
-      EXPECT_EQ(logged(), std::vector<Call>{call_of(kTagAnimation, {sprite(8),
-                                                                     static_cast<u32>(animation)})})
+      EXPECT_EQ(logged(),
+                std::vector<Call>{call_of(kTagAnimation, {sprite(8), static_cast<u32>(animation)})})
           << int(queued) << (by_row ? " by its row" : "");
     }
   }
@@ -246,18 +249,18 @@ TEST_F(BattleEventScript, TheScriptHoldsTheCameraAtMode0AndReleasesItAtMode1) {
   auto ram = module.memory();
   ASSERT_TRUE(overlay->install(ram));
   call(kResetCamera);
-  EXPECT_EQ(logged(), (std::vector<Call>{call_of(kTagResumeMode, {0}),
-                                         call_of(kTagCameraMode, {0, 0})}));
+  EXPECT_EQ(logged(),
+            (std::vector<Call>{call_of(kTagResumeMode, {0}), call_of(kTagCameraMode, {0, 0})}));
   EXPECT_EQ(memory[kCameraHeld], 1);
   set(kLog, 0);
   call(kReleaseSlotModel);
-  EXPECT_EQ(logged(), (std::vector<Call>{call_of(kTagResumeMode, {1}),
-                                         call_of(kTagCameraMode, {1, 1})}));
+  EXPECT_EQ(logged(),
+            (std::vector<Call>{call_of(kTagResumeMode, {1}), call_of(kTagCameraMode, {1, 1})}));
   EXPECT_EQ(memory[kCameraHeld], 0);
   set(kLog, 0);
   call(kResetCameraByRow, {kResetCameraCode});
-  EXPECT_EQ(logged(), (std::vector<Call>{call_of(kTagResumeMode, {0}),
-                                         call_of(kTagCameraMode, {0, 0})}));
+  EXPECT_EQ(logged(),
+            (std::vector<Call>{call_of(kTagResumeMode, {0}), call_of(kTagCameraMode, {0, 0})}));
   EXPECT_EQ(memory[kCameraHeld], 1);
 }
 
@@ -277,12 +280,17 @@ TEST_F(BattleEventScript, TheControlEventsWaitShowAndHide) {
     u16 parameter;
     u32 index;
     std::vector<u32> tags;  // in order
-    u32 argument;          // of each
+    u32 argument;           // of each
   };
   const Case cases[] = {
-      {247, 3, 2, {kTagFrame, kTagFrame, kTagFrame}, 0}, {247, 0, 2, {}, 0},
-      {250, 5, 2, {kTagShowMessage}, 5},                 {248, 6, 0, {kTagHideMessage}, 6},
-      {243, 4, 2, {}, 0}, {244, 4, 2, {}, 0}, {245, 4, 2, {}, 0}, {246, 4, 2, {}, 0},
+      {247, 3, 2, {kTagFrame, kTagFrame, kTagFrame}, 0},
+      {247, 0, 2, {}, 0},
+      {250, 5, 2, {kTagShowMessage}, 5},
+      {248, 6, 0, {kTagHideMessage}, 6},
+      {243, 4, 2, {}, 0},
+      {244, 4, 2, {}, 0},
+      {245, 4, 2, {}, 0},
+      {246, 4, 2, {}, 0},
       {250, 5, 32, {}, 0},
   };
   for (const Case& c : cases) {
@@ -342,8 +350,7 @@ TEST_F(BattleEventScript, ASingleActionLoadEndsThePartySpritesThenStopsForItsFil
     u32 acting;
     s32 kept;
   };
-  const Case cases[] = {{sprite(0), 0}, {sprite(2), 2}, {sprite(3), -1}, {sprite(10), -1},
-                        {0, -1}};
+  const Case cases[] = {{sprite(0), 0}, {sprite(2), 2}, {sprite(3), -1}, {sprite(10), -1}, {0, -1}};
   for (const Case& c : cases) {
     SetUp();
     set(kActingSprite, c.acting);
@@ -362,11 +369,10 @@ TEST_F(BattleEventScript, TheLoadDuringMotionWaitsForTheMotionToFinish) {
   set(kMotionEndsAfter, 3);
   set(kActingSprite, sprite(1));
   EXPECT_EQ(stopped(kLoadDuringMotion, {22, sprite(1)}), std::vector<u32>{kSingleFilesMissing});
-  EXPECT_EQ(logged(), (std::vector<Call>{call_of(kTagCallback, {sprite(1), kCountFinishedMotionCode}),
-                                         call_of(kTagFrame, {1}), call_of(kTagFrame, {2}),
-                                         call_of(kTagFrame, {3}),
-                                         call_of(kTagCallback, {sprite(1), 0}),
-                                         call_of(kTagEndParty, {1})}));
+  EXPECT_EQ(logged(), (std::vector<Call>{
+                          call_of(kTagCallback, {sprite(1), kCountFinishedMotionCode}),
+                          call_of(kTagFrame, {1}), call_of(kTagFrame, {2}), call_of(kTagFrame, {3}),
+                          call_of(kTagCallback, {sprite(1), 0}), call_of(kTagEndParty, {1})}));
   EXPECT_EQ(word(sprite(1) + kSpriteCallback), 0u);
 }
 

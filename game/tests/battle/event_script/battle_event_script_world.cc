@@ -1,7 +1,7 @@
 // The battle event-script test module's doubles and entries: the command file's install, the
 // disc wait, the sprite calls, the frame, the message windows, the object scripts, the menu's
-// state, the party sprites' end and the camera's modes log themselves; the frame finishes the acting sprite's motion
-// when the host asks for it.
+// state, the party sprites' end and the camera's modes log themselves; the frame finishes the
+// acting sprite's motion when the host asks for it.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
 #include "battle/mode/event_script.h"
@@ -9,12 +9,12 @@
 #include "battle/scene/scene.h"
 #include "battle/sprites/sprites.h"
 #include "battle/turn/turn.h"
+#include "battle_event_script_ids.h"
 #include "dispatch/dispatchers.h"
 #include "runtime/adapters.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
-#include "battle_event_script_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_event_script_test;
@@ -24,7 +24,9 @@ namespace {
 constexpr u32 kMissingFrames = 0xB1E0;
 constexpr u32 kSpriteCallback = 104;
 
-void log(u32 tag, u32 a = 0, u32 b = 0, u32 c = 0) { append_call(kLog, kLogCapacity, {tag, a, b, c}); }
+void log(u32 tag, u32 a = 0, u32 b = 0, u32 c = 0) {
+  append_call(kLog, kLogCapacity, {tag, a, b, c});
+}
 u32& cell(u32 address) { return at<u32>(address); }
 u32 arg(u32 i) { return at<u32>(kArgs + 4 * i); }
 

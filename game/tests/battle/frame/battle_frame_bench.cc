@@ -10,14 +10,14 @@
 
 #include <chrono>
 
-#include "qel_testkit/console_memory.h"
+#include "battle_frame_ids.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/start.h"
-#include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/bench_call.h"
-#include "battle_frame_ids.h"
+#include "qel_testkit/console_memory.h"
+#include "qel_testkit/hosted_gpu.h"
 #include "runtime/global_addresses.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include "battle/battle.h"
 #include "battle/resolve/resolve.h"
 #include "battle/turn/turn.h"
+#include "battle_frame_ids.h"
 #include "runtime/cells.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/gpu.h"
-#include "battle_frame_ids.h"
 
 using namespace battle_frame_test;
 
@@ -46,7 +46,8 @@ void run_battle() {
   TurnQueue& q = battle::turn_queue();
   u32 done = 0;
   for (u32 frame = 0; done < ticks && frame < kBattleStepCapacity; ++frame) {
-    const BattleFrameStep& step = at<BattleFrameStep>(kBattleSteps + sizeof(BattleFrameStep) * frame);
+    const BattleFrameStep& step =
+        at<BattleFrameStep>(kBattleSteps + sizeof(BattleFrameStep) * frame);
     const u32 left = ticks - done - 1;
     const u32 catch_up = step.catch_up < left ? step.catch_up : left;
     battle_tick_frame(0);

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
+#include "battle/global_addresses.h"
+#include "battle_frame_ids.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/start.h"
 #include "qel_testkit/geometry_tables.h"
@@ -20,11 +21,10 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_frame_ids.h"
-#include "battle/global_addresses.h"
 #include "runtime/global_addresses.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 
 namespace battle_frame_test {
 

@@ -19,7 +19,7 @@ constexpr unsigned kPad1 = 0x80181014;
 constexpr unsigned kNestFrames = 0x80181018;  // frames the menu's gear step runs inside itself
 constexpr unsigned kLinkQuad = 0x8018101C;    // the HUD double links a quad into entry 1
 constexpr unsigned kLookAtTranslation = 0x80181020;  // s32[3] the view the camera double builds
-constexpr unsigned kRealTick = 0x80181030;  // non-zero: the frame runs the battle's own tick
+constexpr unsigned kRealTick = 0x80181030;   // non-zero: the frame runs the battle's own tick
 constexpr unsigned kBurnEvery = 0x8018102C;  // the blanks are burnt in every n-th frame, 0 never
 // What the doubles count.
 constexpr unsigned kFramesTicked = 0x80181100;  // the frame's own ticks
@@ -44,9 +44,9 @@ constexpr unsigned kPadStateCapacity = 64;
 constexpr unsigned kPadStatesTaken = 0x801A0200;
 constexpr unsigned kControllerAbsentCalls = 0x801A0204;
 constexpr unsigned kBlanksPerDequeue = 0x801A0208;  // pad_vblank_count moves on at each take
-constexpr unsigned kGraphicsBlock = 0x801A1000;   // BattleGraphics, 41,652 bytes
-constexpr unsigned kUiBlock = 0x801AC000;         // BattleUi, 268 bytes
-constexpr unsigned kCardBlocks = 0x801AD000;      // three MemberCards of 5,628 bytes
+constexpr unsigned kGraphicsBlock = 0x801A1000;     // BattleGraphics, 41,652 bytes
+constexpr unsigned kUiBlock = 0x801AC000;           // BattleUi, 268 bytes
+constexpr unsigned kCardBlocks = 0x801AD000;        // three MemberCards of 5,628 bytes
 constexpr unsigned kCardBytes = 5628;
 constexpr unsigned kEventStateBlock = 0x801B2000;  // the event script's sixteen threads
 constexpr unsigned kTurnStateBlock = 0x801B3000;   // TurnState, 760 bytes
@@ -77,22 +77,22 @@ constexpr unsigned kScenario = 0x80181F00;  // 1: loop on battle frames
 
 enum Tag : unsigned {
   kTagSoftReset = 1,
-  kTagQueueFill,      // buffer
+  kTagQueueFill,  // buffer
   kTagCameraStep,
-  kTagLookAt,         // matrix, eye, target
-  kTagImageAnim,      // anim, ticks
+  kTagLookAt,     // matrix, eye, target
+  kTagImageAnim,  // anim, ticks
   kTagStageLights,
   kTagStageScenery,
   kTagStageSky,
-  kTagViewMatrix,     // matrix
-  kTagSpriteOt,       // ot
+  kTagViewMatrix,  // matrix
+  kTagSpriteOt,    // ot
   kTagClearance,
-  kTagUpdateObjects,  // stage steps
+  kTagUpdateObjects,   // stage steps
   kTagCameraChannels,  // stage steps
   kTagAttached,
   kTagLightTrackers,
-  kTagDrawObjects,    // pulsed ambient
-  kTagSpritePool,     // pool, view, ticks, ot, buffer
+  kTagDrawObjects,  // pulsed ambient
+  kTagSpritePool,   // pool, view, ticks, ot, buffer
   kTagPendingFrames,
   kTagDrawList,
   kTagMainList,
@@ -100,23 +100,23 @@ enum Tag : unsigned {
   kTagPartyPanel,
   kTagHudPrims,
   kTagLateHud,
-  kTagTick,           // catch-up flag, the catch-up count then
+  kTagTick,  // catch-up flag, the catch-up count then
   kTagUploads,
   kTagLoadModule,
-  kTagGearStep,       // the open menu, frame nesting: the menu update's gear step
-  kTagSingleLoad,     // request
+  kTagGearStep,    // the open menu, frame nesting: the menu update's gear step
+  kTagSingleLoad,  // request
   kTagSingleStart,
   kTagObjectsIdle,
-  kTagPadRead,        // port
-  kTagMenuSound,      // sound
+  kTagPadRead,    // port
+  kTagMenuSound,  // sound
   kTagSilence,
   kTagRestore,
-  kTagPauseImage,     // y, pad_vblank_count then
+  kTagPauseImage,  // y, pad_vblank_count then
   kTagClearQueue,
   kTagCardTotals,
   kTagCardToCount,
-  kTagConsoleBlock,   // block
-  kTagConsoleOpen,    // x, y, w, h, capacity
+  kTagConsoleBlock,     // block
+  kTagConsoleOpen,      // x, y, w, h, capacity
   kTagConsoleOpenRest,  // flags, texture x, texture y, palette x, palette y
   // The turn layer's and the results' services.
   kTagHighlight,       // mask, the cursor then
@@ -133,33 +133,33 @@ enum Entry : unsigned {
   kCdWaitForReads,
   kCountActiveTasks,
   kFreeAfterDrawsync,
-  kSlotBit,          // slot -> bit
-  kOtherSlotBits,    // slot
-  kSlotInMask,       // mask, slot
-  kFlagBit,          // flag
-  kFlagInMask,       // word, flag
-  kRandomRange,      // n
-  kStageSteps,       // -> steps
-  kStagePulses,      // steps -> pulsed ambient
-  kAddPrims,         // cells, count, buffer
-  kScaledCapped,     // a, b
+  kSlotBit,             // slot -> bit
+  kOtherSlotBits,       // slot
+  kSlotInMask,          // mask, slot
+  kFlagBit,             // flag
+  kFlagInMask,          // word, flag
+  kRandomRange,         // n
+  kStageSteps,          // -> steps
+  kStagePulses,         // steps -> pulsed ambient
+  kAddPrims,            // cells, count, buffer
+  kScaledCapped,        // a, b
   kAnimationEventRuns,  // slot, flags
-  kLayout,           // results: one word per row of the layout table
-  kAddresses,        // results: the header's addresses and record places, by Address
-  kFrames,           // count: that many frames, the pacing of each checked by the host
-  kTick,             // catch-up flag
+  kLayout,              // results: one word per row of the layout table
+  kAddresses,           // results: the header's addresses and record places, by Address
+  kFrames,              // count: that many frames, the pacing of each checked by the host
+  kTick,                // catch-up flag
   kReadInput,
   kStepClutCycle,
-  kComputeTurnTimer,  // slot -> timer
-  kResetTurnTimers,   // flag array
-  kFindNextTurnSlot,  // slot to skip -> slot
+  kComputeTurnTimer,     // slot -> timer
+  kResetTurnTimers,      // flag array
+  kFindNextTurnSlot,     // slot to skip -> slot
   kFindFirstSlotInMask,  // mask -> slot
   kUpdateAliveMask,
-  kAttribute16,      // slot, attribute, value, read flag -> value
-  kAttribute8,       // slot, attribute, value, read flag -> value
-  kRunBattle,        // the battle at kBattleScript
-  kChooseTarget,     // flags, actor, attack mode -> 1 confirmed, 0 not
-  kKnockDown,        // -> the slots whose fall started
+  kAttribute16,   // slot, attribute, value, read flag -> value
+  kAttribute8,    // slot, attribute, value, read flag -> value
+  kRunBattle,     // the battle at kBattleScript
+  kChooseTarget,  // flags, actor, attack mode -> 1 confirmed, 0 not
+  kKnockDown,     // -> the slots whose fall started
 };
 
 // The turn layer's blocks and cells: eleven battle sprites 256 bytes apart, the formation, the

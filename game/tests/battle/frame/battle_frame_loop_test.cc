@@ -13,7 +13,7 @@ namespace {
 
 constexpr u32 kFrameMode = kit::kFrameMode;
 constexpr u32 kMenu = 0x80183000;
-constexpr u32 kMenuUpdateRow = 0x800B9F78;  // battle_menu_update in the battle overlay
+constexpr u32 kMenuUpdateRow = 0x800B9F78;           // battle_menu_update in the battle overlay
 constexpr u32 kMenuState = 28, kGearStepsState = 9;  // a menu stepping its gear events
 constexpr u32 kStageObject = 0x80184000;
 constexpr u32 kStageAnims = 0x80184400;
@@ -140,8 +140,7 @@ TEST_F(BattleFrame, TheDoublesSeeTheStepsInTheFramesOrder) {
   // and blue of 0 are pulsed at the frame's pulse level.
   const u32 ot = kBuffer0 + 112;
   const u32 steps = 1;
-  const u32 lift =
-      static_cast<u32>(shalf(game_globals::battle_highlight_pulse_level) * 32 / 256);
+  const u32 lift = static_cast<u32>(shalf(game_globals::battle_highlight_pulse_level) * 32 / 256);
   const u32 pulsed = (100 + lift) | lift << 8 | lift << 16;
   const std::vector<Call> want = {
       call_of(kTagSoftReset),
@@ -238,7 +237,7 @@ TEST_F(BattleFrame, StageDrawingOffSkipsOnlyTheStage) {
   const std::initializer_list<u32> stage = {kTagImageAnim, kTagStageLights, kTagStageScenery,
                                             kTagStageSky};
   const std::initializer_list<u32> rest = {kTagUpdateObjects, kTagDrawObjects, kTagSpritePool,
-                                           kTagMainList, kTagLateHud, kTagTick};
+                                           kTagMainList,      kTagLateHud,     kTagTick};
   call(kRunFrame);
   EXPECT_EQ(logged(stage).size(), 6u);
   const std::size_t rest_on = logged(rest).size();
@@ -278,12 +277,12 @@ TEST_F(BattleFrame, ANestedFrameRunsNoTail) {
   set(kNestFrames, 1);
   set_half(kSingleActionRequest, 9);
   call(kRunFrame);
-  const auto tail = logged({kTagGearStep, kTagSingleLoad, kTagSingleStart, kTagTick,
-                            kTagUploads, kTagSoftReset});
-  const std::vector<Call> want = {call_of(kTagSoftReset),     call_of(kTagTick, {0, 0}),
-                                  call_of(kTagUploads),       call_of(kTagGearStep, {kMenu, 1}),
-                                  call_of(kTagSoftReset),     call_of(kTagTick, {0, 0}),
-                                  call_of(kTagUploads),       call_of(kTagSingleLoad, {9}),
+  const auto tail =
+      logged({kTagGearStep, kTagSingleLoad, kTagSingleStart, kTagTick, kTagUploads, kTagSoftReset});
+  const std::vector<Call> want = {call_of(kTagSoftReset),  call_of(kTagTick, {0, 0}),
+                                  call_of(kTagUploads),    call_of(kTagGearStep, {kMenu, 1}),
+                                  call_of(kTagSoftReset),  call_of(kTagTick, {0, 0}),
+                                  call_of(kTagUploads),    call_of(kTagSingleLoad, {9}),
                                   call_of(kTagSingleStart)};
   EXPECT_EQ(tail, want);
   EXPECT_EQ(word(kit::kFrameNesting), 0u);

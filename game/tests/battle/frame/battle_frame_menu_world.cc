@@ -6,20 +6,22 @@
 #include "battle/mode/event_script.h"
 #include "battle/scene/scene.h"
 #include "battle/turn/turn.h"
+#include "battle_frame_ids.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
 #include "system/system.h"
-#include "battle_frame_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_frame_test;
 
 namespace {
 
-void log(u32 tag, u32 a = 0, u32 b = 0) { append_call(kLog, kLogCapacity, {tag, a, b, 0u, 0u, 0u}); }
+void log(u32 tag, u32 a = 0, u32 b = 0) {
+  append_call(kLog, kLogCapacity, {tag, a, b, 0u, 0u, 0u});
+}
 
 [[noreturn]] void not_here(u32 code) {
   qel_missing(code);

@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <memory>
 
-#include "qel_testkit/console_memory.h"
+#include "battle_frame_ids.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/runtime/clock.h"
 #include "qel_core/runtime/runtime.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/start.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_toolkit_testkit/golden.h"
-#include "battle_frame_ids.h"
 
 namespace battle_frame_test {
 namespace battle_frame_runtime_test {
@@ -77,8 +77,7 @@ TEST(BattleFrameRuntime, SixHundredFramesKeepThePaceAndDrawBothBuffersInTurn) {
   // The quad in both buffers' areas, the clear colour around it.
   for (const u32 top : {0u, 224u}) {
     EXPECT_EQ(run.pixel(kQuadLeft + 1, top + kQuadTop + 1), 0xF8u) << top;
-    EXPECT_EQ(run.pixel(kQuadLeft + kQuadSize - 1, top + kQuadTop + kQuadSize - 1), 0xF8u)
-        << top;
+    EXPECT_EQ(run.pixel(kQuadLeft + kQuadSize - 1, top + kQuadTop + kQuadSize - 1), 0xF8u) << top;
     EXPECT_EQ(run.pixel(kQuadLeft - 1, top + kQuadTop), kClear) << top;
     EXPECT_EQ(run.pixel(10, top + 200), kClear) << top;
   }

@@ -5,11 +5,11 @@
 #include <array>
 #include <string>
 
+#include "battle/global_addresses.h"
+#include "battle_turns_fixture.h"
 #include "qel_core/readers/context.h"
 #include "qel_core/readers/menu.h"
 #include "tests/battle/shared/host/battle_target_model.h"
-#include "battle_turns_fixture.h"
-#include "battle/global_addresses.h"
 
 namespace battle_frame_test {
 namespace battle_frame_targets_test {

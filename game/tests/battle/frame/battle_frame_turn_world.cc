@@ -5,10 +5,10 @@
 #include "battle/battle.h"
 #include "battle/resolve/resolve.h"
 #include "battle/turn/turn.h"
+#include "battle_frame_ids.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
-#include "battle_frame_ids.h"
 #include "tests/battle/shared/module/battle_sprite_doubles.h"
 #include "tests/shared/module/call_log_append.h"
 

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "battle_frame_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_frame_fixture.h"
 
 namespace battle_frame_test {
 namespace {
@@ -65,8 +65,8 @@ TEST_F(BattleUnits, RandomRangeDrawsOnceAndBoundsTheDraw) {
     s32 n;
     bool draws;
   };
-  const Case cases[] = {{0, false}, {1, true}, {9, true}, {32767, true}, {65534, true},
-                        {65535, true}, {100000, true}};
+  const Case cases[] = {{0, false},    {1, true},     {9, true},     {32767, true},
+                        {65534, true}, {65535, true}, {100000, true}};
   for (const Case& c : cases) {
     for (u32 seed : {1u, 0x12345678u, 0xFFFFFFFFu}) {
       set(kRandSeed, seed);
@@ -191,9 +191,16 @@ TEST_F(BattleUnits, ScaledCappedBrightensByAnEighthAndCaps) {
     u32 b;
     u32 result;
   };
-  const Case cases[] = {{256, 250, 255}, {-256, 10, 0xEA}, {7, 0, 0},     {8, 0, 1},
-                        {-8, 0, 0xFF},   {0, 255, 255},    {0, 256, 255}, {100000, 0, 255},
-                        {-7, 3, 3},      {248, 0, 31},
+  const Case cases[] = {{256, 250, 255},
+                        {-256, 10, 0xEA},
+                        {7, 0, 0},
+                        {8, 0, 1},
+                        {-8, 0, 0xFF},
+                        {0, 255, 255},
+                        {0, 256, 255},
+                        {100000, 0, 255},
+                        {-7, 3, 3},
+                        {248, 0, 31},
                         // The sum is taken as 16 bits: 131,072 + 5 is 5.
                         {1 << 20, 5, 5}};
   for (const Case& c : cases) {
@@ -219,9 +226,9 @@ TEST_F(BattleUnits, AnimationEventsRunUnlessTheSlotsCodeBlocksTheirFlags) {
     u32 runs;
   };
   const Case cases[] = {
-      {4, 0x04, 0}, {4, 0x0C, 0}, {4, 0x01, 1}, {6, 0x01, 0}, {6, 0x80, 0}, {6, 0x00, 1},
-      {0, 0x01, 0}, {0, 0x02, 1}, {1, 0x01, 0}, {2, 0x08, 0}, {3, 0x08, 0}, {3, 0x07, 1},
-      {5, 0x02, 0}, {5, 0xFD, 1}, {10, 0x40, 0},
+      {4, 0x04, 0}, {4, 0x0C, 0}, {4, 0x01, 1}, {6, 0x01, 0}, {6, 0x80, 0},
+      {6, 0x00, 1}, {0, 0x01, 0}, {0, 0x02, 1}, {1, 0x01, 0}, {2, 0x08, 0},
+      {3, 0x08, 0}, {3, 0x07, 1}, {5, 0x02, 0}, {5, 0xFD, 1}, {10, 0x40, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(call(kAnimationEventRuns, {c.code, c.flags}), c.runs)

@@ -9,21 +9,21 @@
 #include "battle/battle.h"
 #include "battle/mode/event_script.h"
 #include "battle/results/results.h"
+#include "battle_frame_ids.h"
 #include "dispatch/routines.h"
 #include "runtime/adapters.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
+#include "sound/sound.h"
 #include "sprite/sprite.h"
 #include "system/boot.h"
 #include "system/cd.h"
 #include "system/gpu.h"
-#include "sound/sound.h"
 #include "system/pad.h"
 #include "system/system.h"
 #include "system/task.h"
-#include "battle_frame_ids.h"
 #include "tests/battle/shared/module/battle_sprite_doubles.h"
 #include "tests/shared/module/call_log_append.h"
 
@@ -87,9 +87,8 @@ u32 pad_read_buttons(u32 port) {
 s32 cd_get_pending_read_count() { return at<s32>(kPendingReads); }
 void heap_free(u32 block) {
   cell(kHeapFreed) = block;
-  cell(kQueueAtFree) =
-      (at<u32>(gpu::kQueueWrite) + gpu::kQueueLength - at<u32>(gpu::kQueueRead)) %
-      gpu::kQueueLength;
+  cell(kQueueAtFree) = (at<u32>(gpu::kQueueWrite) + gpu::kQueueLength - at<u32>(gpu::kQueueRead)) %
+                       gpu::kQueueLength;
 }
 void qel_spu_transfer_done() {}
 void mode_dispatch(s32 code) { qel_restart(1, static_cast<u32>(code)); }
@@ -200,6 +199,5 @@ u32 battle_single_action_start() {
 void battle_wait_objects_idle() { log(kTagObjectsIdle); }
 u32 battle_is_total_popup_shown() { return cell(kPopupShown); }
 void battle_total_popup_hide() {}
-
 
 }  // extern "C"

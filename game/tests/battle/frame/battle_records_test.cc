@@ -8,16 +8,16 @@
 #include <sstream>
 #include <string>
 
+#include "battle_frame_fixture.h"
 #include "context/game_memory.h"
 #include "menu/game_memory.h"
 #include "qel_core/schema/schema.h"
+#include "qel_testkit/battle/loads.h"
 #include "qel_testkit/battle/setup.h"
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/game_memory/records.h"
 #include "qel_testkit/game_memory/scene_sources.h"
 #include "qel_testkit/game_memory/targets.h"
-#include "qel_testkit/battle/loads.h"
-#include "battle_frame_fixture.h"
 
 namespace battle_frame_test {
 namespace battle_records_test {
@@ -34,10 +34,11 @@ constexpr u32 kNotMirrored = 0xFFFFFFFF;
 const std::vector<Row>& rows() {
   static const std::vector<Row> table = {
 #define BATTLE_SIZE(record, bytes) {#record, nullptr, bytes, sizeof(kit::record)},
-#define BATTLE_FIELD(record, member, offset) {#record, #member, offset, offsetof(kit::record, member)},
+#define BATTLE_FIELD(record, member, offset) \
+  {#record, #member, offset, offsetof(kit::record, member)},
 #define BATTLE_ALIAS(record, member, offset) {#record, #member, offset, kNotMirrored},
-#include "tests/battle/shared/battle_layout_rows.h"
 #include "battle/global_addresses.h"
+#include "tests/battle/shared/battle_layout_rows.h"
 #undef BATTLE_SIZE
 #undef BATTLE_FIELD
 #undef BATTLE_ALIAS
@@ -152,29 +153,48 @@ TEST(BattleGlobals, TheChosenAddressesOverlapNoOtherGlobal) {
   auto parsed = qel_core::inspect::Schema::parse(file_text(QEL_SCHEMA_DOCUMENT));
   ASSERT_TRUE(parsed) << parsed.error().message();
   const auto& schema = *parsed;
-  const char* chosen[] = {"battle_stage_frame_remainder",   "battle_surface_wind_phase",
-                          "battle_highlight_pulse_phase",   "battle_highlight_pulse_level",
-                          "battle_gear_objects_loaded",     "battle_gear_image_places_taken",
-                          "battle_gear_file_read_count",    "battle_gear_file_table",
-                          "battle_pause_vblank_count",      "battle_light_trackers",
-                          "battle_shadows_enabled",         "battle_enemy_set_file",
-                          "battle_enemy_read_list",         "battle_continue_to_movie_mode",
-                          "battle_resume_event_script_at_end", "battle_skip_result_screens",
-                          "battle_exit_requested",          "battle_defeat_allowed_by_event_script",
-                          "battle_unread_setup_flag",       "battle_setup_member_sprite_files",
-                          "battle_setup_member_image_widths", "battle_setup_member_image_x",
-                          "battle_start_mode",              "battle_enemy_set_copy",
-                          "battle_setup_images_to_upload",  "battle_stage_texture_scrolls",
-                          "battle_stage_model_parts",       "battle_stage_model_table",
-                          "battle_setup_burst_variant",     "battle_setup_shatter_in_place",
-                          "battle_setup_burst_current_ot",  "battle_setup_shatter_current_ot",
+  const char* chosen[] = {"battle_stage_frame_remainder",
+                          "battle_surface_wind_phase",
+                          "battle_highlight_pulse_phase",
+                          "battle_highlight_pulse_level",
+                          "battle_gear_objects_loaded",
+                          "battle_gear_image_places_taken",
+                          "battle_gear_file_read_count",
+                          "battle_gear_file_table",
+                          "battle_pause_vblank_count",
+                          "battle_light_trackers",
+                          "battle_shadows_enabled",
+                          "battle_enemy_set_file",
+                          "battle_enemy_read_list",
+                          "battle_continue_to_movie_mode",
+                          "battle_resume_event_script_at_end",
+                          "battle_skip_result_screens",
+                          "battle_exit_requested",
+                          "battle_defeat_allowed_by_event_script",
+                          "battle_unread_setup_flag",
+                          "battle_setup_member_sprite_files",
+                          "battle_setup_member_image_widths",
+                          "battle_setup_member_image_x",
+                          "battle_start_mode",
+                          "battle_enemy_set_copy",
+                          "battle_setup_images_to_upload",
+                          "battle_stage_texture_scrolls",
+                          "battle_stage_model_parts",
+                          "battle_stage_model_table",
+                          "battle_setup_burst_variant",
+                          "battle_setup_shatter_in_place",
+                          "battle_setup_burst_current_ot",
+                          "battle_setup_shatter_current_ot",
                           "battle_setup_burst_upper_left_triangle",
                           "battle_setup_burst_lower_right_triangle",
                           "battle_setup_shatter_upper_left_triangle",
                           "battle_setup_shatter_lower_right_triangle",
-                          "battle_stage_circles",           "battle_stage_circle_count",
-                          "battle_camera_ground_triangle",  "battle_camera_ground_height",
-                          "battle_camera_ground_key",       "battle_panel_glyph_x_table",
+                          "battle_stage_circles",
+                          "battle_stage_circle_count",
+                          "battle_camera_ground_triangle",
+                          "battle_camera_ground_height",
+                          "battle_camera_ground_key",
+                          "battle_panel_glyph_x_table",
                           "battle_message_text_window"};
   constexpr u32 kWeights = 0x800C37E8, kWeightsEnd = game_globals::battle_curve_cell_weights;
   constexpr u32 kSetupData = 0x801E8998, kSetupDataEnd = 0x801E93E8;  // to the script overlay
@@ -222,13 +242,12 @@ TEST(BattleGlobals, TheChosenAddressesOverlapNoOtherGlobal) {
     const char* name;
     u32 offset;
   };
-  for (const Inside i : {Inside{"battle_turns_active", 36264}, Inside{"battle_frame_ticks", 36268},
-                         Inside{"battle_drawing_buffer_byte", 35972},
-                         Inside{"battle_turn_hud_hidden", 2682},
-                         Inside{"battle_acting_slot", 2674},
-                         Inside{"battle_light_matrix", 36068},
-                         Inside{"battle_committed_action", 36408 + 24492},
-                         Inside{"battle_held_slot_mask", 36408 + 24502}}) {
+  for (const Inside i :
+       {Inside{"battle_turns_active", 36264}, Inside{"battle_frame_ticks", 36268},
+        Inside{"battle_drawing_buffer_byte", 35972}, Inside{"battle_turn_hud_hidden", 2682},
+        Inside{"battle_acting_slot", 2674}, Inside{"battle_light_matrix", 36068},
+        Inside{"battle_committed_action", 36408 + 24492},
+        Inside{"battle_held_slot_mask", 36408 + 24502}}) {
     EXPECT_EQ(schema.globals.at(i.name).address, area.address + i.offset) << i.name;
   }
 }

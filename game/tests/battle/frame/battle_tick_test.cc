@@ -6,8 +6,8 @@
 // path.
 #include <gtest/gtest.h>
 
-#include "qel_testkit/gpu_recorder.h"
 #include "battle_turns_fixture.h"
+#include "qel_testkit/gpu_recorder.h"
 
 namespace battle_frame_test {
 namespace battle_tick_test {

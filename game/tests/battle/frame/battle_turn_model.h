@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "qel_testkit/battle/records.h"
 #include "battle_frame_ids.h"
+#include "qel_testkit/battle/records.h"
 
 namespace battle_turn_model {
 

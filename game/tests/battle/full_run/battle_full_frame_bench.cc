@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/global_addresses.h"
 #include "battle_full_run.h"
 #include "battle_stage_clock.h"
-#include "battle/global_addresses.h"
 #include "sprite/global_addresses.h"
 
 namespace {
@@ -36,7 +36,7 @@ constexpr double kConsoleFrame = 16.7e-3;
 constexpr double kAim = kConsoleFrame / 50;
 constexpr u32 kFrameNesting = game_globals::battle_frame_nesting;  // s32
 constexpr u32 kFrameSkip = game_globals::sprite_frame_skip;        // s32
-constexpr u32 kStriker = 2;                // the fastest member's slot
+constexpr u32 kStriker = 2;                                        // the fastest member's slot
 constexpr int kMostFrames = 600;
 
 double load_average() {
@@ -102,7 +102,7 @@ class Action {
 
 struct Totals {
   std::vector<Frame> frames;
-  std::vector<Frame> heaviest;  // each run's
+  std::vector<Frame> heaviest;    // each run's
   std::size_t last_heaviest = 0;  // the last run's heaviest frame, counted from the square press
   std::uint64_t unordered = 0;
 };
@@ -146,7 +146,8 @@ void report_shares(benchmark::State& state, const Totals& t) {
   state.counters["load_average"] = load_average();
   // The heaviest frame of the last run, share by share.
   if (!t.heaviest.empty()) {
-    std::fprintf(stderr, "the heaviest frame of the last run (host frame %zu of %zu from the "
+    std::fprintf(stderr,
+                 "the heaviest frame of the last run (host frame %zu of %zu from the "
                  "square press), us, the mean frame beside it:\n",
                  t.last_heaviest, t.frames.size() / t.heaviest.size());
     for (unsigned s = 0; s < kShares; ++s) {

@@ -53,9 +53,7 @@ class FullRun {
     return *a;
   }
   // The HUD is drawn in frame mode 1 unless hidden.
-  bool hud_up() {
-    return run.byte(bk::kFrameMode) == 1 && run.byte(kTurnHudHidden) == 0;
-  }
+  bool hud_up() { return run.byte(bk::kFrameMode) == 1 && run.byte(kTurnHudHidden) == 0; }
 
   battle_run::BattleRun run;
   battle_run::BattleSteps steps = run.steps();

@@ -4,10 +4,10 @@
 // enemy with the HUD up, and the damage lands on that enemy alone.
 #include "battle_full_run.h"
 
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cstddef>
-
-#include <gtest/gtest.h>
 
 namespace battle_full_run {
 namespace {
@@ -37,10 +37,10 @@ TEST_F(BattleFullRunTest, EveryCombatantStandsInItsSlotWithItsSprite) {
     u32 slot;
     std::uint8_t number, group, member;
     u32 hp;
-  } cast[] = {{0, 0, 0, 0, 300},       {1, 1, 0, 1, 250},       {2, 2, 0, 2, 280},
-              {3, 0, 0, 0, kEnemyHp},  {4, 0, 0, 1, kEnemyHp},  {5, 0, 0, 2, kEnemyHp},
-              {6, 0, 0, 3, kEnemyHp},  {7, 0, 1, 0, kEnemyHp},  {8, 0, 1, 1, kEnemyHp},
-              {9, 0, 1, 2, kEnemyHp},  {10, 0, 1, 3, kEnemyHp}};
+  } cast[] = {{0, 0, 0, 0, 300},      {1, 1, 0, 1, 250},      {2, 2, 0, 2, 280},
+              {3, 0, 0, 0, kEnemyHp}, {4, 0, 0, 1, kEnemyHp}, {5, 0, 0, 2, kEnemyHp},
+              {6, 0, 0, 3, kEnemyHp}, {7, 0, 1, 0, kEnemyHp}, {8, 0, 1, 1, kEnemyHp},
+              {9, 0, 1, 2, kEnemyHp}, {10, 0, 1, 3, kEnemyHp}};
   for (const auto& c : cast) {
     SCOPED_TRACE(c.slot);
     EXPECT_EQ(q.present[c.slot], 1);

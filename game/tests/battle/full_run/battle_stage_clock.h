@@ -32,17 +32,16 @@ enum Share : unsigned {
   kSoundTick = marks::kCount,  // root-counter interrupts: the sound driver's tick
   kBlankInterrupt,             // the vertical blank's interrupt
   kOtherInterrupts,
-  kRasteriser,                 // inside the GPU imports
-  kHost,                       // the game suspended
+  kRasteriser,  // inside the GPU imports
+  kHost,        // the game suspended
   kShares
 };
 
 constexpr std::array<std::string_view, kShares> kShareNames = {
-    "callers",   "swap_camera", "stage",         "objects",        "object_draw",
-    "effect_sprites", "draw_list", "main_list", "hud",          "tick",
-    "draw_sync", "vertical_blank", "present",  "module_load",    "tail",
-    "frame_end", "sound_tick", "blank_interrupt", "other_interrupts", "rasteriser",
-    "host"};
+    "callers",          "swap_camera", "stage", "objects",   "object_draw", "effect_sprites",
+    "draw_list",        "main_list",   "hud",   "tick",      "draw_sync",   "vertical_blank",
+    "present",          "module_load", "tail",  "frame_end", "sound_tick",  "blank_interrupt",
+    "other_interrupts", "rasteriser",  "host"};
 
 // The game program's own work: every share but the device's drawing and the host's.
 constexpr bool game_work(unsigned share) { return share < kRasteriser; }

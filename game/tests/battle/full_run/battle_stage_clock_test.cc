@@ -67,8 +67,8 @@ std::vector<Case> cases() {
                1,
                {mark(10, marks::kVerticalBlank), import(12, "gpu_dma", 5),
                 mark(20, marks::kPresent), mark(21, marks::kModule), mark(25, marks::kTail),
-                mark(26, marks::kFrameEnd), mark(30, marks::kFrameStart),
-                mark(33, marks::kCamera), import(40, "yield"), mark(44, marks::kStage)},
+                mark(26, marks::kFrameEnd), mark(30, marks::kFrameStart), mark(33, marks::kCamera),
+                import(40, "yield"), mark(44, marks::kStage)},
                50,
                {{kHost, 10 + 4 + 6},
                 {marks::kPresent, 2 + 3},
@@ -80,46 +80,49 @@ std::vector<Case> cases() {
                 {marks::kCamera, 3},
                 {marks::kStage, 7}}});
   // Another import's own time is its stage's.
-  c.push_back({"a sound import inside the HUD",
-               1,
-               {mark(1, marks::kVerticalBlank), mark(2, marks::kPresent), mark(3, marks::kModule),
-                mark(4, marks::kTail), mark(5, marks::kFrameEnd), mark(6, marks::kFrameStart),
-                mark(7, marks::kCamera), mark(8, marks::kStage), mark(9, marks::kObjects),
-                mark(10, marks::kObjectDraw), mark(11, marks::kEffectSprites),
-                mark(12, marks::kDrawList), mark(13, marks::kMainList),
-                import(15, "spu_write_io", 3), mark(20, marks::kHud)},
-               20,
-               {{kHost, 1},
-                {marks::kPresent, 1},
-                {marks::kModule, 1},
-                {marks::kTail, 1},
-                {marks::kFrameEnd, 1},
-                {marks::kFrameStart, 1},
-                {marks::kCamera, 1},
-                {marks::kStage, 1},
-                {marks::kObjects, 1},
-                {marks::kObjectDraw, 1},
-                {marks::kEffectSprites, 1},
-                {marks::kDrawList, 1},
-                {marks::kMainList, 1},
-                {marks::kHud, 7}}});
-  c.push_back({"interrupts while the game waits",
-               1,
-               {{4, Step::Interrupt, 5}, {7, Step::InterruptEnd}, {9, Step::Interrupt, 0},
-                {10, Step::InterruptEnd}, {11, Step::Interrupt, 3}, {13, Step::InterruptEnd},
-                mark(15, marks::kVerticalBlank)},
-               16,
-               {{kHost, 4 + 2 + 1 + 2 + 1},
-                {kSoundTick, 3},
-                {kBlankInterrupt, 1},
-                {kOtherInterrupts, 2}}});
+  c.push_back(
+      {"a sound import inside the HUD",
+       1,
+       {mark(1, marks::kVerticalBlank), mark(2, marks::kPresent), mark(3, marks::kModule),
+        mark(4, marks::kTail), mark(5, marks::kFrameEnd), mark(6, marks::kFrameStart),
+        mark(7, marks::kCamera), mark(8, marks::kStage), mark(9, marks::kObjects),
+        mark(10, marks::kObjectDraw), mark(11, marks::kEffectSprites), mark(12, marks::kDrawList),
+        mark(13, marks::kMainList), import(15, "spu_write_io", 3), mark(20, marks::kHud)},
+       20,
+       {{kHost, 1},
+        {marks::kPresent, 1},
+        {marks::kModule, 1},
+        {marks::kTail, 1},
+        {marks::kFrameEnd, 1},
+        {marks::kFrameStart, 1},
+        {marks::kCamera, 1},
+        {marks::kStage, 1},
+        {marks::kObjects, 1},
+        {marks::kObjectDraw, 1},
+        {marks::kEffectSprites, 1},
+        {marks::kDrawList, 1},
+        {marks::kMainList, 1},
+        {marks::kHud, 7}}});
+  c.push_back(
+      {"interrupts while the game waits",
+       1,
+       {{4, Step::Interrupt, 5},
+        {7, Step::InterruptEnd},
+        {9, Step::Interrupt, 0},
+        {10, Step::InterruptEnd},
+        {11, Step::Interrupt, 3},
+        {13, Step::InterruptEnd},
+        mark(15, marks::kVerticalBlank)},
+       16,
+       {{kHost, 4 + 2 + 1 + 2 + 1}, {kSoundTick, 3}, {kBlankInterrupt, 1}, {kOtherInterrupts, 2}}});
   {
     // The outer frame waits in its blank; after it, a frame run inside its tail: the tail's time
     // around the inner frame stays the tail's, the inner frame's stretches are its stages.
-    Case nested{"a frame inside the tail", 1,
-                {mark(1, marks::kVerticalBlank), mark(2, marks::kPresent),
-                 mark(3, marks::kModule)},
-                0, {}};
+    Case nested{"a frame inside the tail",
+                1,
+                {mark(1, marks::kVerticalBlank), mark(2, marks::kPresent), mark(3, marks::kModule)},
+                0,
+                {}};
     for (const Step& s : whole_frame(10)) nested.steps.push_back(s);  // 10 to 25
     nested.steps.push_back(mark(30, marks::kTail));
     nested.steps.push_back(mark(31, marks::kFrameEnd));
@@ -166,10 +169,17 @@ TEST(BattleStageClockTest, SharesAHostFrameOutByStageDeviceHostAndInterrupt) {
       FakeClock::t = s.at;
       std::uint32_t word = 0;
       switch (s.kind) {
-        case Step::Mark: word = marks::kBase + s.value; break;
-        case Step::Interrupt: word = marks::kBase + marks::kInterrupt + s.value; break;
-        case Step::InterruptEnd: word = marks::kBase + marks::kInterruptEnd; break;
-        case Step::Import: break;
+        case Step::Mark:
+          word = marks::kBase + s.value;
+          break;
+        case Step::Interrupt:
+          word = marks::kBase + marks::kInterrupt + s.value;
+          break;
+        case Step::InterruptEnd:
+          word = marks::kBase + marks::kInterruptEnd;
+          break;
+        case Step::Import:
+          break;
       }
       const std::uint32_t args[] = {word};
       runtime.busy = s.busy;

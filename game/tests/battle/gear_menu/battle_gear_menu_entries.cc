@@ -1,7 +1,7 @@
 // The gear command menu's test module's entry, from the argument block.
 #include "battle/turn/turn.h"
-#include "runtime/memory.h"
 #include "battle_gear_menu_ids.h"
+#include "runtime/memory.h"
 
 using namespace battle_gear_menu_test;
 

@@ -5,6 +5,7 @@
 #include "battle/hud/hud.h"
 #include "battle/scene/scene.h"
 #include "battle/turn/turn.h"
+#include "battle_gear_menu_ids.h"
 #include "dialogue/dialogue.h"
 #include "dispatch/routines.h"
 #include "hooks/hooks.h"
@@ -13,7 +14,6 @@
 #include "runtime/not_yet_built.h"
 #include "system/cd.h"
 #include "system/system.h"
-#include "battle_gear_menu_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_gear_menu_test;

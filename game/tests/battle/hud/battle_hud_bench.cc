@@ -10,11 +10,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_hud_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/bench_call.h"
-#include "battle_hud_ids.h"
-#include "battle/global_addresses.h"
+#include "qel_testkit/console_memory.h"
 #include "system/global_addresses.h"
 
 namespace {

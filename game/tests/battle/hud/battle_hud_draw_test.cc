@@ -5,8 +5,8 @@
 #include <map>
 #include <random>
 
-#include "qel_core/runtime/presentation.h"
 #include "battle_hud_fixture.h"
+#include "qel_core/runtime/presentation.h"
 
 namespace battle_hud_test {
 namespace battle_hud_draw_test {

@@ -2,11 +2,11 @@
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
 #include "battle/turn/turn.h"
+#include "battle_hud_ids.h"
 #include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
 #include "system/gpu.h"
 #include "tests/battle/shared/module/list_page_by_kind.h"
-#include "battle_hud_ids.h"
 
 using namespace battle_hud_test;
 

@@ -10,16 +10,16 @@
 #include <initializer_list>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_hud_ids.h"
+#include "dialogue/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/hud.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_hud_ids.h"
-#include "battle/global_addresses.h"
-#include "dialogue/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 
 namespace battle_hud_test {
 
@@ -73,7 +73,12 @@ inline qel_testkit::battle::GlyphCells edge_cells() {
           {80, {{.u = 32, .v = 8, .mode = 1, .clut_x = 784, .clut_y = 481, .page_x = 640}}},
           {77, {{.u = 160, .v = 100, .mode = 0, .clut_x = 800, .clut_y = 482, .page_x = 960}}},
           {78,
-           {{.u = 160, .v = 44, .mode = 1, .clut_x = 816, .clut_y = 483, .page_x = 960,
+           {{.u = 160,
+             .v = 44,
+             .mode = 1,
+             .clut_x = 816,
+             .clut_y = 483,
+             .page_x = 960,
              .page_y = 256}}}};
 }
 
@@ -92,10 +97,13 @@ class BattleHud : public qel_testkit::ModuleTest {
   void SetUp() override {
     imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
     auto ram = module.memory();
-    const auto done = qel_testkit::battle::set_up_hud(
-        ram, {.ui = kUiBlock, .graphics = kGraphicsBlock, .sheet = kSheet,
-              .text_images = kTextImages, .gauge_image = gauge_image()},
-        cells());
+    const auto done = qel_testkit::battle::set_up_hud(ram,
+                                                      {.ui = kUiBlock,
+                                                       .graphics = kGraphicsBlock,
+                                                       .sheet = kSheet,
+                                                       .text_images = kTextImages,
+                                                       .gauge_image = gauge_image()},
+                                                      cells());
     ASSERT_TRUE(done) << done.error();
     memory[kWindowColour] = 10;
     memory[kWindowColour + 1] = 20;

@@ -1,7 +1,7 @@
 // The battle message lines: the pending message's render, show and draw, the name line, the
 // knocked-out target, the hide of every line, and the text quad pairs.
-#include "battle_hud_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_hud_fixture.h"
 #include "dialogue/global_addresses.h"
 
 namespace battle_hud_test {

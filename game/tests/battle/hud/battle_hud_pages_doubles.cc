@@ -2,8 +2,8 @@
 // the heap double, the battle messages at their marked addresses, the drawing queue's wait and
 // the sprite animation start, each logged.
 #include "battle/battle.h"
-#include "runtime/memory.h"
 #include "battle_hud_ids.h"
+#include "runtime/memory.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_hud_test;

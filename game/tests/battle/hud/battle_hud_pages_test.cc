@@ -3,13 +3,12 @@
 // acting slot.
 #include <array>
 
+#include "battle/global_addresses.h"
+#include "battle_hud_fixture.h"
+#include "dialogue/global_addresses.h"
 #include "qel_core/readers/context.h"
 #include "qel_core/readers/menu.h"
 #include "qel_testkit/battle/overlay.h"
-
-#include "battle_hud_fixture.h"
-#include "battle/global_addresses.h"
-#include "dialogue/global_addresses.h"
 
 namespace battle_hud_test {
 namespace battle_hud_pages_test {
@@ -71,11 +70,24 @@ TEST_F(BattleHudPages, AllocationGivesEachQuadItsPlaneAndPage) {
   EXPECT_EQ(allocs[0].args[1], 0u);
   ASSERT_EQ(page(), allocs[0].args[2]);
   // Role by role: names (896, 256), numbers and digits (960, 256), description (960, 0).
-  constexpr std::array<std::pair<u8, u8>, 18> kPlaneAndPage{{{0, 1}, {0, 1}, {0, 2}, {0, 2},
-                                                             {0, 1}, {0, 2}, {0, 2}, {0, 2},
-                                                             {0, 3}, {1, 3}, {0, 2}, {1, 2},
-                                                             {0, 2}, {0, 2}, {0, 2}, {0, 2},
-                                                             {0, 2}, {0, 2}}};
+  constexpr std::array<std::pair<u8, u8>, 18> kPlaneAndPage{{{0, 1},
+                                                             {0, 1},
+                                                             {0, 2},
+                                                             {0, 2},
+                                                             {0, 1},
+                                                             {0, 2},
+                                                             {0, 2},
+                                                             {0, 2},
+                                                             {0, 3},
+                                                             {1, 3},
+                                                             {0, 2},
+                                                             {1, 2},
+                                                             {0, 2},
+                                                             {0, 2},
+                                                             {0, 2},
+                                                             {0, 2},
+                                                             {0, 2},
+                                                             {0, 2}}};
   constexpr u32 kScratch = 0x8017C000;
   for (u32 q = 0; q < 18; ++q) {
     call(kTextQuadPair, {kScratch, kPlaneAndPage[q].first, kPlaneAndPage[q].second});
@@ -150,8 +162,8 @@ TEST_F(BattleHudPages, EachKindLinksTheTablesCopiesInOrder) {
         }
         call(kListPageFrame);
         const std::vector<u32> drawn(linked.rbegin(), linked.rend());
-        ASSERT_EQ(entry_one(), drawn) << "kind " << kind << " flags " << flags << " digits "
-                                      << digits;
+        ASSERT_EQ(entry_one(), drawn)
+            << "kind " << kind << " flags " << flags << " digits " << digits;
       }
     }
   }
@@ -178,9 +190,8 @@ TEST_F(BattleHudPages, GlyphRunsAreLinkedFromTheirBuffers) {
   set(kUiBlock + kListCount, 3);
   call(kListPageFrame);
   const u32 g = kGraphicsBlock;
-  const std::vector<u32> added{g + kPageGlyphs + 40,      g + kPageGlyphs + 120,
-                               g + kCursorGlyphs,         g + kListGlyphs + 40,
-                               g + kListGlyphs + 120,     g + kListGlyphs + 200};
+  const std::vector<u32> added{g + kPageGlyphs + 40, g + kPageGlyphs + 120, g + kCursorGlyphs,
+                               g + kListGlyphs + 40, g + kListGlyphs + 120, g + kListGlyphs + 200};
   EXPECT_EQ(entry_one(), std::vector<u32>(added.rbegin(), added.rend()));
   EXPECT_TRUE(records.empty()) << "frame mode 1 reports nothing";
 }
@@ -192,8 +203,8 @@ TEST_F(BattleHudPages, CursorRunIsReportedOnlyInMessageModeWhileShown) {
     s32 count;
     bool reported;
   };
-  constexpr Case kCases[] = {{2, 1, 3, true}, {2, 0, 3, false}, {1, 1, 3, false},
-                             {2, 1, 0, false}, {2, 1, 1, true}};
+  constexpr Case kCases[] = {
+      {2, 1, 3, true}, {2, 0, 3, false}, {1, 1, 3, false}, {2, 1, 0, false}, {2, 1, 1, true}};
   call(kAllocListPage);
   for (const Case& c : kCases) {
     records.clear();
@@ -217,8 +228,8 @@ TEST_F(BattleHudPages, CursorStepsThroughItsCellsThreeCallsEach) {
   constexpr u32 kFrame = 0x8017D000, kTick = 0x8017D004;
   set(kFrame, 4);
   memory[kTick] = 0;
-  const std::vector<u32> expected{228, 228, 227, 227, 227, 226, 226, 226, 225, 225, 225,
-                                  224, 224, 224, 228, 228, 228, 227};
+  const std::vector<u32> expected{228, 228, 227, 227, 227, 226, 226, 226, 225,
+                                  225, 225, 224, 224, 224, 228, 228, 228, 227};
   std::vector<u32> shown;
   memory[kCellParts + 228] = 2;
   for (u32 call_number = 0; call_number < expected.size(); ++call_number) {
@@ -246,7 +257,7 @@ TEST_F(BattleHudPages, MenuTargetsFindTheCursorInEitherBuffer) {
     s32 x, y;
     std::size_t selected;
   };
-  constexpr Move kMoves[] = {{0, 42, 56, 0}, {1, 174, 56, 1}, {0, 174, 88, 5},
+  constexpr Move kMoves[] = {{0, 42, 56, 0},   {1, 174, 56, 1},   {0, 174, 88, 5},
                              {1, 42, 136, 10}, {1, 174, 136, 11}, {0, 42, 72, 2}};
   for (const Move& m : kMoves) {
     buffer(m.buffer);
@@ -257,8 +268,8 @@ TEST_F(BattleHudPages, MenuTargetsFindTheCursorInEitherBuffer) {
     ASSERT_TRUE(targets) << "buffer " << m.buffer << " at " << m.x << ", " << m.y;
     EXPECT_EQ(targets->kind, qel_core::menu::Kind::BattleList);
     EXPECT_EQ(targets->entries.size(), 12u);
-    EXPECT_EQ(targets->selected, m.selected) << "buffer " << m.buffer << " at " << m.x << ", "
-                                             << m.y;
+    EXPECT_EQ(targets->selected, m.selected)
+        << "buffer " << m.buffer << " at " << m.x << ", " << m.y;
   }
 }
 
@@ -274,9 +285,7 @@ class BattleHudCommandNames : public BattleHudPages {
     for (u32 d = 0; d < 10; ++d) set(kDigitImages + 4 * d, 0x8017A000 + 156 * d);
     for (u32 a = kIconCells; a < kIconCells + 88; ++a) memory[a] = 0xEE;
   }
-  std::vector<u8> cells_now() const {
-    return {memory + kIconCells, memory + kIconCells + 88};
-  }
+  std::vector<u8> cells_now() const { return {memory + kIconCells, memory + kIconCells + 88}; }
   // What the table must hold: message n's width, its plane, column 120 and row 13 + 13k.
   static std::vector<u8> expected_cells() {
     std::vector<u8> out(88);
@@ -368,8 +377,10 @@ TEST_F(BattleHudPages, HidingClearsThePagesFlags) {
     u8 command_before, command_after;
     u32 windows;
   };
-  constexpr Case kCases[] = {{kHideCommandWindows, 0, 0, 1, 4}, {kHideCommandWindows, 1, 0, 0, 4},
-                             {kHideCommandWindows, 5, 7, 7, 4}, {kGearMenuHide, 0, 0, 1, 3},
+  constexpr Case kCases[] = {{kHideCommandWindows, 0, 0, 1, 4},
+                             {kHideCommandWindows, 1, 0, 0, 4},
+                             {kHideCommandWindows, 5, 7, 7, 4},
+                             {kGearMenuHide, 0, 0, 1, 3},
                              {kGearMenuHide, 2, 9, 9, 3}};
   for (const Case& c : kCases) {
     for (u32 times = 1; times <= 2; ++times) {

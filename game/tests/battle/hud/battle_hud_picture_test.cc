@@ -8,13 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "battle/global_addresses.h"
+#include "battle_hud_fixture.h"
+#include "dialogue/global_addresses.h"
 #include "qel_gpu_reference/commands.h"
 #include "qel_testkit/battle/state_dump.h"
 #include "qel_testkit/golden_picture.h"
-#include "battle_hud_fixture.h"
 #include "tests/shared/host/gpu_picture.h"
-#include "battle/global_addresses.h"
-#include "dialogue/global_addresses.h"
 
 namespace battle_hud_test {
 namespace battle_hud_picture_test {

@@ -2,9 +2,9 @@
 // (owner, update, block) kept in test memory, the ring model's object and packets, the heap's
 // plain allocation and the sprite services, each logged.
 #include "battle/battle.h"
+#include "battle_hud_ids.h"
 #include "runtime/memory.h"
 #include "system/task.h"
-#include "battle_hud_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_hud_test;

@@ -10,18 +10,18 @@
 #include <cmath>
 #include <filesystem>
 
+#include "battle/global_addresses.h"
+#include "battle_hud_fixture.h"
+#include "battle_hud_rings_model.h"
+#include "field/global_addresses.h"
+#include "gte/gte.h"
 #include "qel_gpu_reference/commands.h"
 #include "qel_testkit/battle/objects.h"
 #include "qel_testkit/battle/state_dump.h"
-#include "battle_hud_fixture.h"
-#include "battle_hud_rings_model.h"
-#include "tests/shared/host/gpu_picture.h"
-#include "tests/gte/gte/gte_reference.h"
-#include "battle/global_addresses.h"
-#include "field/global_addresses.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
-#include "gte/gte.h"
+#include "tests/gte/gte/gte_reference.h"
+#include "tests/shared/host/gpu_picture.h"
 
 namespace battle_hud_test {
 namespace battle_hud_rings_picture_test {

@@ -4,12 +4,12 @@
 #include <array>
 #include <cmath>
 
+#include "battle/global_addresses.h"
 #include "battle_hud_fixture.h"
 #include "battle_hud_rings_model.h"
-#include "battle/global_addresses.h"
+#include "gte/gte.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
-#include "gte/gte.h"
 
 namespace battle_hud_test {
 namespace {

@@ -1,10 +1,10 @@
 // The battle HUD suite's glyph sheet: every call logged, and marked parts of the counts the host
 // sets per cell: part k of a cell drawn at (x, y) gets x0 = x, y0 = y, u0 = the cell's low byte
 // and v0 = k in the buffer's quad.
+#include "battle_hud_ids.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/gpu.h"
-#include "battle_hud_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_hud_test;

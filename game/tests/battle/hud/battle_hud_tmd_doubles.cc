@@ -1,8 +1,8 @@
 // The battle HUD suite's doubles for the ring model: its object, packets of a fixed size filled
 // with a pattern, and an object drawer that keeps its last call with the coprocessor's matrix.
+#include "battle_hud_ids.h"
 #include "gte/gte.h"
 #include "runtime/memory.h"
-#include "battle_hud_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_hud_test;

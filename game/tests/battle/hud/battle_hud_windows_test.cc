@@ -2,8 +2,8 @@
 // corner sets and the edge strips, the fixed attributes, reopening, closing and hiding.
 #include <algorithm>
 
-#include "qel_testkit/battle/overlay.h"
 #include "battle_hud_fixture.h"
+#include "qel_testkit/battle/overlay.h"
 
 namespace battle_hud_test {
 namespace battle_hud_windows_test {

@@ -3,11 +3,11 @@
 // renderer and the GPU queue.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "battle_hud_ids.h"
 #include "hooks/hooks.h"
 #include "runtime/memory.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "battle_hud_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_hud_test;

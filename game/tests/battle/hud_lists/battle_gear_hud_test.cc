@@ -5,8 +5,8 @@
 #include <tuple>
 #include <vector>
 
-#include "battle_hud_lists_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_hud_lists_fixture.h"
 
 namespace battle_hud_lists_test {
 namespace battle_gear_hud_test {

@@ -1,9 +1,9 @@
 // The HUD lists suite's rotated sheet draw: logged, and marking the parts of the count the host
 // sets per cell as the scaled draw's double does (x0, y0 the point, u0 the cell, v0 the part).
+#include "battle_hud_lists_ids.h"
 #include "runtime/adapters.h"
 #include "runtime/memory.h"
 #include "system/gpu.h"
-#include "battle_hud_lists_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_hud_lists_test;

@@ -1,8 +1,8 @@
 // The HUD lists test module's entries, each from the argument block.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
-#include "runtime/memory.h"
 #include "battle_hud_lists_ids.h"
+#include "runtime/memory.h"
 
 using namespace battle_hud_lists_test;
 

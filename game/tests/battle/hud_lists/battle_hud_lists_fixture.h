@@ -6,11 +6,11 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/battle/hud/battle_hud_fixture.h"
-#include "battle_hud_lists_ids.h"
 #include "battle/global_addresses.h"
+#include "battle_hud_lists_ids.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/battle/hud/battle_hud_fixture.h"
 
 namespace battle_hud_lists_test {
 

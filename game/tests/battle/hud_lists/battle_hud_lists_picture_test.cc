@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "battle/global_addresses.h"
+#include "battle_hud_lists_fixture.h"
 #include "qel_gpu_reference/commands.h"
 #include "qel_testkit/battle/state_dump.h"
-#include "battle_hud_lists_fixture.h"
 #include "tests/shared/host/gpu_picture.h"
-#include "battle/global_addresses.h"
 
 namespace battle_hud_lists_test {
 namespace {

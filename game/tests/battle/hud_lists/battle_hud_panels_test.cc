@@ -3,8 +3,8 @@
 // shown condition.
 #include <vector>
 
-#include "battle_hud_lists_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_hud_lists_fixture.h"
 
 namespace battle_hud_lists_test {
 namespace battle_hud_panels_test {

@@ -5,17 +5,26 @@
 #include <array>
 #include <vector>
 
-#include "battle_hud_lists_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_hud_lists_fixture.h"
 
 namespace battle_hud_lists_test {
 namespace battle_stepped_line_test {
 namespace {
 
-constexpr u32 kEndPoints = game_globals::battle_stepped_line_end_points, kEnded = game_globals::battle_stepped_line_ended, kProgressX = game_globals::battle_stepped_line_progress_x,
-              kProgressY = game_globals::battle_stepped_line_progress_y, kStartX = game_globals::battle_stepped_line_start_x, kStartY = game_globals::battle_stepped_line_start_y,
-              kEndX = game_globals::battle_stepped_line_end_x, kEndY = game_globals::battle_stepped_line_end_y, kStepX = game_globals::battle_stepped_line_step_x, kStepY = game_globals::battle_stepped_line_step_y,
-              kXDecreasing = game_globals::battle_stepped_line_x_decreasing, kYDecreasing = game_globals::battle_stepped_line_y_decreasing, kSpeed = game_globals::battle_stepped_line_speed;
+constexpr u32 kEndPoints = game_globals::battle_stepped_line_end_points,
+              kEnded = game_globals::battle_stepped_line_ended,
+              kProgressX = game_globals::battle_stepped_line_progress_x,
+              kProgressY = game_globals::battle_stepped_line_progress_y,
+              kStartX = game_globals::battle_stepped_line_start_x,
+              kStartY = game_globals::battle_stepped_line_start_y,
+              kEndX = game_globals::battle_stepped_line_end_x,
+              kEndY = game_globals::battle_stepped_line_end_y,
+              kStepX = game_globals::battle_stepped_line_step_x,
+              kStepY = game_globals::battle_stepped_line_step_y,
+              kXDecreasing = game_globals::battle_stepped_line_x_decreasing,
+              kYDecreasing = game_globals::battle_stepped_line_y_decreasing,
+              kSpeed = game_globals::battle_stepped_line_speed;
 constexpr u32 kMarkerX = 23964, kMarkerY = 23966, kLineQuads = 18080;
 
 // The line as the Part tells it, with the generator and the random byte it draws through.

@@ -4,8 +4,8 @@
 // whose module is no longer resident stops the game.
 #include <string>
 
-#include "battle_loads_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_loads_fixture.h"
 
 namespace battle_loads_test {
 namespace battle_effect_module_loads_test {
@@ -70,9 +70,9 @@ TEST_F(EffectModuleLoads, TheSharedAddressReachesTheRoutineOfTheModuleTheDriveRe
     const char* overlay;
     u32 frame, phase;  // after two runs of the main list
   };
-  for (const Step& step : {Step{kSpinModule, "module_spin", 0, 0x380},
-                           Step{kTilesModule, "module_tiles", 2, 0x300},
-                           Step{kSpinModule, "module_spin", 0, 0x380}}) {
+  for (const Step& step :
+       {Step{kSpinModule, "module_spin", 0, 0x380}, Step{kTilesModule, "module_tiles", 2, 0x300},
+        Step{kSpinModule, "module_spin", 0, 0x380}}) {
     SCOPED_TRACE(step.overlay);
     load(step.module, step.overlay);
     if (HasFatalFailure()) return;

@@ -1,8 +1,8 @@
 // Portraits and the requested image uploads, through the real GPU device: each member's portrait
 // lands at the place its glyph cell gives, moved right by 6 for each slot number; the battle's
 // image list is read again only when a sprite command asked for it.
-#include "qel_testkit/gear_model/gear_files.h"
 #include "battle_loads_fixture.h"
+#include "qel_testkit/gear_model/gear_files.h"
 
 namespace battle_loads_test {
 namespace {

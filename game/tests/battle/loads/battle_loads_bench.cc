@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "battle_loads_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/loads.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/sound/effect_bank.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_loads_ids.h"
 
 namespace {
 

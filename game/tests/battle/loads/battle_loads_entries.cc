@@ -6,6 +6,7 @@
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
 #include "battle/results/results.h"
+#include "battle_loads_ids.h"
 #include "runtime/cells.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
@@ -17,7 +18,6 @@
 #include "system/pad.h"
 #include "system/system.h"
 #include "system/task.h"
-#include "battle_loads_ids.h"
 #include "tests/battle/shared/module/battle_module_start.h"
 
 using namespace battle_loads_test;

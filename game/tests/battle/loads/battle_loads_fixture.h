@@ -13,19 +13,19 @@
 #include <set>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
-#include "tests/mode/boot/boot_disc.h"
-#include "tests/shared/host/call_log.h"
+#include "battle_loads_ids.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/devices/spu.h"
 #include "qel_testkit/battle/loads.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/start.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/sound/wave_bank.h"
-#include "battle_loads_ids.h"
 #include "sound/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/mode/boot/boot_disc.h"
+#include "tests/shared/host/call_log.h"
 
 namespace battle_loads_test {
 

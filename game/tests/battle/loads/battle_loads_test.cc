@@ -3,11 +3,11 @@
 // read goes through the real drive; what it read is told by the sectors the drive delivered.
 #include <algorithm>
 
+#include "battle/global_addresses.h"
+#include "battle_loads_fixture.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/effect_bank.h"
 #include "qel_testkit/sound/wave_bank.h"
-#include "battle_loads_fixture.h"
-#include "battle/global_addresses.h"
 
 namespace battle_loads_test {
 namespace battle_loads_test_unit {

@@ -9,6 +9,7 @@
 #include "battle/battle.h"
 #include "battle/mode/event_script.h"
 #include "battle/results/results.h"
+#include "battle_loads_ids.h"
 #include "dialogue/dialogue.h"
 #include "dispatch/routines.h"
 #include "runtime/adapters.h"
@@ -20,7 +21,6 @@
 #include "system/cd.h"
 #include "system/pad.h"
 #include "system/task.h"
-#include "battle_loads_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_loads_test;
@@ -101,7 +101,8 @@ __attribute__((weak)) u32 battle_single_action_start() { not_here(0xB101); }
 // The battle objects' and HUD's routines the loads call (the objects' weak, as above).
 __attribute__((weak)) void battle_wait_objects_idle() { log(kTagObjectsIdle); }
 u32 battle_is_total_popup_shown() { return cell(kPopupShown); }
-__attribute__((weak)) void battle_create_object_from_files(s32 slot, s32 x, s32 y, s32 palette_row) {
+__attribute__((weak)) void battle_create_object_from_files(s32 slot, s32 x, s32 y,
+                                                           s32 palette_row) {
   log(kTagCreateObject, static_cast<u32>(slot), static_cast<u32>(x), static_cast<u32>(y),
       static_cast<u32>(palette_row), at<u32>(battle::kObjectFileList));
 }

@@ -3,8 +3,8 @@
 // through the GPU device. Start while turns run keeps the game inside the tick while host frames
 // go on, silent, and the pad's play time comes back as it was; a pad unplugged waits with the
 // pause picture in both display areas.
-#include "qel_core/runtime/pad.h"
 #include "battle_loads_fixture.h"
+#include "qel_core/runtime/pad.h"
 
 namespace battle_loads_test {
 namespace battle_pause_test {

@@ -1,10 +1,10 @@
 // The battle's wave bank and sounds: file 5's bank read and transferred once, a bank the driver
 // already holds, the command file's bank taking its place; the bank number of an object's
 // effect; and the system, menu and results sounds on the real sound driver.
+#include "battle_loads_fixture.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/effect_bank.h"
 #include "qel_testkit/sound/wave_bank.h"
-#include "battle_loads_fixture.h"
 
 namespace battle_loads_test {
 namespace battle_sounds_test {

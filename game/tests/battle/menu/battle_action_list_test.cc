@@ -42,13 +42,16 @@ TEST_F(ActionList, EachEntryTypeQueuesItsEvents) {
     std::vector<Queued> events;
   };
   const Case cases[] = {
-      {"approach", {.type = 2, .param = 0x0300, .targets = 0x0003}, {{253, kEnemy, 0x0003, 0x0300}}},
+      {"approach",
+       {.type = 2, .param = 0x0300, .targets = 0x0003},
+       {{253, kEnemy, 0x0003, 0x0300}}},
       {"set idle", {.type = 3, .param = 0x0107}, {{252, kEnemy, 0, 0x0107}}},
       {"event of its own", {.type = 4, .param = 0x0021}, {{0x21, kEnemy, 0, 0x0021}}},
       {"joint action", {.type = 5, .targets = 0x0030}, {}},
       {"leaves", {.type = 6, .param = 2}, {{249, kEnemy, 0, 2}}},
       {"name only", {.type = 12, .named = 3}, {{250, kEnemy, 0, 0}}},
-      {"named 244", {.type = 13, .named = 3, .param = 5},
+      {"named 244",
+       {.type = 13, .named = 3, .param = 5},
        {{250, kEnemy, 0, 0}, {247, kEnemy, 0, 30}, {248, kEnemy, 0, 0}, {244, kEnemy, 0, 5}}},
       {"unnamed 244", {.type = 13, .param = 5}, {{244, kEnemy, 0, 5}}},
       {"wait", {.type = 14, .param = 12}, {{247, kEnemy, 0, 12}}},
@@ -86,8 +89,9 @@ TEST_F(ActionList, AnApproachPlansJoinsAndMovesTheCamera) {
 
 TEST_F(ActionList, ANamedAttackShowsTheNameThenCommitsAndQueuesItsResults) {
   set_byte(kPendingMessage, 1);
-  put_entry(0, {.type = 1, .operand = 3, .animation = 12, .named = 5, .param = 0x0201,
-                .targets = 0x0002});
+  put_entry(
+      0,
+      {.type = 1, .operand = 3, .animation = 12, .named = 5, .param = 0x0201, .targets = 0x0002});
   set_half(kAliveMask, 0x07FB);
   execute();
   EXPECT_EQ(queued(), (std::vector<Queued>{{250, kEnemy, 0, 1},
@@ -96,8 +100,8 @@ TEST_F(ActionList, ANamedAttackShowsTheNameThenCommitsAndQueuesItsResults) {
                                            {12, kEnemy, 0x0002, 0x0201}}));
   EXPECT_EQ(byte(kPendingMessage), 2);
   // Message 1's text is entry 5 of the name table, rendered on plane 1 and uploaded.
-  EXPECT_EQ(logged({kTagRender}), std::vector<Call>{call_of(
-                                      kTagRender, {0x80170000 + 16 * 5, 0x80171100, 57, 1})});
+  EXPECT_EQ(logged({kTagRender}),
+            std::vector<Call>{call_of(kTagRender, {0x80170000 + 16 * 5, 0x80171100, 57, 1})});
   EXPECT_EQ(byte(message(1) + kMessageWidth), 41);
   EXPECT_EQ(logged({kTagUpload}),
             std::vector<Call>{call_of(kTagUpload, {message(1) + kMessageRect, 0x80171100})});
@@ -113,8 +117,8 @@ TEST_F(ActionList, EightMessagesShownShowNoMoreNamesButStillWaitAndClose) {
   set_byte(kPendingMessage, 8);
   put_entry(0, {.type = 13, .named = 2, .param = 4});
   execute();
-  EXPECT_EQ(queued(), (std::vector<Queued>{{247, kEnemy, 0, 30}, {248, kEnemy, 0, 7},
-                                           {244, kEnemy, 0, 4}}));
+  EXPECT_EQ(queued(),
+            (std::vector<Queued>{{247, kEnemy, 0, 30}, {248, kEnemy, 0, 7}, {244, kEnemy, 0, 4}}));
   EXPECT_EQ(count(kTagRender), 0u);
   EXPECT_EQ(byte(kPendingMessage), 8);
 }

@@ -2,8 +2,8 @@
 #include "battle/ai/ai.h"
 #include "battle/battle.h"
 #include "battle/turn/turn.h"
-#include "runtime/memory.h"
 #include "battle_menu_ids.h"
+#include "runtime/memory.h"
 
 using namespace battle_menu_test;
 

@@ -60,11 +60,11 @@ enum Tag : unsigned {
   kTagSingleActor,  // sprite
   kTagSingleLoad,   // action, sprite
   kTagSingleRequest,
-  kTagResolve,  // attacker, targets, shown command, command index
-  kTagPlan,     // slot, target
-  kTagJoin,     // mover, target, 0 own group / 1 empty group
-  kTagRender,   // text, pixels, columns, plane
-  kTagUpload,   // rect, image
+  kTagResolve,          // attacker, targets, shown command, command index
+  kTagPlan,             // slot, target
+  kTagJoin,             // mover, target, 0 own group / 1 empty group
+  kTagRender,           // text, pixels, columns, plane
+  kTagUpload,           // rect, image
   kTagLoadCommandFile,  // sprite
   kTagPreload,          // slot
   kTagFaceSide,         // slot

@@ -184,7 +184,8 @@ TEST_F(BattleMenu, CodesAbove15StartSingleActionsOfTheSlotsClass) {
   put_event(1, 21, kActor, 0x0002);
   open(1);
   update();
-  EXPECT_EQ(logged({kTagSingleLoad}), std::vector<Call>{call_of(kTagSingleLoad, {9, sprite(kActor)})});
+  EXPECT_EQ(logged({kTagSingleLoad}),
+            std::vector<Call>{call_of(kTagSingleLoad, {9, sprite(kActor)})});
   EXPECT_EQ(animation_of(kActor), 28);
   EXPECT_EQ(count(kTagSingleRequest), 1u);
   // The next update starts it, on the sprite itself, and the callback marks it done.

@@ -10,6 +10,8 @@
 #include "battle/resolve/resolve.h"
 #include "battle/scene/scene.h"
 #include "battle/turn/turn.h"
+#include "battle_menu_ids.h"
+#include "battle_menu_sprite_doubles.h"
 #include "dialogue/dialogue.h"
 #include "hooks/hooks.h"
 #include "runtime/adapters.h"
@@ -22,8 +24,6 @@
 #include "system/console.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "battle_menu_ids.h"
-#include "battle_menu_sprite_doubles.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_menu_test;

@@ -7,9 +7,9 @@
 // the close. And a cancel in mid-walk.
 #include <cstddef>
 
-#include "tests/battle/loads/battle_loads_fixture.h"
 #include "battle/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/battle/loads/battle_loads_fixture.h"
 
 namespace battle_loads_test {
 namespace {

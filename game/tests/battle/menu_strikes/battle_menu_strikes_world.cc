@@ -9,12 +9,12 @@
 #include "battle/hud/hud.h"
 #include "battle/resolve/resolve.h"
 #include "battle/turn/turn.h"
+#include "battle_menu_strikes_ids.h"
 #include "dialogue/dialogue.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "system/system.h"
 #include "tests/battle/loads/battle_loads_ids.h"
-#include "battle_menu_strikes_ids.h"
 
 using namespace battle_loads_test;
 

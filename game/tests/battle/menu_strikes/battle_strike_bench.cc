@@ -13,8 +13,8 @@
 #include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
-#include "qel_testkit/console_memory.h"
 #include "qel_testkit/bench_call.h"
+#include "qel_testkit/console_memory.h"
 
 namespace {
 
@@ -91,9 +91,7 @@ struct Fight {
     for (u32 e = 0; e < 32; ++e) m[kEvents + kEventBytes * e + 71] = 255;
     console_memory::set_half(m, kWork + kRecordBytes * kEnemy + kHp, 900);
   }
-  u32 call(u32 entry) {
-    return qel_testkit::bench_call(module, entry, kMember, kKey1, 0);
-  }
+  u32 call(u32 entry) { return qel_testkit::bench_call(module, entry, kMember, kKey1, 0); }
   std::uint16_t hp() const { return console_memory::half(m, kWork + kRecordBytes * kEnemy + kHp); }
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   Quiet quiet;

@@ -5,9 +5,9 @@
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
 #include "battle/turn/turn.h"
+#include "battle_strike_bench_ids.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
-#include "battle_strike_bench_ids.h"
 
 extern "C" {
 

@@ -11,8 +11,8 @@
 #include "battle_menus_ids.h"
 #include "mode/global_addresses.h"
 #include "qel_game/native.h"
-#include "qel_testkit/console_memory.h"
 #include "qel_testkit/bench_call.h"
+#include "qel_testkit/console_memory.h"
 
 namespace {
 

@@ -8,26 +8,26 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_menus_ids.h"
+#include "battle_menus_memory.h"
+#include "dialogue/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_core/readers/context.h"
 #include "qel_core/readers/menu.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/game_memory/targets.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_menus_ids.h"
-#include "battle_menus_memory.h"
-#include "battle/global_addresses.h"
-#include "dialogue/global_addresses.h"
-#include "mode/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 
 namespace battle_menus_test {
 namespace {
@@ -160,9 +160,7 @@ class BattleMenusTest : public qel_testkit::ModuleTest {
     return out;
   }
   // Every text image made was freed.
-  void expect_images_balanced() const {
-    EXPECT_EQ(word(kImagesMade), word(kImagesFreed));
-  }
+  void expect_images_balanced() const { EXPECT_EQ(word(kImagesMade), word(kImagesFreed)); }
 
   static u32 record(u32 slot) { return kWork + kCombatantBytes * slot; }
   static u32 turn(u32 field) { return kTurnStateBlock + field; }
@@ -250,17 +248,23 @@ TEST_F(ArtMenuTest, OpeningBuildsTheWindowsTrackAndEpPage) {
                                logged(kTagWindowOpen, {1, pair(32, 44), pair(280, 112), 0x100}),
                                logged(kTagWindowOpen, {2, pair(208, 164), pair(80, 24), 0x100}),
                                logged(kTagWindowOpen, {3, pair(230, 192), pair(76, 24), 0x100})}));
-  EXPECT_EQ(calls({kTagFrameBracket}), (std::vector<Call>{logged(kTagFrameBracket, {48, 152, 56, 12})}));
+  EXPECT_EQ(calls({kTagFrameBracket}),
+            (std::vector<Call>{logged(kTagFrameBracket, {48, 152, 56, 12})}));
   EXPECT_EQ(word(kBlankImage), kBlank);
   EXPECT_EQ(uploads(960, 0, 60, 13).front(), kBlank);
   // The EP label and its two numbers, in the buffer being built; 8 has no tens place.
-  EXPECT_EQ(last_place(quad(12, 1)), logged(kTagTextRow, {quad(12, 1), pair(168, 166), pair(12, 18), 7}));
-  EXPECT_EQ(last_place(quad(13, 1)), logged(kTagTextRow, {quad(13, 1), pair(236, 198), pair(10, 15), 6}));
+  EXPECT_EQ(last_place(quad(12, 1)),
+            logged(kTagTextRow, {quad(12, 1), pair(168, 166), pair(12, 18), 7}));
+  EXPECT_EQ(last_place(quad(13, 1)),
+            logged(kTagTextRow, {quad(13, 1), pair(236, 198), pair(10, 15), 6}));
   EXPECT_EQ(half(quad(13, 1) + 14), 0x2220);
   EXPECT_EQ(places_of(quad(14, 1)), 0u);
-  EXPECT_EQ(last_place(quad(15, 1)), logged(kTagQuad, {quad(15, 1), pair(268, 198), pair(184, 0), pair(8, 13)}));
-  EXPECT_EQ(last_place(quad(16, 1)), logged(kTagQuad, {quad(16, 1), pair(284, 198), pair(152, 0), pair(8, 13)}));
-  EXPECT_EQ(last_place(quad(17, 1)), logged(kTagQuad, {quad(17, 1), pair(292, 198), pair(160, 0), pair(8, 13)}));
+  EXPECT_EQ(last_place(quad(15, 1)),
+            logged(kTagQuad, {quad(15, 1), pair(268, 198), pair(184, 0), pair(8, 13)}));
+  EXPECT_EQ(last_place(quad(16, 1)),
+            logged(kTagQuad, {quad(16, 1), pair(284, 198), pair(152, 0), pair(8, 13)}));
+  EXPECT_EQ(last_place(quad(17, 1)),
+            logged(kTagQuad, {quad(17, 1), pair(292, 198), pair(160, 0), pair(8, 13)}));
   EXPECT_EQ(byte(page(kExtraBuffer)), 1);
   const std::vector<Call> glyphs = calls({kTagGlyph});
   ASSERT_FALSE(glyphs.empty());
@@ -304,8 +308,8 @@ TEST_F(ArtMenuTest, EpPlacesShowATensPlaceOnlyAboveNine) {
     u16 value, maximum;
     bool tens[2];
   };
-  for (const Case& c : {Case{8, 45, {false, true}}, Case{10, 9, {true, false}},
-                        Case{99, 100, {true, true}}}) {
+  for (const Case& c :
+       {Case{8, 45, {false, true}}, Case{10, 9, {true, false}}, Case{99, 100, {true, true}}}) {
     SetUp();
     learn(0);
     ep(c.value, c.maximum);
@@ -361,15 +365,19 @@ TEST_F(ArtMenuTest, TheSelectionShowsNameIconsAndBothDescriptionLines) {
   art(2, 0x4002, 3);
   ep(50, 50);
   art_menu({kRight, kRight, kCancel});
-  EXPECT_EQ(last_place(quad(4)), logged(kTagQuad, {quad(4), pair(32, 164), pair(0, 16), pair(96, 16)}));
-  EXPECT_EQ(last_place(quad(10)), logged(kTagTextRow, {quad(10), pair(218, 170), pair(18, 27), 10}));
-  EXPECT_EQ(last_place(quad(11)), logged(kTagTextRow, {quad(11), pair(254, 170), pair(42, 63), 22}));
+  EXPECT_EQ(last_place(quad(4)),
+            logged(kTagQuad, {quad(4), pair(32, 164), pair(0, 16), pair(96, 16)}));
+  EXPECT_EQ(last_place(quad(10)),
+            logged(kTagTextRow, {quad(10), pair(218, 170), pair(18, 27), 10}));
+  EXPECT_EQ(last_place(quad(11)),
+            logged(kTagTextRow, {quad(11), pair(254, 170), pair(42, 63), 22}));
   EXPECT_EQ(half(quad(10) + 14), 0x2220);
   EXPECT_EQ(last_place(quad(8)), logged(kTagTextRow, {quad(8), pair(48, 182), 0, 40}));
   EXPECT_EQ(last_place(quad(9)), logged(kTagTextRow, {quad(9), pair(48, 198), 0, 41}));
   const std::vector<Call> lines = calls({kTagRender});
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], logged(kTagRender, {kTextTable + 4 + 96, lines.back().args[1], 57, 0}));
+  EXPECT_EQ(lines[lines.size() - 2],
+            logged(kTagRender, {kTextTable + 4 + 96, lines.back().args[1], 57, 0}));
   EXPECT_EQ(lines.back(), logged(kTagRender, {kTextTable + 5 + 96, lines.back().args[1], 57, 1}));
   EXPECT_EQ(uploads(960, 0, 60, 13).back(), lines.back().args[1]);
   EXPECT_EQ(byte(page(kSelectionShown)), 1);
@@ -403,8 +411,15 @@ TEST_F(ArtMenuTest, AForwardScrollFromArtThirteenLandsOnFourteenAndStopsAtFiftee
   learn(0xFFFF);
   ep(99, 99);
   set_byte(kChoiceAnswer, 1);
-  art_menu(script({{kRight, 11}, {kRight, 1}, {kNone, 16}, {kRight, 1},  // art 13 at p 11, t 1
-                   {kRight, 1}, {kNone, 16}, {kRight, 1}, {kRight, 1}, {kConfirm, 1}}));
+  art_menu(script({{kRight, 11},
+                   {kRight, 1},
+                   {kNone, 16},
+                   {kRight, 1},  // art 13 at p 11, t 1
+                   {kRight, 1},
+                   {kNone, 16},
+                   {kRight, 1},
+                   {kRight, 1},
+                   {kConfirm, 1}}));
   EXPECT_EQ(byte(turn(kChoice)), 15);
   EXPECT_EQ(static_cast<s32>(word(kScroll)), 32);
   EXPECT_EQ(byte(kScrollRequest), 0);
@@ -424,8 +439,13 @@ TEST_F(ArtMenuTest, ABackwardScrollRunsOnePixelPastAndSnapsToZero) {
   learn(0xFFFF);
   ep(99, 99);
   set_byte(kChoiceAnswer, 1);
-  art_menu(script({{kDown, 5}, {kDown, 1}, {kNone, 16}, {kUp, 5},  // t 1, p 0
-                   {kLeft, 1}, {kNone, 17}, {kConfirm, 1}}));
+  art_menu(script({{kDown, 5},
+                   {kDown, 1},
+                   {kNone, 16},
+                   {kUp, 5},  // t 1, p 0
+                   {kLeft, 1},
+                   {kNone, 17},
+                   {kConfirm, 1}}));
   // The scroll of every frame after the one whose key was left.
   std::vector<s32> back;
   bool started = false;
@@ -437,7 +457,8 @@ TEST_F(ArtMenuTest, ABackwardScrollRunsOnePixelPastAndSnapsToZero) {
   for (s32 v = 15; v >= -1; --v) expected.push_back(v);
   expected.push_back(0);
   ASSERT_GE(back.size(), expected.size());
-  EXPECT_EQ(std::vector<s32>(back.begin(), back.begin() + static_cast<long>(expected.size())), expected);
+  EXPECT_EQ(std::vector<s32>(back.begin(), back.begin() + static_cast<long>(expected.size())),
+            expected);
   EXPECT_EQ(static_cast<s32>(word(kScroll)), 0);
   EXPECT_EQ(byte(turn(kChoice)), 1);
   EXPECT_EQ(calls({kTagCursor}).back(), logged(kTagCursor, {174, 56}));
@@ -550,10 +571,14 @@ TEST_F(ItemMenuTest, SlotTwentyNineToThirtyJumpsTheScrollToPlaneOne) {
   EXPECT_EQ(s[16], 91);  // the frame after the seventh row
   EXPECT_EQ(s[17], 104);
   EXPECT_EQ(byte(kScrollRequest), 0);
-  EXPECT_EQ(last_place(quad(0)), logged(kTagQuad, {quad(0), pair(48, 96), pair(0, 0), pair(96, 104)}));
-  EXPECT_EQ(last_place(quad(1)), logged(kTagQuad, {quad(1), pair(180, 96), pair(120, 0), pair(96, 104)}));
-  EXPECT_EQ(last_place(quad(2)), logged(kTagQuad, {quad(2), pair(152, 96), pair(16, 0), pair(16, 104)}));
-  EXPECT_EQ(last_place(quad(3)), logged(kTagQuad, {quad(3), pair(284, 96), pair(80, 0), pair(16, 104)}));
+  EXPECT_EQ(last_place(quad(0)),
+            logged(kTagQuad, {quad(0), pair(48, 96), pair(0, 0), pair(96, 104)}));
+  EXPECT_EQ(last_place(quad(1)),
+            logged(kTagQuad, {quad(1), pair(180, 96), pair(120, 0), pair(96, 104)}));
+  EXPECT_EQ(last_place(quad(2)),
+            logged(kTagQuad, {quad(2), pair(152, 96), pair(16, 0), pair(16, 104)}));
+  EXPECT_EQ(last_place(quad(3)),
+            logged(kTagQuad, {quad(3), pair(284, 96), pair(80, 0), pair(16, 104)}));
   EXPECT_EQ(half(quad(0) + 14), 0x2220);
   EXPECT_EQ(half(quad(1) + 14), 0x2220);
   // The marker moves two lines a row: at row 8 it starts 16 lower.
@@ -582,9 +607,11 @@ TEST_F(ItemMenuTest, TheSelectionReadsItsCellFromTheRightPlane) {
     SetUp();
     for (u32 i = 0; i < 48; ++i) item(i, static_cast<u8>(i + 1), 1);
     item_menu(c.keys);
-    EXPECT_EQ(last_place(quad(4)), logged(kTagQuad, {quad(4), pair(24, 51), c.name_uv, pair(96, 13)}))
+    EXPECT_EQ(last_place(quad(4)),
+              logged(kTagQuad, {quad(4), pair(24, 51), c.name_uv, pair(96, 13)}))
         << "slot " << c.slot;
-    EXPECT_EQ(last_place(quad(5)), logged(kTagQuad, {quad(5), pair(132, 51), c.count_uv, pair(16, 13)}))
+    EXPECT_EQ(last_place(quad(5)),
+              logged(kTagQuad, {quad(5), pair(132, 51), c.count_uv, pair(16, 13)}))
         << "slot " << c.slot;
     EXPECT_EQ(half(quad(4) + 14), c.clut) << "slot " << c.slot;
     const std::vector<u32> texts = rendered_texts();
@@ -604,10 +631,18 @@ TEST_F(ItemMenuTest, EachCellHoldsTwoNamesAndFourCountPlaces) {
     u32 image;
   };
   const Place places[] = {
-      {960, 256, kBlank},   {962, 256, digit(9)}, {964, 256, digit(1)},   {966, 256, digit(2)},
-      {976, 256, kBlank},   {978, 256, kBlank},   {980, 256, kBlank},     {982, 256, digit(0)},
-      {976, 256 + 13 * 15, kBlank}, {978, 256 + 13 * 15, kBlank},
-      {980, 256 + 13 * 15, digit(9)}, {982, 256 + 13 * 15, digit(9)},
+      {960, 256, kBlank},
+      {962, 256, digit(9)},
+      {964, 256, digit(1)},
+      {966, 256, digit(2)},
+      {976, 256, kBlank},
+      {978, 256, kBlank},
+      {980, 256, kBlank},
+      {982, 256, digit(0)},
+      {976, 256 + 13 * 15, kBlank},
+      {978, 256 + 13 * 15, kBlank},
+      {980, 256 + 13 * 15, digit(9)},
+      {982, 256 + 13 * 15, digit(9)},
   };
   for (const Place& p : places) {
     EXPECT_EQ(uploads(p.x, p.y, 6, 13), std::vector<u32>{p.image}) << p.x << ", " << p.y;
@@ -642,11 +677,12 @@ TEST_F(ItemMenuTest, TheTargetingWordPicksBothIcons) {
     SetUp();
     item(0, 7, 1, c.targeting);
     item_menu({kCancel});
-    EXPECT_EQ(last_place(quad(10)),
-              logged(kTagTextRow, {quad(10), pair(168, 51), pair(2 * c.side, 3 * c.side), c.side + 1}))
+    EXPECT_EQ(last_place(quad(10)), logged(kTagTextRow, {quad(10), pair(168, 51),
+                                                         pair(2 * c.side, 3 * c.side), c.side + 1}))
         << std::hex << c.targeting;
-    EXPECT_EQ(last_place(quad(11)),
-              logged(kTagTextRow, {quad(11), pair(208, 51), pair(2 * c.range, 3 * c.range), c.range + 1}))
+    EXPECT_EQ(
+        last_place(quad(11)),
+        logged(kTagTextRow, {quad(11), pair(208, 51), pair(2 * c.range, 3 * c.range), c.range + 1}))
         << std::hex << c.targeting;
     EXPECT_EQ(half(quad(11) + 14), c.range % 2 ? 0x2220 : 0x1110);
     EXPECT_EQ(last_place(quad(8)), logged(kTagTextRow, {quad(8), pair(48, 66), 0, 40}));
@@ -732,8 +768,8 @@ TEST_F(ItemMenuTest, TheMenuTargetsSelectTheSlotUnderTheCursorEveryFrame) {
   on_frame = [&] { seen.push_back(list_selection()); };
   item_menu(script({{kRight, 1}, {kDown, 7}, {kRight, 1}, {kLeft, 1}, {kUp, 1}}));
   using S = std::optional<std::size_t>;
-  EXPECT_EQ(seen, (std::vector<S>{std::nullopt, 0, 1, 3, 5, 7, 9, 11, 13, 15, 14, 13, 11,
-                                  std::nullopt}));
+  EXPECT_EQ(seen,
+            (std::vector<S>{std::nullopt, 0, 1, 3, 5, 7, 9, 11, 13, 15, 14, 13, 11, std::nullopt}));
   EXPECT_EQ(static_cast<s32>(word(kScroll)), 13);
 }
 
@@ -782,8 +818,11 @@ TEST_F(AttackPageTest, TheRememberedTargetStaysWhileItIsACandidate) {
     u32 count;
     u8 expected;
   };
-  const Case cases[] = {{6, {4, 5, 6}, 3, 6}, {6, {6, 4}, 2, 6}, {7, {4, 5}, 2, 4},
-                        {6, {4, 5, 6}, 2, 4}, {6, {}, 0, 255}};
+  const Case cases[] = {{6, {4, 5, 6}, 3, 6},
+                        {6, {6, 4}, 2, 6},
+                        {7, {4, 5}, 2, 4},
+                        {6, {4, 5, 6}, 2, 4},
+                        {6, {}, 0, 255}};
   for (const Case& c : cases) {
     SetUp();
     for (u32 k = 0; k < 12; ++k) set_byte(kCandidates + k, 255);
@@ -830,8 +869,8 @@ TEST_F(AttackPageTest, TheAttackTargetsSelectTheSlotTheHighlightMarksEveryFrame)
   constexpr u32 kSets = 0x80100000, kPages = 0x80101000, kTable = 0x80102000;
   constexpr u32 kSpriteRecords = 0x80110000;
   gm::ModuleMemory scratch;
-  const gm::GlyphImage images[] = {{1, {{32, 16, 0, 0}}}, {13, {{16, 16, 0, 0}}},
-                                   {14, {{16, 16, 0, 0}}}};
+  const gm::GlyphImage images[] = {
+      {1, {{32, 16, 0, 0}}}, {13, {{16, 16, 0, 0}}}, {14, {{16, 16, 0, 0}}}};
   gm::put_glyph_table(scratch, kTable, images);
   gm::put_glyph_page(scratch, 5, kPages + 16 * 5, {0, 1}, {4, 5});
   const gm::GlyphEntry first[] = {{1, 10, 10, 0}};
@@ -1038,8 +1077,10 @@ TEST_F(AttackPageTest, HideAndReleaseActOnlyForCharacterFour) {
     u8 kind, shown, open;
     u32 closes;
   };
-  const Case cases[] = {{3, kAmmoHide, 1, 5, 1, 1, 0}, {3, kAmmoRelease, 0, 5, 1, 1, 0},
-                        {4, kAmmoHide, 0, 0, 0, 1, 0}, {4, kAmmoHide, 1, 0, 0, 0, 1},
+  const Case cases[] = {{3, kAmmoHide, 1, 5, 1, 1, 0},
+                        {3, kAmmoRelease, 0, 5, 1, 1, 0},
+                        {4, kAmmoHide, 0, 0, 0, 1, 0},
+                        {4, kAmmoHide, 1, 0, 0, 0, 1},
                         {4, kAmmoRelease, 0, 5, 1, 0, 1}};
   for (const Case& c : cases) {
     SetUp();
@@ -1066,10 +1107,9 @@ TEST_F(AttackPageTest, TheApGlyphsShowLeftSlashTotal) {
   set(kDrawingBuffer, 1);
   run(kApGlyphs, {});
   const u32 list = kGraphicsBlock + 2504;
-  EXPECT_EQ(calls({kTagGlyph}),
-            (std::vector<Call>{logged(kTagGlyph, {18, list, 42, 208}),
-                               logged(kTagGlyph, {25, list + 80, 50, 208}),
-                               logged(kTagGlyph, {22, list + 160, 58, 208})}));
+  EXPECT_EQ(calls({kTagGlyph}), (std::vector<Call>{logged(kTagGlyph, {18, list, 42, 208}),
+                                                   logged(kTagGlyph, {25, list + 80, 50, 208}),
+                                                   logged(kTagGlyph, {22, list + 160, 58, 208})}));
   EXPECT_EQ(byte(ui(kApGlyphCount)), 3);
   EXPECT_EQ(byte(ui(kApGlyphsBuffer)), 1);
 }
@@ -1108,8 +1148,8 @@ class ComboPageTest : public BattleMenusTest {
 TEST_F(ComboPageTest, ThreeFilledCellsShowNamesAndCostsAndCellSevenIsFixed) {
   lists({0, 2, 5, 255, 255, 255, 255, 3}, {12, 7, 0, 0, 0, 0, 0, 44});
   run(kComboBuild, {1});
-  EXPECT_EQ(rendered_texts(), (std::vector<u32>{0x6800 + 48 + 0, 0x6800 + 48 + 2, 0x6800 + 48 + 5,
-                                                0x6000 + 10}));
+  EXPECT_EQ(rendered_texts(),
+            (std::vector<u32>{0x6800 + 48 + 0, 0x6800 + 48 + 2, 0x6800 + 48 + 5, 0x6000 + 10}));
   struct Cell {
     u32 j;
     u32 tens, units;
@@ -1130,11 +1170,12 @@ TEST_F(ComboPageTest, ThreeFilledCellsShowNamesAndCostsAndCellSevenIsFixed) {
   for (const u32 r : {0u, 1u, 2u, 3u}) {
     EXPECT_EQ(uploads(960, 256 + 16 * r, 27, 16), std::vector<u32>{kBlank}) << "row " << r;
   }
-  EXPECT_EQ(calls({kTagQuad}),
-            (std::vector<Call>{logged(kTagQuad, {quad(0), pair(54, 98), 0, pair(96, 64)}),
-                               logged(kTagQuad, {quad(1), pair(194, 98), pair(120, 0), pair(96, 64)}),
-                               logged(kTagQuad, {quad(2), pair(150, 98), 0, pair(16, 64)}),
-                               logged(kTagQuad, {quad(3), pair(290, 98), pair(64, 0), pair(16, 64)})}));
+  EXPECT_EQ(
+      calls({kTagQuad}),
+      (std::vector<Call>{logged(kTagQuad, {quad(0), pair(54, 98), 0, pair(96, 64)}),
+                         logged(kTagQuad, {quad(1), pair(194, 98), pair(120, 0), pair(96, 64)}),
+                         logged(kTagQuad, {quad(2), pair(150, 98), 0, pair(16, 64)}),
+                         logged(kTagQuad, {quad(3), pair(290, 98), pair(64, 0), pair(16, 64)})}));
   EXPECT_EQ(half(quad(0) + 14), 0x1110);
   EXPECT_EQ(half(quad(1) + 14), 0x1110);
   EXPECT_EQ(byte(page(kImageShown)), 1);

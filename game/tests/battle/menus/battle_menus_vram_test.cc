@@ -13,18 +13,18 @@
 #include <utility>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_menus_ids.h"
+#include "battle_menus_memory.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/font_globals.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/slice/font.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_menus_ids.h"
-#include "battle_menus_memory.h"
-#include "battle/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "system/global_addresses.h"
 
 namespace battle_menus_test {
@@ -200,10 +200,14 @@ TEST_F(MenuVram, ArtMenuOpeningLeavesTheStripAndListTextureOfItsUploads) {
     u8 cost;
     std::string name;
   };
-  const std::vector<Art> arts = {
-      {0, true, 7, "FLARE"},      {1, false, 9, "UNSEEN"},   {2, true, 12, "RISING ARC"},
-      {4, true, 0, "I"},          {5, true, 30, "WIDE SWEEP OF IRON"},
-      {10, true, 99, "STORM"},    {11, true, 5, "MOON, BLADE!"}, {15, true, 40, "LAST"}};
+  const std::vector<Art> arts = {{0, true, 7, "FLARE"},
+                                 {1, false, 9, "UNSEEN"},
+                                 {2, true, 12, "RISING ARC"},
+                                 {4, true, 0, "I"},
+                                 {5, true, 30, "WIDE SWEEP OF IRON"},
+                                 {10, true, 99, "STORM"},
+                                 {11, true, 5, "MOON, BLADE!"},
+                                 {15, true, 40, "LAST"}};
   u16 learned = 0;
   for (const Art& art : arts) {
     text(art.a, art.name);

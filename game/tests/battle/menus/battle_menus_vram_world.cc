@@ -1,8 +1,8 @@
 // The video memory suite's texts: each lookup answers a slot of the host's pool, which holds
 // real text for the real renderer.
+#include "battle_menus_ids.h"
 #include "dialogue/dialogue.h"
 #include "runtime/memory.h"
-#include "battle_menus_ids.h"
 
 using namespace battle_menus_test;
 

@@ -9,13 +9,13 @@
 #include "battle/scene/scene.h"
 #include "battle/sprites/sprites.h"
 #include "battle/turn/turn.h"
+#include "battle_menus_ids.h"
 #include "dialogue/dialogue.h"
 #include "hooks/hooks.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/system.h"
-#include "battle_menus_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_menus_test;
@@ -89,8 +89,8 @@ void battle_release_list_page_block() {
 }
 __attribute__((weak)) void battle_upload_command_name_images() { log(kTagNameStrip); }
 __attribute__((weak)) void battle_upload_image_and_wait(u32 rect, u32 image) {
-  log(kTagUpload, pair(at<s16>(rect), at<s16>(rect + 2)), pair(at<s16>(rect + 4), at<s16>(rect + 6)),
-      image);
+  log(kTagUpload, pair(at<s16>(rect), at<s16>(rect + 2)),
+      pair(at<s16>(rect + 4), at<s16>(rect + 6)), image);
 }
 __attribute__((weak)) u32 text_get_character_art_name(u32 n) { return 0x7000 + n; }
 __attribute__((weak)) u32 text_get_gear_art_name(u32 n) { return 0x7400 + n; }

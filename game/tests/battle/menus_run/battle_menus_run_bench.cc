@@ -15,10 +15,10 @@
 #include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/hud.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "qel_testkit/text_tables.h"
 
 namespace {

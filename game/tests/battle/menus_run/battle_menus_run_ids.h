@@ -32,11 +32,11 @@ constexpr unsigned kComboNames = 0x801A08A0;  // u8[8], the costs at +8
 constexpr unsigned kYieldPresent = 0xF7A3F;  // after each frame's table is built
 
 enum Tag : unsigned {
-  kTagSound = 100,  // a sound the menus or the turn ask for
-  kTagCameraMove,   // mask
+  kTagSound = 100,    // a sound the menus or the turn ask for
+  kTagCameraMove,     // mask
   kTagSlotHighlight,  // mask
-  kTagChoice,       // flags, actor, 1 confirmed or 0 backed out
-  kTagTurnCancel,   // slot
+  kTagChoice,         // flags, actor, 1 confirmed or 0 backed out
+  kTagTurnCancel,     // slot
 };
 
 enum Entry : unsigned {

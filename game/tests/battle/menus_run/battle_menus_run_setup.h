@@ -63,8 +63,9 @@ inline std::expected<void, std::string> set_up_run(qel_game::native::NativeModul
   constexpr std::uint32_t kDigitImages = game_globals::battle_digit_text_images,
                           kDigitTexts = kRunStaging + 0x2000;
   std::uint8_t* memory = module.memory().base();
-  const auto call = [&](std::uint32_t entry, std::initializer_list<std::uint32_t> args)
-      -> std::expected<void, std::string> {
+  const auto call =
+      [&](std::uint32_t entry,
+          std::initializer_list<std::uint32_t> args) -> std::expected<void, std::string> {
     std::uint32_t k = 0;
     for (const std::uint32_t a : args) set_word(memory, kArgs + 4 * k++, a);
     const auto r = qel_testkit::call_test(module, entry);
@@ -100,8 +101,8 @@ inline std::expected<void, std::string> set_up_run(qel_game::native::NativeModul
   qel_testkit::install_font_globals(memory, kFontBlock);
   // The device draws a picture of the given size at the top left, over the kit's page.
   hosted.gpu.core().write_gp0_words(std::vector<std::uint32_t>{
-      0xE1000000, 0xE2000000, 0xE3000000, 0xE4000000 | (width - 1) | (height - 1) << 10,
-      0xE5000000, 0xE6000000});
+      0xE1000000, 0xE2000000, 0xE3000000, 0xE4000000 | (width - 1) | (height - 1) << 10, 0xE5000000,
+      0xE6000000});
   load_image(hosted, art.page_x, 0, 64, 256, art.page);
   load_image(hosted, 0, art.clut_row, static_cast<std::uint32_t>(art.palettes.size()), 1,
              art.palettes);
@@ -116,8 +117,8 @@ inline std::expected<void, std::string> set_up_run(qel_game::native::NativeModul
   // The command-name strip's battle messages 10 to 31. Icon cell k shows message 10 + k in
   // plane 0 and message 21 + k in plane 1: cells 5 and 6 label EP and the figure, 7 to 9 name
   // the side, 12, 13 and 21 the range.
-  const char* names[22] = {"ATTACK", "ART",  "ITEM", "GEAR", "FLEE", "EP",     "HIT",   "ALLY",
-                           "FOE",    "BOTH", "AUTO", "SCAN", "ONE",  "ROW",    "BOOST", "FUEL",
+  const char* names[22] = {"ATTACK", "ART",  "ITEM", "GEAR",   "FLEE",  "EP",  "HIT",   "ALLY",
+                           "FOE",    "BOTH", "AUTO", "SCAN",   "ONE",   "ROW", "BOOST", "FUEL",
                            "HOLD",   "WAIT", "SWAP", "DEFEND", "COMBO", "AREA"};
   for (std::uint32_t m = 10; m < 32; ++m) pool_text(memory, 16 + m % 22, names[m - 10]);
   if (auto done = call(kSetUpHud, {}); !done) return done;

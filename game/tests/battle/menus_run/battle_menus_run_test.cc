@@ -16,23 +16,23 @@
 #include <utility>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_menus_run_ids.h"
+#include "battle_menus_run_setup.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/state_dump.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/text_tables.h"
-#include "tests/battle/menus/battle_menus_memory.h"
-#include "battle_menus_run_ids.h"
-#include "battle_menus_run_setup.h"
-#include "tests/shared/host/gpu_picture.h"
-#include "battle/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/battle/menus/battle_menus_memory.h"
+#include "tests/shared/host/call_log.h"
+#include "tests/shared/host/gpu_picture.h"
 
 namespace battle_menus_run_test {
 namespace {
@@ -106,9 +106,9 @@ class MenusRun : public qel_testkit::ModuleTest {
     for (u32 y = 0; y < kHeight; ++y)
       for (u32 x = 0; x < kWidth; ++x) {
         const bool ground = y > 150;
-        pixels[kWidth * y + x] = static_cast<u16>(
-            ground ? (3 + (x / 20 + y / 10) % 2) | 5 << 5 | 4 << 10
-                   : (4 + y / 20) | (2 + y / 16) << 5 | (12 + y / 12) << 10);
+        pixels[kWidth * y + x] =
+            static_cast<u16>(ground ? (3 + (x / 20 + y / 10) % 2) | 5 << 5 | 4 << 10
+                                    : (4 + y / 20) | (2 + y / 16) << 5 | (12 + y / 12) << 10);
       }
     load(0, 0, kWidth, kHeight, pixels);
   }
@@ -224,11 +224,10 @@ class ArtMenuRun : public MenusRun {
       u8 cost;
       u16 targeting;
     };
-    const Art arts[] = {{0, "FLARE", 7, 0x0001},      {1, "RISING ARC", 12, 0x1002},
-                        {2, "MOON BLADE", 5, 0x4000}, {3, "IRON SWEEP", 30, 0x0002},
-                        {5, "STORM", 9, 0x1001},      {8, "EMBER", 3, 0x0000},
-                        {11, "TIDE", 15, 0x4002},     {13, "LAST LIGHT", 12, 0x1001},
-                        {14, "NOVA", 40, 0x0002}};
+    const Art arts[] = {
+        {0, "FLARE", 7, 0x0001},       {1, "RISING ARC", 12, 0x1002},  {2, "MOON BLADE", 5, 0x4000},
+        {3, "IRON SWEEP", 30, 0x0002}, {5, "STORM", 9, 0x1001},        {8, "EMBER", 3, 0x0000},
+        {11, "TIDE", 15, 0x4002},      {13, "LAST LIGHT", 12, 0x1001}, {14, "NOVA", 40, 0x0002}};
     u16 learned = 0;
     std::vector<std::string> lines(2 * 16 + 32 * kCharacter + 2);
     for (const Art& art : arts) {
@@ -410,12 +409,31 @@ TEST_F(AttackTurnRun, EachTurnFramesItsTargetsAndConfirmsOrBacksOut) {
        {76, 77},
        {16, 16, 32, 32, 33},
        {16, 16, 32, 32, 0},
-       {{2, "battle_menus_attack_ammo"}, {4, "battle_menus_attack_moved"},
+       {{2, "battle_menus_attack_ammo"},
+        {4, "battle_menus_attack_moved"},
         {6, "battle_menus_attack_confirmed"}}},
-      {"character 3 confirms its remembered target", 1, 3, {kNone, kConfirm}, 1, 4, 1, {77},
-       {16, 16, 18}, {16, 16, 0}, {}},
-      {"character 3 moves left and backs out", 1, 3, {kLeft, kCancel}, 0, 4, 0, {76}, {16, 8},
-       {16, 8}, {}},
+      {"character 3 confirms its remembered target",
+       1,
+       3,
+       {kNone, kConfirm},
+       1,
+       4,
+       1,
+       {77},
+       {16, 16, 18},
+       {16, 16, 0},
+       {}},
+      {"character 3 moves left and backs out",
+       1,
+       3,
+       {kLeft, kCancel},
+       0,
+       4,
+       0,
+       {76},
+       {16, 8},
+       {16, 8},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

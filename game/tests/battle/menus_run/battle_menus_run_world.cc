@@ -12,15 +12,15 @@
 #include "battle/scene/scene.h"
 #include "battle/sprites/sprites.h"
 #include "battle/turn/turn.h"
+#include "battle_menus_run_ids.h"
 #include "dialogue/dialogue.h"
 #include "hooks/hooks.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/gpu.h"
-#include "tests/battle/shared/module/list_page_by_kind.h"
 #include "system/system.h"
-#include "battle_menus_run_ids.h"
+#include "tests/battle/shared/module/list_page_by_kind.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_menus_test;
@@ -122,7 +122,8 @@ void battle_command_menu_release_file3_block() {}
 // The target choice: the candidates the host gave, the cursor on the first, a direction moves it
 // to the host's neighbour of that slot, confirm or cancel ends it, one key a battle frame.
 u32 battle_choose_target(u16 flags, u8 actor, u32) {
-  for (u32 k = 0; k < 12; ++k) at<u8>(battle::kTargetCandidates + k) = at<u8>(kChoiceCandidates + k);
+  for (u32 k = 0; k < 12; ++k)
+    at<u8>(battle::kTargetCandidates + k) = at<u8>(kChoiceCandidates + k);
   u16 mask = 0;
   for (u32 k = 0; k < 12; ++k) {
     const u8 s = at<u8>(kChoiceCandidates + k);
@@ -295,18 +296,33 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
   u32& result = at<u32>(kResult);
   const u8 slot = static_cast<u8>(arg(0));
   switch (entry) {
-    case kSetUpHud: set_up_hud(); break;
-    case kHeapInit: heap_over_span(); break;
-    case kHeapCoalesce: heap_coalesce(); break;
-    case kArtMenu: result = battle_art_menu_run(slot); break;
-    case kItemMenu: result = battle_item_menu_run(slot); break;
-    case kAttackTurn: result = attack_turn(slot); break;
-    case kComboTurn: result = combo_turn(slot); break;
+    case kSetUpHud:
+      set_up_hud();
+      break;
+    case kHeapInit:
+      heap_over_span();
+      break;
+    case kHeapCoalesce:
+      heap_coalesce();
+      break;
+    case kArtMenu:
+      result = battle_art_menu_run(slot);
+      break;
+    case kItemMenu:
+      result = battle_item_menu_run(slot);
+      break;
+    case kAttackTurn:
+      result = attack_turn(slot);
+      break;
+    case kComboTurn:
+      result = combo_turn(slot);
+      break;
     case kRender:
       result = static_cast<u32>(
           window_render_text_line(arg(0), arg(1), static_cast<s16>(arg(2)), arg(3)));
       break;
-    default: return 0xFFFFFFFF;
+    default:
+      return 0xFFFFFFFF;
   }
   return 0;
 }

@@ -2,11 +2,11 @@
 // and step by step, the stage load and the growth reader.
 #include "battle/mode/battle_mode.h"
 #include "battle/setup/setup.h"
+#include "battle_mode_ids.h"
 #include "dispatch/routines.h"
 #include "runtime/types.h"
 #include "system/system.h"
 #include "system/task.h"
-#include "battle_mode_ids.h"
 
 using namespace battle_mode_test;
 

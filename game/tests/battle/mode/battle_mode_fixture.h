@@ -12,18 +12,18 @@
 #include <utility>
 #include <vector>
 
+#include "battle/global_addresses.h"
 #include "battle_mode_ids.h"
-#include "tests/shared/host/call_log.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/setup.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle/global_addresses.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 
 namespace battle_mode_test {
 

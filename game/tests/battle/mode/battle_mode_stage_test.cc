@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "battle_mode_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_mode_fixture.h"
 
 namespace battle_mode_test {
 namespace {
@@ -18,7 +18,9 @@ constexpr u32 kSky = game_globals::battle_stage_sky,
               kColorsWorking = game_globals::battle_stage_colors_working,
               kLightSlots = game_globals::battle_light_slots,
               kTextureScrolls = game_globals::battle_stage_texture_scrolls;
-constexpr u32 kScenePoints = game_globals::battle_scene_points, kTriangleCount = game_globals::battle_scene_triangle_count, kTriangles = game_globals::battle_scene_triangles,
+constexpr u32 kScenePoints = game_globals::battle_scene_points,
+              kTriangleCount = game_globals::battle_scene_triangle_count,
+              kTriangles = game_globals::battle_scene_triangles,
               kVisitStamp = game_globals::battle_triangle_visit_stamp;
 
 // A stage records file: every record at its offset, filled with a byte of its own, and the
@@ -33,15 +35,15 @@ struct Records {
 
 Bytes records_file(const Records& r) {
   Bytes f(r.bytes + 4 * r.relocations.size(), 0);
-  const u32 header[8] = {r.sky, r.backdrop0, r.backdrop1, r.parts, r.table, r.colors, r.lights,
-                         r.scrolls};
+  const u32 header[8] = {r.sky,   r.backdrop0, r.backdrop1, r.parts,
+                         r.table, r.colors,    r.lights,    r.scrolls};
   for (u32 k = 0; k < 8; ++k) put32(f, 4 * k, header[k]);
   put32(f, 32, static_cast<u32>(r.relocations.size()));
   const struct {
     u32 at, size;
     u8 fill;
-  } fills[] = {{r.sky, 6092, 0x11},    {r.backdrop0, 844, 0x22}, {r.parts, 248, 0x33},
-               {r.table, 8, 0x44},     {r.colors, 136, 0x55},    {r.lights, 24, 0x66},
+  } fills[] = {{r.sky, 6092, 0x11},  {r.backdrop0, 844, 0x22}, {r.parts, 248, 0x33},
+               {r.table, 8, 0x44},   {r.colors, 136, 0x55},    {r.lights, 24, 0x66},
                {r.scrolls, 48, 0x77}};
   for (const auto& fl : fills) {
     if (fl.at == 0 || fl.at >= f.size()) continue;

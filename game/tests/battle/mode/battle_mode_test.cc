@@ -6,8 +6,8 @@
 #include <fstream>
 #include <map>
 
-#include "battle_mode_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_mode_fixture.h"
 #include "system/global_addresses.h"
 
 namespace battle_mode_test {
@@ -272,7 +272,7 @@ TEST_F(BattleModeTurns, WaitFramesUntilTurnsAreActiveThenRunTheDueSlotInFrameMod
   const std::vector<Call> waits = calls({kTagWaitFrame});
   ASSERT_EQ(waits.size(), 3u);
   for (const Call& w : waits) EXPECT_EQ(w.args[1], 1u);  // frame mode 1
-  EXPECT_EQ(waits[2].args[2], 0u);                      // turns still inactive at the third
+  EXPECT_EQ(waits[2].args[2], 0u);                       // turns still inactive at the third
   ASSERT_EQ(turns().size(), 1u);
   EXPECT_EQ(turns()[0].args[0], 5u);  // slot 4 + 1
   EXPECT_EQ(turns()[0].args[1], 0u);
@@ -392,10 +392,10 @@ struct EnemyCase {
 
 TEST_F(BattleModeTest, RewardsCountOnlyPresentShownKnockedOutEnemiesWithRewards) {
   const EnemyCase cases[] = {
-      {true, false, true, false, true},  {false, false, true, false, false},
-      {true, true, true, false, false},  {true, false, false, false, false},
-      {true, false, true, true, false},  {true, false, true, false, true},
-      {true, true, false, true, false},  {true, false, true, false, true},
+      {true, false, true, false, true}, {false, false, true, false, false},
+      {true, true, true, false, false}, {true, false, false, false, false},
+      {true, false, true, true, false}, {true, false, true, false, true},
+      {true, true, false, true, false}, {true, false, true, false, true},
   };
   u32 exp = 0, gold = 0;
   for (u32 k = 0; k < 8; ++k) {
@@ -417,13 +417,16 @@ TEST_F(BattleModeTest, RewardsCountOnlyPresentShownKnockedOutEnemiesWithRewards)
   EXPECT_EQ(data().gold, 1000 + gold);
 }
 
-TEST_F(BattleModeTest, GoldIsCappedAtNineMillionNineHundredNinetyNineThousandNineHundredNinetyNine) {
+TEST_F(BattleModeTest,
+       GoldIsCappedAtNineMillionNineHundredNinetyNineThousandNineHundredNinetyNine) {
   const struct {
     u32 before;
     u16 money;
     u32 after;
-  } cases[] = {{9999990, 9, 9999999},        {9999990, 60000, 9999999},
-               {0xFFFFFFF0u, 100, 9999999}, {9999999, 0, 9999999},
+  } cases[] = {{9999990, 9, 9999999},
+               {9999990, 60000, 9999999},
+               {0xFFFFFFF0u, 100, 9999999},
+               {9999999, 0, 9999999},
                {5, 60000, 60005}};
   for (const auto& c : cases) {
     queue().present[3] = 1;
@@ -557,15 +560,14 @@ TEST_F(BattleModeResults, WonItemsAreTheDropEntriesInTheirCategoriesLists) {
     return kGameData +
            static_cast<u32>(static_cast<const u8*>(p) - reinterpret_cast<const u8*>(&d));
   };
-  EXPECT_EQ(
-      calls({kTagInventory}),
-      (std::vector<Call>{
-          log.logged(kTagInventory, {11, 1, at(d.weaponIds), at(d.weaponCounts), 100}),
-          log.logged(kTagInventory, {12, 1, at(d.accessoryIds), at(d.accessoryCounts), 200}),
-          log.logged(kTagInventory, {13, 1, at(d.itemIds), at(d.itemCounts), 150}),
-          log.logged(kTagInventory, {14, 1, at(d.gearPartIds), at(d.gearPartCounts), 100}),
-          log.logged(kTagInventory,
-                     {15, 1, at(d.gearAccessoryIds), at(d.gearAccessoryCounts), 150})}));
+  EXPECT_EQ(calls({kTagInventory}),
+            (std::vector<Call>{
+                log.logged(kTagInventory, {11, 1, at(d.weaponIds), at(d.weaponCounts), 100}),
+                log.logged(kTagInventory, {12, 1, at(d.accessoryIds), at(d.accessoryCounts), 200}),
+                log.logged(kTagInventory, {13, 1, at(d.itemIds), at(d.itemCounts), 150}),
+                log.logged(kTagInventory, {14, 1, at(d.gearPartIds), at(d.gearPartCounts), 100}),
+                log.logged(kTagInventory,
+                           {15, 1, at(d.gearAccessoryIds), at(d.gearAccessoryCounts), 150})}));
 }
 
 // ---- The next mode and the exit.
@@ -686,8 +688,7 @@ TEST_F(BattleModeTest, AWholeWonBattleRunsFromEntryThroughResultsToTheDispatch) 
   const auto first = [&](u32 tag) { return std::find(t.begin(), t.end(), tag) - t.begin(); };
   // The battle's sprite queues are taken before the transition draws and given back after the
   // last pool, before the next mode is chosen.
-  EXPECT_EQ(calls({kTagSpriteQueues}),
-            (std::vector<Call>{log.logged(kTagSpriteQueues, {15360})}));
+  EXPECT_EQ(calls({kTagSpriteQueues}), (std::vector<Call>{log.logged(kTagSpriteQueues, {15360})}));
   EXPECT_LT(first(kTagSpriteQueues), first(kTagTransition));
   EXPECT_EQ(calls({kTagFreeSpriteQueues}).size(), 1u);
   EXPECT_LT(first(kTagFreeSpritePool), first(kTagFreeSpriteQueues));
@@ -705,9 +706,7 @@ TEST_F(BattleModeTest, AWholeWonBattleRunsFromEntryThroughResultsToTheDispatch) 
 }
 
 TEST_F(BattleModeTest, NoResultsScreenAfterAnEscapeADefeatOrWhenTheResultsAreSkipped) {
-  const struct {
-    u8 outcome, skip;
-  } cases[] = {{kEscaped, 0}, {kDefeated, 0}, {kWon, 1}};
+  const struct { u8 outcome, skip; } cases[] = {{kEscaped, 0}, {kDefeated, 0}, {kWon, 1}};
   for (const auto& c : cases) {
     set(kLog, 0);
     set(kFrames, 0);

@@ -10,6 +10,7 @@
 #include "battle/results/results.h"
 #include "battle/setup/setup.h"
 #include "battle/turn/turn.h"
+#include "battle_mode_ids.h"
 #include "dispatch/routines.h"
 #include "mode/mode.h"
 #include "runtime/memory.h"
@@ -20,7 +21,6 @@
 #include "system/clib.h"
 #include "system/system.h"
 #include "system/task.h"
-#include "battle_mode_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_mode_test;
@@ -37,8 +37,8 @@ u8 frame_mode() { return at<u8>(battle::kFrameMode); }
 
 // The staged file of the selected directory, or none.
 u32 disc_entry(s32 file) {
-  const u32 key = at<u32>(kSelectedGroup) << 16 | at<u32>(kSelectedSub) << 8 |
-                  (static_cast<u32>(file) & 0xFF);
+  const u32 key =
+      at<u32>(kSelectedGroup) << 16 | at<u32>(kSelectedSub) << 8 | (static_cast<u32>(file) & 0xFF);
   for (u32 k = 0; k < kDiscEntries; ++k) {
     const u32 entry = kDiscTable + 12 * k;
     if (at<u32>(entry + 8) != 0 && at<u32>(entry) == key) return entry;
@@ -58,9 +58,12 @@ void transition(u32 kind) {
 
 void end_battle_if_due() {
   const u32 turns = at<u32>(kTurns);
-  if (turns == at<u32>(kEndAfterTurns)) battle::area().outcome = static_cast<u8>(at<u32>(kEndOutcome));
-  if (turns == at<u32>(kJointAtTurn)) at<u16>(battle::setup::kJointActionSlots) = static_cast<u16>(at<u32>(kJointMask));
-  if (turns == at<u32>(kForcedAtTurn)) at<u8>(battle::setup::kForcedNextTurn) = static_cast<u8>(at<u32>(kForcedSlot));
+  if (turns == at<u32>(kEndAfterTurns))
+    battle::area().outcome = static_cast<u8>(at<u32>(kEndOutcome));
+  if (turns == at<u32>(kJointAtTurn))
+    at<u16>(battle::setup::kJointActionSlots) = static_cast<u16>(at<u32>(kJointMask));
+  if (turns == at<u32>(kForcedAtTurn))
+    at<u8>(battle::setup::kForcedNextTurn) = static_cast<u8>(at<u32>(kForcedSlot));
 }
 
 }  // namespace

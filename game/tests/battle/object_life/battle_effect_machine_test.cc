@@ -20,7 +20,8 @@ Bytes scripts_file(u32 count) {
   gear_kit::ScriptFile f;
   f.animations = {Bytes(4, 0)};
   for (u32 k = 0; k < count; k++) {
-    f.entries.push_back(battle_kit::EffectScript().op(1, 0, {static_cast<s32>(k + 1)}).op(0).bytes());
+    f.entries.push_back(
+        battle_kit::EffectScript().op(1, 0, {static_cast<s32>(k + 1)}).op(0).bytes());
   }
   return gear_kit::build_script_file(f).bytes;
 }
@@ -33,7 +34,8 @@ class Machine : public ObjectLifeTest {
   }
   // Object 3 with eighty scripts, its root at the origin under an identity world matrix.
   void make_object() {
-    const auto files = create(3, 0, scripts_file(80), gear_kit::build_model_file(model_file(2)).bytes);
+    const auto files =
+        create(3, 0, scripts_file(80), gear_kit::build_model_file(model_file(2)).bytes);
     script_file = files.first;
     o = object(3);
     r = root(3);
@@ -47,7 +49,9 @@ class Machine : public ObjectLifeTest {
     u32 k = 0;
     for (u16 v : ws) set_half(at + 2 * k++, v);
   }
-  void run(u32 done, s32 steps, s32 catch_up) { call(kRunScript, {o, kPool, done, w(steps), w(catch_up)}); }
+  void run(u32 done, s32 steps, s32 catch_up) {
+    call(kRunScript, {o, kPool, done, w(steps), w(catch_up)});
+  }
   u32 script_address(u32 n) const { return word(word(o + obj::kScripts) + 4 * n); }
   // A proximity handler armed with the target at (30, 0, 40) from the root, the radius the
   // geometry library's distance to it plus `beyond`.
@@ -78,8 +82,16 @@ struct RunCase {
 TEST_F(Machine, RunsTableOfFieldsScriptsAndSteps) {
   const std::vector<RunCase> cases = {
       {"no steps: nothing moves",
-       [](Machine& m) { m.set_half(m.o + obj::kSpinStep, 80); m.set_half(m.o + obj::kAcceleration, 5); },
-       {31, 0}, 0, 0, 0, 0, true,
+       [](Machine& m) {
+         m.set_half(m.o + obj::kSpinStep, 80);
+         m.set_half(m.o + obj::kAcceleration, 5);
+       },
+       {31, 0},
+       0,
+       0,
+       0,
+       0,
+       true,
        [](Machine& m) {
          EXPECT_EQ(m.shalf(m.o + obj::kSpin), 0);
          EXPECT_EQ(m.shalf(m.o + obj::kVelocity), 0);
@@ -91,16 +103,30 @@ TEST_F(Machine, RunsTableOfFieldsScriptsAndSteps) {
          m.set_half(m.o + obj::kAcceleration, 10);
          m.set_half(m.o + obj::kScale, 2048);
        },
-       {31, 0}, 0, 1, 2, 2, true,
+       {31, 0},
+       0,
+       1,
+       2,
+       2,
+       true,
        [](Machine& m) {
          EXPECT_EQ(m.shalf(m.o + obj::kSpin + 2), 24);
          EXPECT_EQ(m.shalf(m.r + part::kRotation + 2), 1 + 2 + 3);
          EXPECT_EQ(m.shalf(m.o + obj::kVelocity), 30);
-         EXPECT_EQ(m.sword(m.r + part::kTranslation), 5 + 10 + 15) << "halved by the object's scale";
+         EXPECT_EQ(m.sword(m.r + part::kTranslation), 5 + 10 + 15)
+             << "halved by the object's scale";
        }},
       {"catch-up -1: no motion at all",
-       [](Machine& m) { m.set_half(m.o + obj::kSpinStep, 8); m.set_half(m.o + obj::kVelocity + 4, 100); },
-       {31, 0}, 0, 1, -1, 2, true,
+       [](Machine& m) {
+         m.set_half(m.o + obj::kSpinStep, 8);
+         m.set_half(m.o + obj::kVelocity + 4, 100);
+       },
+       {31, 0},
+       0,
+       1,
+       -1,
+       2,
+       true,
        [](Machine& m) {
          EXPECT_EQ(m.shalf(m.o + obj::kSpin), 0);
          EXPECT_EQ(m.sword(m.r + part::kTranslation + 8), 0);
@@ -115,7 +141,12 @@ TEST_F(Machine, RunsTableOfFieldsScriptsAndSteps) {
          m.set_half(m.r + part::kWorld + 12, static_cast<u16>(-4096));
          m.set_half(m.r + part::kWorld + 16, 0);
        },
-       {31, 0}, 0, 1, 0, 2, true,
+       {31, 0},
+       0,
+       1,
+       0,
+       2,
+       true,
        [](Machine& m) {
          EXPECT_EQ(m.sword(m.r + part::kTranslation), 0);
          EXPECT_EQ(m.sword(m.r + part::kTranslation + 8), -50);
@@ -128,7 +159,12 @@ TEST_F(Machine, RunsTableOfFieldsScriptsAndSteps) {
          m.set_half(m.o + obj::kTimerLength, 0);
          m.set_half(m.o + obj::kTimerCount, 3);
        },
-       {31, 0}, 0, 2, 0, kHandler, false,
+       {31, 0},
+       0,
+       2,
+       0,
+       kHandler,
+       false,
        [](Machine& m) {
          EXPECT_EQ(m.word(m.o + obj::kProximityHandler), 0u);
          EXPECT_EQ(m.word(m.o + obj::kTimerHandler), kHandler2);
@@ -139,18 +175,33 @@ TEST_F(Machine, RunsTableOfFieldsScriptsAndSteps) {
        }},
       {"proximity fires with the target exactly at its radius",
        [](Machine& m) { m.target_at_radius(0); },
-       {31, 0}, 0, 1, 0, kHandler, false,
+       {31, 0},
+       0,
+       1,
+       0,
+       kHandler,
+       false,
        [](Machine& m) { EXPECT_EQ(m.word(m.o + obj::kProximityHandler), 0u); }},
       {"and not one unit beyond it",
        [](Machine& m) { m.target_at_radius(-1); },
-       {31, 0}, 0, 1, 0, 2, true,
+       {31, 0},
+       0,
+       1,
+       0,
+       2,
+       true,
        [](Machine& m) { EXPECT_EQ(m.word(m.o + obj::kProximityHandler), kHandler); }},
       {"proximity is compared signed: a radius of -1 never fires",
        [](Machine& m) {
          m.set(m.o + obj::kProximityHandler, kHandler);
          m.set_half(m.o + obj::kProximityRadius, 0xFFFF);
        },
-       {31, 0}, 0, 1, 0, 2, true,
+       {31, 0},
+       0,
+       1,
+       0,
+       2,
+       true,
        [](Machine& m) { EXPECT_EQ(m.word(m.o + obj::kProximityHandler), kHandler); }},
       {"the timer counts steps and fires at its length",
        [](Machine& m) {
@@ -158,29 +209,56 @@ TEST_F(Machine, RunsTableOfFieldsScriptsAndSteps) {
          m.set_half(m.o + obj::kTimerLength, 7);
          m.set_half(m.o + obj::kTimerCount, 4);
        },
-       {31, 0}, 0, 3, 0, kHandler, false,
+       {31, 0},
+       0,
+       3,
+       0,
+       kHandler,
+       false,
        [](Machine& m) { EXPECT_EQ(m.word(m.o + obj::kTimerHandler), 0u); }},
       {"the ground handler with the root at ground height does not fire",
        [](Machine& m) { m.set(m.o + obj::kGroundHandler, kHandler); },
-       {31, 0}, 0, 1, 0, 2, true,
+       {31, 0},
+       0,
+       1,
+       0,
+       2,
+       true,
        [](Machine& m) { EXPECT_EQ(m.word(m.o + obj::kGroundHandler), kHandler); }},
       {"the ground handler below the ground puts the root on it and fires",
        [](Machine& m) {
          m.set(m.o + obj::kGroundHandler, kHandler);
          m.set(m.r + part::kTranslation + 4, 25);
        },
-       {31, 0}, 0, 1, 0, kHandler, false,
+       {31, 0},
+       0,
+       1,
+       0,
+       kHandler,
+       false,
        [](Machine& m) {
          EXPECT_EQ(m.sword(m.r + part::kTranslation + 4), 0);
          EXPECT_EQ(m.shalf(m.o + obj::kGroundTriangle), -1);
        }},
       {"a wait at the first run of a script does not count",
-       nullptr, {1, 3, 0}, 0xFFFFFFFF, 1, 0, 0, true,
+       nullptr,
+       {1, 3, 0},
+       0xFFFFFFFF,
+       1,
+       0,
+       0,
+       true,
        [](Machine& m) { EXPECT_EQ(m.half(m.o + obj::kWaitCount), 0); }},
       {"commands run on until one ends the run; an invalid one stays",
-       nullptr, {31, 12, 31 | 0x4500, 0x76, 31}, 0, 1, 0, 6, true, nullptr},
-      {"command 118 is invalid too",
-       nullptr, {31, 118}, 0, 1, 0, 2, true, nullptr},
+       nullptr,
+       {31, 12, 31 | 0x4500, 0x76, 31},
+       0,
+       1,
+       0,
+       6,
+       true,
+       nullptr},
+      {"command 118 is invalid too", nullptr, {31, 118}, 0, 1, 0, 2, true, nullptr},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,7 +295,8 @@ TEST_F(Machine, ATopLevelStartClearsTheCountersRunsOnceAndKeepsTheMotion) {
   call(kStartScript, {o, o, kPool, 2});
   EXPECT_EQ(word(o + obj::kScriptPc), script_address(2)) << "waiting at its first command";
   for (u32 f : {obj::kLoopCount, obj::kWaitCount}) EXPECT_EQ(half(o + f), 0);
-  for (u32 f : {obj::kTimerHandler, obj::kGroundHandler, obj::kProximityHandler}) EXPECT_EQ(word(o + f), 0u);
+  for (u32 f : {obj::kTimerHandler, obj::kGroundHandler, obj::kProximityHandler})
+    EXPECT_EQ(word(o + f), 0u);
   EXPECT_EQ(byte(o + obj::kExtraFileStage), 0);
   EXPECT_EQ(half(o + obj::kTargetMask), 0x0019);
   EXPECT_EQ(shalf(o + obj::kSpin), 16) << "one motion step in the first run";
@@ -244,7 +323,8 @@ TEST_F(Machine, ScriptsFrom80ComeFromTheExtraFileAndNeedOne) {
   call(kStartScript, {o, o, kPool, 80});
   EXPECT_EQ(word(o + obj::kScriptPc), before) << "no extra file: nothing starts";
   battle_kit::ExtraEffectFile x;
-  x.scripts = {battle_kit::EffectScript().op(1, 0, {4}).bytes(), battle_kit::EffectScript().op(1, 0, {5}).bytes()};
+  x.scripts = {battle_kit::EffectScript().op(1, 0, {4}).bytes(),
+               battle_kit::EffectScript().op(1, 0, {5}).bytes()};
   const auto layout = battle_kit::build_extra_effect_file(x);
   const u32 extra = place(layout.bytes);
   call(kRelocate, {extra});
@@ -306,9 +386,9 @@ TEST_F(Machine, TargetCodesNameObjectsAndMasks) {
     u16 mask;
   };
   const Case cases[] = {
-      {0, 0, 0x0001},   {15, 15, 0x8000}, {31, 31, 0},     {246, 246, 0},
-      {247, 14 + 6, 0}, {248, 13 + 6, 0}, {249, 3, 0x0008}, {250, 31, 0},
-      {251, 251, 0},    {252, 9, 0x0200}, {253, 3, 0x0008}, {254, 5, 0x0020}, {255, 6, 0x0040},
+      {0, 0, 0x0001},   {15, 15, 0x8000}, {31, 31, 0},      {246, 246, 0}, {247, 14 + 6, 0},
+      {248, 13 + 6, 0}, {249, 3, 0x0008}, {250, 31, 0},     {251, 251, 0}, {252, 9, 0x0200},
+      {253, 3, 0x0008}, {254, 5, 0x0020}, {255, 6, 0x0040},
   };
   for (const Case& c : cases) {
     set_half(kMaskOut, 0xAAAA);

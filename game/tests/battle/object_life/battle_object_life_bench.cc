@@ -12,12 +12,12 @@
 #include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/object_files.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "system/global_addresses.h"
 #include "tests/battle/shared/host/battle_object_models.h"
 
@@ -48,8 +48,8 @@ struct World {
     hosted.attach(imports);
     auto memory = module.memory();
     ready = qel_testkit::geometry_tables::install(memory).has_value() &&
-            models_kit::install_primitive_types(memory).has_value() && call(kHeapInit, {}).has_value() &&
-            call(kCreatePool, {kPool, 64}).has_value();
+            models_kit::install_primitive_types(memory).has_value() &&
+            call(kHeapInit, {}).has_value() && call(kCreatePool, {kPool, 64}).has_value();
     (void)memory.write_u16(game_globals::gpu_max_width, 1024);
     (void)memory.write_u16(game_globals::gpu_max_height, 512);
     (void)memory.write_u16(kSceneData + 836, 4096);
@@ -71,7 +71,8 @@ struct World {
 Bytes model(u32 parts) {
   gear_kit::ModelFile f;
   f.models = {battle_object_models::triangle(40)};
-  for (u32 k = 0; k < parts; k++) f.nodes.push_back({0, static_cast<u16>(k % 4 == 0 ? gear_kit::kNone : k - 1)});
+  for (u32 k = 0; k < parts; k++)
+    f.nodes.push_back({0, static_cast<u16>(k % 4 == 0 ? gear_kit::kNone : k - 1)});
   return gear_kit::build_model_file(f).bytes;
 }
 
@@ -94,7 +95,8 @@ bool make_objects(World& world) {
   if (!m) return false;
   for (u32 slot = 0; slot < 32; slot++) {
     const auto s = world.place(scripts());
-    if (!s || !world.call(kCreateObject, {slot, slot == 0 ? 0u : 3u, *s, *m, 0, 0, 0})) return false;
+    if (!s || !world.call(kCreateObject, {slot, slot == 0 ? 0u : 3u, *s, *m, 0, 0, 0}))
+      return false;
   }
   return true;
 }

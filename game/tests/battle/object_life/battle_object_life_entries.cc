@@ -3,14 +3,14 @@
 #include "battle/battle.h"
 #include "battle/objects/object_life.h"
 #include "battle/objects/objects.h"
+#include "battle/scene/scene.h"
+#include "battle_object_life_ids.h"
 #include "dialogue/dialogue.h"
 #include "dispatch/dispatchers.h"
-#include "battle/scene/scene.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
 #include "system/system.h"
-#include "battle_object_life_ids.h"
 
 using namespace battle_object_life_test;
 
@@ -24,8 +24,9 @@ constexpr u32 kFreeExtraRow = 0x800B0060;
 u32 objects(u32 entry) {
   switch (entry) {
     case kCreateObject:
-      battle_create_object(arg(0), static_cast<u16>(arg(1)), arg(2), arg(3), static_cast<s16>(arg(4)),
-                           static_cast<s16>(arg(5)), static_cast<s16>(arg(6)));
+      battle_create_object(arg(0), static_cast<u16>(arg(1)), arg(2), arg(3),
+                           static_cast<s16>(arg(4)), static_cast<s16>(arg(5)),
+                           static_cast<s16>(arg(6)));
       return 0;
     case kCreateFromFiles:
       battle_create_object_from_files(sarg(0), sarg(1), sarg(2), sarg(3));

@@ -13,9 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "battle/global_addresses.h"
+#include "battle_object_life_ids.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/animation.h"
 #include "qel_testkit/battle/object_files.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
@@ -23,13 +27,9 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_object_life_ids.h"
-#include "tests/battle/shared/host/battle_object_models.h"
-#include "qel_testkit/console_memory.h"
-#include "battle/global_addresses.h"
-#include "mode/global_addresses.h"
-#include "system/global_addresses.h"
 #include "runtime/cells.h"
+#include "system/global_addresses.h"
+#include "tests/battle/shared/host/battle_object_models.h"
 
 namespace battle_object_life_test {
 
@@ -131,7 +131,8 @@ inline Bytes test_animation() {
 inline Bytes waiting_scripts_file() {
   gear_kit::ScriptFile f;
   f.animations = {test_animation()};
-  for (s32 k = 0; k < 4; k++) f.entries.push_back(battle_kit::EffectScript().op(1, 0, {50 + k}).op(0).bytes());
+  for (s32 k = 0; k < 4; k++)
+    f.entries.push_back(battle_kit::EffectScript().op(1, 0, {50 + k}).op(0).bytes());
   return gear_kit::build_script_file(f).bytes;
 }
 
@@ -146,7 +147,8 @@ class ObjectLifeTest : public qel_testkit::ModuleTest {
     ASSERT_TRUE(models_kit::install_primitive_types(ram));
     set_half(game_globals::gpu_max_width, 1024);  // the GPU library's video-memory limits
     set_half(game_globals::gpu_max_height, 512);
-    set(kMovePacket, 0x04FFFFFF);  // the move packet's tag and copy command, as the image holds them
+    set(kMovePacket,
+        0x04FFFFFF);  // the move packet's tag and copy command, as the image holds them
     set(kMovePacket + 4, 0x80000000);
     call(kHeapInit);
     call(kCreatePool, {kPool, 64});

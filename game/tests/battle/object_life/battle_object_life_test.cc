@@ -2,9 +2,9 @@
 // model table, children freed with their parents, copies' blocks, height and radius, children
 // built from a child file with their flags, relocation once, shared sound banks, every model
 // table claimed, and the heap given back whole.
+#include "battle_object_life_fixture.h"
 #include "qel_testkit/battle/objects.h"
 #include "qel_testkit/battle/overlay.h"
-#include "battle_object_life_fixture.h"
 
 namespace battle_object_life_test {
 namespace {
@@ -145,7 +145,8 @@ TEST_F(Objects, ACopySlotFreesItsPartsBlockAndKeepsTheExtraFile) {
   set(kObjects + 4 * 20, record);
   const auto with_extra = [&] {
     auto heap = heap_blocks();
-    return std::find_if(heap.begin(), heap.end(), [&](auto b) { return b.first == extra; }) != heap.end() &&
+    return std::find_if(heap.begin(), heap.end(), [&](auto b) { return b.first == extra; }) !=
+               heap.end() &&
            (word(extra - 4) >> 21 & 0xF) != 0;
   };
   ASSERT_TRUE(with_extra());
@@ -177,7 +178,8 @@ TEST_F(Objects, HeightAndRadiusScaleByTheRootAndTheObject) {
     set_half(r + part::kScale + 2, static_cast<u16>(c.sy));
     set_half(r + part::kScale + 4, static_cast<u16>(c.sz));
     EXPECT_EQ(static_cast<s32>(call(kObjectHeight, {6})), c.height) << c.object_scale;
-    EXPECT_EQ(static_cast<s32>(call(kObjectRadius, {6})), c.radius) << c.flags << " " << c.object_scale;
+    EXPECT_EQ(static_cast<s32>(call(kObjectRadius, {6})), c.radius)
+        << c.flags << " " << c.object_scale;
   }
   EXPECT_EQ(call(kObjectHeight, {7}), 0u);
   EXPECT_EQ(call(kObjectRadius, {7}), 0u);
@@ -254,8 +256,8 @@ class FromFiles : public ObjectLifeTest {
 };
 
 TEST_F(FromFiles, TwoChildrenShareOneTableTheSecondOwnsTheGroupTheFirstTheScripts) {
-  const Bytes child = battle_kit::child_file({{{{3, 10, 20, 30}}}, {{{5, -1, -2, -3}}}}, child_scripts(),
-                                             model_bytes(2));
+  const Bytes child = battle_kit::child_file({{{{3, 10, 20, 30}}}, {{{5, -1, -2, -3}}}},
+                                             child_scripts(), model_bytes(2));
   files(waiting_scripts(), model_bytes(), child);
   call(kCreateFromFiles, {1, 320, 0, 481});
   const u32 parent = object(1);
@@ -319,7 +321,8 @@ TEST_F(FromFiles, AChildFileOfCountZeroUploadsItsImageListAndMakesNoChild) {
 }
 
 TEST_F(FromFiles, AHostileChildCountStopsAtTheLastSlot) {
-  const Bytes child = battle_kit::child_file_with_count(30000, {{}, {}}, child_scripts(), model_bytes(2));
+  const Bytes child =
+      battle_kit::child_file_with_count(30000, {{}, {}}, child_scripts(), model_bytes(2));
   files(waiting_scripts(), model_bytes(), child);
   call(kCreateFromFiles, {11, 0, 0, 0});
   EXPECT_NE(object(11), 0u);
@@ -335,14 +338,18 @@ TEST_F(Objects, EveryKindOfObjectInEverySlotGivesTheHeapBack) {
   surface.values[1] = 4096;
   surface.spheres = {{1, 50, 1, 2, 3}, {2, 60, 4, 5, 6}};
   surface.mesh = battle_kit::surface_source(
-      std::vector<battle_kit::SurfaceStrand>{{{0, 0, 0}, {10, 10}, {1, 2}}, {{5, 0, 0}, {10, 10}, {1, 2}}}, 1);
+      std::vector<battle_kit::SurfaceStrand>{{{0, 0, 0}, {10, 10}, {1, 2}},
+                                             {{5, 0, 0}, {10, 10}, {1, 2}}},
+      1);
   rich.surfaces = {surface};
   const Bytes rich_model = gear_kit::build_model_file(rich).bytes;
   std::vector<u32> model_files;
   for (u32 slot = 0; slot < 32; slot++) {
     // The party's children are made below; slots 19 to 30 hold only the scripts' copies.
     if ((slot >= 13 && slot <= 18) || (slot >= 19 && slot <= 30)) continue;
-    model_files.push_back(create(slot, 0, waiting_scripts(effect_bank(static_cast<u16>(100 + slot))), rich_model).second);
+    model_files.push_back(
+        create(slot, 0, waiting_scripts(effect_bank(static_cast<u16>(100 + slot))), rich_model)
+            .second);
     ASSERT_NE(object(slot), 0u) << slot;
   }
   for (u32 slot : {13u, 15u, 17u}) {

@@ -7,13 +7,13 @@
 #include "battle/battle.h"
 #include "battle/objects/object_life.h"
 #include "battle/objects/objects.h"
-#include "battle/scene/scene.h"
 #include "battle/resolve/resolve.h"
+#include "battle/scene/scene.h"
 #include "battle/turn/turn.h"
+#include "battle_object_life_ids.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "sound/sound.h"
-#include "battle_object_life_ids.h"
 
 using namespace battle_object_life_test;
 
@@ -63,7 +63,8 @@ void battle_run_frame() {
     const BattleObject& o = folded<BattleObject>(object);
     const u32 status =
         battle_step_part_tweens(battle_objects::kEffectPool, o.hierarchy, o.tweenTag, o.scale);
-    battle_run_effect_script(object, battle_objects::kEffectPool, status, 1, at<s32>(kFrameCatchUp));
+    battle_run_effect_script(object, battle_objects::kEffectPool, status, 1,
+                             at<s32>(kFrameCatchUp));
     // The script may have freed the object.
     const u32 still = at<u32>(battle::kObjects + 4 * i);
     if (still == 0) continue;

@@ -72,8 +72,9 @@ class Scene : public ObjectLifeTest {
     set(kDiscFiles + 8, static_cast<u32>(extra.bytes.size()));
     set_byte(kExtraFileBases, kExtraFileNumber);
     set(kReadFrames, static_cast<u32>(kReadLatency));
-    const Bytes child = battle_kit::child_file({{{{1, 0, 0, 0}}}, {{{2, 0, 0, 0}}}}, child_scripts(),
-                                               gear_kit::build_model_file(model_file(2)).bytes);
+    const Bytes child =
+        battle_kit::child_file({{{{1, 0, 0, 0}}}, {{{2, 0, 0, 0}}}}, child_scripts(),
+                               gear_kit::build_model_file(model_file(2)).bytes);
     const u32 list = call(kHeapAlloc, {24});
     set(list + 4, place(gear_kit::build_model_file(model_file(3)).bytes));
     set(list + 12, place(scene_scripts()));
@@ -87,9 +88,12 @@ class Scene : public ObjectLifeTest {
   Frame frame() const {
     const u32 o = object(1);
     const u32 e = word(el(root(1), 1) + part::kPositionTween);
-    return {word(o + obj::kScriptPc) - script, object(19) != 0,
-            object(19) != 0 ? word(object(19) + obj::kScriptPc) : 0, byte(kThreadStates + 56 + 52),
-            static_cast<u16>(e != 0 ? half(e + 16) : 0xFFFF), sword(el(root(1), 1) + part::kTranslation + 8)};
+    return {word(o + obj::kScriptPc) - script,
+            object(19) != 0,
+            object(19) != 0 ? word(object(19) + obj::kScriptPc) : 0,
+            byte(kThreadStates + 56 + 52),
+            static_cast<u16>(e != 0 ? half(e + 16) : 0xFFFF),
+            sword(el(root(1), 1) + part::kTranslation + 8)};
   }
   u32 script = 0;
   battle_kit::ExtraLayout extra;
@@ -133,7 +137,8 @@ TEST_F(Scene, AFileBuiltObjectRunsItsScriptsForThreeHundredFrames) {
   EXPECT_EQ(word(o + obj::kExtraAnimations), word(o + obj::kExtraFile) + extra.animations);
   const auto images = calls_of(kTagImageList);
   ASSERT_FALSE(images.empty());
-  EXPECT_EQ(images.back().args, (std::vector<u32>{word(o + obj::kExtraFile) + extra.images, 1, 896, 256, 1, 0, 464}));
+  EXPECT_EQ(images.back().args,
+            (std::vector<u32>{word(o + obj::kExtraFile) + extra.images, 1, 896, 256, 1, 0, 464}));
   EXPECT_EQ(calls_of(kTagBankAdded).size(), 1u) << "the extra file's bank, once";
   EXPECT_EQ(calls_of(kTagReadFile).size(), 1u);
   // Freeing the parent frees the children and the extra file with its bank.

@@ -17,19 +17,19 @@
 #include <ostream>
 #include <set>
 
+#include "battle/global_addresses.h"
+#include "battle_object_run_ids.h"
+#include "mode/global_addresses.h"
 #include "qel_testkit/battle/object_files.h"
 #include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/sound/effect_bank.h"
-#include "tests/battle/loads/battle_loads_fixture.h"
-#include "tests/battle/shared/host/battle_object_models.h"
-#include "battle_object_run_ids.h"
-#include "tests/gear_model/gear_model/gear_model_host_gte.h"
-#include "battle/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/battle/loads/battle_loads_fixture.h"
+#include "tests/battle/shared/host/battle_object_models.h"
+#include "tests/gear_model/gear_model/gear_model_host_gte.h"
 
 namespace battle_loads_test {
 namespace {

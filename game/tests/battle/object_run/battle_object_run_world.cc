@@ -6,6 +6,7 @@
 #include "battle/mode/event_script.h"
 #include "battle/objects/object_life.h"
 #include "battle/objects/objects.h"
+#include "battle_object_run_ids.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
@@ -15,7 +16,6 @@
 #include "system/gpu.h"
 #include "system/system.h"
 #include "tests/battle/loads/battle_loads_ids.h"
-#include "battle_object_run_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_object_run_test;

@@ -3,9 +3,9 @@
 // showing, detaching to a copy, the target point with its code table and homing retarget).
 #include <array>
 
-#include "qel_testkit/battle/animation.h"
-#include "battle_objects_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_objects_fixture.h"
+#include "qel_testkit/battle/animation.h"
 
 namespace battle_objects_test {
 namespace battle_objects_animation_test {
@@ -13,12 +13,12 @@ namespace {
 
 namespace battle_kit = qel_testkit::battle;
 
-constexpr u32 kPool = kStaging;             // EffectPool
-constexpr u32 kMirror = kStaging + 0x10;    // u32
-constexpr u32 kObject = kStaging + 0x100;   // BattleObject
-constexpr u32 kLists = kStaging + 0x300;    // the two animation lists
-constexpr u32 kH = kStaging + 0x1000;       // a hierarchy
-constexpr u32 kCopy = kStaging + 0x2000;    // the copy's hierarchy
+constexpr u32 kPool = kStaging;            // EffectPool
+constexpr u32 kMirror = kStaging + 0x10;   // u32
+constexpr u32 kObject = kStaging + 0x100;  // BattleObject
+constexpr u32 kLists = kStaging + 0x300;   // the two animation lists
+constexpr u32 kH = kStaging + 0x1000;      // a hierarchy
+constexpr u32 kCopy = kStaging + 0x2000;   // the copy's hierarchy
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
 constexpr u32 kObjects = game_globals::battle_objects,
               kSelectedObject = game_globals::battle_selected_object_index, kSlots = 0x800C3EB4;
@@ -53,12 +53,15 @@ class ObjectAnimations : public BattleObjectsTest {
   }
   bool in_use(u32 e) const { return byte(e + kUsed) != 0; }
   void set_rotation(u32 h, u32 k, std::array<s16, 3> r) {
-    for (u32 a = 0; a < 3; a++) set_half(el(h, k) + part::kRotation + 2 * a, static_cast<u16>(r[a]));
+    for (u32 a = 0; a < 3; a++)
+      set_half(el(h, k) + part::kRotation + 2 * a, static_cast<u16>(r[a]));
   }
   void set_translation(u32 h, u32 k, std::array<s32, 3> t) {
     for (u32 a = 0; a < 3; a++) set(el(h, k) + part::kTranslation + 4 * a, w(t[a]));
   }
-  std::array<s16, 3> rotation(u32 h, u32 k) const { return {angle(el(h, k), 0), angle(el(h, k), 1), angle(el(h, k), 2)}; }
+  std::array<s16, 3> rotation(u32 h, u32 k) const {
+    return {angle(el(h, k), 0), angle(el(h, k), 1), angle(el(h, k), 2)};
+  }
   std::array<s32, 3> translation(u32 h, u32 k) const {
     return {position(el(h, k), 0), position(el(h, k), 1), position(el(h, k), 2)};
   }
@@ -88,7 +91,7 @@ TEST_F(ObjectAnimations, NumbersReadTheListsAndTheIdleStance) {
     u32 number;
     u8 idle;
     u32 record, mirror;
-  } cases[] = {{0, 0x85, 0xA0000000, 0}, {63, 0, 0xA000003F, 0}, {70, 0, 0xB0000006, 0},
+  } cases[] = {{0, 0x85, 0xA0000000, 0}, {63, 0, 0xA000003F, 0},        {70, 0, 0xB0000006, 0},
                {64, 0, 0xB0000000, 0},   {254, 0x85, 0xA0000005, 0x80}, {254, 0x07, 0xA0000007, 0}};
   for (const auto& c : cases) {
     set_byte(kObject + kIdle, c.idle);
@@ -229,7 +232,8 @@ TEST_F(ObjectAnimations, TracksAreStartedOnTheElementsTheTableHas) {
   a.rotation_tracks.resize(4);
   a.translation_tracks.resize(4);
   // Part 1 turns by a set track over y and z only (x skipped); the root has no tracks.
-  a.rotation_tracks[1] = battle_kit::AnimationTrack{0x10, battle_kit::track_words({11, 12, 21, 22, 31, 32})};
+  a.rotation_tracks[1] =
+      battle_kit::AnimationTrack{0x10, battle_kit::track_words({11, 12, 21, 22, 31, 32})};
   a.translation_tracks[2] = battle_kit::AnimationTrack{0x00, battle_kit::track_words({5, 6, 7})};
   const u32 root = link(kH, 0, 0, 3);
   const u32 stale = link(kH, 3, 1, 3);
@@ -316,10 +320,12 @@ TEST_F(ObjectAnimations, TweensToTheBasePose) {
       EXPECT_EQ(byte(e + kTag), 77);
       EXPECT_EQ(half(e + kTime), 0);
     }
-    EXPECT_EQ(params(rot), (std::array<u16, 6>{4000, 0, 2000, static_cast<u16>(c.turn[0]),
-                                               static_cast<u16>(c.turn[1]), static_cast<u16>(c.turn[2])}));
-    EXPECT_EQ(params(pos), (std::array<u16, 6>{10, 20, 0x2345, static_cast<u16>(c.move[0]),
-                                               static_cast<u16>(c.move[1]), static_cast<u16>(c.move[2])}));
+    EXPECT_EQ(params(rot),
+              (std::array<u16, 6>{4000, 0, 2000, static_cast<u16>(c.turn[0]),
+                                  static_cast<u16>(c.turn[1]), static_cast<u16>(c.turn[2])}));
+    EXPECT_EQ(params(pos),
+              (std::array<u16, 6>{10, 20, 0x2345, static_cast<u16>(c.move[0]),
+                                  static_cast<u16>(c.move[1]), static_cast<u16>(c.move[2])}));
     EXPECT_EQ(rotation(kH, 1), (std::array<s16, 3>{4000, 0, 2000})) << "not moved yet";
     EXPECT_EQ(rotation_link(kH, 2), 0u);
     EXPECT_EQ(rotation_link(kH, 3), held);
@@ -381,7 +387,8 @@ TEST_F(Placement, DetachingHandsASubtreeToTheCopy) {
   for (u32 k = 0; k < 6; k++) set_byte(el(kH, k) + part::kVisible, 1);
   std::vector<u32> entries;
   for (const u32 k : {3u, 5u})
-    for (u32 slot = 0; slot < 3; slot++) entries.push_back(link(kH, k, slot, slot == 0 ? kHeld : 3));
+    for (u32 slot = 0; slot < 3; slot++)
+      entries.push_back(link(kH, k, slot, slot == 0 ? kHeld : 3));
   const u32 other = link(kH, 4, 0, 3);
   const u32 copy_entry = link(kCopy, 3, 0, 3);
   call(kDetachPart, {kPool, 3, kH, kCopy});
@@ -391,7 +398,8 @@ TEST_F(Placement, DetachingHandsASubtreeToTheCopy) {
     EXPECT_EQ(byte(el(kCopy, k) + part::kVisible), moved ? 1 : 0) << k;
   }
   for (const u32 e : entries) EXPECT_FALSE(in_use(e)) << "held ones too";
-  for (u32 slot = 0; slot < 3; slot++) EXPECT_EQ(word(el(kH, 5) + part::kRotationTween + 4 * slot), 0u);
+  for (u32 slot = 0; slot < 3; slot++)
+    EXPECT_EQ(word(el(kH, 5) + part::kRotationTween + 4 * slot), 0u);
   EXPECT_TRUE(in_use(other));
   EXPECT_TRUE(in_use(copy_entry));
   EXPECT_EQ(rotation_link(kCopy, 3), copy_entry);
@@ -407,7 +415,8 @@ TEST_F(Placement, TargetCodesPickTheObject) {
     set(o + kHierarchy, h);
     make_hierarchy(h, 1);
     for (u32 d = 0; d < 3; d++) set_half(h + part::kLocal + 8 * d, 4096);
-    for (u32 a = 0; a < 3; a++) set(h + part::kLocal + 20 + 4 * a, w(static_cast<s32>(m) * (a == 0 ? 1 : a == 1 ? 10 : 100)));
+    for (u32 a = 0; a < 3; a++)
+      set(h + part::kLocal + 20 + 4 * a, w(static_cast<s32>(m) * (a == 0 ? 1 : a == 1 ? 10 : 100)));
     set(kObjects + 4 * m, o);
   }
   // Formation slots give (x, y, z) = (1000 + s, 2000 + s, 3000 + s).
@@ -427,23 +436,25 @@ TEST_F(Placement, TargetCodesPickTheObject) {
     s32 object;  // -1: formation slot `slot`; -2: the point stays
     s32 slot;
   } cases[] = {
-      {1, 0, 0, 0},        {4, 0, 3, 0},         {127, 0, -2, 0},  // object 126: past the table
-      {250, 0, 31, 0},     {252, 0, 17, 0},      {253, 0, -1, 6},  {254, 0, 21, 0},
-      {255, 0x0014, 2, 0}, {255, 0x1000, 12, 0}, {128, 0, 0, 0},   {251, 0, 0, 0},
-      {10, 0, -1, 9},      {0, 0, 0, 0},
+      {1, 0, 0, 0},         {4, 0, 3, 0},    {127, 0, -2, 0},  // object 126: past the table
+      {250, 0, 31, 0},      {252, 0, 17, 0}, {253, 0, -1, 6}, {254, 0, 21, 0}, {255, 0x0014, 2, 0},
+      {255, 0x1000, 12, 0}, {128, 0, 0, 0},  {251, 0, 0, 0},  {10, 0, -1, 9},  {0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     set_half(kObject + kTargetCode, static_cast<u16>(c.code));
     set_half(kObject + kTargetMask, c.mask);
     for (u32 a = 0; a < 3; a++) set_half(kObject + kTargetPoint + 2 * a, 0x7777);
     call(kPlaceAtTarget, {kObject});
-    const std::array<s16, 3> got = {shalf(kObject + kTargetPoint), shalf(kObject + kTargetPoint + 2),
+    const std::array<s16, 3> got = {shalf(kObject + kTargetPoint),
+                                    shalf(kObject + kTargetPoint + 2),
                                     shalf(kObject + kTargetPoint + 4)};
     const std::array<s16, 3> want =
-        c.object == -2 ? std::array<s16, 3>{0x7777, 0x7777, 0x7777} : c.object >= 0 ? std::array<s16, 3>{static_cast<s16>(c.object), static_cast<s16>(10 * c.object),
-                                           static_cast<s16>(100 * c.object)}
-                      : std::array<s16, 3>{static_cast<s16>(1000 + c.slot), static_cast<s16>(2000 + c.slot),
-                                           static_cast<s16>(3000 + c.slot)};
+        c.object == -2 ? std::array<s16, 3>{0x7777, 0x7777, 0x7777}
+        : c.object >= 0
+            ? std::array<s16, 3>{static_cast<s16>(c.object), static_cast<s16>(10 * c.object),
+                                 static_cast<s16>(100 * c.object)}
+            : std::array<s16, 3>{static_cast<s16>(1000 + c.slot), static_cast<s16>(2000 + c.slot),
+                                 static_cast<s16>(3000 + c.slot)};
     EXPECT_EQ(got, want) << c.code << " " << c.mask;
   }
   // Mask 0: object 13, empty and past the formation's slots: the point stays.
@@ -485,7 +496,8 @@ TEST_F(Placement, ATargetPartComposesItsWorldMatrixAndRetargetsAHomingTurn) {
   put_matrix(el(kTargetH, 2) + part::kWorld, world);
   set_half(kObject + kTargetCode, 8);
   const s16 offset[3] = {40, -8, 12};
-  for (u32 a = 0; a < 3; a++) set_half(kObject + kTargetOffset + 2 * a, static_cast<u16>(offset[a]));
+  for (u32 a = 0; a < 3; a++)
+    set_half(kObject + kTargetOffset + 2 * a, static_cast<u16>(offset[a]));
   const u32 turn = link(kH, 0, 0, 254);
   set_byte(turn + kKind, 8);
   for (const s16 p : {s16{0}, s16{2}}) {
@@ -498,7 +510,8 @@ TEST_F(Placement, ATargetPartComposesItsWorldMatrixAndRetargetsAHomingTurn) {
       for (u32 k = 0; k < 3; k++) sum += m.m[i][k] * offset[k];
       want[i] = static_cast<s16>(m.t[i] + (sum >> 12));
     }
-    const std::array<s16, 3> got = {shalf(kObject + kTargetPoint), shalf(kObject + kTargetPoint + 2),
+    const std::array<s16, 3> got = {shalf(kObject + kTargetPoint),
+                                    shalf(kObject + kTargetPoint + 2),
                                     shalf(kObject + kTargetPoint + 4)};
     EXPECT_EQ(got, want) << p;
     EXPECT_EQ(params(turn)[3], static_cast<u16>(want[0]));

@@ -18,10 +18,10 @@
 #include "qel_testkit/battle/ground.h"
 #include "qel_testkit/battle/objects.h"
 #include "qel_testkit/battle/overlay.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 
 namespace {
 
@@ -92,7 +92,8 @@ void bench_tween_step_and_pose(benchmark::State& state) {
       const u32 e = h + 124 * k;
       world.call(kStartTween, {kObject, kPool, e, 0, 0, 1, 1, 0, 0, 0, 1024, 2048, 512, 30});
       world.call(kStartTween, {kObject, kPool, e, 1, 1, 1, 1, 0, 0, 0, 100, 200, 300, 20});
-      world.call(kStartTween, {kObject, kPool, e, 2, 0, 1, 1, 4096, 4096, 4096, 6000, 3000, 5000, 25});
+      world.call(kStartTween,
+                 {kObject, kPool, e, 2, 0, 1, 1, 4096, 4096, 4096, 6000, 3000, 5000, 25});
     }
   }
   for (auto _ : state) world.call(kStepFrames, {kPool, kList, kObjects, 1, 1, 0});
@@ -102,20 +103,27 @@ void bench_tween_step_and_pose(benchmark::State& state) {
 void bench_lit_tmd(benchmark::State& state) {
   World world;
   if (!world.ready) return state.SkipWithError("the world did not set up");
-  std::vector<bkit::TmdVector> vertices, normals = {{0, 0, -4096}, {2896, 0, -2896}, {0, 2896, -2896}};
+  std::vector<bkit::TmdVector> vertices,
+      normals = {{0, 0, -4096}, {2896, 0, -2896}, {0, 2896, -2896}};
   for (int y = 0; y < 30; y++)
     for (int x = 0; x < 30; x++)
-      vertices.push_back({static_cast<s16>(x * 12 - 180), static_cast<s16>(y * 9 - 135), static_cast<s16>((x * 7 + y * 3) % 40)});
+      vertices.push_back({static_cast<s16>(x * 12 - 180), static_cast<s16>(y * 9 - 135),
+                          static_cast<s16>((x * 7 + y * 3) % 40)});
   std::vector<bkit::TmdPrimitive> primitives;
   std::mt19937 random(500);
-  const bkit::TmdKind kinds[] = {{true, false, false, false}, {true, true, false, true}, {true, false, true, false}, {true, false, false, true}};
+  const bkit::TmdKind kinds[] = {{true, false, false, false},
+                                 {true, true, false, true},
+                                 {true, false, true, false},
+                                 {true, false, false, true}};
   for (u32 k = 0; k < 500; k++) {
     bkit::TmdPrimitive p;
     p.kind = kinds[k % 4];
     const u16 at = static_cast<u16>(random() % (29 * 30 - 1));
     const bool away = k % 2;
-    p.vertices = {at, static_cast<u16>(at + (away ? 30 : 1)), static_cast<u16>(at + (away ? 1 : 30)), static_cast<u16>(at + 31)};
-    p.normals = {static_cast<u16>(k % 3), static_cast<u16>((k + 1) % 3), static_cast<u16>((k + 2) % 3)};
+    p.vertices = {at, static_cast<u16>(at + (away ? 30 : 1)),
+                  static_cast<u16>(at + (away ? 1 : 30)), static_cast<u16>(at + 31)};
+    p.normals = {static_cast<u16>(k % 3), static_cast<u16>((k + 1) % 3),
+                 static_cast<u16>((k + 2) % 3)};
     primitives.push_back(p);
   }
   const auto blob = bkit::build_tmd(vertices, normals, primitives);
@@ -152,9 +160,11 @@ void bench_surface(benchmark::State& state) {
     strands[i].rest.assign(12, 30);
     strands[i].values.assign(12, 1);
   }
-  if (!world.module.memory().write(kSource, bkit::surface_source(strands, 48))) return state.SkipWithError("no room");
+  if (!world.module.memory().write(kSource, bkit::surface_source(strands, 48)))
+    return state.SkipWithError("no room");
   for (auto _ : state) {
-    world.call(kBuildSurface, {kSurface, kSource, 0, 4096, 0, 0, 0, 2, 640, 256, 60, 90, 0, 480, 0, 0, 0, 0, 0, 0});
+    world.call(kBuildSurface, {kSurface, kSource, 0, 4096, 0, 0, 0, 2, 640, 256,
+                               60,       90,      0, 480,  0, 0, 0, 0, 0,   0});
     world.call(kFreeSurface, {kSurface});
   }
 }
@@ -164,7 +174,8 @@ void bench_surface(benchmark::State& state) {
 void bench_ground(benchmark::State& state) {
   World world;
   if (!world.ready) return state.SkipWithError("the world did not set up");
-  const auto ground = bkit::Ground::grid(40, 25, 64, -1280, -800, [](int x, int z) { return (x + z) / 8; });
+  const auto ground =
+      bkit::Ground::grid(40, 25, 64, -1280, -800, [](int x, int z) { return (x + z) / 8; });
   constexpr u32 kPoints = 0x80030000, kTriangles = 0x80038000, kRoots = 0x80012000;
   constexpr u32 kObjectList = 0x80011000, kMoving = 0x80011100, kLast = 0x80011400;
   if (!world.module.memory().write(kPoints, ground.point_bytes()) ||
@@ -195,7 +206,8 @@ void bench_ground(benchmark::State& state) {
     }
     for (u32 p = 0; p < 24; p++) {
       world.write16(kMoving + 8 * p, static_cast<u16>(-1200 + 100 * static_cast<s32>(p) + sway));
-      world.write16(kMoving + 8 * p + 4, static_cast<u16>(-700 + 50 * static_cast<s32>(p % 20) - sway));
+      world.write16(kMoving + 8 * p + 4,
+                    static_cast<u16>(-700 + 50 * static_cast<s32>(p % 20) - sway));
     }
     state.ResumeTiming();
     world.call(kGroundFrame, {kObjectList, 11, kMoving, kLast, 24});
@@ -213,7 +225,8 @@ void bench_effect_sprites(benchmark::State& state) {
   for (u32 k = 0; k <= 256; k++) {
     const u32 r = kRecords + 124 * k;
     for (u32 i = 0; i < 124; i += 4) world.write32(r + i, 0);
-    const s16 x = static_cast<s16>(static_cast<s32>(k % 16) * 20 - 160), y = static_cast<s16>(static_cast<s32>(k / 16) * 15 - 120);
+    const s16 x = static_cast<s16>(static_cast<s32>(k % 16) * 20 - 160),
+              y = static_cast<s16>(static_cast<s32>(k / 16) * 15 - 120);
     for (u32 c = 0; c < 4; c++) {
       world.write16(r + 8 * c, static_cast<u16>(x + (c & 1) * 12));
       world.write16(r + 8 * c + 2, static_cast<u16>(y + (c >> 1) * 12));
@@ -251,8 +264,8 @@ void bench_darken_step(benchmark::State& state) {
   if (!overlay || !overlay->install(memory)) return state.SkipWithError("no overlay");
   constexpr u32 kAnim = 0x80010500, kInactive = 0x80010540;
   for (u32 i = 0; i < 0x80; i += 4) world.write32(kAnim + i, 0);
-  world.call(kStartImageAnim, {kAnim, kInactive, 0, 0x500 | 0x02, 0, 21, 13, 30, 0, 0, 0, 0, 256, 64,
-                               64, 96, 256, 0, 0x800A3490});
+  world.call(kStartImageAnim, {kAnim, kInactive, 0, 0x500 | 0x02, 0, 21, 13, 30, 0, 0, 0, 0, 256,
+                               64, 64, 96, 256, 0, 0x800A3490});
   for (auto _ : state) world.call(kStepImageAnim, {kAnim, 0});
 }
 

@@ -23,11 +23,12 @@ namespace {
 using gear_model_test::HostGte;
 namespace tables = qel_testkit::geometry_tables;
 
-constexpr u32 kCosine = 0x800A3490, kRise = 0x800A3514, kFall = 0x800A3578, kFallClamped = 0x800A35C8;
+constexpr u32 kCosine = 0x800A3490, kRise = 0x800A3514, kFall = 0x800A3578,
+              kFallClamped = 0x800A35C8;
 constexpr u32 kAnimA = kStaging + 0x200, kAnimB = kStaging + 0x240;  // ImageAnim
 constexpr u32 kRect = kStaging + 0x300;
-constexpr u32 kImage = kStaging + 0x8000;   // pixels handed to the GPU
-constexpr u32 kMatrix = kStaging + 0x400;   // colour-matrix rows
+constexpr u32 kImage = kStaging + 0x8000;  // pixels handed to the GPU
+constexpr u32 kMatrix = kStaging + 0x400;  // colour-matrix rows
 constexpr u32 kGteControl = gte::kControl;
 constexpr u32 kOverlayEnd = 0x800B0000;
 // ImageAnim offsets.
@@ -100,7 +101,8 @@ class ObjectEffects : public BattleObjectsTest {
     std::vector<u16> out;
     const auto v = hosted.gpu.vram();
     for (s32 y = b.y; y < b.y + b.h; y++)
-      for (s32 x = b.x; x < b.x + b.w; x++) out.push_back(v[static_cast<u32>(y) * 1024 + static_cast<u32>(x)]);
+      for (s32 x = b.x; x < b.x + b.w; x++)
+        out.push_back(v[static_cast<u32>(y) * 1024 + static_cast<u32>(x)]);
     return out;
   }
   struct Start {
@@ -111,9 +113,9 @@ class ObjectEffects : public BattleObjectsTest {
     u32 curve = kRise;
   };
   void start(u32 anim, const Start& s) {
-    call(kStartImageAnim, {anim, s.target, s.mode, s.flags, s.colors, w(s.a[0]), w(s.a[1]), w(s.a[2]),
-                           w(s.b[0]), w(s.b[1]), w(s.b[2]), w(s.box.x), w(s.box.y), w(s.box.w),
-                           w(s.box.h), w(s.speed), w(s.divisor), w(s.base), s.curve});
+    call(kStartImageAnim, {anim, s.target, s.mode, s.flags, s.colors, w(s.a[0]), w(s.a[1]),
+                           w(s.a[2]), w(s.b[0]), w(s.b[1]), w(s.b[2]), w(s.box.x), w(s.box.y),
+                           w(s.box.w), w(s.box.h), w(s.speed), w(s.divisor), w(s.base), s.curve});
   }
   void step(u32 anim, s32 elapsed = 0) { call(kStepImageAnim, {anim, w(elapsed)}); }
   s32 curve(u32 address, s32 t, s32 divisor, s32 base) {
@@ -130,17 +132,26 @@ class ObjectEffects : public BattleObjectsTest {
 
 TEST_F(ObjectEffects, FrameCurvesThroughTheDispatch) {
   const std::function<s32(s32, s32, s32)> models[] = {
-      [](s32 t, s32 d, s32 b) { return static_cast<s32>(static_cast<s16>(b + (tables::cosine(static_cast<u32>(t) & 4095) + 4096) / d)); },
-      [](s32 t, s32 d, s32 b) { const s32 c = static_cast<s16>(b + t / d); return c > 32 ? -1 : c; },
+      [](s32 t, s32 d, s32 b) {
+        return static_cast<s32>(
+            static_cast<s16>(b + (tables::cosine(static_cast<u32>(t) & 4095) + 4096) / d));
+      },
+      [](s32 t, s32 d, s32 b) {
+        const s32 c = static_cast<s16>(b + t / d);
+        return c > 32 ? -1 : c;
+      },
       [](s32 t, s32 d, s32 b) { return static_cast<s32>(static_cast<s16>(b - t / d)); },
-      [](s32 t, s32 d, s32 b) { return std::max(b, static_cast<s32>(static_cast<s16>(32 - t / d))); },
+      [](s32 t, s32 d, s32 b) {
+        return std::max(b, static_cast<s32>(static_cast<s16>(32 - t / d)));
+      },
   };
   const u32 addresses[] = {kCosine, kRise, kFall, kFallClamped};
   for (u32 k = 0; k < 4; k++)
     for (const s32 t : {0, 5, 127, 128, 131, 132, 1000, -8, 2048, 4095, 30000})
       for (const s32 d : {1, 4, 256})
         for (const s32 b : {0, 3, -2})
-          EXPECT_EQ(curve(addresses[k], t, d, b), models[k](t, d, b)) << k << " t " << t << " d " << d << " b " << b;
+          EXPECT_EQ(curve(addresses[k], t, d, b), models[k](t, d, b))
+              << k << " t " << t << " d " << d << " b " << b;
   // The rise from base 0 by 4: 32 up to the clock's 131, then the end.
   EXPECT_EQ(curve(kRise, 128, 4, 0), 32);
   EXPECT_EQ(curve(kRise, 131, 4, 0), 32);
@@ -172,7 +183,12 @@ TEST_F(ObjectEffects, ADarkenRisesThenStopsAndRestoresThePixels) {
   const Box box{64, 32, 16, 4};
   const auto original = pattern(64, 7);
   load_vram(box, original);
-  start(kAnimA, {.mode = 0, .flags = 0x700 | 0x01 | 0x20, .a = {64, 32, 0}, .box = box, .speed = 4, .divisor = 4});
+  start(kAnimA, {.mode = 0,
+                 .flags = 0x700 | 0x01 | 0x20,
+                 .a = {64, 32, 0},
+                 .box = box,
+                 .speed = 4,
+                 .divisor = 4});
   EXPECT_EQ(half(kAnimA + kFrame), 0xFFFF);
   EXPECT_EQ(word(kAnimA + kPixels2), 0u) << "no second source in mode 0";
   EXPECT_EQ(values(word(kAnimA + kPixels), 64), original);
@@ -194,7 +210,8 @@ TEST_F(ObjectEffects, AStepAtTheSameLevelUploadsNothing) {
   const Box box{0, 100, 4, 2};
   const auto original = pattern(8, 3);
   load_vram(box, original);
-  start(kAnimA, {.mode = 0, .flags = 0x500 | 0x01, .a = {0, 100, 0}, .box = box, .speed = 1, .divisor = 4});
+  start(kAnimA,
+        {.mode = 0, .flags = 0x500 | 0x01, .a = {0, 100, 0}, .box = box, .speed = 1, .divisor = 4});
   step(kAnimA);  // level 0: pixel 0x0001 stays 0x0001, the rest to 1 or 0
   std::vector<u16> want;
   for (const u16 p : original) want.push_back(darkened(p, 0));
@@ -219,8 +236,15 @@ TEST_F(ObjectEffects, ACrossFadeFromAConstantToTheSavedPixels) {
   const auto original = pattern(24, 11);
   load_vram(box, original);
   const u16 constant = static_cast<u16>(31 | 0 << 5 | 10 << 10);
-  start(kAnimA, {.mode = 1, .flags = 0x700 | 0x01 | 0x20, .a = {200, 40, 0}, .b = {31, 0, 10}, .box = asked,
-                 .speed = 8, .divisor = 1, .base = 32, .curve = kFall});
+  start(kAnimA, {.mode = 1,
+                 .flags = 0x700 | 0x01 | 0x20,
+                 .a = {200, 40, 0},
+                 .b = {31, 0, 10},
+                 .box = asked,
+                 .speed = 8,
+                 .divisor = 1,
+                 .base = 32,
+                 .curve = kFall});
   EXPECT_EQ(shalf(kAnimA + kRectAt + 4), 8);
   EXPECT_EQ(shalf(kAnimA + kSize), 24);
   EXPECT_EQ(values(word(kAnimA + kPixels2), 24), std::vector<u16>(24, constant));
@@ -240,11 +264,24 @@ TEST_F(ObjectEffects, AChainedPairFeedsTheIntersection) {
   const Box a{64, 200, 12, 4}, b{70, 202, 10, 4}, both{64, 200, 16, 6};
   const auto original = pattern(16 * 6, 5);
   load_vram(both, original);
-  const auto at = [&](s32 x, s32 y) { return original[static_cast<u32>((y - both.y) * both.w + (x - both.x))]; };
-  start(kAnimB, {.mode = 0, .flags = 0x500 | 0x01, .a = {b.x, b.y, 0}, .box = b, .speed = 1, .divisor = 1,
-                 .base = 20, .curve = kFallClamped});
-  start(kAnimA, {.target = kAnimB, .mode = 0, .flags = 0x500 | 0x01, .a = {a.x, a.y, 0}, .box = a,
-                 .speed = 4, .divisor = 4});
+  const auto at = [&](s32 x, s32 y) {
+    return original[static_cast<u32>((y - both.y) * both.w + (x - both.x))];
+  };
+  start(kAnimB, {.mode = 0,
+                 .flags = 0x500 | 0x01,
+                 .a = {b.x, b.y, 0},
+                 .box = b,
+                 .speed = 1,
+                 .divisor = 1,
+                 .base = 20,
+                 .curve = kFallClamped});
+  start(kAnimA, {.target = kAnimB,
+                 .mode = 0,
+                 .flags = 0x500 | 0x01,
+                 .a = {a.x, a.y, 0},
+                 .box = a,
+                 .speed = 4,
+                 .divisor = 4});
   // B's saved pixels, as the model follows them.
   std::vector<u16> b_pixels;
   for (s32 y = b.y; y < b.y + b.h; y++)
@@ -263,7 +300,8 @@ TEST_F(ObjectEffects, AChainedPairFeedsTheIntersection) {
     for (s32 y = both.y; y < both.y + both.h; y++)
       for (s32 x = both.x; x < both.x + both.w; x++) {
         const bool in_b = x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
-        want.push_back(in_b ? darkened(b_pixels[static_cast<u32>((y - b.y) * b.w + (x - b.x))], lb) : at(x, y));
+        want.push_back(in_b ? darkened(b_pixels[static_cast<u32>((y - b.y) * b.w + (x - b.x))], lb)
+                            : at(x, y));
       }
     ASSERT_EQ(vram(both), want) << "frame " << f << ": A itself uploads nothing";
   }
@@ -277,12 +315,19 @@ TEST_F(ObjectEffects, ColourMatrixValuesScaleAndCrossFade) {
   const auto matrix_value = [](s32 r, s32 k) { return static_cast<s16>(100 * r - 40 * k - 200); };
   const auto reset = [&] {
     for (s32 r = 0; r < 9; r++)
-      for (s32 k = 0; k < 3; k++) set_half(kMatrix + 6 * r + 2 * k, static_cast<u16>(matrix_value(r, k)));
+      for (s32 k = 0; k < 3; k++)
+        set_half(kMatrix + 6 * r + 2 * k, static_cast<u16>(matrix_value(r, k)));
   };
   reset();
   // Mode 4 over columns 1-2 of rows 2-4, copied from the block at column 0, row 5; level 12.
-  start(kAnimA, {.mode = 4, .flags = 0x700 | 0x01, .colors = kMatrix, .a = {0, 5, 0}, .box = {1, 2, 2, 3},
-                 .speed = 1, .divisor = 1000, .base = 12});
+  start(kAnimA, {.mode = 4,
+                 .flags = 0x700 | 0x01,
+                 .colors = kMatrix,
+                 .a = {0, 5, 0},
+                 .box = {1, 2, 2, 3},
+                 .speed = 1,
+                 .divisor = 1000,
+                 .base = 12});
   EXPECT_EQ(word(kAnimA + kWorkBuf), 0u) << "no work buffer for the matrix";
   EXPECT_EQ(word(kAnimA + kPixels2), 0u);
   step(kAnimA);
@@ -293,11 +338,19 @@ TEST_F(ObjectEffects, ColourMatrixValuesScaleAndCrossFade) {
     }
   EXPECT_EQ(shalf(kMatrix), matrix_value(0, 0)) << "outside the block";
   call(kStopImageAnim, {kAnimA});
-  EXPECT_EQ(shalf(kMatrix + 6 * 2 + 2), 12 * matrix_value(5, 0) / 32) << "the matrix is not restored";
+  EXPECT_EQ(shalf(kMatrix + 6 * 2 + 2), 12 * matrix_value(5, 0) / 32)
+      << "the matrix is not restored";
   reset();
   // Mode 5 from the block itself toward the constants 10, 20, 30 by row; level 8.
-  start(kAnimA, {.mode = 5, .flags = 0x600 | 0x01 | 0x20, .colors = kMatrix, .a = {0, 3, 0}, .b = {10, 20, 30},
-                 .box = {0, 3, 3, 4}, .speed = 1, .divisor = 1000, .base = 8});
+  start(kAnimA, {.mode = 5,
+                 .flags = 0x600 | 0x01 | 0x20,
+                 .colors = kMatrix,
+                 .a = {0, 3, 0},
+                 .b = {10, 20, 30},
+                 .box = {0, 3, 3, 4},
+                 .speed = 1,
+                 .divisor = 1000,
+                 .base = 8});
   step(kAnimA);
   for (s32 r = 0; r < 4; r++)
     for (s32 k = 0; k < 3; k++) {
@@ -323,7 +376,12 @@ TEST_F(ObjectEffects, StartsWithoutBuffersOrOfTheWholeSide) {
   const Box side{0, 256, 256, 256};
   load_vram({0, 256, 256, 1}, std::vector<u16>(256, 0x7FFF));
   load_vram({0, 511, 256, 1}, std::vector<u16>(256, 0x7FFF));
-  start(kAnimA, {.mode = 0, .flags = 0x500 | 0x01, .a = {0, 256, 0}, .box = {0, 256, 0, 0}, .divisor = 1, .base = 16});
+  start(kAnimA, {.mode = 0,
+                 .flags = 0x500 | 0x01,
+                 .a = {0, 256, 0},
+                 .box = {0, 256, 0, 0},
+                 .divisor = 1,
+                 .base = 16});
   EXPECT_EQ(shalf(kAnimA + kRectAt + 4), 256);
   EXPECT_EQ(shalf(kAnimA + kRectAt + 6), 256);
   step(kAnimA);
@@ -377,7 +435,9 @@ class EffectSprites : public ObjectEffects {
     set_half(record(k) + 8 * c + 2, static_cast<u16>(y));
     set_half(record(k) + 8 * c + 4, static_cast<u16>(z));
   }
-  void draw(s32 step, u32 buffer = 0) { call(kDrawSpritePool, {kPool, kView, w(step), kOt, buffer}); }
+  void draw(s32 step, u32 buffer = 0) {
+    call(kDrawSpritePool, {kPool, kView, w(step), kOt, buffer});
+  }
   void identity_view() {
     for (u32 i = 0; i < 32; i += 4) set(kView + i, 0);
     for (u32 d = 0; d < 3; d++) set_half(kView + 8 * d, 4096);
@@ -596,7 +656,8 @@ TEST_F(ObjectEffects, TheStageLight) {
       set_byte(kColours + 8 + k, 0x11);
     }
     call(kApplyLight, {kColours + 8, slot, kColours});
-    EXPECT_EQ(bytes(kColours + 8, 3), std::vector<u8>(c.out, c.out + 3)) << int(c.mode) << " " << int(c.amount);
+    EXPECT_EQ(bytes(kColours + 8, 3), std::vector<u8>(c.out, c.out + 3))
+        << int(c.mode) << " " << int(c.amount);
     EXPECT_EQ(bytes(kColours, 3), std::vector<u8>(c.out, c.out + 3)) << "the source is lit too";
   }
   // A slot past the four changes nothing.

@@ -1,12 +1,12 @@
 // The battle objects test module's entry: one case per routine under test, its arguments from
 // the argument words.
 #include "battle/objects/objects.h"
+#include "battle_objects_ids.h"
 #include "gte/gte.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
 #include "system/system.h"
-#include "battle_objects_ids.h"
 
 using namespace battle_objects_test;
 
@@ -26,7 +26,8 @@ u32 models_and_surfaces(u32 entry) {
       battle_free_model_table(arg(0), arg(1));
       return 0;
     case kBuildHierarchy:
-      return battle_build_model_hierarchy(arg(0), arg(1), arg(2), arg(3), sarg(4), sarg(5), sarg(6));
+      return battle_build_model_hierarchy(arg(0), arg(1), arg(2), arg(3), sarg(4), sarg(5),
+                                          sarg(6));
     case kFreeHierarchy:
       battle_free_model_hierarchy(arg(0));
       return 0;

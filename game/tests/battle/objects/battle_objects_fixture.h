@@ -12,20 +12,20 @@
 #include <span>
 #include <vector>
 
+#include "battle/global_addresses.h"
+#include "battle_objects_ids.h"
+#include "field/global_addresses.h"
+#include "models/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_objects_ids.h"
-#include "qel_testkit/console_memory.h"
-#include "battle/global_addresses.h"
-#include "field/global_addresses.h"
-#include "models/global_addresses.h"
+#include "runtime/cells.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
-#include "runtime/cells.h"
 
 namespace battle_objects_test {
 

@@ -6,9 +6,9 @@
 #include <deque>
 #include <random>
 
-#include "qel_testkit/battle/ground.h"
-#include "battle_objects_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_objects_fixture.h"
+#include "qel_testkit/battle/ground.h"
 
 namespace battle_objects_test {
 namespace battle_objects_ground_test {
@@ -42,7 +42,8 @@ struct HostGround {
   ground_kit::Ground g;
 
   static s32 side(const ground_kit::GroundPoint& a, const ground_kit::GroundPoint& b, Xz p) {
-    const std::int64_t ex = s16(b.x - a.x), ez = s16(b.z - a.z), ux = s16(p.x - a.x), uz = s16(p.z - a.z);
+    const std::int64_t ex = s16(b.x - a.x), ez = s16(b.z - a.z), ux = s16(p.x - a.x),
+                       uz = s16(p.z - a.z);
     return static_cast<s32>(ez * ux - ex * uz);
   }
   bool inside(s32 t, Xz p) const {
@@ -158,7 +159,8 @@ TEST_F(BattleGroundTest, APointOnTheEdgeOfTriangles3And7GoesToTheLowerInTheScan)
   // The full scan polls once a triangle it tests.
   EXPECT_EQ(word(kPollCount), 4u);
   EXPECT_EQ(near(p, 7), 7);
-  for (s32 start = 0; start < 8; start++) EXPECT_EQ(near(p, start), host.near(p, start, 4)) << start;
+  for (s32 start = 0; start < 8; start++)
+    EXPECT_EQ(near(p, start), host.near(p, start, 4)) << start;
 }
 
 TEST_F(BattleGroundTest, ATriangleOfTheOtherWindingHoldsNoPoint) {
@@ -166,7 +168,7 @@ TEST_F(BattleGroundTest, ATriangleOfTheOtherWindingHoldsNoPoint) {
   struct Case {
     Xz p;
     bool inside_forward;
-  } cases[] = {{{0, 0}, true}, {{0, 90}, true}, {{90, 0}, true}, {{30, 30}, true},
+  } cases[] = {{{0, 0}, true},   {{0, 90}, true},   {{90, 0}, true},  {{30, 30}, true},
                {{45, 45}, true}, {{60, 60}, false}, {{-1, 10}, false}};
   for (const bool reversed : {false, true}) {
     const auto& v1 = reversed ? c : b;
@@ -176,8 +178,10 @@ TEST_F(BattleGroundTest, ATriangleOfTheOtherWindingHoldsNoPoint) {
     corner(2, v2.x, v2.y, v2.z);
     for (const auto& k : cases) {
       query(k.p.x, k.p.z);
-      const s32 r = static_cast<s32>(call(kInTriangle, {kCorners, kCorners + 8, kCorners + 16, kQuery}));
-      EXPECT_EQ(r, (k.inside_forward && !reversed) ? -1 : 0) << k.p.x << "," << k.p.z << " " << reversed;
+      const s32 r =
+          static_cast<s32>(call(kInTriangle, {kCorners, kCorners + 8, kCorners + 16, kQuery}));
+      EXPECT_EQ(r, (k.inside_forward && !reversed) ? -1 : 0)
+          << k.p.x << "," << k.p.z << " " << reversed;
     }
   }
 }
@@ -228,8 +232,8 @@ TEST_F(BattleGroundTest, PlaneHeights) {
   } cases[] = {
       {{{0, 100, 0}, {100, 100, 0}, {0, 100, 100}}, {37, -250}, 100, true},  // n.x = n.z = 0
       {{{0, 100, 0}, {100, 100, 0}, {0, 100, 100}}, {900, 900}, 100, true},
-      {{{0, 0, 0}, {100, 0, 0}, {0, 100, 0}}, {20, 0}, 0, false},            // vertical: n.y = 0
-      {{{0, 40, 0}, {0, 10, 120}, {120, 70, 0}}, {0, 0}, 40, false},         // at v0: its height
+      {{{0, 0, 0}, {100, 0, 0}, {0, 100, 0}}, {20, 0}, 0, false},     // vertical: n.y = 0
+      {{{0, 40, 0}, {0, 10, 120}, {120, 70, 0}}, {0, 0}, 40, false},  // at v0: its height
   };
   for (const auto& c : cases) {
     for (u32 k = 0; k < 3; k++) corner(k, c.v[k][0], c.v[k][1], c.v[k][2]);
@@ -262,7 +266,8 @@ TEST_F(BattleGroundTest, AnObjectPutOnTheGround) {
     call(kPutObjectOnGround, {kObject});
     EXPECT_EQ(shalf(kObject + kGroundTriangle), expected);
     EXPECT_NEAR(shalf(kObject + kGroundHeight), 50, 1);
-    EXPECT_EQ(sword(kRoot + part::kTranslation + 4), c.keep ? -999 : shalf(kObject + kGroundHeight));
+    EXPECT_EQ(sword(kRoot + part::kTranslation + 4),
+              c.keep ? -999 : shalf(kObject + kGroundHeight));
   }
   // Off the ground: no triangle, the height kept.
   object_at(-500, -77, -500, 3);
@@ -282,10 +287,14 @@ TEST_F(BattleGroundTest, DistancesInSpaceAndOnTheGround) {
     s16 dest[3];
     s32 distance;
     s32 within;  // the console's root is a table's, near the true one for large sums
-  } cases[] = {{{13, 24, 30}, 5, 0}, {{10, 20, 30}, 0, 0}, {{-2, 20, 25}, 13, 0},
-               {{10, 1020, 30}, 1000, 1}, {{-990, 20, 30}, 1000, 1}};
+  } cases[] = {{{13, 24, 30}, 5, 0},
+               {{10, 20, 30}, 0, 0},
+               {{-2, 20, 25}, 13, 0},
+               {{10, 1020, 30}, 1000, 1},
+               {{-990, 20, 30}, 1000, 1}};
   for (const auto& c : cases) {
-    for (u32 k = 0; k < 3; k++) set_half(kObject + kDestination + 2 * k, static_cast<u16>(c.dest[k]));
+    for (u32 k = 0; k < 3; k++)
+      set_half(kObject + kDestination + 2 * k, static_cast<u16>(c.dest[k]));
     EXPECT_NEAR(static_cast<s32>(call(kDistanceToPosition, {kObject})), c.distance, c.within);
   }
   const auto pack = [](s32 x, s32 z) { return w(z * 65536) | (static_cast<u32>(x) & 0xFFFF); };
@@ -293,13 +302,14 @@ TEST_F(BattleGroundTest, DistancesInSpaceAndOnTheGround) {
     s32 ax, az, bx, bz, distance;
   } ground[] = {{0, 0, 3, 4, 5}, {-3, -4, 0, 0, 5}, {100, -50, 100, -50, 0}, {-6, 8, 0, 0, 10}};
   for (const auto& g : ground)
-    EXPECT_EQ(static_cast<s32>(call(kGroundDistance, {pack(g.ax, g.az), pack(g.bx, g.bz)})), g.distance);
+    EXPECT_EQ(static_cast<s32>(call(kGroundDistance, {pack(g.ax, g.az), pack(g.bx, g.bz)})),
+              g.distance);
 }
 
 TEST_F(BattleGroundTest, GroundDirectionsBetweenSprites) {
   struct Case {
     s32 fx, fz, tx, tz, direction;
-  } cases[] = {{5, 5, 5, 5, 0},     {0, 0, 50, 0, 0},     {0, 0, 0, -50, 1024},
+  } cases[] = {{5, 5, 5, 5, 0},      {0, 0, 50, 0, 0},    {0, 0, 0, -50, 1024},
                {0, 0, -50, 0, 2048}, {0, 0, 0, 50, 3072}, {10, 10, 60, -40, 512}};
   for (const auto& c : cases) {
     sprite_at(kSpriteA, c.fx, c.fz, static_cast<s16>(c.tx), static_cast<s16>(c.tz));
@@ -315,7 +325,8 @@ TEST_F(BattleGroundTest, AnObjectIsPushedOutOfACircle) {
   struct Case {
     u16 yaw;
     s32 z;
-  } at_point[] = {{0, 300 - 39}, {1024, 300 - 39}, {1025, 300 + 39}, {3071, 300 + 39}, {3072, 300 - 39}};
+  } at_point[] = {
+      {0, 300 - 39}, {1024, 300 - 39}, {1025, 300 + 39}, {3071, 300 + 39}, {3072, 300 - 39}};
   for (const auto& c : at_point) {
     object_at(200, 7, 300);
     set_half(kRoot + part::kRotation + 2, c.yaw);
@@ -344,15 +355,18 @@ TEST_F(BattleGroundTest, AnObjectIsPushedOutOfACircle) {
 TEST_F(BattleGroundTest, RandomMeshesAgreeWithTheModel) {
   std::mt19937 random(190);
   for (int mesh = 0; mesh < 6; mesh++) {
-    const int columns = 1 + static_cast<int>(random() % 40), rows = 1 + static_cast<int>(random() % 25);
+    const int columns = 1 + static_cast<int>(random() % 40),
+              rows = 1 + static_cast<int>(random() % 25);
     auto g = ground_kit::Ground::grid(columns, rows, 64, -1000, -800, [](int, int) { return 0; });
     for (auto& p : g.points) {
-      if (p.x == -1000 || p.z == -800 || p.x == -1000 + 64 * columns || p.z == -800 + 64 * rows) continue;
+      if (p.x == -1000 || p.z == -800 || p.x == -1000 + 64 * columns || p.z == -800 + 64 * rows)
+        continue;
       p.x = static_cast<s16>(p.x + static_cast<int>(random() % 21) - 10);
       p.z = static_cast<s16>(p.z + static_cast<int>(random() % 21) - 10);
     }
     std::shuffle(g.triangles.begin(), g.triangles.end(), random);
-    for (auto& t : g.triangles) std::rotate(t.vertices.begin(), t.vertices.begin() + random() % 3, t.vertices.end());
+    for (auto& t : g.triangles)
+      std::rotate(t.vertices.begin(), t.vertices.begin() + random() % 3, t.vertices.end());
     g.link_neighbours();
     const HostGround host{g};
     install(g);

@@ -6,8 +6,8 @@ namespace battle_objects_test {
 namespace battle_objects_models_test {
 namespace {
 
-constexpr u32 kTable = kStaging;          // ModelTable
-constexpr u32 kList = kStaging + 0x100;   // part list
+constexpr u32 kTable = kStaging;         // ModelTable
+constexpr u32 kList = kStaging + 0x100;  // part list
 constexpr u32 kNoModel = 0xFFFF;
 
 kit::Model triangle_model(s16 size) {
@@ -239,7 +239,8 @@ TEST_F(Posing, PartsComposeWithTheirParentsAndAParentAfterItsChildGivesItsOldMat
   Matrix old;
   old.m[0][0] = old.m[1][1] = old.m[2][2] = 4096;
   for (u32 i = 0; i < 3; i++) {
-    for (u32 j = 0; j < 3; j++) set_half(el(kH, 3) + part::kWorld + 6 * i + 2 * j, static_cast<u16>(old.m[i][j]));
+    for (u32 j = 0; j < 3; j++)
+      set_half(el(kH, 3) + part::kWorld + 6 * i + 2 * j, static_cast<u16>(old.m[i][j]));
     set(el(kH, 3) + part::kWorld + 20 + 4 * i, w(old_t[i]));
   }
   old = with_translation(old, old_t);

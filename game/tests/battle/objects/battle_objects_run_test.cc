@@ -7,20 +7,20 @@
 #include <optional>
 #include <random>
 
-#include "qel_testkit/geometry_tables.h"
 #include "battle_objects_fixture.h"
+#include "qel_testkit/geometry_tables.h"
 
 namespace battle_objects_test {
 namespace battle_objects_run_test {
 namespace {
 
 constexpr u32 kPool = kStaging;
-constexpr u32 kList = kStaging + 0x40;      // the hierarchies' addresses
-constexpr u32 kStatus = kStaging + 0x80;    // the frame's status word
-constexpr u32 kObject = kStaging + 0xC0;    // a BattleObject: `hierarchy` at +4
+constexpr u32 kList = kStaging + 0x40;    // the hierarchies' addresses
+constexpr u32 kStatus = kStaging + 0x80;  // the frame's status word
+constexpr u32 kObject = kStaging + 0xC0;  // a BattleObject: `hierarchy` at +4
 constexpr u32 kFirstHierarchy = 0x80020000;
 constexpr u32 kHierarchyStride = 0x1000;
-constexpr u32 kTrackData = 0x80030000;      // one region per track start
+constexpr u32 kTrackData = 0x80030000;  // one region per track start
 constexpr u32 kTrackRegion = 128, kTrackRegions = 64;
 constexpr u32 kHierarchies = 4, kParts = 20, kElements = kParts + 1, kEntries = 32;
 constexpr u32 kTag = 2;
@@ -80,9 +80,12 @@ class Host {
     return slot == 0 ? p.rot[axis] : slot == 1 ? p.tr[axis] : p.scale[axis];
   }
   void store(Part& p, u32 slot, u32 axis, s32 v) {
-    if (slot == 0) p.rot[axis] = static_cast<s16>(v);
-    else if (slot == 1) p.tr[axis] = v;
-    else p.scale[axis] = static_cast<s16>(v);
+    if (slot == 0)
+      p.rot[axis] = static_cast<s16>(v);
+    else if (slot == 1)
+      p.tr[axis] = v;
+    else
+      p.scale[axis] = static_cast<s16>(v);
   }
   static u32 cursor(const Entry& e) { return e.params[2] | static_cast<u32>(e.params[3]) << 16; }
   static void set_cursor(Entry& e, u32 c) {
@@ -100,8 +103,10 @@ class Host {
         Entry& e = pool[p.link[slot]];
         const u32 kind = e.kind & 15;
         const bool tracks = kind <= 2 && slot != 2;
-        if (tracks) track(hi, k, p, e, slot, kind, move_scale);
-        else if (kind >= 3 && kind <= 5) tween(p, e, slot, kind);
+        if (tracks)
+          track(hi, k, p, e, slot, kind, move_scale);
+        else if (kind >= 3 && kind <= 5)
+          tween(p, e, slot, kind);
         // Homing kinds are not started here.
         e.time = static_cast<u16>(e.time + 1);
         const bool tagged = e.tag == tag;
@@ -168,7 +173,8 @@ class Host {
     const s32 d = h16(e.duration);
     if (kind == 3) {
       const s32 f = static_cast<s16>(e.time + 1);
-      for (u32 a = 0; a < 3; a++) store(p, slot, a, h16(e.params[a]) + div(f * h16(e.params[3 + a]), d));
+      for (u32 a = 0; a < 3; a++)
+        store(p, slot, a, h16(e.params[a]) + div(f * h16(e.params[3 + a]), d));
     } else if (kind == 4) {
       std::array<s32, 3> s{};
       for (u32 a = 0; a < 3; a++) {
@@ -224,7 +230,8 @@ class Host {
     }
     if (!(flags & 0x80) || depth >= 32) return;
     for (u32 c = 1; c < h[hi].size(); c++) {
-      if (h[hi][c].parent == static_cast<int>(k)) start_tween(hi, c, flags, mode, tag, repeat, from, to, duration, depth + 1);
+      if (h[hi][c].parent == static_cast<int>(k))
+        start_tween(hi, c, flags, mode, tag, repeat, from, to, duration, depth + 1);
     }
   }
   void turn(u32 hi, u32 k, s32 frames, const std::array<s32, 3>& to) {
@@ -304,7 +311,9 @@ class Run : public BattleObjectsTest {
   // One frame's seeded operations on both sides.
   void operate(std::mt19937& rng, u32 frame) {
     auto pick = [&](u32 n) { return static_cast<u32>(rng() % n); };
-    auto range = [&](s32 lo, s32 hi) { return lo + static_cast<s32>(rng() % static_cast<u32>(hi - lo + 1)); };
+    auto range = [&](s32 lo, s32 hi) {
+      return lo + static_cast<s32>(rng() % static_cast<u32>(hi - lo + 1));
+    };
     if (frame % 50 == 49) {
       for (u32 i = 0; i < kHierarchies; i++) {
         call(kReleaseTransient, {kPool, hierarchy(i)});
@@ -331,7 +340,8 @@ class Run : public BattleObjectsTest {
           const u32 mode = pick(3);
           u32 flags = slot_number | (pick(5) == 0 ? 0x80 : 0);
           // Relative values on angles and positions; an acceleration's stay small.
-          if (slot == 0 || (slot == 1 && mode != 2)) flags |= (pick(2) ? 0x20 : 0) | (pick(2) ? 0x40 : 0);
+          if (slot == 0 || (slot == 1 && mode != 2))
+            flags |= (pick(2) ? 0x20 : 0) | (pick(2) ? 0x40 : 0);
           const u32 tag = 1 + pick(3);
           const u32 repeat = mode == 2 ? 0 : pick(3) == 0;
           std::array<s32, 3> from{}, to{};
@@ -349,15 +359,16 @@ class Run : public BattleObjectsTest {
           }
           const s32 duration = pick(10) == 0 ? 0 : range(1, 16);
           set(kObject + 4, hierarchy(hi));
-          call(kStartTween, {kObject, kPool, part_address, flags, mode, tag, repeat, w(from[0]), w(from[1]),
-                             w(from[2]), w(to[0]), w(to[1]), w(to[2]), w(duration)});
+          call(kStartTween, {kObject, kPool, part_address, flags, mode, tag, repeat, w(from[0]),
+                             w(from[1]), w(from[2]), w(to[0]), w(to[1]), w(to[2]), w(duration)});
           host.start_tween(hi, k, flags, mode, tag, repeat, from, to, duration);
           break;
         }
         case 3:
         case 4: {
           const s32 frames = range(0, 12);
-          const std::array<s32, 3> to = {range(-4096, 4096), range(-4096, 4096), range(-4096, 4096)};
+          const std::array<s32, 3> to = {range(-4096, 4096), range(-4096, 4096),
+                                         range(-4096, 4096)};
           call(kTurnTo, {kPool, part_address, w(frames), w(to[0]), w(to[1]), w(to[2])});
           host.turn(hi, k, frames, to);
           if (frames < 2) continue;
@@ -380,7 +391,7 @@ class Run : public BattleObjectsTest {
           const u32 region = kTrackData + kTrackRegion * ((frame % (kTrackRegions / 2)) * 2 + slot);
           for (u32 b = 0; b < kTrackRegion; b += 2) {
             s32 v = slot == 0 ? range(-4096, 4096) : range(-20, 20);
-            if ((kind & 15) == 1) {  // bytes with an escape now and then
+            if ((kind & 15) == 1) {                           // bytes with an escape now and then
               const bool escape = slot == 0 && pick(6) == 0;  // positions stay small
               set_byte(region + b, static_cast<u8>(escape ? 0x80 : range(-40, 40)));
               set_byte(region + b + 1, static_cast<u8>(v));
@@ -389,10 +400,14 @@ class Run : public BattleObjectsTest {
             set_half(region + b, static_cast<u16>(v));
           }
           Entry& en = host.pool[e];
-          en = Entry{1, static_cast<u8>(pick(2)), static_cast<u8>(kind), static_cast<u8>(1 + pick(3)),
-                     {static_cast<u16>(region), static_cast<u16>(region >> 16), static_cast<u16>(region),
-                      static_cast<u16>(region >> 16), 0, 0},
-                     0, static_cast<u16>(range(1, 8))};
+          en = Entry{1,
+                     static_cast<u8>(pick(2)),
+                     static_cast<u8>(kind),
+                     static_cast<u8>(1 + pick(3)),
+                     {static_cast<u16>(region), static_cast<u16>(region >> 16),
+                      static_cast<u16>(region), static_cast<u16>(region >> 16), 0, 0},
+                     0,
+                     static_cast<u16>(range(1, 8))};
           p.link[slot] = e;
           write_entry(e);
           set(part_address + part::kRotationTween + 4 * slot, entry_address(e));
@@ -430,7 +445,8 @@ class Run : public BattleObjectsTest {
       ASSERT_EQ(byte(a), en.used) << "entry " << e;
       if (!en.used) continue;
       ASSERT_EQ(bytes(a + 1, 3), (std::vector<u8>{en.repeat, en.kind, en.tag})) << "entry " << e;
-      for (u32 i = 0; i < 6; i++) ASSERT_EQ(half(a + 4 + 2 * i), en.params[i]) << "entry " << e << " " << i;
+      for (u32 i = 0; i < 6; i++)
+        ASSERT_EQ(half(a + 4 + 2 * i), en.params[i]) << "entry " << e << " " << i;
       ASSERT_EQ(half(a + 16), en.time) << "entry " << e;
       ASSERT_EQ(half(a + 18), en.duration) << "entry " << e;
     }
@@ -442,7 +458,8 @@ class Run : public BattleObjectsTest {
           ASSERT_EQ(angle(e, a), p.rot[a]) << i << " " << k;
           ASSERT_EQ(position(e, a), p.tr[a]) << i << " " << k;
           ASSERT_EQ(scale_of(e, a), p.scale[a]) << i << " " << k;
-          ASSERT_EQ(entry_index(word(e + part::kRotationTween + 4 * a)), p.link[a]) << i << " " << k;
+          ASSERT_EQ(entry_index(word(e + part::kRotationTween + 4 * a)), p.link[a])
+              << i << " " << k;
         }
         check_pose(i, k);
       }
@@ -465,9 +482,10 @@ class Run : public BattleObjectsTest {
     const double rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
     const double ry[3][3] = {{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}};
     const double rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
-    auto mul = [](const double (&a)[3][3], const double (&b)[3][3], double (&r)[3][3]) {
+    auto mul = [](const double(&a)[3][3], const double(&b)[3][3], double(&r)[3][3]) {
       for (u32 x = 0; x < 3; x++)
-        for (u32 y = 0; y < 3; y++) r[x][y] = a[x][0] * b[0][y] + a[x][1] * b[1][y] + a[x][2] * b[2][y];
+        for (u32 y = 0; y < 3; y++)
+          r[x][y] = a[x][0] * b[0][y] + a[x][1] * b[1][y] + a[x][2] * b[2][y];
     };
     double t[3][3], r[3][3];
     if (k == 0) {
@@ -478,7 +496,8 @@ class Run : public BattleObjectsTest {
     mul(t, rz, r);
     const Matrix& rotation = k == 0 ? world : local;
     for (u32 x = 0; x < 3; x++)
-      for (u32 y = 0; y < 3; y++) ASSERT_NEAR(rotation.m[x][y], 4096 * r[x][y], 4.0) << i << " " << k;
+      for (u32 y = 0; y < 3; y++)
+        ASSERT_NEAR(rotation.m[x][y], 4096 * r[x][y], 4.0) << i << " " << k;
     for (u32 a = 0; a < 3; a++) ASSERT_EQ(local.t[a], p.tr[a]) << i << " " << k;
     if (k == 0) {
       for (u32 a = 0; a < 3; a++) ASSERT_EQ(world.t[a], p.tr[a]);
@@ -493,7 +512,9 @@ class Run : public BattleObjectsTest {
     }
     const Matrix parent = matrix(el(hierarchy(i), static_cast<u32>(p.parent)) + part::kWorld);
     const Matrix expected = compose(parent, local);
-    ASSERT_EQ(world, expected) << i << " " << k << " local t " << local.t[0] << "," << local.t[1] << "," << local.t[2] << " parent t " << parent.t[0] << "," << parent.t[1] << "," << parent.t[2];
+    ASSERT_EQ(world, expected) << i << " " << k << " local t " << local.t[0] << "," << local.t[1]
+                               << "," << local.t[2] << " parent t " << parent.t[0] << ","
+                               << parent.t[1] << "," << parent.t[2];
   }
 
   // The frames: operations, then the steps and poses of every hierarchy.
@@ -524,7 +545,8 @@ class Run : public BattleObjectsTest {
     u32 i = 0;
     for (const u32 a : args) set(kArgs + 4 * i++, a);
     u32 count = 0;
-    imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::suspend(); });
+    imports.on("yield",
+               [](const auto&, auto&) { return qel_core::module::ImportResult::suspend(); });
     set(kPollCount, 0x10000 - n);
     auto result = qel_testkit::call_test_resumed(module, entry, 0, 0, 0, 100000, [&] {
       ++count;

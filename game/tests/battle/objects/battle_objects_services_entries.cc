@@ -3,10 +3,10 @@
 #include "battle/battle.h"
 #include "battle/objects/objects.h"
 #include "battle/scene/scene.h"
-#include "dispatch/dispatchers.h"
-#include "system/gpu.h"
-#include "runtime/memory.h"
 #include "battle_objects_ids.h"
+#include "dispatch/dispatchers.h"
+#include "runtime/memory.h"
+#include "system/gpu.h"
 
 using namespace battle_objects_test;
 

@@ -1,13 +1,13 @@
 // Textured surfaces built from the battle kit's sources, and the component along a normal.
-#include "qel_testkit/battle/objects.h"
 #include "battle_objects_fixture.h"
+#include "qel_testkit/battle/objects.h"
 
 namespace battle_objects_test {
 namespace battle_objects_surfaces_test {
 namespace {
 
 namespace bkit = qel_testkit::battle;
-constexpr u32 kSurface = kStaging;            // 36 bytes
+constexpr u32 kSurface = kStaging;  // 36 bytes
 constexpr u32 kSource = kStaging + 0x100;
 constexpr u32 kVectors = kStaging + 0x800;
 
@@ -18,17 +18,33 @@ constexpr u32 kRoots = 20, kAnchors = 24, kStrandTable = 28, kTriangleBlock = 32
 
 struct Options {
   s32 base = 100, scale = 4096, x = 0, y = 0, z = 0, anchors = 0;
-  s32 texture_x = 70, texture_y = 300, u_span = 60, v_span = 90, palette_x = 32,
-      palette_y = 480;
+  s32 texture_x = 70, texture_y = 300, u_span = 60, v_span = 90, palette_x = 32, palette_y = 480;
 };
 
 class Surfaces : public BattleObjectsTest {
  protected:
   void build(const std::vector<bkit::SurfaceStrand>& strands, u16 quads, const Options& o = {}) {
     put(kSource, bkit::surface_source(strands, quads));
-    call(kBuildSurface, {kSurface, kSource, w(o.base), w(o.scale), w(o.x), w(o.y), w(o.z),
-                         w(o.anchors), w(o.texture_x), w(o.texture_y), w(o.u_span), w(o.v_span),
-                         w(o.palette_x), w(o.palette_y), 1, 2, 3, 4, 5, 0x106});
+    call(kBuildSurface, {kSurface,
+                         kSource,
+                         w(o.base),
+                         w(o.scale),
+                         w(o.x),
+                         w(o.y),
+                         w(o.z),
+                         w(o.anchors),
+                         w(o.texture_x),
+                         w(o.texture_y),
+                         w(o.u_span),
+                         w(o.v_span),
+                         w(o.palette_x),
+                         w(o.palette_y),
+                         1,
+                         2,
+                         3,
+                         4,
+                         5,
+                         0x106});
   }
   u32 roots() const { return word(kSurface + surface::kRoots); }
   u32 strand(u32 i) const { return word(word(kSurface + surface::kStrandTable) + 4 * i); }
@@ -171,8 +187,8 @@ TEST_F(Surfaces, TheComponentAlongTheNormalOfTwoVectors) {
         static_cast<s32>(call(kSquareRoot, {w(n[0] * n[0] + n[1] * n[1] + n[2] * n[2])})) + 1;
     const s32 scaled = dot * 16 / length * 256;
     const s32 expected = c.d != 0 ? scaled / c.d : (scaled >= 0 ? -1 : 1);
-    EXPECT_EQ(static_cast<s16>(call(kDotWithCrossNormal, {kVectors, kVectors + 16, kVectors + 32,
-                                                          w(c.d)})),
+    EXPECT_EQ(static_cast<s16>(
+                  call(kDotWithCrossNormal, {kVectors, kVectors + 16, kVectors + 32, w(c.d)})),
               static_cast<s16>(expected))
         << c.d;
   }

@@ -5,11 +5,11 @@
 #include <map>
 #include <set>
 
+#include "battle_objects_fixture.h"
+#include "gte/gte.h"
 #include "qel_gpu/gpu.h"
 #include "qel_testkit/battle/objects.h"
-#include "battle_objects_fixture.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
-#include "gte/gte.h"
 
 namespace battle_objects_test {
 namespace battle_objects_tmd_test {
@@ -35,7 +35,8 @@ constexpr u32 kRtpt = 0x00080030, kRtps = 0x00080001, kNcs = 0x4AC8041E, kNct = 
 // Every kind, lit and unlit.
 std::vector<bkit::TmdKind> every_kind() {
   std::vector<bkit::TmdKind> kinds;
-  for (u32 k = 0; k < 16; k++) kinds.push_back({(k & 8) != 0, (k & 4) != 0, (k & 2) != 0, (k & 1) != 0});
+  for (u32 k = 0; k < 16; k++)
+    kinds.push_back({(k & 8) != 0, (k & 4) != 0, (k & 2) != 0, (k & 1) != 0});
   return kinds;
 }
 
@@ -57,16 +58,21 @@ Model every_kind_model(u32 copies = 1) {
       const s16 s = (k % 3 == 2) ? -20 : 20;  // a mirrored one faces the other way
       const u16 base = static_cast<u16>(m.vertices.size());
       m.vertices.push_back({static_cast<s16>(cx - s), static_cast<s16>(cy - 20), z});
-      m.vertices.push_back({static_cast<s16>(cx + s), static_cast<s16>(cy - 20), static_cast<s16>(z + 7)});
-      m.vertices.push_back({static_cast<s16>(cx - s), static_cast<s16>(cy + 20), static_cast<s16>(z - 5)});
+      m.vertices.push_back(
+          {static_cast<s16>(cx + s), static_cast<s16>(cy - 20), static_cast<s16>(z + 7)});
+      m.vertices.push_back(
+          {static_cast<s16>(cx - s), static_cast<s16>(cy + 20), static_cast<s16>(z - 5)});
       m.vertices.push_back({static_cast<s16>(cx + s), static_cast<s16>(cy + 20), z});
       bkit::TmdPrimitive p;
       p.kind = kind;
       p.mode_bits = static_cast<u8>(k & 1);
-      p.vertices = {base, static_cast<u16>(base + 1), static_cast<u16>(base + 2), static_cast<u16>(base + 3)};
-      p.normals = {static_cast<u16>(k % 4), static_cast<u16>((k + 1) % 4), static_cast<u16>((k + 2) % 4)};
+      p.vertices = {base, static_cast<u16>(base + 1), static_cast<u16>(base + 2),
+                    static_cast<u16>(base + 3)};
+      p.normals = {static_cast<u16>(k % 4), static_cast<u16>((k + 1) % 4),
+                   static_cast<u16>((k + 2) % 4)};
       for (u32 c = 0; c < 4; c++) {
-        p.colors[c] = {static_cast<u8>(10 + k), static_cast<u8>(20 * c + 1), static_cast<u8>(200 - k)};
+        p.colors[c] = {static_cast<u8>(10 + k), static_cast<u8>(20 * c + 1),
+                       static_cast<u8>(200 - k)};
         p.uv[c] = {static_cast<u8>(4 * c + k), static_cast<u8>(8 * c)};
       }
       p.cba = static_cast<u16>(0x7800 + k);
@@ -103,13 +109,21 @@ class Tmd : public BattleObjectsTest {
   // The view: a rotation about x by a then about y by b (4.12 from the kit's table), pushed
   // back along z; lights from the kit's normals.
   HostMatrix view(u32 a, u32 b) {
-    const s32 ca = qel_testkit::geometry_tables::cosine(a), sa = qel_testkit::geometry_tables::sine(a);
-    const s32 cb = qel_testkit::geometry_tables::cosine(b), sb = qel_testkit::geometry_tables::sine(b);
+    const s32 ca = qel_testkit::geometry_tables::cosine(a),
+              sa = qel_testkit::geometry_tables::sine(a);
+    const s32 cb = qel_testkit::geometry_tables::cosine(b),
+              sb = qel_testkit::geometry_tables::sine(b);
     HostMatrix m;
     // Ry x Rx, products back to 4.12.
-    m.m = {static_cast<s16>(cb), static_cast<s16>((sb * sa) >> 12), static_cast<s16>((sb * ca) >> 12),
-           0, static_cast<s16>(ca), static_cast<s16>(-sa),
-           static_cast<s16>(-sb), static_cast<s16>((cb * sa) >> 12), static_cast<s16>((cb * ca) >> 12)};
+    m.m = {static_cast<s16>(cb),
+           static_cast<s16>((sb * sa) >> 12),
+           static_cast<s16>((sb * ca) >> 12),
+           0,
+           static_cast<s16>(ca),
+           static_cast<s16>(-sa),
+           static_cast<s16>(-sb),
+           static_cast<s16>((cb * sa) >> 12),
+           static_cast<s16>((cb * ca) >> 12)};
     m.t = {7, -11, 900};
     return m;
   }
@@ -367,7 +381,8 @@ TEST_F(Tmd, TheDeviceDrawsTheTableAsItDrawsTheHostModelsPackets) {
   qel_gpu::Gpu module_gpu, host_gpu, blank;
   for (qel_gpu::Gpu* gpu : {&module_gpu, &host_gpu, &blank}) {
     // Draw area over the whole of video memory, no offset; a texture pattern to sample.
-    for (const u32 word : {0xE3000000u, 0xE407FFFFu, 0xE5000000u, 0xE6000000u}) gpu->write_gp0(word);
+    for (const u32 word : {0xE3000000u, 0xE407FFFFu, 0xE5000000u, 0xE6000000u})
+      gpu->write_gp0(word);
     gpu->write_gp0(0xA0000000);
     gpu->write_gp0(0);
     gpu->write_gp0(256u << 16 | 512);
@@ -410,7 +425,8 @@ TEST_F(Tmd, TheDeviceDrawsTheTableAsItDrawsTheHostModelsPackets) {
       std::memcpy(words.data(), packet.data() + 4, 4 * l.output_words);
       auto& list = host_lists[e.entry];
       list.insert(list.begin(), words);
-      if (blend > 0) list.insert(list.begin(), {0xE1000000u | static_cast<u32>((blend + 3) % 4) << 5});
+      if (blend > 0)
+        list.insert(list.begin(), {0xE1000000u | static_cast<u32>((blend + 3) % 4) << 5});
     }
     const auto lists = ot_lists();
     for (u32 i = kOtEntries; i-- > 0;) {

@@ -7,10 +7,10 @@ namespace battle_objects_test {
 namespace battle_objects_tweens_test {
 namespace {
 
-constexpr u32 kPool = kStaging;            // EffectPool
-constexpr u32 kH = kStaging + 0x100;       // a hand-made hierarchy
-constexpr u32 kObject = kStaging + 0x80;   // a BattleObject's first words: `hierarchy` at +4
-constexpr u32 kData = kStaging + 0x3000;   // track data
+constexpr u32 kPool = kStaging;           // EffectPool
+constexpr u32 kH = kStaging + 0x100;      // a hand-made hierarchy
+constexpr u32 kObject = kStaging + 0x80;  // a BattleObject's first words: `hierarchy` at +4
+constexpr u32 kData = kStaging + 0x3000;  // track data
 
 namespace entry {
 constexpr u32 kBytes = 20, kUsed = 0, kRepeat = 1, kKind = 2, kTag = 3, kParams = 4, kTime = 16;
@@ -143,8 +143,12 @@ class Tweens : public Pool {
     call(kStartTween, {kObject, kPool, el(kH, k), flags, mode, tag, repeat, w(from[0]), w(from[1]),
                        w(from[2]), w(to[0]), w(to[1]), w(to[2]), w(duration)});
   }
-  void set_angle(u32 k, u32 axis, s16 v) { set_half(el(kH, k) + part::kRotation + 2 * axis, static_cast<u16>(v)); }
-  void set_position(u32 k, u32 axis, s32 v) { set(el(kH, k) + part::kTranslation + 4 * axis, w(v)); }
+  void set_angle(u32 k, u32 axis, s16 v) {
+    set_half(el(kH, k) + part::kRotation + 2 * axis, static_cast<u16>(v));
+  }
+  void set_position(u32 k, u32 axis, s32 v) {
+    set(el(kH, k) + part::kTranslation + 4 * axis, w(v));
+  }
   void clean(u32 k) {
     set_byte(el(kH, k) + part::kTransformDirty, 0);
     set_byte(el(kH, k) + part::kRotationDirty, 0);
@@ -216,8 +220,8 @@ TEST_F(Tweens, AnEaseRunsToNinetyThreeThenSnapsToItsTarget) {
     last = position(el(kH, 3), 0);
     if (linked(3, 1) != 0) EXPECT_EQ(status, kRunning | kTaggedRunning);
   }
-  const std::vector<s32> expected = {12, 11, 9, 8, 7, 6, 5, 5, 4, 4, 3, 3, 2, 2, 2, 2,
-                                     1,  1,  1, 1, 1, 1, 1, 1, 7};
+  const std::vector<s32> expected = {12, 11, 9, 8, 7, 6, 5, 5, 4, 4, 3, 3, 2,
+                                     2,  2,  2, 1, 1, 1, 1, 1, 1, 1, 1, 7};
   EXPECT_EQ(moves, expected);
   EXPECT_EQ(last, 100);
   EXPECT_EQ(status, kFreed | kTaggedFreed);

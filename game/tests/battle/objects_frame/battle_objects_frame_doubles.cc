@@ -6,10 +6,10 @@
 #include "battle/objects/object_life.h"
 #include "battle/objects/objects.h"
 #include "battle/turn/turn.h"
+#include "battle_objects_frame_ids.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
 #include "system/geometry.h"
-#include "battle_objects_frame_ids.h"
 
 using namespace battle_objects_frame_test;
 

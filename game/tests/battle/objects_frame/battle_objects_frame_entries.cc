@@ -1,11 +1,11 @@
 // The battle objects' frame test module's entry: one case per routine under test, its arguments
 // from the argument words, and frames of the objects' steps in the battle frame's order.
 #include "battle/battle.h"
+#include "battle_objects_frame_ids.h"
 #include "gte/gte.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
-#include "battle_objects_frame_ids.h"
 
 using namespace battle_objects_frame_test;
 

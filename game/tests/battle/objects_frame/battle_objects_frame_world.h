@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "battle/global_addresses.h"
+#include "battle_objects_frame_ids.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
-#include "battle_objects_frame_ids.h"
-#include "qel_testkit/console_memory.h"
-#include "battle/global_addresses.h"
-#include "mode/global_addresses.h"
 
 namespace battle_objects_frame_test {
 
@@ -50,14 +50,21 @@ constexpr u32 kEvents = kArea + 312;  // BattleEvent[32], 72 bytes each: codes a
 constexpr u32 kEventBytes = 72;
 constexpr u32 kCameraChannels = game_globals::battle_camera_channels;
 constexpr u32 kChannelsActive = game_globals::battle_camera_channels_active;
-constexpr u32 kWaitKind = game_globals::battle_camera_wait_kind, kWaitState = game_globals::battle_camera_wait_state, kSnap = game_globals::battle_camera_snap;
-constexpr u32 kOrbitYaw = game_globals::battle_camera_orbit_yaw, kOrbitPitch = game_globals::battle_camera_orbit_pitch, kOrbitDistance = game_globals::battle_camera_orbit_distance;
-constexpr u32 kOrbitHeight = game_globals::battle_camera_orbit_height, kLookYaw = game_globals::battle_camera_look_yaw, kLookDistance = game_globals::battle_camera_look_distance;
+constexpr u32 kWaitKind = game_globals::battle_camera_wait_kind,
+              kWaitState = game_globals::battle_camera_wait_state,
+              kSnap = game_globals::battle_camera_snap;
+constexpr u32 kOrbitYaw = game_globals::battle_camera_orbit_yaw,
+              kOrbitPitch = game_globals::battle_camera_orbit_pitch,
+              kOrbitDistance = game_globals::battle_camera_orbit_distance;
+constexpr u32 kOrbitHeight = game_globals::battle_camera_orbit_height,
+              kLookYaw = game_globals::battle_camera_look_yaw,
+              kLookDistance = game_globals::battle_camera_look_distance;
 constexpr u32 kLookHeight = game_globals::battle_camera_look_height;
 constexpr u32 kGroundTriangle = game_globals::battle_camera_ground_triangle,
               kGroundHeight = game_globals::battle_camera_ground_height,
               kGroundKey = game_globals::battle_camera_ground_key;
-constexpr u32 kViewEye = game_globals::battle_camera_view_eye, kViewTarget = game_globals::battle_camera_view_target;
+constexpr u32 kViewEye = game_globals::battle_camera_view_eye,
+              kViewTarget = game_globals::battle_camera_view_target;
 // Staging.
 constexpr u32 kScene = 0x80010000;
 constexpr u32 kColors = 0x80011000;

@@ -5,10 +5,10 @@
 
 #include "qel_testkit/battle/start.h"
 #include "qel_testkit/hosted_gpu.h"
-#include "tests/battle/frame/battle_frame_ids.h"
-#include "tests/battle/objects_frame/battle_objects_frame_track.h"
 #include "runtime/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/battle/frame/battle_frame_ids.h"
+#include "tests/battle/objects_frame/battle_objects_frame_track.h"
 
 namespace battle_objects_frame_test {
 namespace {

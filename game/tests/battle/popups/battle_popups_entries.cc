@@ -1,11 +1,11 @@
 // The popups test module's entries, each from the argument words at kArgs.
 #include "battle/hud/hud.h"
 #include "battle/objects/objects.h"
+#include "battle_popups_ids.h"
 #include "runtime/memory.h"
 #include "system/geometry.h"
 #include "system/system.h"
 #include "system/task.h"
-#include "battle_popups_ids.h"
 
 using namespace battle_popups_test;
 

@@ -11,17 +11,17 @@
 #include <string>
 #include <utility>
 
-#include "tests/dispatch/dispatch/dispatch_map_reader.h"
+#include "battle/global_addresses.h"
+#include "battle_popups_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
-#include "battle_popups_ids.h"
-#include "qel_testkit/console_memory.h"
-#include "battle/global_addresses.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/dispatch/dispatch/dispatch_map_reader.h"
 
 namespace battle_popups_test {
 
@@ -106,9 +106,8 @@ class PopupWorld : public qel_testkit::ModuleHost {
     for (const auto& [routine, group] : rows) {
       const u32 address = static_cast<u32>(std::stoul(routine, nullptr, 16));
       const u32 bytes = std::string(group) == "empty" ? 8 : 32;
-      qel_dispatch_test::place_known_code(memory, address,
-                                          qel_dispatch_test::code_of_address(address, bytes),
-                                          m->groups.at(group));
+      qel_dispatch_test::place_known_code(
+          memory, address, qel_dispatch_test::code_of_address(address, bytes), m->groups.at(group));
     }
     return true;
   }

@@ -79,7 +79,6 @@ class Popups : public ::testing::Test, public PopupWorld {
     }
     return out;
   }
-
 };
 
 TEST_F(Popups, NoMenuShowsNoPopupAndStartsNoTotal) {
@@ -117,29 +116,65 @@ struct KindCase {
 TEST_F(Popups, KindsPickLeadingGlyphsTintsAndCodes) {
   const s32 x4 = kXTable[3], x2 = kXTable[1], x1 = kXTable[0], x3 = kXTable[2], x5 = kXTable[4];
   const KindCase cases[] = {
-      {0, 1234, {{115, x4, -16}, {116, x4 + 10, -16}, {117, x4 + 20, -16}, {118, x4 + 30, -16}},
-       {128, 128, 128, 0x2D}, kDrift, 8},
-      {3, 50, {{128, x2, -16}, {119, x2 + 32, -16}, {114, x2 + 42, -16}}, {128, 0, 128, 0x2C},
-       kDrift, 8},
+      {0,
+       1234,
+       {{115, x4, -16}, {116, x4 + 10, -16}, {117, x4 + 20, -16}, {118, x4 + 30, -16}},
+       {128, 128, 128, 0x2D},
+       kDrift,
+       8},
+      {3,
+       50,
+       {{128, x2, -16}, {119, x2 + 32, -16}, {114, x2 + 42, -16}},
+       {128, 0, 128, 0x2C},
+       kDrift,
+       8},
       {1, 7, {{128, x1, -16}, {121, x1 + 32, -16}}, {128, 128, 128, 0x2D}, kDrift, 8},
       {2, -5, {{159, x2, -16}, {119, x2 + 10, -16}}, {0, 128, 0, 0x2C}, kDrift, 8},
-      {5, 300, {{117, x3, -16}, {114, x3 + 10, -16}, {114, x3 + 20, -16}}, {128, 0, 0, 0x2C},
-       kDrift, 8},
+      {5,
+       300,
+       {{117, x3, -16}, {114, x3 + 10, -16}, {114, x3 + 20, -16}},
+       {128, 0, 0, 0x2C},
+       kDrift,
+       8},
       {10, 9, {{127, x1, 0}, {123, x1, -16}}, {128, 128, 128, 0x2D}, kDrift, 8},
       {11, 42, {{145, x2, 0}, {118, x2, -16}, {116, x2 + 10, -16}}, {0, 0, 128, 0x2C}, kDrift, 8},
       {7, 0, {{114, x1, -16}}, {128, 128, 128, 0x2D}, kDrift, 8},
       {4, 999, {{124, -20, -16}}, {128, 128, 128, 0x2E}, kFade, 64},
       // Six characters start where five do.
-      {0, 123456, {{115, x5, -16}, {116, x5 + 10, -16}, {117, x5 + 20, -16},
-                   {118, x5 + 30, -16}, {119, x5 + 40, -16}, {120, x5 + 50, -16}},
-       {128, 128, 128, 0x2D}, kDrift, 8},
-      {2, -12345, {{159, x5, -16}, {115, x5 + 10, -16}, {116, x5 + 20, -16},
-                   {117, x5 + 30, -16}, {118, x5 + 40, -16}, {119, x5 + 50, -16}},
-       {0, 128, 0, 0x2C}, kDrift, 8},
+      {0,
+       123456,
+       {{115, x5, -16},
+        {116, x5 + 10, -16},
+        {117, x5 + 20, -16},
+        {118, x5 + 30, -16},
+        {119, x5 + 40, -16},
+        {120, x5 + 50, -16}},
+       {128, 128, 128, 0x2D},
+       kDrift,
+       8},
+      {2,
+       -12345,
+       {{159, x5, -16},
+        {115, x5 + 10, -16},
+        {116, x5 + 20, -16},
+        {117, x5 + 30, -16},
+        {118, x5 + 40, -16},
+        {119, x5 + 50, -16}},
+       {0, 128, 0, 0x2C},
+       kDrift,
+       8},
       // Past 99,999 a negative value keeps its last five digits.
-      {2, -123456, {{159, x5, -16}, {116, x5 + 10, -16}, {117, x5 + 20, -16},
-                    {118, x5 + 30, -16}, {119, x5 + 40, -16}, {120, x5 + 50, -16}},
-       {0, 128, 0, 0x2C}, kDrift, 8},
+      {2,
+       -123456,
+       {{159, x5, -16},
+        {116, x5 + 10, -16},
+        {117, x5 + 20, -16},
+        {118, x5 + 30, -16},
+        {119, x5 + 40, -16},
+        {120, x5 + 50, -16}},
+       {0, 128, 0, 0x2C},
+       kDrift,
+       8},
       {2, -100007, {{159, x2, -16}, {121, x2 + 10, -16}}, {0, 128, 0, 0x2C}, kDrift, 8},
   };
   for (const KindCase& c : cases) {
@@ -239,7 +274,8 @@ TEST_F(Popups, TimelinesPerKindRunUntilThePopupIsDestroyed) {
     while (word(kPopups) == p && frames < 200) {
       frame();
       ++frames;
-      if (word(kPopups) == p) seen.push_back({sword(p + kTimer), word(p + kTaskUpdate), colour(p + kColour)});
+      if (word(kPopups) == p)
+        seen.push_back({sword(p + kTimer), word(p + kTaskUpdate), colour(p + kColour)});
     }
     EXPECT_EQ(frames, c.frames);
     EXPECT_EQ(seen, expected_timeline(c.start));
@@ -253,7 +289,8 @@ TEST_F(Popups, TimelinesPerKindRunUntilThePopupIsDestroyed) {
   while (word(kPopups) == p && frames < 200) {
     frame();
     ++frames;
-    if (word(kPopups) == p) seen.push_back({sword(p + kTimer), word(p + kTaskUpdate), colour(p + kColour)});
+    if (word(kPopups) == p)
+      seen.push_back({sword(p + kTimer), word(p + kTaskUpdate), colour(p + kColour)});
   }
   EXPECT_EQ(frames, 65u);
   std::vector<Step> want;
@@ -282,7 +319,8 @@ TEST_F(Popups, TheTotalFollowsTheRunningTotalWithNumberPopups) {
   frame();
   EXPECT_EQ(main_tasks_running(kNumberUpdate).size(), 1u);
   // Kinds 2 and 5 tint both alike.
-  for (const auto& [kind, want] : {std::pair{2, Rgb{0, 128, 0, 0x2C}}, std::pair{5, Rgb{128, 128, 128, 0x2C}}}) {
+  for (const auto& [kind, want] :
+       {std::pair{2, Rgb{0, 128, 0, 0x2C}}, std::pair{5, Rgb{128, 128, 128, 0x2C}}}) {
     set(kColourKind, static_cast<u32>(kind));
     set(kRunningTotal, static_cast<u32>(kind == 2 ? 2468 : 35));
     frame();
@@ -367,7 +405,9 @@ TEST_F(Popups, GlyphQuadsMatchTheHostCoprocessorModel) {
   constexpr s16 kCornerZ[4] = {7, -3, 5, 0};
   memory[kSuppressed] = 1;
   std::mt19937 rng(202);
-  const auto pick = [&rng](s32 lo, s32 hi) { return std::uniform_int_distribution<s32>(lo, hi)(rng); };
+  const auto pick = [&rng](s32 lo, s32 hi) {
+    return std::uniform_int_distribution<s32>(lo, hi)(rng);
+  };
   for (u32 round = 0; round < 12; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     HostMatrix view, camera;

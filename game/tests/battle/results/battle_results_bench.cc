@@ -7,11 +7,11 @@
 #include <chrono>
 #include <cstring>
 
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_results_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/bench_call.h"
-#include "battle_results_ids.h"
-#include "battle/global_addresses.h"
+#include "qel_testkit/console_memory.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // splits and growths the host model checks.
 #include "battle/battle.h"
 #include "battle/results/results.h"
+#include "battle_results_ids.h"
 #include "dispatch/dispatchers.h"
 #include "dispatch/routines.h"
 #include "mode/mode.h"
 #include "runtime/memory.h"
 #include "system/clib.h"
-#include "battle_results_ids.h"
 
 using namespace battle_results_test;
 

@@ -2,8 +2,8 @@
 // the show bytes select in their link order, each with its count and the copy of its buffer.
 #include <random>
 
-#include "battle_results_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_results_fixture.h"
 
 namespace battle_results_test {
 namespace battle_results_hud_test {

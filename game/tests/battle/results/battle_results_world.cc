@@ -6,10 +6,10 @@
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
 #include "battle/results/results.h"
+#include "battle_results_ids.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "system/gpu.h"
-#include "battle_results_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_results_test;

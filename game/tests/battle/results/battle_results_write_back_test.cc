@@ -1,6 +1,6 @@
 // The party's write-back into the game data: what comes back, what is clipped, what stays.
-#include "qel_testkit/battle/overlay.h"
 #include "battle_results_fixture.h"
+#include "qel_testkit/battle/overlay.h"
 
 namespace battle_results_test {
 namespace {

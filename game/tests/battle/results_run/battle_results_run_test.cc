@@ -8,14 +8,14 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "battle/global_addresses.h"
+#include "dialogue/global_addresses.h"
 #include "qel_core/runtime/pad.h"
 #include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/state_dump.h"
+#include "system/global_addresses.h"
 #include "tests/battle/loads/battle_loads_fixture.h"
 #include "tests/shared/host/gpu_picture.h"
-#include "battle/global_addresses.h"
-#include "dialogue/global_addresses.h"
-#include "system/global_addresses.h"
 
 namespace battle_loads_test {
 namespace {
@@ -258,7 +258,6 @@ class ResultsRun : public BattleLoads {
     }
     return n;
   }
-
 };
 
 TEST_F(ResultsRun, TheTickCountsTheCardsWhileTheHudDrawsThemAndTheCrossEndsTheFanfaresWait) {

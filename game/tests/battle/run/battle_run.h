@@ -103,7 +103,8 @@ class BattleSteps {
   static constexpr u32 kFirstEnemySlot = 3, kSlots = 11;
   static constexpr u32 kUi = game_globals::battle_ui, kUiKeepPressedKey = 207;
 
-  BattleSteps(Runtime runtime, Frame frame) : runtime_(std::move(runtime)), frame_(std::move(frame)) {}
+  BattleSteps(Runtime runtime, Frame frame)
+      : runtime_(std::move(runtime)), frame_(std::move(frame)) {}
 
   qel_core::context::Context context() {
     return qel_core::context::read_context(runtime_().memory(), kBattle);

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "battle/global_addresses.h"
 #include "battle_run.h"
 #include "qel_core/memory/hash.h"
 #include "qel_core/readers/context.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_core/session/state.h"
 #include "qel_testkit/menu/menu_set.h"
-#include "tests/shared/host/run_replay.h"
-#include "battle/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/run_replay.h"
 
 namespace battle_run {
 namespace battle_run_replay_test {
@@ -188,8 +188,8 @@ class BattleReplayTest : public ::testing::Test {
       ASSERT_LT(f, kMostRecordedFrames) << "the battle never ended";
       if (!run.runtime().services().devices.cd->idle()) take("the set-up's disc reads");
       if (!weakened && at_ring(run)) {
-        ASSERT_TRUE(run.runtime().memory().write_u16(bk::combatant_address(kEnemySlot) + kHp,
-                                                     kEnemyHp));
+        ASSERT_TRUE(
+            run.runtime().memory().write_u16(bk::combatant_address(kEnemySlot) + kHp, kEnemyHp));
         weakened = true;
         recorded_->weakened_at = f;
       }
@@ -232,16 +232,22 @@ TEST_F(BattleReplayTest, EachMidTurnStateRestoredInAFreshRuntimePlaysTheSameFram
     bool (*holds)(BattleRun&);
   } wanted[] = {
       {"the set-up's disc reads",
-       [](BattleRun& r) { return !r.runtime().services().devices.cd->idle() && actor(r) == kNoActor; }},
+       [](BattleRun& r) {
+         return !r.runtime().services().devices.cd->idle() && actor(r) == kNoActor;
+       }},
       {"the attack page",
-       [](BattleRun& r) { return battle_context(r) && battle_context(r)->attack && actor(r) == 1; }},
+       [](BattleRun& r) {
+         return battle_context(r) && battle_context(r)->attack && actor(r) == 1;
+       }},
       {"the strike",
        [](BattleRun& r) {
          return battle_context(r) && battle_context(r)->attack &&
                 r.runtime().services().pads.ports[0].buttons == kPadSquare;
        }},
       {"the walk home",
-       [](BattleRun& r) { return battle_context(r) && !battle_context(r)->attack && actor(r) == 1; }},
+       [](BattleRun& r) {
+         return battle_context(r) && !battle_context(r)->attack && actor(r) == 1;
+       }},
       {"the enemy's turn", [](BattleRun& r) { return actor(r) == kEnemySlot; }},
       {"the results' fanfare", [](BattleRun& r) { return results_waiting(r); }},
   };
@@ -275,8 +281,8 @@ TEST_F(BattleReplayTest, EachMidTurnStateRestoredInAFreshRuntimePlaysTheSameFram
     std::size_t differing = 0;
     for (std::size_t f = s->frame; f < recorded_->frames.size(); ++f) {
       if (f == recorded_->weakened_at) {
-        ASSERT_TRUE(fresh.runtime().memory().write_u16(bk::combatant_address(kEnemySlot) + kHp,
-                                                       kEnemyHp));
+        ASSERT_TRUE(
+            fresh.runtime().memory().write_u16(bk::combatant_address(kEnemySlot) + kHp, kEnemyHp));
       }
       auto d = digest_frame(fresh, recorded_->pads[f]);
       ASSERT_TRUE(d) << d.error();

@@ -4,10 +4,10 @@
 // game data.
 #include <map>
 
+#include "battle/global_addresses.h"
 #include "battle_run.h"
 #include "qel_core/readers/context.h"
 #include "qel_testkit/menu/menu_set.h"
-#include "battle/global_addresses.h"
 #include "sprite/global_addresses.h"
 
 namespace battle_run {
@@ -87,8 +87,8 @@ class BattleResultsRun : public ::testing::TestWithParam<u32> {
     for (u32 j = 0; j < count; ++j) {
       const u32 quad = card_address + g.offset + kEntryBytes * j + kQuadBytes * buffer;
       const u8 u = run.byte(quad + kQuadU), v = run.byte(quad + kQuadV);
-      const int x = static_cast<std::int16_t>(
-          run.runtime().memory().read_u16(quad + kQuadX).value_or(0));
+      const int x =
+          static_cast<std::int16_t>(run.runtime().memory().read_u16(quad + kQuadX).value_or(0));
       const auto digit = digit_at(u, v);
       if (!digit || x <= last_x) return std::nullopt;
       last_x = x;
@@ -177,8 +177,8 @@ TEST_P(BattleResultsRun, TheCardsCountTheSharesIntoTheTotalsDuringTheFanfare) {
     ASSERT_TRUE(now) << now.error() << " at frame " << frames;
     for (u32 i = 0; i < kMembers; ++i) {
       for (u32 pool = 0; pool < kPools; ++pool) {
-        SCOPED_TRACE(testing::Message() << "member " << i << " pool " << pool << " frame "
-                                        << frames);
+        SCOPED_TRACE(testing::Message()
+                     << "member " << i << " pool " << pool << " frame " << frames);
         EXPECT_EQ(now->totals[i][pool] + now->counters[i][pool], sums[i][pool]);
         EXPECT_GE(now->totals[i][pool], last.totals[i][pool]);
         const u32 rise = now->totals[i][pool] - last.totals[i][pool];

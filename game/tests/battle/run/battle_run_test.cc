@@ -5,20 +5,20 @@
 // attack page, the enemy's scripted turn, the last enemy's fall, the results with the fanfare
 // in the captured audio, and the leave for the next mode.
 #include "battle_run.h"
-#include "battle_run_picture.h"
 
 #include <algorithm>
 
+#include "battle/global_addresses.h"
+#include "battle_run_picture.h"
+#include "mode/global_addresses.h"
 #include "qel_core/readers/context.h"
 #include "qel_core/readers/menu.h"
 #include "qel_disc/identify.h"
 #include "qel_testkit/battle/command_panel.h"
 #include "qel_testkit/battle/driver_banks.h"
 #include "qel_testkit/battle/overlay.h"
-#include "tests/shared/host/gpu_picture.h"
-#include "battle/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/gpu_picture.h"
 
 namespace battle_run {
 namespace battle_run_test {
@@ -170,7 +170,8 @@ TEST_F(BattleRunTest, TheEnemyActsByItsScriptOnTheWeakestMember) {
     auto ring = steps.run_to_ring();
     ASSERT_TRUE(ring) << ring.error();
     ASSERT_EQ(actor(), member);
-    for (const std::uint16_t raw : {kPadCircle, kPadSquare, kPadCross}) ASSERT_TRUE(steps.press(raw));
+    for (const std::uint16_t raw : {kPadCircle, kPadSquare, kPadCross})
+      ASSERT_TRUE(steps.press(raw));
     for (int n = 0; n < kRingFrameLimit && actor() == member; ++n) ASSERT_TRUE(run.frame());
   }
   ASSERT_EQ(actor(), kEnemySlot);

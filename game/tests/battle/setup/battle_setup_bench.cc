@@ -9,15 +9,15 @@
 #include <optional>
 #include <string>
 
+#include "battle/global_addresses.h"
+#include "battle_setup_ids.h"
+#include "dialogue/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/battle_description.h"
 #include "qel_testkit/battle/transitions.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/text_tables.h"
-#include "battle_setup_ids.h"
-#include "dialogue/global_addresses.h"
-#include "battle/global_addresses.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ constexpr double kAim = kTransitionFrame / 20;
 constexpr u32 kNothing = 0xFFFF;
 constexpr u32 kMostResumes = 1000;
 constexpr u32 kSystemResources = game_globals::text_system_resources;
-constexpr u32 kGraphicsPointer = game_globals::battle_graphics, kUiPointer = game_globals::battle_ui,
+constexpr u32 kGraphicsPointer = game_globals::battle_graphics,
+              kUiPointer = game_globals::battle_ui,
               kTurnStatePointer = game_globals::battle_turn_state;
 
 struct Battle {

@@ -1,11 +1,11 @@
 // The battle set-up test module's doubles beyond the battle loads module's: the single-line
 // text renderer's and the clamped byte sum's adapters convert as the program's adapters do
 // (their file needs the whole program).
+#include "battle_setup_ids.h"
 #include "hooks/hooks.h"
 #include "runtime/adapters.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
-#include "battle_setup_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 extern "C" {
@@ -39,8 +39,9 @@ __attribute__((weak)) void battle_sprite_update_ground(u32 sprite) {
 // The battle object maker's double logs its call: slot, flags, data, images, then the texture x
 // in the low half and the palette row in the high half (the texture y is always 256).
 void battle_create_object(u32 slot, u16 flags, u32 data, u32 images, s16 x, s16, s16 row) {
-  append_call(battle_loads_test::kLog, battle_loads_test::kLogCapacity,
-              {battle_setup_test::kTagEnemyObject, slot, flags, data, images,
-               (static_cast<u32>(static_cast<u16>(x))) | static_cast<u32>(static_cast<u16>(row)) << 16});
+  append_call(
+      battle_loads_test::kLog, battle_loads_test::kLogCapacity,
+      {battle_setup_test::kTagEnemyObject, slot, flags, data, images,
+       (static_cast<u32>(static_cast<u16>(x))) | static_cast<u32>(static_cast<u16>(row)) << 16});
 }
 }

@@ -6,6 +6,7 @@
 #include "battle/battle.h"
 #include "battle/setup/setup.h"
 #include "battle/turn/turn.h"
+#include "battle_setup_ids.h"
 #include "runtime/cells.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
@@ -18,7 +19,6 @@
 #include "system/system.h"
 #include "system/task.h"
 #include "tests/battle/shared/module/battle_module_start.h"
-#include "battle_setup_ids.h"
 
 using namespace battle_loads_test;
 using namespace battle_setup_test;

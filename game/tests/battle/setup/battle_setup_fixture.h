@@ -7,15 +7,15 @@
 
 #include <cstring>
 
+#include "battle/global_addresses.h"
+#include "battle_setup_ids.h"
+#include "dialogue/global_addresses.h"
 #include "qel_testkit/battle/battle_description.h"
 #include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/setup.h"
 #include "qel_testkit/files.h"
 #include "qel_testkit/text_tables.h"
 #include "tests/battle/loads/battle_loads_fixture.h"
-#include "battle_setup_ids.h"
-#include "dialogue/global_addresses.h"
-#include "battle/global_addresses.h"
 
 namespace battle_setup_test {
 
@@ -28,7 +28,8 @@ namespace kit = qel_testkit::battle;
 
 constexpr u32 kSystemResources = game_globals::text_system_resources;
 constexpr u32 kBattleMessages = 18;
-constexpr u32 kGraphicsPointer = game_globals::battle_graphics, kUiPointer = game_globals::battle_ui,
+constexpr u32 kGraphicsPointer = game_globals::battle_graphics,
+              kUiPointer = game_globals::battle_ui,
               kTurnStatePointer = game_globals::battle_turn_state;
 
 inline kit::SetupBattle sample_battle() {

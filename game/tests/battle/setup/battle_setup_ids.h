@@ -53,11 +53,11 @@ enum Entry : unsigned {
   kLoadStage,
   kPendingReads,  // -> cd_get_pending_read_count
   kSyncReads,
-  kRunSetUp,    // the set-up in its order over frames -> frames taken
-  kBlockSize,   // block -> heap_get_block_size
-  kRunBatches,  // phase, count: each batch's regions put in, the phase run, the regions taken
-  kFreeBlock,   // block
-  kBenchStart,  // the heap without a disc, for the benchmark
+  kRunSetUp,          // the set-up in its order over frames -> frames taken
+  kBlockSize,         // block -> heap_get_block_size
+  kRunBatches,        // phase, count: each batch's regions put in, the phase run, the regions taken
+  kFreeBlock,         // block
+  kBenchStart,        // the heap without a disc, for the benchmark
   kCreateSlotSprite,  // slot, source
   kBuildEnemies,      // the loader made and its first step run -> the task
   kRunLoader,         // the loader made and battle frames run until turns begin -> frames

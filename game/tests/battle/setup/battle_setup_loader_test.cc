@@ -4,11 +4,11 @@
 
 #include <set>
 
+#include "battle/global_addresses.h"
+#include "battle_setup_fixture.h"
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/sprite/animation_resource.h"
-#include "battle_setup_fixture.h"
-#include "battle/global_addresses.h"
 #include "sprite/global_addresses.h"
 
 namespace battle_setup_test {
@@ -28,9 +28,7 @@ constexpr u32 kFrameBits = 168, kMotion = 172, kB0 = 176;
 u32 source_address(u32 n) {
   return kit::area_field(offsetof(kit::BattleArea, sources) + sizeof(kit::SlotSource) * n);
 }
-u32 sprite_of(u32 slot) {
-  return kit::area_field(offsetof(kit::BattleArea, sprites) + 4 * slot);
-}
+u32 sprite_of(u32 slot) { return kit::area_field(offsetof(kit::BattleArea, sprites) + 4 * slot); }
 u32 task_of(u32 slot) { return kit::area_field(offsetof(kit::BattleArea, tasks) + 4 * slot); }
 
 class SlotSprites : public BattleSetup {
@@ -187,7 +185,8 @@ class LoaderEnemies : public SlotSprites {
       ASSERT_TRUE(kit::put(memory(), kit::slot_address(k), s));
       set(sprite_of(k), 0);
     }
-    for (u32 n = 0; n < 11; ++n) ASSERT_TRUE(kit::put(memory(), source_address(n), kit::SlotSource{}));
+    for (u32 n = 0; n < 11; ++n)
+      ASSERT_TRUE(kit::put(memory(), source_address(n), kit::SlotSource{}));
     task = command(entry(kBuildEnemies));
     header = 8 + 12 * static_cast<u32>(c.set.entries.size());
     size = static_cast<u32>(file->size());
@@ -201,8 +200,12 @@ kit::EnemySetEntry sprite_entry(Bytes images, u8 variant = 0) {
   return {.data = {9, 9, 9, 9}, .images = std::move(images), .variant = variant};
 }
 kit::EnemySetEntry shared_entry(u32 upload) { return {.data = {8, 8, 8, 8}, .image_ref = upload}; }
-kit::EnemySetEntry model_entry() { return {.data = {7, 7, 7, 7}, .images = {1, 0, 0, 0}, .model = true}; }
-kit::EnemySetEntry alias_entry(u32 of) { return {.data = {6, 6, 6, 6}, .image_ref = of, .model = true}; }
+kit::EnemySetEntry model_entry() {
+  return {.data = {7, 7, 7, 7}, .images = {1, 0, 0, 0}, .model = true};
+}
+kit::EnemySetEntry alias_entry(u32 of) {
+  return {.data = {6, 6, 6, 6}, .image_ref = of, .model = true};
+}
 
 TEST_F(LoaderEnemies, BuildsTheEnemiesOfTheSet) {
   constexpr int no = -1;
@@ -216,7 +219,10 @@ TEST_F(LoaderEnemies, BuildsTheEnemiesOfTheSet) {
       {"model objects and a lone one",
        {.entries = {model_entry(), model_entry()}},
        {0, 1, 0, 0, kEmpty, kEmpty, kEmpty, 0},
-       {{3, 0x82, 320, 451}, {5, 0x87, 320, 452}, {6, 0x87, 320, 452}, {10, 0x85, 320, 455},
+       {{3, 0x82, 320, 451},
+        {5, 0x87, 320, 452},
+        {6, 0x87, 320, 452},
+        {10, 0x85, 320, 455},
         {4, 0x80, 384, 452}},
        {no, no, no, no, no, no, no, no}},
       {"an alias folded in slot order",
@@ -277,11 +283,12 @@ namespace battle_setup_test {
 namespace battle_setup_loader_test {
 namespace {
 
-constexpr u32 kMemberSpriteFiles = game_globals::battle_setup_member_sprite_files, kMemberImageWidths = game_globals::battle_setup_member_image_widths,
-              kMemberImageX = game_globals::battle_setup_member_image_x, kStartMode = game_globals::battle_start_mode;
+constexpr u32 kMemberSpriteFiles = game_globals::battle_setup_member_sprite_files,
+              kMemberImageWidths = game_globals::battle_setup_member_image_widths,
+              kMemberImageX = game_globals::battle_setup_member_image_x,
+              kStartMode = game_globals::battle_start_mode;
 constexpr u32 kStepBuild = 0x801E6FEC, kStepMembers = 0x801E6F00, kStepInstall = 0x801E6E48,
-              kStepGearLoads = 0x801E6D6C, kStepWaitGears = 0x801E6D34,
-              kStepFooting = 0x801E6C80;
+              kStepGearLoads = 0x801E6D6C, kStepWaitGears = 0x801E6D34, kStepFooting = 0x801E6C80;
 constexpr u32 kShadowsEnabled = game_globals::battle_shadows_enabled,
               kScriptSoundBank = game_globals::sprite_script_sound_bank;
 constexpr u32 kGearIdField = 160, kFileVariantField = 164 + 92;  // in the slot's record
@@ -357,7 +364,8 @@ class LoaderFrames : public BattleSetup {
   // The frames each step was still due after.
   std::string trace() {
     std::string out;
-    for (const Step& s : steps) out += std::to_string(s.step & 0xFFFF) + "/" + std::to_string(s.pending) + " ";
+    for (const Step& s : steps)
+      out += std::to_string(s.step & 0xFFFF) + "/" + std::to_string(s.pending) + " ";
     return out;
   }
   u32 frames_at(u32 step) {

@@ -1,22 +1,22 @@
 // Phase 3's panel primitives as a picture: the members' glyph cells (a two-part glyph at half
 // scale, its subtracted shadow), portraits (one mirrored), the two number glyphs, a shaded quad,
-// a gauge quad, the twelve white lines and a darkening quad with its draw mode, from a glyph sheet of the kit's. A host
-// model of the primitives as the panel and sheet rules give them, drawn by the per-pixel
-// reference rasteriser, gives the golden; the module's primitives, linked in the same order and
-// handed to the GPU device, give the same video memory pixel for pixel. And what the ten digit
-// images hold, against the glyph rule's host drawing.
+// a gauge quad, the twelve white lines and a darkening quad with its draw mode, from a glyph sheet
+// of the kit's. A host model of the primitives as the panel and sheet rules give them, drawn by the
+// per-pixel reference rasteriser, gives the golden; the module's primitives, linked in the same
+// order and handed to the GPU device, give the same video memory pixel for pixel. And what the ten
+// digit images hold, against the glyph rule's host drawing.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "battle_setup_fixture.h"
+#include "dialogue/global_addresses.h"
 #include "qel_gpu_reference/commands.h"
 #include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/state_dump.h"
 #include "qel_testkit/golden_picture.h"
-#include "battle_setup_fixture.h"
 #include "tests/shared/host/glyph_reference.h"
 #include "tests/shared/host/gpu_picture.h"
-#include "dialogue/global_addresses.h"
 
 namespace battle_setup_test {
 namespace battle_setup_picture_test {
@@ -32,8 +32,18 @@ constexpr u32 kEndOfList = 0xFFFFFF;
 using namespace gpu_picture::words;
 
 kit::GlyphPart part(u16 u, u16 v, s16 w, s16 h, s16 x, s16 y, s16 clut_x, bool mirror = false) {
-  return {.u = u, .v = v, .w = w, .h = h, .x = x, .y = y, .mode = 0, .clut_x = clut_x,
-          .clut_y = kClutRow, .page_x = kPageX, .page_y = 0, .mirror_x = mirror};
+  return {.u = u,
+          .v = v,
+          .w = w,
+          .h = h,
+          .x = x,
+          .y = y,
+          .mode = 0,
+          .clut_x = clut_x,
+          .clut_y = kClutRow,
+          .page_x = kPageX,
+          .page_y = 0,
+          .mirror_x = mirror};
 }
 
 // The panel's glyphs: 82 in two parts, its shadow 83, the portraits 97 to 99 (98 mirrored),
@@ -58,10 +68,14 @@ u16 colour(u32 p, u32 i) {
   if (i == 0) return 0;
   const u32 level = 10 + i;
   switch (p) {
-    case 0: return static_cast<u16>(31 | level << 5 | 4 << 10);
-    case 1: return static_cast<u16>(level | 31 << 5 | 31 << 10);
-    case 2: return static_cast<u16>(level | level << 5 | 31 << 10);
-    case 3: return static_cast<u16>(31 | 31 << 5 | level << 10);
+    case 0:
+      return static_cast<u16>(31 | level << 5 | 4 << 10);
+    case 1:
+      return static_cast<u16>(level | 31 << 5 | 31 << 10);
+    case 2:
+      return static_cast<u16>(level | level << 5 | 31 << 10);
+    case 3:
+      return static_cast<u16>(31 | 31 << 5 | level << 10);
   }
   return static_cast<u16>(4 | 31 << 5 | level << 10);
 }
@@ -110,7 +124,8 @@ class BattleSetupPicture : public BattleSetup {
   }
   void load_textures() {
     pic.load_backdrop([](u32 x, u32 y) {
-      return static_cast<u16>(((x / 8 + y / 8) % 2 ? 8 : 4) | (6 + y / 4) << 5 | (8 + x / 20) << 10);
+      return static_cast<u16>(((x / 8 + y / 8) % 2 ? 8 : 4) | (6 + y / 4) << 5 |
+                              (8 + x / 20) << 10);
     });
     pic.load_page_4bit(kPageX, texel);
     pic.load_palettes(5, kClutRow, colour);
@@ -170,11 +185,10 @@ TEST_F(BattleSetupPicture, ThePanelsPrimitivesDrawTheModelsGoldenPicture) {
   PanelModel model;
   const u32 top = rgb(128, 128, 128), grey = rgb(79, 79, 79);
   const u16 sheet_page = page_word(0, 0, kPageX, 0);
-  model.packets.push_back({0x3C000000u | top, xy(kShade.l, kShade.t),
-                           uv(su[0], sv[0], clut_word(kShadeClut, kClutRow)), top,
-                           xy(kShade.r, kShade.t), uv(su[1], sv[1], sheet_page), 0,
-                           xy(kShade.l, kShade.b), uv(su[2], sv[2]), 0, xy(kShade.r, kShade.b),
-                           uv(su[3], sv[3])});
+  model.packets.push_back(
+      {0x3C000000u | top, xy(kShade.l, kShade.t), uv(su[0], sv[0], clut_word(kShadeClut, kClutRow)),
+       top, xy(kShade.r, kShade.t), uv(su[1], sv[1], sheet_page), 0, xy(kShade.l, kShade.b),
+       uv(su[2], sv[2]), 0, xy(kShade.r, kShade.b), uv(su[3], sv[3])});
   model.packets.push_back({0x38000000u, xy(kFade.l, kFade.t), 0, xy(kFade.r, kFade.t), grey,
                            xy(kFade.l, kFade.b), grey, xy(kFade.r, kFade.b)});
   for (const auto& e : ends) {
@@ -213,8 +227,10 @@ TEST_F(BattleSetupPicture, ThePanelsPrimitivesDrawTheModelsGoldenPicture) {
 // plane 0 over the 12-pixel cell of its first character is the glyph drawn by the glyph rule,
 // outline and body; the renderer's row is the single-line window's, (2 | 1) + 3 halfwords.
 TEST_F(BattleSetup, TheDigitImagesHoldTheDigitsGlyphs) {
-  constexpr u32 kFontGlyphs = game_globals::text_font_glyphs, kTwoByteThreshold = game_globals::text_font_two_byte_threshold,
-                kNarrowOneByteCount = game_globals::text_font_narrow_one_byte_count, kFirstOneByteCode = game_globals::text_font_first_one_byte_code;
+  constexpr u32 kFontGlyphs = game_globals::text_font_glyphs,
+                kTwoByteThreshold = game_globals::text_font_two_byte_threshold,
+                kNarrowOneByteCount = game_globals::text_font_narrow_one_byte_count,
+                kFirstOneByteCode = game_globals::text_font_first_one_byte_code;
   constexpr u32 kFirstCode = 32, kCodes = 26, kStride = 6, kRows = 13, kCellPixels = 12;
   boot_battle(sample_battle());
   through_phase_2();

@@ -296,12 +296,9 @@ TEST_F(BattleSetup, AnEnemyWhoseAiLiesPastTheEnemyFileLeavesItsPositionEmpty) {
     const char* name;
     int field;  // -1: the header's offset in the table; 0 to 3: the header's offset k
   };
-  const Case cases[] = {{"the AI header", -1},
-                        {"the main script", 0},
-                        {"the data", 1},
-                        {"the reaction rules", 2},
-                        {"the turn script", 3},
-                        {"an AI header running past the block", kRunsPast}};
+  const Case cases[] = {{"the AI header", -1},  {"the main script", 0},
+                        {"the data", 1},        {"the reaction rules", 2},
+                        {"the turn script", 3}, {"an AI header running past the block", kRunsPast}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     kit::SetupBattle b = sample_battle();
@@ -676,8 +673,13 @@ TEST_F(BattleSetupPanel, AGlyphWithMorePartsThanItsRoomIsNotBuilt) {
     const auto parts = [](s16 n) {
       std::vector<kit::GlyphPart> v;
       for (s16 k = 0; k < n; ++k) {
-        v.push_back({.u = static_cast<u16>(8 * k), .v = 0, .w = 8, .h = 8,
-                     .x = static_cast<s16>(8 * k), .clut_y = 480, .page_x = 768});
+        v.push_back({.u = static_cast<u16>(8 * k),
+                     .v = 0,
+                     .w = 8,
+                     .h = 8,
+                     .x = static_cast<s16>(8 * k),
+                     .clut_y = 480,
+                     .page_x = 768});
       }
       return v;
     };
@@ -691,7 +693,8 @@ TEST_F(BattleSetupPanel, AGlyphWithMorePartsThanItsRoomIsNotBuilt) {
     for (u32 m = 0; m < 3; ++m) {
       SCOPED_TRACE(m);
       EXPECT_EQ(ui(120 + m), c.cells);
-      for (u32 k = c.cells; k < 6; ++k) EXPECT_EQ(bytes(g(480 * m + 80 * k), 80), Bytes(80, 0)) << k;
+      for (u32 k = c.cells; k < 6; ++k)
+        EXPECT_EQ(bytes(g(480 * m + 80 * k), 80), Bytes(80, 0)) << k;
       // Member 0's portrait cell not built still holds gauge quad 6.
       if (m == 0 && !c.portrait_built) {
         EXPECT_EQ(byte(g(2072) + 7), 0x38);
@@ -704,7 +707,8 @@ TEST_F(BattleSetupPanel, AGlyphWithMorePartsThanItsRoomIsNotBuilt) {
       EXPECT_EQ(byte(panel + 482), c.count144);
       EXPECT_EQ(byte(panel + 483), c.count145);
       for (u32 k = c.count144; k < 2; ++k) EXPECT_FALSE(quad_set(panel + 80 * k, buffer)) << k;
-      for (u32 k = c.count145; k < 4; ++k) EXPECT_FALSE(quad_set(panel + 160 + 80 * k, buffer)) << k;
+      for (u32 k = c.count145; k < 4; ++k)
+        EXPECT_FALSE(quad_set(panel + 160 + 80 * k, buffer)) << k;
     }
     // The regions after the last member's: the shaded quads and the lines stay whole.
     for (u32 k = 0; k < 8; ++k) EXPECT_EQ(byte(g(1440 + 52 * k) + 7), 0x3C) << k;

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <map>
 
-#include "qel_testkit/battle/state_dump.h"
 #include "battle_shatter_fixture.h"
-#include "tests/shared/host/gpu_picture.h"
+#include "qel_testkit/battle/state_dump.h"
 #include "runtime/cells.h"
+#include "tests/shared/host/gpu_picture.h"
 
 namespace battle_shatter_test {
 namespace battle_burst_test {

@@ -4,9 +4,9 @@
 // creation and retargeting, and, in battle frames run in the frame's order with the stage lights
 // relighting, every stage colour each frame against a host model's lighting of the snapshot;
 // after the fade ends the stage image and colours as they were before the first command.
-#include "qel_testkit/battle/stage.h"
-#include "battle_shatter_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_shatter_fixture.h"
+#include "qel_testkit/battle/stage.h"
 
 namespace battle_shatter_test {
 namespace battle_light_fade_test {

@@ -15,10 +15,10 @@
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/battle/stage.h"
 #include "qel_testkit/battle/transitions.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "system/global_addresses.h"
 
 namespace {

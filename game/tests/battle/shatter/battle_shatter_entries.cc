@@ -3,6 +3,7 @@
 #include "battle/battle.h"
 #include "battle/effects/screen_effects.h"
 #include "battle/stage/stage.h"
+#include "battle_shatter_ids.h"
 #include "gte/gte.h"
 #include "runtime/memory.h"
 #include "system/clib.h"
@@ -10,7 +11,6 @@
 #include "system/gpu.h"
 #include "system/system.h"
 #include "system/task.h"
-#include "battle_shatter_ids.h"
 
 using namespace battle_shatter_test;
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "qel_testkit/battle/state_dump.h"
 #include "battle_shatter_fixture.h"
+#include "qel_testkit/battle/state_dump.h"
 #include "tests/shared/host/gpu_picture.h"
 
 namespace battle_shatter_test {

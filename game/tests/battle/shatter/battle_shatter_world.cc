@@ -3,11 +3,11 @@
 // packet routines answer the host's size and record their builds, filling the buffer with a
 // pattern the copy can be told by.
 #include "battle/battle.h"
+#include "battle_shatter_ids.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "battle_shatter_ids.h"
 
 using namespace battle_shatter_test;
 

@@ -7,13 +7,13 @@
 #include <initializer_list>
 #include <optional>
 
+#include "battle/global_addresses.h"
 #include "battle_slot_sprites_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
-#include "battle/global_addresses.h"
 #include "sprite/global_addresses.h"
 
 namespace {

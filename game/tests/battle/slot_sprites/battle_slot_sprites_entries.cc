@@ -2,13 +2,13 @@
 // kArgs.
 #include "battle/battle.h"
 #include "battle/sprites/sprites.h"
+#include "battle_slot_sprites_ids.h"
 #include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
 #include "system/system.h"
 #include "system/task.h"
-#include "battle_slot_sprites_ids.h"
 
 using namespace battle_slot_sprites_test;
 

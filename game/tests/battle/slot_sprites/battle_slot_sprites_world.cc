@@ -8,12 +8,12 @@
 #include "battle/objects/objects.h"
 #include "battle/sprites/sprites.h"
 #include "battle/turn/turn.h"
+#include "battle_slot_sprites_ids.h"
 #include "runtime/adapters.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/system.h"
 #include "system/task.h"
-#include "battle_slot_sprites_ids.h"
 
 using namespace battle_slot_sprites_test;
 

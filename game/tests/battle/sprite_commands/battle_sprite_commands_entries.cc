@@ -1,13 +1,13 @@
 // The battle sprite commands test module's entries: those of the battle sprites suite that its
 // fixture calls, and the command entry, with the argument words at kArgs.
 #include "battle/sprites/sprites.h"
+#include "battle_sprite_commands_ids.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
 #include "system/system.h"
 #include "system/task.h"
-#include "battle_sprite_commands_ids.h"
 
 using namespace battle_sprite_commands_test;
 

@@ -3,10 +3,10 @@
 // its place among the calls, the real GPU device behind the GPU library, and the heap's layout.
 #pragma once
 
-#include "qel_testkit/hosted_gpu.h"
 #include "battle_sprite_commands_ids.h"
-#include "tests/battle/sprites/battle_sprites_fixture.h"
+#include "qel_testkit/hosted_gpu.h"
 #include "system/global_addresses.h"
+#include "tests/battle/sprites/battle_sprites_fixture.h"
 
 namespace battle_sprite_commands_test {
 

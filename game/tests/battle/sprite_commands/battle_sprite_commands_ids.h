@@ -16,30 +16,30 @@ constexpr unsigned kSelectedGroup = 0x80000F24, kSelectedSub = 0x80000F28;
 
 // The routines the log names, after the battle sprites suite's.
 enum Logged : unsigned {
-  kSoundSource = 100,      // object (written by the host's import)
-  kStopSound,              // id
-  kPlaySound,              // id
-  kPlayOnLastChannels,     // id
-  kPlayOnChannel,          // id, channel
-  kSeqFade,                // seq, level, ticks
-  kCameraMove,             // mask
-  kSlotResult,             // slot
-  kObjectDrawing,          // on
-  kBindResource,           // sprite, resource
-  kAnimate,                // sprite, animation
-  kFacing,                 // sprite, facing
-  kSingleAction,           // sprite
-  kCreateObject,           // index, x | y << 16, palette y
-  kObjectOwnScript,        // index, mask, script
-  kFreeObject,             // index
-  kImageList,              // list, the other six arguments ORed (all 0)
-  kSelectDirectory,        // group, sub
-  kReadFileList,           // list, next
-  kOutsideCall,            // a routine no command calls
+  kSoundSource = 100,   // object (written by the host's import)
+  kStopSound,           // id
+  kPlaySound,           // id
+  kPlayOnLastChannels,  // id
+  kPlayOnChannel,       // id, channel
+  kSeqFade,             // seq, level, ticks
+  kCameraMove,          // mask
+  kSlotResult,          // slot
+  kObjectDrawing,       // on
+  kBindResource,        // sprite, resource
+  kAnimate,             // sprite, animation
+  kFacing,              // sprite, facing
+  kSingleAction,        // sprite
+  kCreateObject,        // index, x | y << 16, palette y
+  kObjectOwnScript,     // index, mask, script
+  kFreeObject,          // index
+  kImageList,           // list, the other six arguments ORed (all 0)
+  kSelectDirectory,     // group, sub
+  kReadFileList,        // list, next
+  kOutsideCall,         // a routine no command calls
 };
 
 enum Entry : unsigned {
-  kCommand = 100,   // sprite, command, argument: battle_sprite_command_run
+  kCommand = 100,  // sprite, command, argument: battle_sprite_command_run
   kHeapCoalesce,
   kHeapFreeEntry,   // block
   kReadGeomOffset,  // out x, out y (s32 each)

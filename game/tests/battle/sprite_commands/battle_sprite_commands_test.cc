@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "battle_sprite_commands_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_sprite_commands_fixture.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
 
@@ -70,7 +70,7 @@ struct Row {
   u32 command;
   std::vector<u8> operands;  // at A
   std::vector<Poke> before;
-  std::vector<Poke> after;   // every other watched byte keeps its value
+  std::vector<Poke> after;  // every other watched byte keeps its value
   std::vector<Call> calls;
   std::vector<Poke> ignored = {};  // bytes the row does not pin (the value is unused)
 };
@@ -446,7 +446,8 @@ TEST_F(IssuedCommands, TheSoundSourceBracketsOnlyTheSpritesOwnSounds) {
   set_half(kScriptVoice + 20, 5);
   script({0xC3, 79, 7, 0x40});
   run();
-  EXPECT_EQ(log(), (std::vector<Call>{{kSoundSource, S, 0, 0}, {kPlayOnLastChannels, 0x30007, 0, 0},
+  EXPECT_EQ(log(), (std::vector<Call>{{kSoundSource, S, 0, 0},
+                                      {kPlayOnLastChannels, 0x30007, 0, 0},
                                       {kSoundSource, 0, 0, 0}}));
   EXPECT_EQ(word(S + sp::kScript), B + 4) << "past the opcode, then the frame command";
   script({0xC3, 78, 7, 0x40});
@@ -480,9 +481,7 @@ TEST_F(IssuedCommands, ABlockOffsetCanLieBeforeTheOperand) {
 TEST_F(IssuedCommands, AWaitForHitsTakesOneHitARunAndRepeatsWithoutOne) {
   two_byte_commands();
   set_half(kPendingHits, 2);
-  const struct {
-    u32 pending_after, script_after;
-  } runs[] = {{1, B + 2}, {0, B + 2}, {0, B}};
+  const struct { u32 pending_after, script_after; } runs[] = {{1, B + 2}, {0, B + 2}, {0, B}};
   for (const auto& r : runs) {
     script({0xC3, 80, 0x40});
     run();
@@ -499,7 +498,7 @@ TEST_F(IssuedCommands, AWaitForTheCameraHoldsUntilBothPointsAreWithinFourUnits) 
     bool repeats;
   };
   const Case cases[] = {
-      {{3, 0, 0}, {0, 3, 0}, false}, {{4, 0, 0}, {0, 0, 0}, true}, {{0, 0, 0}, {0, 0, -4}, true},
+      {{3, 0, 0}, {0, 3, 0}, false},   {{4, 0, 0}, {0, 0, 0}, true}, {{0, 0, 0}, {0, 0, -4}, true},
       {{2, 2, 2}, {-2, 2, -2}, false}, {{3, 3, 0}, {0, 0, 0}, true}, {{-3, 0, 0}, {3, -3, 0}, true},
   };
   for (const Case& c : cases) {
@@ -538,25 +537,28 @@ TEST_F(IssuedCommands, AnEffectObjectsScriptFromLoadToFree) {
     set_half(kViewEye + 2 * k, 0);
   }
   const auto start = heap_layout();
-  script({0xEC, 70, 3,        // B + 0: files 7 and 8
-          0xF9, 71, 2, 0,     // B + 3: build the object, its script 2 on the actor
-          0xEC, 71, 1,        // B + 7: its script 1 on the targets
-          0xC3, 80,           // B + 10: a hit
-          0xC3, 80,           // B + 12: another
-          0xC3, 103,          // B + 14: the camera
-          0xF9, 82, 5, 1,     // B + 16: its own sound 5 on channel 1
-          0xEC, 77, 5,        // B + 20: stopped
-          0xC3, 81,           // B + 23: object 11 freed
-          0x8E});             // B + 25: the end
+  script({0xEC, 70,  3,     // B + 0: files 7 and 8
+          0xF9, 71,  2, 0,  // B + 3: build the object, its script 2 on the actor
+          0xEC, 71,  1,     // B + 7: its script 1 on the targets
+          0xC3, 80,         // B + 10: a hit
+          0xC3, 80,         // B + 12: another
+          0xC3, 103,        // B + 14: the camera
+          0xF9, 82,  5, 1,  // B + 16: its own sound 5 on channel 1
+          0xEC, 77,  5,     // B + 20: stopped
+          0xC3, 81,         // B + 23: object 11 freed
+          0x8E});           // B + 25: the end
   struct Frame {
-    u16 hits;    // signalled before the frame
+    u16 hits;     // signalled before the frame
     bool settle;  // the view reaches the camera before the frame
     u32 script_after;
     std::vector<u32> routines;
   };
   const Frame frames[] = {
-      {0, false, B + 10, {kSelectDirectory, kReadFileList, kSelectDirectory, kCreateObject,
-                          kObjectOwnScript, kObjectOwnScript}},
+      {0,
+       false,
+       B + 10,
+       {kSelectDirectory, kReadFileList, kSelectDirectory, kCreateObject, kObjectOwnScript,
+        kObjectOwnScript}},
       {0, false, B + 10, {}},
       {2, false, B + 12, {}},
       {0, false, B + 14, {}},
@@ -617,9 +619,10 @@ TEST_F(MotionCommands, VelocityScalesRoundTowardZero) {
     s8 b;
     s32 before, after;
   };
-  const Case cases[] = {{64, 1000, 1000},  {64, -7, -7},  {-64, 1000, -1000}, {-64, -3, 3},
-                        {1, -1, 0},         {1, 255, 3},   {1, -255, -3},       {32, -5, -2},
-                        {2, 0x10000000, -0x800000}};  // the product wraps at 32 bits
+  const Case cases[] = {
+      {64, 1000, 1000}, {64, -7, -7}, {-64, 1000, -1000},
+      {-64, -3, 3},     {1, -1, 0},   {1, 255, 3},
+      {1, -255, -3},    {32, -5, -2}, {2, 0x10000000, -0x800000}};  // the product wraps at 32 bits
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.b) + " " + std::to_string(c.before));
     for (const u32 m : {sp::kSpeedX, sp::kSpeedY, sp::kSpeedZ}) set(S + m, w(c.before));
@@ -638,11 +641,16 @@ TEST_F(MotionCommands, AxisVelocitiesFromAScriptByteAndTheSpritesUnit) {
     s32 before, after;
   };
   const Case cases[] = {
-      {40, 1, 256, sp::kSpeedX, 9, 256},    {42, 1, 256, sp::kSpeedY, 9, 4096},
-      {33, 1, 256, sp::kSpeedZ, 9, 4096},   {41, 1, 256, sp::kSpeedX, 9, 265},
-      {43, 1, 256, sp::kSpeedY, 9, 265},    {34, 1, 256, sp::kSpeedZ, 9, 265},
-      {40, -1, 1, sp::kSpeedX, 9, 0},       {42, -1, 255, sp::kSpeedY, 9, 0},
-      {40, -1, 256, sp::kSpeedX, 9, -256},  {42, 3, 100, sp::kSpeedY, 0, 4096},
+      {40, 1, 256, sp::kSpeedX, 9, 256},
+      {42, 1, 256, sp::kSpeedY, 9, 4096},
+      {33, 1, 256, sp::kSpeedZ, 9, 4096},
+      {41, 1, 256, sp::kSpeedX, 9, 265},
+      {43, 1, 256, sp::kSpeedY, 9, 265},
+      {34, 1, 256, sp::kSpeedZ, 9, 265},
+      {40, -1, 1, sp::kSpeedX, 9, 0},
+      {42, -1, 255, sp::kSpeedY, 9, 0},
+      {40, -1, 256, sp::kSpeedX, 9, -256},
+      {42, 3, 100, sp::kSpeedY, 0, 4096},
       {40, -128, 4096, sp::kSpeedX, 0, -128 * 16 * 256},
   };
   for (const Case& c : cases) {
@@ -689,10 +697,10 @@ TEST_F(MotionCommands, SteeringTurnsAtMostTheLimitAndKeepsTheSpeed) {
     double yaw;  // of the new velocity, 4096 a turn, counted as ratan2 counts (toward +z)
   };
   const Case cases[] = {
-      {0, 0, 100, 0},      // no turn at all
-      {0, -100, 0, 0},     // straight behind, still none
-      {16, -100, 0, 64},   // behind: -2048 clamps to -64, the yaw grows by 64
-      {16, 100, 100, 64},  // an eighth turn away: one step of 64
+      {0, 0, 100, 0},        // no turn at all
+      {0, -100, 0, 0},       // straight behind, still none
+      {16, -100, 0, 64},     // behind: -2048 clamps to -64, the yaw grows by 64
+      {16, 100, 100, 64},    // an eighth turn away: one step of 64
       {255, 100, 100, 512},  // within the limit: straight at the target
   };
   for (const Case& c : cases) {
@@ -720,9 +728,9 @@ TEST_F(MotionCommands, JumpingBesideThePartnerPicksTheSideFromItsSlotsHome) {
     s16 target_x;
   };
   const Case cases[] = {
-      {50, 10, false, -1, 4096, 49},  {50, 10, false, 4, 4096, 54}, {10, 10, false, 4, 4096, 6},
-      {10, 10, true, 4, 4096, 14},    {50, -5, false, 4, 4096, 46}, {-20, 10, false, 4, 4096, -24},
-      {50, 10, false, -3, 2048, 49},  {50, 10, false, 3, 2048, 51},
+      {50, 10, false, -1, 4096, 49}, {50, 10, false, 4, 4096, 54}, {10, 10, false, 4, 4096, 6},
+      {10, 10, true, 4, 4096, 14},   {50, -5, false, 4, 4096, 46}, {-20, 10, false, 4, 4096, -24},
+      {50, 10, false, -3, 2048, 49}, {50, 10, false, 3, 2048, 51},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.partner_x) + " " + std::to_string(c.home_x) + " " +
@@ -778,7 +786,7 @@ TEST_F(DisplayCommands, OptionalPartsOfTheSpriteAreTestedFirst) {
     u32 command;
     u32 renderer, entries, render, animations;
     u8 operand;
-    u32 offset_after;    // the renderer's draw offset, x | y << 8
+    u32 offset_after;  // the renderer's draw offset, x | y << 8
     size_t animations_started;
   };
   const Case cases[] = {
@@ -953,7 +961,8 @@ TEST_F(ObjectCommands, LoadingTheEffectObjectsFilesListsTwoBlocksOfTheirSizes) {
     put(A, {static_cast<u8>(n)});
     const auto calls = command(70, A);
     const u32 list = word(kFileList);
-    EXPECT_EQ(calls, (std::vector<Call>{{kSelectDirectory, 40, 0, 0}, {kReadFileList, list, 0, 0},
+    EXPECT_EQ(calls, (std::vector<Call>{{kSelectDirectory, 40, 0, 0},
+                                        {kReadFileList, list, 0, 0},
                                         {kSelectDirectory, 12, 2, 0}}));
     for (u32 k = 0; k < 2; ++k) {
       EXPECT_EQ(half(list + 8 * k), first + k);

@@ -6,6 +6,7 @@
 #include "battle/battle.h"
 #include "battle/mode/event_script.h"
 #include "battle/sprites/sprites.h"
+#include "battle_sprite_commands_ids.h"
 #include "models/models.h"
 #include "runtime/adapters.h"
 #include "runtime/memory.h"
@@ -13,7 +14,6 @@
 #include "system/cd.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
-#include "battle_sprite_commands_ids.h"
 #include "tests/battle/sprites/battle_sprites_log.h"
 
 using namespace battle_sprite_commands_test;
@@ -73,9 +73,7 @@ void cd_read_file_list(u32 list, s32 next) { log(kReadFileList, list, static_cas
 
 // The ground of the motion routines: the battle sprites suite's plane.
 s32 battle_find_scene_triangle(u32) { return at<u32>(kGroundMissing) != 0 ? -1 : 0; }
-s32 battle_find_scene_triangle_near(u32, s32, s32) {
-  return at<u32>(kGroundMissing) != 0 ? -1 : 0;
-}
+s32 battle_find_scene_triangle_near(u32, s32, s32) { return at<u32>(kGroundMissing) != 0 ? -1 : 0; }
 void battle_put_point_on_scene_triangle(u32 point, s32 triangle, u32) {
   if (triangle < 0) return;
   SVECTOR& v = folded<SVECTOR>(point);

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <set>
 
+#include "battle/global_addresses.h"
+#include "battle_sprite_objects_run_ids.h"
+#include "mode/global_addresses.h"
 #include "qel_core/binaural/config.h"
 #include "qel_core/binaural/presenter.h"
 #include "qel_testkit/battle/object_files.h"
@@ -15,13 +18,10 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/sound/wave_bank.h"
-#include "tests/battle/loads/battle_loads_fixture.h"
-#include "tests/battle/shared/host/battle_object_models.h"
-#include "tests/battle/object_run/battle_object_run_ids.h"
-#include "battle_sprite_objects_run_ids.h"
-#include "battle/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "sprite/global_addresses.h"
+#include "tests/battle/loads/battle_loads_fixture.h"
+#include "tests/battle/object_run/battle_object_run_ids.h"
+#include "tests/battle/shared/host/battle_object_models.h"
 
 namespace battle_loads_test {
 namespace {
@@ -40,7 +40,8 @@ constexpr u32 kCommandLengths = game_globals::sprite_command_lengths;
 constexpr u32 kPendingHits = game_globals::battle_pending_hit_count,
               kEffectHits = game_globals::battle_effect_hit_count;
 constexpr u32 kEventTargetMask = game_globals::battle_area_event_target_mask;
-constexpr u32 kCameraEye = game_globals::battle_camera + 4, kCameraTarget = game_globals::battle_camera + 12;
+constexpr u32 kCameraEye = game_globals::battle_camera + 4,
+              kCameraTarget = game_globals::battle_camera + 12;
 constexpr u32 kViewEye = game_globals::battle_camera_view_eye,
               kViewTarget = game_globals::battle_camera_view_target;
 

@@ -4,6 +4,7 @@
 #include "battle/battle.h"
 #include "battle/mode/event_script.h"
 #include "battle/sprites/sprites.h"
+#include "battle_sprite_objects_run_ids.h"
 #include "runtime/adapters.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
@@ -11,7 +12,6 @@
 #include "sprite/sprite.h"
 #include "system/task.h"
 #include "tests/battle/loads/battle_loads_ids.h"
-#include "battle_sprite_objects_run_ids.h"
 
 using namespace battle_sprite_objects_run_test;
 

@@ -11,9 +11,9 @@
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/battle/sprite_script.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "sprite/global_addresses.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The battle sprites test module's entries: one routine per entry, with the argument words at
 // kArgs.
 #include "battle/sprites/sprites.h"
+#include "battle_sprites_ids.h"
 #include "gte/gte.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
 #include "system/system.h"
 #include "system/task.h"
-#include "battle_sprites_ids.h"
 
 using namespace battle_sprites_test;
 
@@ -43,7 +43,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       battle_sprite_task_destroy(arg(0));
       return 0;
     case kMakeTask: {
-      const u32 task = task_alloc_two_node_task(kBlockBytes, arg(0), kUpdateRoutine, kDrawRoutine, kDestroyRoutine);
+      const u32 task = task_alloc_two_node_task(kBlockBytes, arg(0), kUpdateRoutine, kDrawRoutine,
+                                                kDestroyRoutine);
       if (task == 0) return 0;
       const u32 sprite = task + kSpriteInBlock;
       folded<Task>(task).data = sprite;

@@ -6,20 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
+#include "battle/global_addresses.h"
+#include "battle_sprites_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/battle/sprite_script.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_sprites_ids.h"
-#include "qel_testkit/console_memory.h"
-#include "battle/global_addresses.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
 

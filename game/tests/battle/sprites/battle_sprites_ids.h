@@ -20,52 +20,52 @@ constexpr unsigned kAnimationScript = 0x80000F18;
 enum Logged : unsigned {
   kRequestFrame = 1,
   kShowIndexedFrame,
-  kStartAnimation,    // sprite, animation
-  kApplyHeader,       // sprite, entry
-  kGenericCommand,    // sprite, opcode, operand
-  kSpriteCommand,     // sprite, command, argument
+  kStartAnimation,  // sprite, animation
+  kApplyHeader,     // sprite, entry
+  kGenericCommand,  // sprite, opcode, operand
+  kSpriteCommand,   // sprite, command, argument
   kShowResults,
-  kObjectScript,      // index, mask, script
-  kFadeStart,         // duration, blend, r | g << 8 | b << 16
-  kQuakeStart,        // x | y << 8 | z << 16, duration
-  kSetDirection,      // sprite, direction
-  kSetFacing,         // sprite, facing
-  kUpdateVelocity,    // sprite
-  kBuildPackets,      // object, buffer, blend | shading << 8
-  kFreeLater,         // block
-  kDraw,              // sprite, ordering-table entry
-  kRemovePending,     // sprite
-  kMenuState,         // state
-  kCallback,          // sprite
-  kWatchRoutine,      // sprite
+  kObjectScript,    // index, mask, script
+  kFadeStart,       // duration, blend, r | g << 8 | b << 16
+  kQuakeStart,      // x | y << 8 | z << 16, duration
+  kSetDirection,    // sprite, direction
+  kSetFacing,       // sprite, facing
+  kUpdateVelocity,  // sprite
+  kBuildPackets,    // object, buffer, blend | shading << 8
+  kFreeLater,       // block
+  kDraw,            // sprite, ordering-table entry
+  kRemovePending,   // sprite
+  kMenuState,       // state
+  kCallback,        // sprite
+  kWatchRoutine,    // sprite
 };
 
 enum Entry : unsigned {
   kHeapInit = 1,
-  kHeapAlloc,      // size
+  kHeapAlloc,  // size
   kInitGeom,
-  kRun,            // sprite: battle_sprite_vm_run
-  kTick,           // sprite: sprite_vm_tick
-  kTaskUpdate,     // node
-  kTaskDraw,       // node
-  kTaskDestroy,    // task
-  kMakeTask,       // owner: a battle sprite task block as the creator makes it
-  kSetHeading,     // sprite, angle
-  kAimKeepRise,    // sprite
-  kTargetDistance, // sprite
-  kNextTarget,     // sprite
-  kFaceEachOther,  // a, b
-  kUpdateGround,   // sprite
-  kAnchorPoint,    // out, sprite, anchor
-  kScriptVector,   // out, vector
+  kRun,              // sprite: battle_sprite_vm_run
+  kTick,             // sprite: sprite_vm_tick
+  kTaskUpdate,       // node
+  kTaskDraw,         // node
+  kTaskDestroy,      // task
+  kMakeTask,         // owner: a battle sprite task block as the creator makes it
+  kSetHeading,       // sprite, angle
+  kAimKeepRise,      // sprite
+  kTargetDistance,   // sprite
+  kNextTarget,       // sprite
+  kFaceEachOther,    // a, b
+  kUpdateGround,     // sprite
+  kAnchorPoint,      // out, sprite, anchor
+  kScriptVector,     // out, vector
   kAddScriptVector,  // io, vector
-  kApproachWatch,  // watch
-  kDistanceWatch,  // watch
+  kApproachWatch,    // watch
+  kDistanceWatch,    // watch
   kCountFinished,
-  kMove,           // sprite: sprite_move
+  kMove,  // sprite: sprite_move
   kRunMainList,
-  kAllocMain,      // owner, size
-  kSquareRoot,     // value: SquareRoot0, for the expected distances
+  kAllocMain,   // owner, size
+  kSquareRoot,  // value: SquareRoot0, for the expected distances
   kClearLists,
   kSetGeomScreen,  // h
   kRunDrawList,

@@ -2,8 +2,8 @@
 // of four words (routine, a, b, c); calls past the limit are dropped.
 #pragma once
 
-#include "runtime/memory.h"
 #include "battle_sprites_ids.h"
+#include "runtime/memory.h"
 
 inline void log_double_call(u32 routine, u32 a = 0, u32 b = 0, u32 c = 0) {
   using namespace battle_sprites_test;

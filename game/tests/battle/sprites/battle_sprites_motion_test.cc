@@ -17,8 +17,11 @@ struct HeadingCase {
 
 TEST_F(BattleSpriteMotion, HeadingsTurnTheGroundSpeedIntoItsComponents) {
   const HeadingCase cases[] = {
-      {0x10000, 0, 0x10000, 0},     {0x10000, 1024, 0, -0x10000}, {0x10000, 2048, -0x10000, 0},
-      {0x10000, -1024, 0, 0x10000}, {0x20000, 512, 92672, -92672}  // cos 512 = 2896: (0x4000 x 1448) >> 8,
+      {0x10000, 0, 0x10000, 0},
+      {0x10000, 1024, 0, -0x10000},
+      {0x10000, 2048, -0x10000, 0},
+      {0x10000, -1024, 0, 0x10000},
+      {0x20000, 512, 92672, -92672}  // cos 512 = 2896: (0x4000 x 1448) >> 8,
   };
   for (const HeadingCase& c : cases) {
     SCOPED_TRACE(c.angle);
@@ -49,12 +52,12 @@ TEST_F(BattleSpriteMotion, NextTargetCyclesThroughTheEventsListAndNeverReadsPast
     u32 partner, expected;
   };
   const Case cases[] = {
-      {3, T0, T1}, {3, T1, T2}, {3, T2, T0},  // the last wraps to entry 0
-      {3, P, T0},                             // not in the list
-      {0, T0, T0},                            // an empty list
-      {2, T1, T0},                            // entry 2 lies past the live entries
-      {-4, T0, T0},                           // a negative count is an empty list
-      {500, T2, Past},                        // a count past the list searches its 11 entries
+      {3, T0, T1},     {3, T1, T2}, {3, T2, T0},  // the last wraps to entry 0
+      {3, P, T0},                                 // not in the list
+      {0, T0, T0},                                // an empty list
+      {2, T1, T0},                                // entry 2 lies past the live entries
+      {-4, T0, T0},                               // a negative count is an empty list
+      {500, T2, Past},                            // a count past the list searches its 11 entries
   };
   set(kTargets, T0);
   set(kTargets + 4, T1);
@@ -121,7 +124,7 @@ TEST_F(BattleSpriteMotion, AnchorPointsScaleMirrorAndFallBackToThePosition) {
   put(kAnchors + 8, {static_cast<u8>(-7), 9});
   set_half(S + sprite::kScale, 2048);
   call(kAnchorPoint, {kOut, S, 1});
-  EXPECT_EQ(shalf(kOut), 97);   // -7 / 2 truncates to -3
+  EXPECT_EQ(shalf(kOut), 97);  // -7 / 2 truncates to -3
   EXPECT_EQ(shalf(kOut + 2), -46);
   set(S + sprite::kMotion, sprite::kNormalDivisor | 4);  // mirror
   call(kAnchorPoint, {kOut, S, 1});
@@ -150,7 +153,7 @@ TEST_F(BattleSpriteMotion, AimingWithTheRiseKeptFindsTheSpeedForTheFlightTime) {
   set(S + sprite::kGravity, 0x8000);
   set(S + sprite::kX, 0x1234);  // fractions are dropped
   set_half(S + sprite::kTargetX, 64);
-  set(kGroundHeight, w(-16));   // the target lies 16 units up
+  set(kGroundHeight, w(-16));  // the target lies 16 units up
   call(kAimKeepRise, {S});
   EXPECT_EQ(sword(S + sprite::kSpeed), 0x40000);
   EXPECT_EQ(sword(S + sprite::kSpeedX), 0x40000);
@@ -261,7 +264,8 @@ struct Model {
 
 class BattleSpriteModel : public BattleSpritesTest {
  protected:
-  Model place_model(qel_testkit::battle::SpriteScript& s, qel_testkit::battle::SpriteScript::Label m) {
+  Model place_model(qel_testkit::battle::SpriteScript& s,
+                    qel_testkit::battle::SpriteScript::Label m) {
     s.place(m).bytes({0x41, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});  // id, flags, object count
     const u32 object = s.here();
     s.bytes({28, 0, 0, 0, 2, 0, 0, 0});                         // vertices 28 on, two of them

@@ -5,9 +5,9 @@
 
 #include "battle_sprites_fixture.h"
 #include "field/global_addresses.h"
+#include "runtime/cells.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
-#include "runtime/cells.h"
 
 namespace battle_sprites_test {
 namespace battle_sprites_task_test {
@@ -111,9 +111,13 @@ TEST_F(BattleSpriteTask, TheDrawPutsTheSpriteAtItsDepthOnlyInsideTheTable) {
     s32 bias_minus_projected;
     bool drawn;
   };
-  const Case cases[] = {{0, true}, {-projected, false}, {4095 - projected, true},
-                        {4096 - projected, false}, {-projected - 5, false},
-                        {1 - projected, true}, {20000 - projected, false}};
+  const Case cases[] = {{0, true},
+                        {-projected, false},
+                        {4095 - projected, true},
+                        {4096 - projected, false},
+                        {-projected - 5, false},
+                        {1 - projected, true},
+                        {20000 - projected, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bias_minus_projected);
     const s32 sum = projected + c.bias_minus_projected;
@@ -135,8 +139,8 @@ TEST_F(BattleSpriteTask, TheDrawPutsTheSpriteAtItsDepthOnlyInsideTheTable) {
 TEST_F(BattleSpriteTask, ADepthCueBelowItsRangeGivesDepthZeroAndNoDrawing) {
   struct Case {
     const char* what;
-    s32 z;     // the sprite's place; the eye is 1000 units back
-    u32 dqa;   // the depth cue's slope
+    s32 z;    // the sprite's place; the eye is 1000 units back
+    u32 dqa;  // the depth cue's slope
     bool flagged;
   };
   const Case cases[] = {
@@ -214,10 +218,10 @@ struct Flight {
 struct JumpCase {
   const char* name;
   u8 opcode;
-  s32 start_x, start_y;     // whole units
+  s32 start_x, start_y;  // whole units
   s32 target_x, target_y;
   s32 speed, speed_y, gravity;
-  s32 ground, slope;        // the ground at x = 0, its rise per 256 units
+  s32 ground, slope;  // the ground at x = 0, its rise per 256 units
 };
 
 class BattleSpriteJumps : public BattleSpriteTask {
@@ -274,49 +278,50 @@ TEST_F(BattleSpriteJumps, FlightsFollowTheModelFrameByFrameUntilTheyLand) {
       {"0x88 to a target above the ground", 0x88, 0, 0, 90, -25, 0x30000, 0, 0x5000, 0, 0},
       {"0x89 over a flat", 0x89, 0, 0, 64, 0, 0, -0x40000, 0x8000, 0, 0},
       {"0x89 up a slope", 0x89, 20, 5, 150, 100, 0, -0x60000, 0x6000, 5, 40},
-      {"0x89 down to a target above the ground", 0x89, 200, -30, 40, -60, 0, -0x50000, 0x5000,
-       -30, 0},
+      {"0x89 down to a target above the ground", 0x89, 200, -30, 40, -60, 0, -0x50000, 0x5000, -30,
+       0},
   };
   // Each case in its own call, so that a failed assertion ends only that case.
-  for (const JumpCase& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    set(kGroundHeight, w(c.ground));
-    set(kGroundSlope, w(c.slope));
-    const u32 task = make_task();
-    const u32 s = task + kSpriteInBlock;
-    set(s + sprite::kRender, 0);  // the move refreshes the ground
-    set(s + sprite::kX, w(c.start_x) << 16);
-    set(s + sprite::kY, w(c.start_y) << 16);
-    set(s + sprite::kSpeed, w(c.speed));
-    set(s + sprite::kSpeedY, w(c.speed_y));
-    set(s + sprite::kGravity, w(c.gravity));
-    set_half(s + sprite::kTargetX, static_cast<u16>(c.target_x));
-    set_half(s + sprite::kTargetY, static_cast<u16>(c.target_y));
-    set_byte(B, c.opcode);
-    set_half(s + sprite::kCountdown, 0);
-    run(s);
-    Flight f = launch(c);
-    ASSERT_EQ(sword(s + sprite::kSpeedX), f.speed_x);
-    ASSERT_EQ(sword(s + sprite::kSpeedY), f.speed_y);
-    ASSERT_EQ(sword(s + sprite::kY), f.y);
-    bool landed = false;
-    for (u32 frame = 0; frame < 400 && !landed; ++frame) {
-      SCOPED_TRACE(frame);
-      call(kMove, {s});
-      step(c, f);
-      ASSERT_EQ(sword(s + sprite::kX), f.x);
-      ASSERT_EQ(sword(s + sprite::kY), f.y);
+  for (const JumpCase& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      SetUp();
+      set(kGroundHeight, w(c.ground));
+      set(kGroundSlope, w(c.slope));
+      const u32 task = make_task();
+      const u32 s = task + kSpriteInBlock;
+      set(s + sprite::kRender, 0);  // the move refreshes the ground
+      set(s + sprite::kX, w(c.start_x) << 16);
+      set(s + sprite::kY, w(c.start_y) << 16);
+      set(s + sprite::kSpeed, w(c.speed));
+      set(s + sprite::kSpeedY, w(c.speed_y));
+      set(s + sprite::kGravity, w(c.gravity));
+      set_half(s + sprite::kTargetX, static_cast<u16>(c.target_x));
+      set_half(s + sprite::kTargetY, static_cast<u16>(c.target_y));
+      set_byte(B, c.opcode);
+      set_half(s + sprite::kCountdown, 0);
+      run(s);
+      Flight f = launch(c);
+      ASSERT_EQ(sword(s + sprite::kSpeedX), f.speed_x);
       ASSERT_EQ(sword(s + sprite::kSpeedY), f.speed_y);
-      ASSERT_EQ(shalf(s + sprite::kGround), ground_at(c, f.x >> 16));
-      landed = f.speed_y >= 0 && (f.y >> 16) == ground_at(c, f.x >> 16) && frame > 0;
-    }
-    EXPECT_TRUE(landed);
-    // Aimed at the ground, it comes down beside the target point: within a frame's step of it;
-    // aimed above the ground, it passes the target point and falls on.
-    if (c.target_y >= ground_at(c, c.target_x))
-      EXPECT_LE(std::abs((f.x >> 16) - c.target_x), std::abs(f.speed_x >> 16) + 1);
-  }();
+      ASSERT_EQ(sword(s + sprite::kY), f.y);
+      bool landed = false;
+      for (u32 frame = 0; frame < 400 && !landed; ++frame) {
+        SCOPED_TRACE(frame);
+        call(kMove, {s});
+        step(c, f);
+        ASSERT_EQ(sword(s + sprite::kX), f.x);
+        ASSERT_EQ(sword(s + sprite::kY), f.y);
+        ASSERT_EQ(sword(s + sprite::kSpeedY), f.speed_y);
+        ASSERT_EQ(shalf(s + sprite::kGround), ground_at(c, f.x >> 16));
+        landed = f.speed_y >= 0 && (f.y >> 16) == ground_at(c, f.x >> 16) && frame > 0;
+      }
+      EXPECT_TRUE(landed);
+      // Aimed at the ground, it comes down beside the target point: within a frame's step of it;
+      // aimed above the ground, it passes the target point and falls on.
+      if (c.target_y >= ground_at(c, c.target_x))
+        EXPECT_LE(std::abs((f.x >> 16) - c.target_x), std::abs(f.speed_x >> 16) + 1);
+    }();
 }
 
 }  // namespace
@@ -362,7 +367,8 @@ class BattleSpriteYielding : public BattleSpriteTask {
       call(entry);
       return;
     }
-    imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::suspend(); });
+    imports.on("yield",
+               [](const auto&, auto&) { return qel_core::module::ImportResult::suspend(); });
     set(kPollCount, 0x10000 - n);
     auto result = qel_testkit::call_test_resumed(module, entry, 0, 0, 0, 100000, [&] {
       ++yields;

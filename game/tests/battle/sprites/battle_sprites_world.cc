@@ -3,11 +3,11 @@
 // units), or missing; frame requests set `frame`, animation starts set the animation number and
 // a countdown of 1, the direction double answers a set direction.
 #include "battle/sprites/sprites.h"
+#include "battle_sprites_ids.h"
+#include "battle_sprites_log.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
-#include "battle_sprites_ids.h"
-#include "battle_sprites_log.h"
 
 using namespace battle_sprites_test;
 
@@ -46,8 +46,9 @@ void battle_screen_fade_start(s32 duration, u8 blend, u8 r, u8 g, u8 b) {
 }
 void battle_quake_start(u32 amplitude, s32 duration) {
   const SVECTOR& a = folded<SVECTOR>(amplitude);
-  log(kQuakeStart, static_cast<u32>(a.vx & 0xFF) | static_cast<u32>(a.vy & 0xFF) << 8 |
-                       static_cast<u32>(a.vz & 0xFF) << 16,
+  log(kQuakeStart,
+      static_cast<u32>(a.vx & 0xFF) | static_cast<u32>(a.vy & 0xFF) << 8 |
+          static_cast<u32>(a.vz & 0xFF) << 16,
       static_cast<u32>(duration));
 }
 s32 cd_get_pending_read_count() { return at<s32>(kPendingReads); }
@@ -61,9 +62,7 @@ s32 battle_get_sprite_direction(u32 from, u32 to) {
   return at<s32>(kDirectionAnswer) + (folded<Sprite>(to).x >> 16);
 }
 s32 battle_find_scene_triangle(u32) { return at<u32>(kGroundMissing) != 0 ? -1 : 0; }
-s32 battle_find_scene_triangle_near(u32, s32, s32) {
-  return at<u32>(kGroundMissing) != 0 ? -1 : 0;
-}
+s32 battle_find_scene_triangle_near(u32, s32, s32) { return at<u32>(kGroundMissing) != 0 ? -1 : 0; }
 void battle_put_point_on_scene_triangle(u32 point, s32 triangle, u32) {
   if (triangle < 0) return;
   SVECTOR& v = folded<SVECTOR>(point);

@@ -1,10 +1,10 @@
 // The battle sprites run's own commands, reached through the set-up module's command loop.
 #include "battle/battle.h"
+#include "battle_sprites_run_ids.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
 #include "tests/battle/loads/battle_loads_ids.h"
-#include "battle_sprites_run_ids.h"
 
 using namespace battle_sprites_run_test;
 

@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <map>
 
+#include "battle/global_addresses.h"
+#include "battle_sprites_run_ids.h"
 #include "qel_testkit/battle/sprite_script.h"
 #include "qel_testkit/battle/state_dump.h"
 #include "qel_testkit/sprite/animation_resource.h"
 #include "tests/battle/setup/battle_setup_fixture.h"
-#include "battle_sprites_run_ids.h"
 #include "tests/shared/host/gpu_picture.h"
-#include "battle/global_addresses.h"
 
 namespace battle_sprites_run_test {
 namespace {

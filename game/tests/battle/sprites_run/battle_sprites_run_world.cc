@@ -1,11 +1,11 @@
 // The battle sprites run's doubles beyond the set-up module's: an object's own script is logged;
 // the generic sprite commands, the battle sprite commands and the results display, which the
 // run's scripts never reach, stop it.
+#include "battle_sprites_run_ids.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "tests/battle/loads/battle_loads_ids.h"
-#include "battle_sprites_run_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 namespace {

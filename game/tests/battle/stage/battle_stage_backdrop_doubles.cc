@@ -2,11 +2,11 @@
 // fill reveal: the model drawer logs the model, packets, table, variant, depth shift and the
 // coprocessor's transform it would draw with; the others log their arguments, the reveal with
 // the projection kind it meets. The picture module links the real ones instead.
+#include "battle_stage_log.h"
 #include "gte/gte.h"
 #include "models/models.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
-#include "battle_stage_log.h"
 
 using namespace battle_stage_test;
 

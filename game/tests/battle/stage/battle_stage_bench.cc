@@ -28,7 +28,8 @@ struct Stage : StageWorld {
     std::array<kit::Rgb, 8> fades{};
     put(kBackdrop0, kit::stage_backdrop({fills, fades}));
     set(kBackdrops, kBackdrop0);
-    set_slots({kit::LightSlotSpec{1, 0, 20, 4, -3, 2}, kit::LightSlotSpec{1, 3, 12, 0, 0, 6}, {}, {}});
+    set_slots(
+        {kit::LightSlotSpec{1, 0, 20, 4, -3, 2}, kit::LightSlotSpec{1, 3, 12, 0, 0, 6}, {}, {}});
     set_svector(kEye, {0, 0, -1000});
     set_svector(kTarget, {0, 0, 0});
   }

@@ -1,11 +1,11 @@
 // The battle stage test modules' doubles of what other subsystems build or the host owns: the
 // GPU queue logs its arguments and its packet's first five words; console output does nothing.
 // The log is `stage_log_call` (battle_stage_log.h).
+#include "battle_stage_ids.h"
+#include "battle_stage_log.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
 #include "system/gpu.h"
-#include "battle_stage_ids.h"
-#include "battle_stage_log.h"
 
 using namespace battle_stage_test;
 

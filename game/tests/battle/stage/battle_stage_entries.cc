@@ -2,11 +2,11 @@
 // the argument words. Each module's export hands its entries here.
 #include "battle/battle.h"
 #include "battle/stage/stage.h"
+#include "battle_stage_ids.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
-#include "battle_stage_ids.h"
 
 using namespace battle_stage_test;
 

@@ -12,16 +12,16 @@ constexpr unsigned kCallCapacity = 2048;
 
 enum Entry : unsigned {
   kInitGeom = 1,
-  kSetFrame,      // ordering table, buffer
-  kApplyLights,   // no arguments
-  kDrawScenery,   // no arguments
-  kDrawSky,       // no arguments
-  kFrames,        // frames: lights, scenery and sky with the buffer flipped after each
-  kRatan2,        // y, x
-  kRotMatrixYXZ,  // angles, matrix
-  kBuildRotation, // angles, matrix
-  kVectorNormalS, // vector, result
-  kSquareRoot,    // value
+  kSetFrame,       // ordering table, buffer
+  kApplyLights,    // no arguments
+  kDrawScenery,    // no arguments
+  kDrawSky,        // no arguments
+  kFrames,         // frames: lights, scenery and sky with the buffer flipped after each
+  kRatan2,         // y, x
+  kRotMatrixYXZ,   // angles, matrix
+  kBuildRotation,  // angles, matrix
+  kVectorNormalS,  // vector, result
+  kSquareRoot,     // value
   // The picture module's own, with the real model routines:
   kRelocateModel,  // sprite model
   kBuildPackets,   // sprite model, packet buffer (unlit)

@@ -22,8 +22,10 @@ struct LightModel {
     const s32 c[3] = {p & 31, p >> 5 & 31, p >> 10 & 31};
     s32 base[3];
     for (u32 k = 0; k < 3; k++) {
-      base[k] = l.mode == 0 ? c[k] : l.mode == 1 ? c[k] >> 1 : l.mode == 2 ? c[k] >> 2
-                                                             : (c[0] + c[1] + c[2]) / 3;
+      base[k] = l.mode == 0   ? c[k]
+                : l.mode == 1 ? c[k] >> 1
+                : l.mode == 2 ? c[k] >> 2
+                              : (c[0] + c[1] + c[2]) / 3;
     }
     const s32 off[3] = {l.red, l.green, l.blue};
     s32 t[3];
@@ -31,7 +33,8 @@ struct LightModel {
     gte.st.regs[8] = static_cast<u32>(std::min<s32>(l.level, 32) * 128);
     gte.set_ir(c[0] - t[0], (c[1] - t[1]) * 32, (c[2] - t[2]) * 1024);
     gte.run(0x4B98003D);
-    return static_cast<u16>(0x8000 | (t[0] + (gte.d(9) & 0x1F)) | (t[1] * 32 + (gte.d(10) & 0x3E0)) |
+    return static_cast<u16>(0x8000 | (t[0] + (gte.d(9) & 0x1F)) |
+                            (t[1] * 32 + (gte.d(10) & 0x3E0)) |
                             (t[2] * 1024 + (gte.d(11) & 0x7C00)));
   }
   // A colour lit by a slot: toward offset x 8 plus the mode's base, keeping level of 32.
@@ -66,7 +69,8 @@ class StageLightsTest : public ::testing::Test, public StageWorld {
       d.push_back(sky ? kSky + kit::kSkyFills + 24 * i + 4 : 0);
       d.push_back(backdrop ? kBackdrop0 + kit::kPanoramaFills + 24 * i + 4 : 0);
     }
-    for (u32 k = 0; k < 8; k++) d.push_back(backdrop ? kBackdrop0 + kit::kPanoramaFades + 36 * (k / 4) + 4 + 8 * (k % 4) : 0);
+    for (u32 k = 0; k < 8; k++)
+      d.push_back(backdrop ? kBackdrop0 + kit::kPanoramaFades + 36 * (k / 4) + 4 + 8 * (k % 4) : 0);
     d.push_back(kBackground0);
     d.push_back(kBackground1);
     return d;
@@ -235,7 +239,8 @@ TEST_F(StageLightsTest, MissingDestinationsAndAnEmptyImage) {
     const kit::Rgb lit{50, 75, 100};
     EXPECT_EQ(rgb(kSky + kit::kSkyBands + 4), (c.sky ? lit : kit::Rgb{1, 2, 3}));
     EXPECT_EQ(rgb(kSky + kit::kSkyFills + 4), (c.sky ? lit : kit::Rgb{1, 2, 3}));
-    EXPECT_EQ(rgb(kBackdrop0 + kit::kPanoramaFades + 36 + 28), (c.backdrop ? lit : kit::Rgb{1, 2, 3}));
+    EXPECT_EQ(rgb(kBackdrop0 + kit::kPanoramaFades + 36 + 28),
+              (c.backdrop ? lit : kit::Rgb{1, 2, 3}));
     EXPECT_EQ(rgb(kBackground1), lit);
     EXPECT_EQ(uploads(), 1u);
     if (c.width <= 0 || c.width * c.height > 1024 * 512) {
@@ -254,7 +259,8 @@ TEST_F(StageLightsTest, AgreesWithTheHostModel) {
     const bool sky = pick(0, 3) != 0, backdrop = pick(0, 3) != 0;
     kit::StageColorsSpec colours;
     auto any = [&] { return kit::Rgb{u8(pick(0, 255)), u8(pick(0, 255)), u8(pick(0, 255))}; };
-    for (auto& side : colours.sides) for (auto& c : side) c = any();
+    for (auto& side : colours.sides)
+      for (auto& c : side) c = any();
     for (auto& c : colours.fades) c = any();
     for (auto& c : colours.backgrounds) c = any();
     make_stage(sky, backdrop, colours);
@@ -263,8 +269,8 @@ TEST_F(StageLightsTest, AgreesWithTheHostModel) {
     make_image(kWidth, kHeight, p);
     Slots slots;
     for (auto& s : slots) {
-      s = {u8(pick(0, 2) != 0), u8(pick(0, 5)), u8(pick(0, 40)), s8(pick(-40, 40)), s8(pick(-40, 40)),
-           s8(pick(-40, 40))};
+      s = {u8(pick(0, 2) != 0), u8(pick(0, 5)),    u8(pick(0, 40)),
+           s8(pick(-40, 40)),   s8(pick(-40, 40)), s8(pick(-40, 40))};
       if (s.mode == 4) s.active = 0;  // the darkening has its own test
     }
     set_slots(slots);
@@ -278,7 +284,8 @@ TEST_F(StageLightsTest, AgreesWithTheHostModel) {
     std::vector<bool> written(working.size(), false);
     for (const auto& s : slots) {
       if (!s.active) continue;
-      if (s.mode < 4) for (auto& px : expected) px = m.tint(px, s);
+      if (s.mode < 4)
+        for (auto& px : expected) px = m.tint(px, s);
       for (u32 k = 0; k < working.size(); k++) {
         if (dest[k] == 0) continue;
         LightModel::light(working[k], s);
@@ -291,7 +298,8 @@ TEST_F(StageLightsTest, AgreesWithTheHostModel) {
     if (tinted) {
       // The coprocessor as the last tinted pixel leaves it.
       for (const u32 reg : {9u, 10u, 11u, 25u, 26u, 27u}) {
-        EXPECT_EQ(word(kGteData + 4 * reg), m.gte.st.regs[reg]) << "trial " << trial << " register " << reg;
+        EXPECT_EQ(word(kGteData + 4 * reg), m.gte.st.regs[reg])
+            << "trial " << trial << " register " << reg;
       }
     }
     for (u32 k = 0; k < working.size(); k++) {

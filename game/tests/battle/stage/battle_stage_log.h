@@ -2,9 +2,9 @@
 // arguments per call, in the host area the world reads.
 #pragma once
 
+#include "battle_stage_ids.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
-#include "battle_stage_ids.h"
 
 namespace battle_stage_test {
 

@@ -1,8 +1,8 @@
 // The battle stage picture module's test entry: the model routines the picture's stage models
 // are made with, then the entries both modules share.
+#include "battle_stage_ids.h"
 #include "models/models.h"
 #include "runtime/memory.h"
-#include "battle_stage_ids.h"
 
 using namespace battle_stage_test;
 

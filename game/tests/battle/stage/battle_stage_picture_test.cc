@@ -12,13 +12,13 @@
 #include <cmath>
 #include <filesystem>
 
+#include "battle_stage_world.h"
+#include "models/global_addresses.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_gpu/display.h"
 #include "qel_gpu_reference/commands.h"
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/models/model_builder.h"
-#include "battle_stage_world.h"
-#include "models/global_addresses.h"
 
 namespace battle_stage_test {
 namespace {
@@ -72,8 +72,8 @@ models_kit::Model box_model() {
   }
   m.normals = {{0, 0, -4096}};
   models_kit::Group g{models_kit::kF4, {}};
-  const std::array<std::array<u16, 4>, 6> faces = {{{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 6, 2},
-                                                    {1, 5, 3, 7}, {4, 5, 0, 1}, {2, 3, 6, 7}}};
+  const std::array<std::array<u16, 4>, 6> faces = {
+      {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 6, 2}, {1, 5, 3, 7}, {4, 5, 0, 1}, {2, 3, 6, 7}}};
   const std::array<std::array<u8, 3>, 6> colours = {
       {{200, 60, 40}, {60, 180, 60}, {220, 200, 60}, {60, 90, 220}, {230, 230, 230}, {90, 50, 30}}};
   for (u32 f = 0; f < 6; f++) {
@@ -99,7 +99,8 @@ std::vector<u16> mountains(u32 height, double rise, double waves, u32 r, u32 g, 
   std::vector<u16> texels(256 * height, 0);
   for (u32 u = 0; u < 256; u++) {
     const double a = 2 * M_PI * u / 256.0;
-    const u32 ridge = static_cast<u32>(height * (rise + 0.1 * std::sin(waves * a) + 0.05 * std::sin(3.7 * waves * a)));
+    const u32 ridge = static_cast<u32>(
+        height * (rise + 0.1 * std::sin(waves * a) + 0.05 * std::sin(3.7 * waves * a)));
     for (u32 v = height - ridge; v < height; v++) {
       const u32 shade = (v / 8 + u / 32) & 1;
       texels[256 * v + u] = static_cast<u16>((r + shade) | (g + shade) << 5 | (b + shade) << 10);
@@ -120,7 +121,8 @@ class StagePictureTest : public ::testing::Test, public StageWorld {
       return std::array<double, 3>{v[0] / l, v[1] / l, v[2] / l};
     };
     auto cross = [](std::array<double, 3> a, std::array<double, 3> b) {
-      return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+      return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                   a[0] * b[1] - a[1] * b[0]};
     };
     f = unit(f);
     const auto right = unit(cross({0, 1, 0}, f));
@@ -144,11 +146,16 @@ class StagePictureTest : public ::testing::Test, public StageWorld {
       }
     }
     make_image(256, 256, pixels);
-    for (u32 i = 0; i < 4; i++) set_half(kImageAnim + kAnimRect + 2 * i, std::array<u16, 4>{u16(kImageX), 0, 256, 256}[i]);
+    for (u32 i = 0; i < 4; i++)
+      set_half(kImageAnim + kAnimRect + 2 * i, std::array<u16, 4>{u16(kImageX), 0, 256, 256}[i]);
     kit::StageColorsSpec colours;
     for (u32 i = 0; i < 4; i++) {
-      colours.sides[i] = {kit::Rgb{40, 60, 140}, {40, 60, 140}, {150, 110, 90}, {150, 110, 90},
-                          i < 2 ? kit::Rgb{20, 30, 90} : kit::Rgb{120, 90, 60}, {0, 0, 0}};
+      colours.sides[i] = {kit::Rgb{40, 60, 140},
+                          {40, 60, 140},
+                          {150, 110, 90},
+                          {150, 110, 90},
+                          i < 2 ? kit::Rgb{20, 30, 90} : kit::Rgb{120, 90, 60},
+                          {0, 0, 0}};
     }
     put(kSaved, kit::stage_colors(colours));
     set(kColorsSaved, kSaved);
@@ -174,10 +181,12 @@ class StagePictureTest : public ::testing::Test, public StageWorld {
     set(kBackdrops, kBackdrop0);
     set(kBackdrops + 4, kBackdrop1);
     for (u32 i = 0; i < 4; i++) colours.sides[i][5] = {70, 90, 40};
-    for (u32 k = 0; k < 8; k++) colours.fades[k] = k % 4 < 2 ? kit::Rgb{90, 80, 60} : kit::Rgb{70, 90, 40};
+    for (u32 k = 0; k < 8; k++)
+      colours.fades[k] = k % 4 < 2 ? kit::Rgb{90, 80, 60} : kit::Rgb{70, 90, 40};
     put(kSaved, kit::stage_colors(colours));
     // A warm tint, then a quarter-strength darkening toward blue.
-    set_slots({kit::LightSlotSpec{1, 0, 22, 6, 2, -4}, kit::LightSlotSpec{1, 2, 24, 0, 0, 5}, {}, {}});
+    set_slots(
+        {kit::LightSlotSpec{1, 0, 22, 6, 2, -4}, kit::LightSlotSpec{1, 2, 24, 0, 0, 5}, {}, {}});
     place_scrolls();
     place_models();
   }
@@ -232,7 +241,8 @@ class StagePictureTest : public ::testing::Test, public StageWorld {
     for (u32 k = 1; k <= 8; k++) {
       for (u32 b = 0; b < 2; b++) {
         const u32 packets = kPackets + 0x200 * k + 0x100 * b;
-        ASSERT_TRUE(run(kBuildPackets, {kModelBlobs + 0x400 * u32(model[k - 1]), packets}).has_value())
+        ASSERT_TRUE(
+            run(kBuildPackets, {kModelBlobs + 0x400 * u32(model[k - 1]), packets}).has_value())
             << trap;
       }
     }
@@ -249,7 +259,8 @@ class StagePictureTest : public ::testing::Test, public StageWorld {
   // The ordering table linked as the battle clears it: each entry to the nearer one, the
   // nearest to the end, the far entry first.
   void link_ot() {
-    for (u32 k = 0; k < kOtEntries; ++k) set(kOt + 4 * k, k == 0 ? kTerminator : (kOt + 4 * (k - 1)) & kTerminator);
+    for (u32 k = 0; k < kOtEntries; ++k)
+      set(kOt + 4 * k, k == 0 ? kTerminator : (kOt + 4 * (k - 1)) & kTerminator);
   }
   static bool in_ot(u32 p) { return p >= kOt && p < kOt + 4 * kOtEntries; }
   // The primitives of the whole table in drawing order, the entries left out.
@@ -281,7 +292,8 @@ class StagePictureTest : public ::testing::Test, public StageWorld {
       if (c.args[0] != kMoveWorker) continue;
       const u32 from = c.args[5], to = c.args[6], size = c.args[7];
       device.core().write_gp0_words(std::vector<u32>{0x80000000, from, to, size});
-      const u32 sx = from & 0x3FF, sy = (from >> 16) & 0x1FF, dx = to & 0x3FF, dy = (to >> 16) & 0x1FF;
+      const u32 sx = from & 0x3FF, sy = (from >> 16) & 0x1FF, dx = to & 0x3FF,
+                dy = (to >> 16) & 0x1FF;
       const u32 w = size & 0xFFFF, h = size >> 16;
       for (u32 r = 0; r < h; r++) {
         for (u32 i = 0; i < w; i++) {
@@ -307,7 +319,8 @@ class StagePictureTest : public ::testing::Test, public StageWorld {
   static void load_image(qel_core::devices::gpu::Gpu& device, reference::Image& vram, u32 x, u32 y,
                          u32 w, u32 h, const std::vector<u16>& pixels) {
     std::vector<u32> words{0xA0000000, x | y << 16, w | h << 16};
-    for (u32 k = 0; k < w * h; k += 2) words.push_back(pixels[k] | static_cast<u32>(pixels[k + 1]) << 16);
+    for (u32 k = 0; k < w * h; k += 2)
+      words.push_back(pixels[k] | static_cast<u32>(pixels[k + 1]) << 16);
     device.core().write_gp0_words(words);
     for (u32 r = 0; r < h; r++) std::memcpy(&vram[kVramWidth * (y + r) + x], &pixels[w * r], 2 * w);
   }
@@ -319,8 +332,10 @@ class StagePictureTest : public ::testing::Test, public StageWorld {
     std::vector<u16> lit(256 * 256);
     for (u32 k = 0; k < lit.size(); k++) lit[k] = half(kPixels2 + 2 * k);
     load_image(device, vram, kImageX, 0, 256, 256, lit);
-    load_image(device, vram, kNearX, kRangeY, 256, kNearHeight, mountains(kNearHeight, 0.22, 3, 9, 8, 6));
-    load_image(device, vram, kFarX, kRangeY, 256, kFarHeight, mountains(kFarHeight, 0.3, 5, 12, 13, 17));
+    load_image(device, vram, kNearX, kRangeY, 256, kNearHeight,
+               mountains(kNearHeight, 0.22, 3, 9, 8, 6));
+    load_image(device, vram, kFarX, kRangeY, 256, kFarHeight,
+               mountains(kFarHeight, 0.3, 5, 12, 13, 17));
     std::vector<u16> strips(64 * 2 * kStripRows);
     for (u32 y = 0; y < 2 * kStripRows; y++) {
       for (u32 x = 0; x < 64; x++) strips[64 * y + x] = strip_texel(x, y, y / kStripRows);
@@ -377,7 +392,9 @@ TEST_F(StagePictureTest, TheDeviceDrawsTheReferencePictureOfTheStage) {
     for (const u32 p : far) strips += p >= kBackdrop0 && p < kBackdrop1 + kit::kPanoramaBytes;
     ASSERT_GE(strips, 6u) << "both backdrops' strips and the near one's fills";
     // Every part drawn; the mode-0 box's faces all in the far entry, no other part's there.
-    const auto part_of = [](u32 p) { return p >= kPackets + 0x200 && p < kPackets + 0x200 * 9 ? (p - kPackets) / 0x200 : 0; };
+    const auto part_of = [](u32 p) {
+      return p >= kPackets + 0x200 && p < kPackets + 0x200 * 9 ? (p - kPackets) / 0x200 : 0;
+    };
     std::array<u32, 9> in_far{}, in_table{};
     for (const u32 p : far) in_far[part_of(p)]++;
     for (const u32 p : table_packets()) in_table[part_of(p)]++;
@@ -394,13 +411,15 @@ TEST_F(StagePictureTest, TheDeviceDrawsTheReferencePictureOfTheStage) {
     const auto shown = device.vram();
     u32 differing = 0;
     for (u32 y = 0; y < kHeight; ++y) {
-      for (u32 x = 0; x < kWidth; ++x) differing += shown[kVramWidth * y + x] != vram[kVramWidth * y + x];
+      for (u32 x = 0; x < kWidth; ++x)
+        differing += shown[kVramWidth * y + x] != vram[kVramWidth * y + x];
     }
     EXPECT_EQ(differing, 0u);
-    const auto matched = qel_testkit::golden::match(
-        picture(vram),
-        std::filesystem::path(QEL_BATTLE_STAGE_GOLDEN_DIR) / ("battle_stage_" + std::to_string(frame) + ".png"),
-        ::testing::TempDir());
+    const auto matched =
+        qel_testkit::golden::match(picture(vram),
+                                   std::filesystem::path(QEL_BATTLE_STAGE_GOLDEN_DIR) /
+                                       ("battle_stage_" + std::to_string(frame) + ".png"),
+                                   ::testing::TempDir());
     EXPECT_TRUE(matched) << (matched ? "" : matched.error());
   }
 }

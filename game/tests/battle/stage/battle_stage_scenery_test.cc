@@ -75,10 +75,12 @@ TEST_F(StageSceneryTest, PartsDrawByDisplayMode) {
       if (c.mode == 1 || c.mode == 2) {
         want.m[0] = want.m[8] = 4096;
         want.m[3] = want.m[6] = want.m[2] = want.m[5] = 0;
-        for (u32 r = 0; r < 3; r++) want.m[3 * r + 1] = c.mode == 2 ? (r == 1 ? 4096 : 0) : view.m[3 * r + 1];
+        for (u32 r = 0; r < 3; r++)
+          want.m[3 * r + 1] = c.mode == 2 ? (r == 1 ? 4096 : 0) : view.m[3 * r + 1];
       }
       for (u32 i = 0; i < 4; i++) {
-        EXPECT_EQ(d.args[5 + i], HostGte::pair(want.m[2 * i], want.m[2 * i + 1])) << "mode " << c.mode;
+        EXPECT_EQ(d.args[5 + i], HostGte::pair(want.m[2 * i], want.m[2 * i + 1]))
+            << "mode " << c.mode;
       }
       EXPECT_EQ(s32(s16(d.args[9])), want.m[8]) << "mode " << c.mode;
       EXPECT_EQ(s32(d.args[10]), want.t[0]) << "mode " << c.mode;

@@ -85,7 +85,9 @@ class StageSkyTest : public ::testing::Test, public StageWorld {
       return std::array<s32, 3>{s16(t[0] + k * ax / 256), s16(k * spec.horizon_height / 256),
                                 s16(t[2] + k * az / 256)};
     };
-    auto project_y = [&](std::array<s32, 3> p) { return s16(g.rtps(p[0], p[1], p[2]).first >> 16); };
+    auto project_y = [&](std::array<s32, 3> p) {
+      return s16(g.rtps(p[0], p[1], p[2]).first >> 16);
+    };
     const s16 h = project_y(point(256));
     const s16 hc = h > 240 ? 240 : h;
     const s16 second = project_y(point(spec.second_scale));
@@ -124,12 +126,14 @@ class StageSkyTest : public ::testing::Test, public StageWorld {
     g.set_control(26, u32(u16(spec.screen_distance)));
     auto vertex = [&](u32 r, u32 col) {
       const u32 a = kit::kSkyVertices + 8 * (9 * r + col);
-      return std::array<s32, 3>{s16(out.sky[a] | out.sky[a + 1] << 8), s16(out.sky[a + 2] | out.sky[a + 3] << 8),
+      return std::array<s32, 3>{s16(out.sky[a] | out.sky[a + 1] << 8),
+                                s16(out.sky[a + 2] | out.sky[a + 3] << 8),
                                 s16(out.sky[a + 4] | out.sky[a + 5] << 8)};
     };
     for (u32 r = 0; r < 8; r++) {
       for (u32 col = 0; col < 8; col++) {
-        const auto a = vertex(r, col), bb = vertex(r, col + 1), cc = vertex(r + 1, col), d = vertex(r + 1, col + 1);
+        const auto a = vertex(r, col), bb = vertex(r, col + 1), cc = vertex(r + 1, col),
+                   d = vertex(r + 1, col + 1);
         g.set_v(0, a[0], a[1], a[2]);
         g.set_v(1, bb[0], bb[1], bb[2]);
         g.set_v(2, cc[0], cc[1], cc[2]);
@@ -179,11 +183,44 @@ TEST_F(StageSkyTest, HorizonCases) {
   };
   const Case cases[] = {
       // The horizon at 120 + 360 x 512 / 1024 = 300: clamped to 240 for the lower parts.
-      {"below the screen", 360, 1024, 192, {0, 0, -1000}, {0, 0, 0}, false, false, true, true, 0, 240},
+      {"below the screen",
+       360,
+       1024,
+       192,
+       {0, 0, -1000},
+       {0, 0, 0},
+       false,
+       false,
+       true,
+       true,
+       0,
+       240},
       // The horizon at 120 - 180 = -60 and the second point above the screen too.
-      {"above the screen", -360, 1024, 192, {0, 0, -1000}, {0, 0, 0}, false, true, false, false, 0, 0},
+      {"above the screen",
+       -360,
+       1024,
+       192,
+       {0, 0, -1000},
+       {0, 0, 0},
+       false,
+       true,
+       false,
+       false,
+       0,
+       0},
       // The horizon at 59, the second point (ten times as far) at -13.
-      {"second point above", -300, 1000, 2560, {0, 0, 0}, {0, 0, 1500}, false, true, true, true, 0, 58},
+      {"second point above",
+       -300,
+       1000,
+       2560,
+       {0, 0, 0},
+       {0, 0, 1500},
+       false,
+       true,
+       true,
+       true,
+       0,
+       58},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,7 +354,8 @@ TEST_F(StageSkyTest, AgreesWithTheHostModel) {
     c.target = {s16(pick(-3000, 3000)), s16(pick(-1500, 500)), s16(pick(-3000, 3000))};
     c.eye = {s16(c.target[0] + pick(-5000, 5000)), s16(c.target[1] + pick(-3000, 3000)),
              s16(c.target[2] + pick(-5000, 5000))};
-    c.view = rotation(kRotMatrixYXZ, {s16(pick(-400, 400)), s16(pick(0, 4095)), s16(pick(-100, 100))});
+    c.view =
+        rotation(kRotMatrixYXZ, {s16(pick(-400, 400)), s16(pick(0, 4095)), s16(pick(-100, 100))});
     c.view.t = {pick(-2000, 2000), pick(-1000, 1000), pick(500, 8000)};
     const u32 b = trial & 1;
     ASSERT_TRUE(run(kSetFrame, {kOt, b}).has_value());

@@ -42,15 +42,20 @@ constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kGteData = gte::kData, kGteControl = gte::kControl;
 // The battle's globals the stage reads and writes.
 constexpr u32 kImageAnim = game_globals::battle_stage_image_anim;
-constexpr u32 kImageWidth = game_globals::battle_stage_image_width, kImageHeight = game_globals::battle_stage_image_height;
-constexpr u32 kColorsSaved = game_globals::battle_stage_colors_saved, kColorsWorking = game_globals::battle_stage_colors_working;
-constexpr u32 kSkyPointer = game_globals::battle_stage_sky, kBackdrops = game_globals::battle_stage_backdrops;
+constexpr u32 kImageWidth = game_globals::battle_stage_image_width,
+              kImageHeight = game_globals::battle_stage_image_height;
+constexpr u32 kColorsSaved = game_globals::battle_stage_colors_saved,
+              kColorsWorking = game_globals::battle_stage_colors_working;
+constexpr u32 kSkyPointer = game_globals::battle_stage_sky,
+              kBackdrops = game_globals::battle_stage_backdrops;
 constexpr u32 kScrolls = game_globals::battle_stage_texture_scrolls,
               kPartsPointer = game_globals::battle_stage_model_parts,
               kTablePointer = game_globals::battle_stage_model_table;
 constexpr u32 kLightSlots = game_globals::battle_light_slots;
-constexpr u32 kBackgroundPointers = game_globals::battle_buffer0_background_color_ptr;  // then 0x800D2D48
-constexpr u32 kCameraMatrix = 0x800D30BC, kEye = game_globals::battle_camera_view_eye, kTarget = game_globals::battle_camera_view_target;
+constexpr u32 kBackgroundPointers =
+    game_globals::battle_buffer0_background_color_ptr;  // then 0x800D2D48
+constexpr u32 kCameraMatrix = 0x800D30BC, kEye = game_globals::battle_camera_view_eye,
+              kTarget = game_globals::battle_camera_view_target;
 constexpr u32 kDepthShiftWord = game_globals::field_model_ot_depth_shift;
 constexpr u32 kProjectionKind = 0x70000004, kWideView = 0x70500004, kCaptureFlag = 0x70A00000;
 constexpr u32 kScratchPart = 0x1F800040;
@@ -106,7 +111,9 @@ class StageWorld : public qel_testkit::ModuleHost {
 
   void set_shalf(u32 a, s32 v) { set_half(a, static_cast<u16>(v)); }
   void set_control(u32 reg, u32 v) { set(kGteControl + 4 * reg, v); }
-  void put(u32 a, const std::vector<u8>& bytes) { std::memcpy(memory + a, bytes.data(), bytes.size()); }
+  void put(u32 a, const std::vector<u8>& bytes) {
+    std::memcpy(memory + a, bytes.data(), bytes.size());
+  }
   void put(const std::vector<kit::Placed>& writes) {
     for (const kit::Placed& p : writes) put(p.address, p.bytes);
   }
@@ -155,9 +162,13 @@ class StageWorld : public qel_testkit::ModuleHost {
     set(kImageAnim + kAnimPixels2, kPixels2);
     set_byte(kImageAnim + kAnimDirty, 1);
     set_half(kImageAnim + kAnimActive, 1);
-    for (u32 i = 0; i < 4; i++) set_half(kImageAnim + kAnimRect + 2 * i, std::array<u16, 4>{320, 0, static_cast<u16>(width), static_cast<u16>(height)}[i]);
+    for (u32 i = 0; i < 4; i++)
+      set_half(kImageAnim + kAnimRect + 2 * i,
+               std::array<u16, 4>{320, 0, static_cast<u16>(width), static_cast<u16>(height)}[i]);
   }
-  void set_slots(const std::array<kit::LightSlotSpec, 4>& s) { put(kLightSlots, kit::light_slots(s)); }
+  void set_slots(const std::array<kit::LightSlotSpec, 4>& s) {
+    put(kLightSlots, kit::light_slots(s));
+  }
 
   void clear_log() { set(kCalls, 0); }
   std::vector<Call> calls(u32 tag) const {

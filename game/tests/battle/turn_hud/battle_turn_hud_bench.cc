@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_turn_hud_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/bench_call.h"
-#include "battle_turn_hud_ids.h"
-#include "battle/global_addresses.h"
+#include "qel_testkit/console_memory.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // pass's double is weak, so that the picture module's real one takes its place.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "battle_turn_hud_ids.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "system/gpu.h"
-#include "battle_turn_hud_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_turn_hud_test;

@@ -1,8 +1,8 @@
 // The turn HUD test module's entries, each from the argument block.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
-#include "runtime/memory.h"
 #include "battle_turn_hud_ids.h"
+#include "runtime/memory.h"
 
 using namespace battle_turn_hud_test;
 

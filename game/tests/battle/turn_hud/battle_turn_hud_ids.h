@@ -29,11 +29,11 @@ constexpr unsigned kFrameChain = 0x801E0000;
 constexpr unsigned kFrameChainCapacity = 5000;
 
 enum TurnHudEntry : unsigned {
-  kPanel = 1,    // battle_update_party_panel
+  kPanel = 1,     // battle_update_party_panel
   kTurnHudPrims,  // battle_draw_hud_prims
-  kLateHud,      // battle_draw_late_hud
-  kSetBuffer,    // b: the drawing buffer byte and the battle area's buffer
-  kTurnHudStep,  // the mode-1 HUD step: the panel, then the links
+  kLateHud,       // battle_draw_late_hud
+  kSetBuffer,     // b: the drawing buffer byte and the battle area's buffer
+  kTurnHudStep,   // the mode-1 HUD step: the panel, then the links
 };
 
 }  // namespace battle_turn_hud_test

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "battle/global_addresses.h"
+#include "battle_turn_hud_ids.h"
 #include "qel_testkit/battle/state_dump.h"
 #include "tests/battle/hud_lists/battle_hud_lists_fixture.h"
-#include "battle_turn_hud_ids.h"
 #include "tests/shared/host/gpu_picture.h"
-#include "battle/global_addresses.h"
 
 namespace battle_turn_hud_test {
 namespace {
@@ -50,7 +50,8 @@ struct CellArt {
 };
 
 std::vector<CellArt> art() {
-  std::vector<CellArt> out{{143, 0, 0, 80, 20, 0, 0, 0}, {82, 80, 0, 16, 16, -8, -8, 1},
+  std::vector<CellArt> out{{143, 0, 0, 80, 20, 0, 0, 0},
+                           {82, 80, 0, 16, 16, -8, -8, 1},
                            {83, 96, 0, 20, 20, -10, -10, 2}};
   for (u32 d = 0; d <= 10; ++d) {
     out.push_back({103 + d, static_cast<u16>(8 * d), 32, 7, 9, 0, 0, d == 10 ? 2u : 0u});
@@ -63,9 +64,16 @@ std::vector<CellArt> art() {
 kit::GlyphCells picture_cells() {
   kit::GlyphCells cells;
   for (const CellArt& a : art()) {
-    cells[a.cell] = {kit::GlyphPart{.u = a.u, .v = a.v, .w = a.w, .h = a.h, .x = a.x, .y = a.y,
-                                    .mode = 0, .clut_x = static_cast<s16>(16 * a.palette),
-                                    .clut_y = kClutRow, .page_x = kPageX}};
+    cells[a.cell] = {kit::GlyphPart{.u = a.u,
+                                    .v = a.v,
+                                    .w = a.w,
+                                    .h = a.h,
+                                    .x = a.x,
+                                    .y = a.y,
+                                    .mode = 0,
+                                    .clut_x = static_cast<s16>(16 * a.palette),
+                                    .clut_y = kClutRow,
+                                    .page_x = kPageX}};
   }
   return cells;
 }
@@ -78,8 +86,10 @@ std::vector<u8> page_texels() {
     for (s32 y = 0; y < a.h; ++y)
       for (s32 x = 0; x < a.w; ++x) {
         const bool edge = x == 0 || y == 0 || x == a.w - 1 || y == a.h - 1;
-        t[256 * (a.v + y) + a.u + x] =
-            edge ? 15 : (x + 2 * y + static_cast<s32>(a.cell)) % 3 == 0 ? 1 + a.cell % 13 : 0;
+        t[256 * (a.v + y) + a.u + x] = edge ? 15
+                                       : (x + 2 * y + static_cast<s32>(a.cell)) % 3 == 0
+                                           ? 1 + a.cell % 13
+                                           : 0;
       }
   }
   for (u32 v = 0; v < 4; ++v)
@@ -116,7 +126,8 @@ class TurnHudPicture : public HudLists {
     const s16 places[12] = {0, 8, 16, 26, 34, 42, 50, 0, 8, 16, 24, 32};
     for (u32 s = 0; s < 3; ++s)
       for (u32 k = 0; k < 24; ++k) {
-        set_half(kGlyphX + 2 * (24 * s + k), static_cast<u16>(k < 12 ? 96 * s + 12 + places[k] : 0));
+        set_half(kGlyphX + 2 * (24 * s + k),
+                 static_cast<u16>(k < 12 ? 96 * s + 12 + places[k] : 0));
       }
     set(kGraphics + 41540, kSheetX);
     set(kGraphics + 41544, kSheetY);
@@ -158,14 +169,16 @@ class TurnHudPicture : public HudLists {
       const u32 g = kGraphics + kFadeQuads + 36 * k;
       set(g, 8u << 24);
       memory[g + 7] = 0x38;
-      for (u32 v = 2; v < 4; ++v) memory[g + 4 + 8 * v] = memory[g + 5 + 8 * v] = memory[g + 6 + 8 * v] = 79;
+      for (u32 v = 2; v < 4; ++v)
+        memory[g + 4 + 8 * v] = memory[g + 5 + 8 * v] = memory[g + 6 + 8 * v] = 79;
     }
   }
   std::unique_ptr<gpu_picture::PictureMemory> fresh_picture() const {
     static const std::vector<u8> texels = page_texels();
     auto pic = std::make_unique<gpu_picture::PictureMemory>(kWidth, kHeight);
     pic->load_backdrop([](u32 x, u32 y) {
-      return static_cast<u16>((3 + x / 24) | (4 + y / 20) << 5 | (((x / 40 + y / 30) % 2) ? 10 : 5) << 10);
+      return static_cast<u16>((3 + x / 24) | (4 + y / 20) << 5 |
+                              (((x / 40 + y / 30) % 2) ? 10 : 5) << 10);
     });
     pic->load_page_4bit(kPageX, [](u32 u, u32 v) { return texels[256 * v + u]; });
     pic->load_palettes(3, kClutRow, colour);

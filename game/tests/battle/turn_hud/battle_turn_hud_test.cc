@@ -4,18 +4,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "battle/global_addresses.h"
+#include "battle_turn_hud_ids.h"
 #include "qel_core/runtime/presentation.h"
 #include "tests/battle/hud_lists/battle_hud_lists_fixture.h"
-#include "battle_turn_hud_ids.h"
-#include "battle/global_addresses.h"
 
 namespace battle_turn_hud_test {
 namespace {
 
 using battle_hud_lists_test::HudLists;
-using call_log::Call;
 using battle_hud_lists_test::kBattleSlots;
 using battle_hud_lists_test::kPartyCharacterIds;
+using call_log::Call;
 using u8 = std::uint8_t;
 using u16 = std::uint16_t;
 using u32 = std::uint32_t;
@@ -51,7 +51,8 @@ class TurnHud : public HudLists {
   void SetUp() override {
     HudLists::SetUp();
     memory[kPanelLayout] = 1;
-    for (u32 k = 0; k < 9; ++k) set_half(kPanelXByLayout + 2 * k, static_cast<u16>(k < 3 ? 0 : 10 + 3 * (k - 3)));
+    for (u32 k = 0; k < 9; ++k)
+      set_half(kPanelXByLayout + 2 * k, static_cast<u16>(k < 3 ? 0 : 10 + 3 * (k - 3)));
     set(kGlyphXPointer, kGlyphX);
     for (u32 k = 0; k < 72; ++k) set_half(kGlyphX + 2 * k, static_cast<u16>(8 * (k % 24) + k / 24));
     set(kMessageWindowPointer, kMessageWindow);
@@ -71,7 +72,8 @@ class TurnHud : public HudLists {
     }
     set(kGraphics + kSheetX, 0x3C5);  // U = (0x3C5 & 63) x 2 = 10
     set(kGraphics + kSheetY, 0x1F4);  // V = 0xF4
-    for (u32 k = 0; k < 4; ++k) set_half(kGraphics + kSheetCluts + 2 * k, static_cast<u16>(0x7000 + k));
+    for (u32 k = 0; k < 4; ++k)
+      set_half(kGraphics + kSheetCluts + 2 * k, static_cast<u16>(0x7000 + k));
     set(kOt + 4, kOt & kLinkMask);
     clear_log();
   }
@@ -146,7 +148,8 @@ TEST_F(TurnHud, DirtyNumbersAreRebuiltWithBlanksAndTheWarningTint) {
     const u32 hp_group = kGraphics + kHpGlyphs + 3200 * s;
     std::vector<Call> want;
     for (u32 k = 0; k < c.hp_cells.size(); ++k) {
-      want.push_back(draw(c.hp_cells[k].first, hp_group + 80 * k, 1, glyph_x(s, c.hp_cells[k].second), 16));
+      want.push_back(
+          draw(c.hp_cells[k].first, hp_group + 80 * k, 1, glyph_x(s, c.hp_cells[k].second), 16));
     }
     EXPECT_EQ(draws_into(hp_group, 3200), want);
     EXPECT_EQ(count(kHpCount + 4 * s), static_cast<s32>(c.hp_cells.size()));
@@ -159,7 +162,8 @@ TEST_F(TurnHud, DirtyNumbersAreRebuiltWithBlanksAndTheWarningTint) {
                                     : c.level == 1 ? std::vector<u32>{0, 128, 128, 0}
                                                    : std::vector<u32>{0, 128, 0, 0};
     for (u32 k = 0; k < c.hp_cells.size(); ++k) EXPECT_EQ(tint(s, k, 1), colour) << k;
-    EXPECT_EQ(tint(s, static_cast<u32>(c.hp_cells.size()), 1), (std::vector<u32>{1, 0x11, 0x11, 0x11}));
+    EXPECT_EQ(tint(s, static_cast<u32>(c.hp_cells.size()), 1),
+              (std::vector<u32>{1, 0x11, 0x11, 0x11}));
     EXPECT_EQ(ui(kHpBuffer + s), 1);
     EXPECT_EQ(ui(kFigureBuffer + s), 1);
     EXPECT_EQ(ui(kDirty + s), 0);
@@ -173,8 +177,8 @@ TEST_F(TurnHud, APointsFigureShowsItsDigitsAndKeepsTheBlanksSteps) {
   call(kPanel);
   const u32 group = kGraphics + kFigureGlyphs + 640;
   const s32 x = origin(2) + 192 + 74;
-  EXPECT_EQ(draws_into(group, 320),
-            (std::vector<Call>{draw(135, group, 0, x + 12, 37), draw(138, group + 80, 0, x + 18, 37)}));
+  EXPECT_EQ(draws_into(group, 320), (std::vector<Call>{draw(135, group, 0, x + 12, 37),
+                                                       draw(138, group + 80, 0, x + 18, 37)}));
 }
 
 TEST_F(TurnHud, ACleanSlotKeepsItsCopyAndAnEmptyDirtySlotStaysDirty) {
@@ -209,7 +213,7 @@ TEST_F(TurnHud, FuelGaugesChangeColourAtAQuarterAndAnEighth) {
   };
   const u32 zero_length = static_cast<u32>(0xFFFFFFFFu * 5600u) / 10000u;
   const std::vector<Case> cases = {
-      {25, 100, 14, {0, 0, 255}},   {24, 100, 13, {255, 255, 0}}, {12, 100, 6, {255, 255, 0}},
+      {25, 100, 14, {0, 0, 255}},    {24, 100, 13, {255, 255, 0}}, {12, 100, 6, {255, 255, 0}},
       {11, 100, 6, {255, 127, 127}}, {100, 100, 56, {0, 0, 255}},  {5, 0, zero_length, {0, 0, 255}},
   };
   for (const Case& c : cases) {
@@ -221,9 +225,10 @@ TEST_F(TurnHud, FuelGaugesChangeColourAtAQuarterAndAnEighth) {
     buffer(1);
     call(kPanel);
     const u32 q = kGraphics + kFadeQuads + 36 * 1;
-    const s16 x = static_cast<s16>(origin(0) + 40), right = static_cast<s16>(x + static_cast<s32>(c.length));
-    EXPECT_EQ((std::vector<s32>{shalf(q + 8), shalf(q + 10), shalf(q + 16), shalf(q + 18), shalf(q + 24),
-                                shalf(q + 26), shalf(q + 32), shalf(q + 34)}),
+    const s16 x = static_cast<s16>(origin(0) + 40),
+              right = static_cast<s16>(x + static_cast<s32>(c.length));
+    EXPECT_EQ((std::vector<s32>{shalf(q + 8), shalf(q + 10), shalf(q + 16), shalf(q + 18),
+                                shalf(q + 24), shalf(q + 26), shalf(q + 32), shalf(q + 34)}),
               (std::vector<s32>{x, 34, right, 34, x, 38, right, 38}));
     EXPECT_EQ((std::vector<s32>{byte(q + 4), byte(q + 5), byte(q + 6)}), c.colour);
     EXPECT_EQ((std::vector<s32>{byte(q + 12), byte(q + 13), byte(q + 14)}), c.colour);
@@ -239,7 +244,8 @@ TEST_F(TurnHud, APointsGaugeIsTwicePointsLongAndGreenAndOtherModesWriteNothing) 
   const u32 q = kGraphics + kFadeQuads + 36 * 2;
   EXPECT_EQ(shalf(q + 16) - shalf(q + 8), 40);
   EXPECT_EQ(shalf(q + 8), origin(1) + 96 + 40);
-  EXPECT_EQ((std::vector<s32>{byte(q + 4), byte(q + 5), byte(q + 6)}), (std::vector<s32>{0, 255, 0}));
+  EXPECT_EQ((std::vector<s32>{byte(q + 4), byte(q + 5), byte(q + 6)}),
+            (std::vector<s32>{0, 255, 0}));
   EXPECT_EQ(byte(other + 8), 0xEE);
   EXPECT_EQ(ui(kChargeDrawn), 0);
 }
@@ -252,8 +258,8 @@ struct GaugeCase {
 };
 
 TEST_F(TurnHud, TurnGaugesShrinkAsTheTimerRuns) {
-  const std::vector<GaugeCase> cases = {
-      {100, 0, 56}, {100, 50, 28}, {100, 100, 0}, {100, 150, -28}, {0, 0, 56}, {0, 30, 56}};
+  const std::vector<GaugeCase> cases = {{100, 0, 56},    {100, 50, 28}, {100, 100, 0},
+                                        {100, 150, -28}, {0, 0, 56},    {0, 30, 56}};
   for (const GaugeCase& c : cases) {
     SCOPED_TRACE(c.length);
     SCOPED_TRACE(c.value);
@@ -264,8 +270,8 @@ TEST_F(TurnHud, TurnGaugesShrinkAsTheTimerRuns) {
     call(kPanel);
     const u32 q = kGraphics + kShadeQuads + 52 * 5;
     const s32 x = origin(2) + 192 + 45;
-    EXPECT_EQ((std::vector<s32>{shalf(q + 8), shalf(q + 20), shalf(q + 32), shalf(q + 44), shalf(q + 10),
-                                shalf(q + 34)}),
+    EXPECT_EQ((std::vector<s32>{shalf(q + 8), shalf(q + 20), shalf(q + 32), shalf(q + 44),
+                                shalf(q + 10), shalf(q + 34)}),
               (std::vector<s32>{x, x + c.width, x, x + c.width, 26, 30}));
     EXPECT_EQ((std::vector<s32>{byte(q + 12), byte(q + 24), byte(q + 13), byte(q + 37)}),
               (std::vector<s32>{10, static_cast<u8>(10 + 2 * c.width), 0xF4, 0xF8}));
@@ -284,7 +290,8 @@ TEST_F(TurnHud, TheTurnGaugesPaletteFollowsThePilotsStatus) {
     set_half(rec(0) + kStatus84, c.s84_low);
     set_half(rec(0) + kStatus84 + 2, c.s84_high);
     call(kPanel);
-    EXPECT_EQ(half(kGraphics + kShadeQuads + 14), c.clut) << c.s7c << " " << c.s84_low << " " << c.s84_high;
+    EXPECT_EQ(half(kGraphics + kShadeQuads + 14), c.clut)
+        << c.s7c << " " << c.s84_low << " " << c.s84_high;
   }
 }
 
@@ -296,8 +303,10 @@ TEST_F(TurnHud, TheChargeBarFollowsTheTimerOnFootAndTheFuelInAGear) {
     s16 value;
     s32 length;
   };
-  const std::vector<Case> cases = {{false, 0, 0, 0, 30, 39},  {true, 1, 50, 100, 30, 28},
-                                   {true, 1, 5, 0, 30, 0},     {true, 7, 50, 100, 30, 39},
+  const std::vector<Case> cases = {{false, 0, 0, 0, 30, 39},
+                                   {true, 1, 50, 100, 30, 28},
+                                   {true, 1, 5, 0, 30, 0},
+                                   {true, 7, 50, 100, 30, 39},
                                    {false, 0, 0, 0, -100, 112}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fuel);
@@ -315,8 +324,8 @@ TEST_F(TurnHud, TheChargeBarFollowsTheTimerOnFootAndTheFuelInAGear) {
     call(kPanel);
     const u32 q = kGraphics + kShadeQuads + 52 * 7;
     const s32 top = 206 - 2 * c.length;
-    EXPECT_EQ((std::vector<s32>{shalf(q + 8), shalf(q + 10), shalf(q + 20), shalf(q + 22), shalf(q + 32),
-                                shalf(q + 34), shalf(q + 44), shalf(q + 46)}),
+    EXPECT_EQ((std::vector<s32>{shalf(q + 8), shalf(q + 10), shalf(q + 20), shalf(q + 22),
+                                shalf(q + 32), shalf(q + 34), shalf(q + 44), shalf(q + 46)}),
               (std::vector<s32>{12, 206, 12, top, 20, 206, 20, top}));
     EXPECT_EQ(byte(q + 24), static_cast<u8>(10 + 2 * c.length));
     EXPECT_EQ(half(q + 14), 0x7001);
@@ -352,7 +361,9 @@ class TurnHudLinks : public TurnHud {
     memory[G + 25620] = 1;
     memory[G + 25616] = 77;
     memory[kUi + 152] = 1;
-    for (u32 k = 0; k < 4; ++k) memory[kUi + 116 + k] = static_cast<u8>(1 + k % 2), memory[kUi + 132 + k] = static_cast<u8>(k % 2);
+    for (u32 k = 0; k < 4; ++k)
+      memory[kUi + 116 + k] = static_cast<u8>(1 + k % 2),
+                         memory[kUi + 132 + k] = static_cast<u8>(k % 2);
     const u8 modes[3] = {1, 2, 0};
     for (u32 j = 0; j < 3; ++j) {
       const u32 panel = G + kMemberPanels + 484 * j;
@@ -369,7 +380,9 @@ class TurnHudLinks : public TurnHud {
     memory[kUi + 123] = 2, memory[kUi + 164] = 1;
     memory[kUi + 131] = 1, memory[kUi + 162] = 0;
     set(kUi + 208, 2), set(kUi + 212, 1), memory[kUi + 163] = 1;
-    for (u32 g = 0; g < 3; ++g) memory[kLists + 23936 + g] = static_cast<u8>(1 + g), memory[kLists + 23951 + g] = static_cast<u8>(g % 2);
+    for (u32 g = 0; g < 3; ++g)
+      memory[kLists + 23936 + g] = static_cast<u8>(1 + g),
+                              memory[kLists + 23951 + g] = static_cast<u8>(g % 2);
     memory[kPage + 1642] = 0, memory[kPage + 1644] = 1;
     set(kArrows + 224, 100);
     memory[kArrows + 228] = 1;
@@ -411,11 +424,14 @@ class TurnHudLinks : public TurnHud {
       if (ui(204 + j) == 0) continue;
       const u32 panel = G + kMemberPanels + 484 * j;
       if (byte(panel + kPanelMode) == 1) cells(a, panel, byte(panel + 482), byte(panel + 480));
-      if (byte(panel + kPanelMode) == 2) cells(a, panel + 160, byte(panel + 483), byte(panel + 480));
-      cells(a, G + kFigureGlyphs + 320 * j, word(kUi + kFigureCount + 4 * j), ui(kFigureBuffer + j));
+      if (byte(panel + kPanelMode) == 2)
+        cells(a, panel + 160, byte(panel + 483), byte(panel + 480));
+      cells(a, G + kFigureGlyphs + 320 * j, word(kUi + kFigureCount + 4 * j),
+            ui(kFigureBuffer + j));
     }
     if (ui(175) != 0) cells(a, G + 2504, ui(123), ui(164));
-    for (u32 j = 0; j < 3; ++j) cells(a, G + kHpGlyphs + 3200 * j, word(kUi + kHpCount + 4 * j), ui(kHpBuffer + j));
+    for (u32 j = 0; j < 3; ++j)
+      cells(a, G + kHpGlyphs + 3200 * j, word(kUi + kHpCount + 4 * j), ui(kHpBuffer + j));
     for (u32 j = 0; j < 3; ++j) {
       if (byte(kBattleSlots + 28 * j + 2) == 127) continue;
       cells(a, G + 2072 + 80 * j, 1, ui(131));
@@ -432,7 +448,8 @@ class TurnHudLinks : public TurnHud {
     a.push_back(mark_of(kTagMessages));
     if (ui(168) != 0) {
       const u32 groups[3] = {21840, 22080, 23680};
-      for (u32 g = 0; g < 3; ++g) cells(a, kLists + groups[g], byte(kLists + 23936 + g), byte(kLists + 23951 + g));
+      for (u32 g = 0; g < 3; ++g)
+        cells(a, kLists + groups[g], byte(kLists + 23936 + g), byte(kLists + 23951 + g));
     }
     const u32 ma = byte(kPage + 1642), mb = byte(kPage + 1644), rows = byte(kPage + 1646);
     const u32 kind = ui(183);
@@ -595,8 +612,8 @@ TEST_F(LateHud, TheRecordCoversWhatTheScriptWindowAndTheMessageFrameLinked) {
       EXPECT_EQ(store.current[0].word(1), c.last & kLinkMask);
     }
     std::vector<u32> tags;
-    for (const Call& k : logged({kTagGrow, kTagPageGlyphs, kTagMessages, kTagFrame, kTagGaugesAndWindows,
-                                 kTagSteppedLine, kTagHudLists})) {
+    for (const Call& k : logged({kTagGrow, kTagPageGlyphs, kTagMessages, kTagFrame,
+                                 kTagGaugesAndWindows, kTagSteppedLine, kTagHudLists})) {
       tags.push_back(k.tag);
       if (k.tag == kTagFrame) {
         EXPECT_EQ(k.args, (std::vector<u32>{kMessageWindow, kEntry, 1, 0, 0, 0, 0}));

@@ -4,8 +4,8 @@
 // frame are the frame suite's).
 #include <random>
 
-#include "tests/battle/shared/host/battle_target_model.h"
 #include "battle_turn_results_fixture.h"
+#include "tests/battle/shared/host/battle_target_model.h"
 
 namespace battle_turn_results_test {
 namespace battle_target_choice_test {

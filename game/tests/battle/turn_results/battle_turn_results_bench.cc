@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "qel_testkit/console_memory.h"
-#include "qel_game/native.h"
-#include "qel_testkit/geometry_tables.h"
-#include "qel_testkit/bench_call.h"
-#include "battle_turn_results_ids.h"
 #include "battle/global_addresses.h"
+#include "battle_turn_results_ids.h"
+#include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
+#include "qel_testkit/console_memory.h"
+#include "qel_testkit/geometry_tables.h"
 
 namespace {
 

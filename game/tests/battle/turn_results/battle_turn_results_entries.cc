@@ -3,8 +3,8 @@
 #include "battle/battle.h"
 #include "battle/resolve/resolve.h"
 #include "battle/turn/turn.h"
-#include "runtime/memory.h"
 #include "battle_turn_results_ids.h"
+#include "runtime/memory.h"
 
 using namespace battle_turn_results_test;
 

@@ -10,19 +10,19 @@
 #include <initializer_list>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
-#include "tests/battle/shared/host/console_rand.h"
+#include "battle/global_addresses.h"
+#include "battle_turn_results_ids.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_turn_results_ids.h"
-#include "battle/global_addresses.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/battle/shared/host/console_rand.h"
+#include "tests/shared/host/call_log.h"
 
 namespace battle_turn_results_test {
 

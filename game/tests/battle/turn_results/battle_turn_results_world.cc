@@ -6,11 +6,11 @@
 #include "battle/hud/hud.h"
 #include "battle/resolve/resolve.h"
 #include "battle/turn/turn.h"
+#include "battle_turn_results_ids.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"
 #include "tests/battle/shared/module/battle_sprite_doubles.h"
-#include "battle_turn_results_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_turn_results_test;

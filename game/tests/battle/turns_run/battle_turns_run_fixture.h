@@ -8,16 +8,16 @@
 #include <cstddef>
 #include <functional>
 
+#include "battle/global_addresses.h"
+#include "battle_turns_run_ids.h"
 #include "qel_core/runtime/pad.h"
 #include "qel_testkit/battle/ai_script.h"
 #include "qel_testkit/battle/command_panel.h"
 #include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/setup.h"
+#include "system/global_addresses.h"
 #include "tests/battle/loads/battle_loads_fixture.h"
 #include "tests/battle/menu_strikes/battle_menu_strikes_ids.h"
-#include "battle_turns_run_ids.h"
-#include "battle/global_addresses.h"
-#include "system/global_addresses.h"
 
 namespace battle_loads_test {
 
@@ -170,7 +170,8 @@ class TurnsRun : public BattleLoads {
     longest_frame = std::max(longest_frame, took.count());
   }
   // One whole turn of `slot`, frame by frame; before each frame `each_frame` may press.
-  void turn(u32 slot, const std::function<void()>& each_frame = [] {}) {
+  void turn(
+      u32 slot, const std::function<void()>& each_frame = [] {}) {
     set(kArgs, slot);
     set(kLog, 0);
     set_byte(kMessage, kStaleMessage);

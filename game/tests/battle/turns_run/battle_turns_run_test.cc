@@ -4,8 +4,8 @@
 // preparation, command loop, attack page, action list, battle menu task, result events and
 // resolution run frame by frame. Hit points, result codes, the messages asked for, the turn
 // count, the next timers and the turn timers running again follow the host model of the rules.
-#include "tests/battle/combat/battle_combat_model.h"
 #include "battle_turns_run_fixture.h"
+#include "tests/battle/combat/battle_combat_model.h"
 
 namespace battle_loads_test {
 namespace {
@@ -21,7 +21,8 @@ TEST_F(TurnsRun, AnEnemyTheMemberByPadAndAMemberByItselfTakeTheirTurnsInARow) {
     world.target = target;
     world.cmd = battle_combat_test::sure_division(power);
     battle_combat_test::Model{world}.formula4();
-    world.rec[target].pilot.hp = static_cast<u16>(world.rec[target].pilot.hp - world.damage[target]);
+    world.rec[target].pilot.hp =
+        static_cast<u16>(world.rec[target].pilot.hp - world.damage[target]);
     return world.result[target];
   };
   const u16 count = half(kTurnCount);

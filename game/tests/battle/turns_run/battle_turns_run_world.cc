@@ -7,11 +7,11 @@
 #include "battle/hud/hud.h"
 #include "battle/mode/event_script.h"
 #include "battle/turn/turn.h"
+#include "battle_turns_run_ids.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/system.h"
 #include "tests/battle/loads/battle_loads_ids.h"
-#include "battle_turns_run_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_loads_test;

@@ -1,7 +1,7 @@
 // The turn upkeep test module's entries, each from the argument block.
 #include "battle/turn/turn.h"
-#include "runtime/memory.h"
 #include "battle_upkeep_ids.h"
+#include "runtime/memory.h"
 
 using namespace battle_upkeep_test;
 

@@ -17,17 +17,17 @@ constexpr unsigned kChildBlocks = 0x80192000;  // handed out upward, 256 apart
 constexpr unsigned kEffectResource = 0x80194000;
 
 // The doubles' cells.
-constexpr unsigned kFramesRun = 0x801A0000;       // battle_run_frame and battle_wait_frame calls
-constexpr unsigned kTasksLeft = 0x801A0004;       // what the task count answers; a frame takes one
-constexpr unsigned kPoseFrames = 0x801A0008;      // frames a started animation 10 lasts
-constexpr unsigned kPoseAfter = 0x801A000C;       // the animation byte it leaves
-constexpr unsigned kConditions = 0x801A0010;      // u8[11]: the shown condition of each slot
-constexpr unsigned kAttackable = 0x801A001C;      // slot bits battle_can_attack_slot allows
-constexpr unsigned kFinishAfter = 0x801A0020;     // waits before the action is marked finished
-constexpr unsigned kRoute = 0x801A0024;           // the route planner's answer
-constexpr unsigned kEffectsFound = 0x801A0028;    // bits 9 to 11: effect ids the search finds
-constexpr unsigned kNextChild = 0x801A002C;       // the child double's next block; 0: none made
-constexpr unsigned kFrameLimit = 0x801A0030;      // frames before the doubles trap
+constexpr unsigned kFramesRun = 0x801A0000;     // battle_run_frame and battle_wait_frame calls
+constexpr unsigned kTasksLeft = 0x801A0004;     // what the task count answers; a frame takes one
+constexpr unsigned kPoseFrames = 0x801A0008;    // frames a started animation 10 lasts
+constexpr unsigned kPoseAfter = 0x801A000C;     // the animation byte it leaves
+constexpr unsigned kConditions = 0x801A0010;    // u8[11]: the shown condition of each slot
+constexpr unsigned kAttackable = 0x801A001C;    // slot bits battle_can_attack_slot allows
+constexpr unsigned kFinishAfter = 0x801A0020;   // waits before the action is marked finished
+constexpr unsigned kRoute = 0x801A0024;         // the route planner's answer
+constexpr unsigned kEffectsFound = 0x801A0028;  // bits 9 to 11: effect ids the search finds
+constexpr unsigned kNextChild = 0x801A002C;     // the child double's next block; 0: none made
+constexpr unsigned kFrameLimit = 0x801A0030;    // frames before the doubles trap
 constexpr unsigned kGiveCommandAfter = 0x801A0034;  // waits before commandGiven is set; 0 never
 
 // The call log: a count, then for each call its tag and five argument words.
@@ -64,7 +64,7 @@ enum Entry : unsigned {
   kCountDown = 1,  // slot
   kDrain,          // slot
   kTidy,
-  kAuto,      // slot
+  kAuto,       // slot
   kUpkeepAll,  // the countdown and the drain of all eleven slots
 };
 

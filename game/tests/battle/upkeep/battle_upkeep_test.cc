@@ -166,53 +166,114 @@ struct CountdownCase {
 const std::vector<CountdownCase>& countdown_cases() {
   static const std::vector<CountdownCase> cases = {
       {"on foot, a status with turns left counts down",
-       false, {{124, 0x1000}}, {{349, 2}}, {{124, 0x1000}}, {{349, 1}}},
+       false,
+       {{124, 0x1000}},
+       {{349, 2}},
+       {{124, 0x1000}},
+       {{349, 1}}},
       {"on foot, the last turn clears the status",
-       false, {{124, 0x1000}}, {{349, 1}}, {{124, 0}}, {{349, 0}}},
+       false,
+       {{124, 0x1000}},
+       {{349, 1}},
+       {{124, 0}},
+       {{349, 0}}},
       {"a timer already 0 wraps to 255 and the status stays",
-       false, {{128, 0x1000}}, {{350, 0}}, {{128, 0x1000}}, {{350, 255}}},
+       false,
+       {{128, 0x1000}},
+       {{350, 0}},
+       {{128, 0x1000}},
+       {{350, 255}}},
       {"a status that is off leaves its timer alone",
-       false, {{128, 0x0400}}, {{351, 1}}, {{128, 0x0400}}, {{351, 1}}},
+       false,
+       {{128, 0x0400}},
+       {{351, 1}},
+       {{128, 0x0400}},
+       {{351, 1}}},
       {"+351 expiring clears bit 0x0020 of +122 too",
-       false, {{128, 0x0800}, {122, 0x0021}}, {{351, 1}}, {{128, 0}, {122, 0x0001}}, {{351, 0}}},
+       false,
+       {{128, 0x0800}, {122, 0x0021}},
+       {{351, 1}},
+       {{128, 0}, {122, 0x0001}},
+       {{351, 0}}},
       {"a permanent bit blocks its timer",
-       false, {{132, 0x8000}, {134, 0x8000}}, {{352, 1}}, {{132, 0x8000}, {134, 0x8000}},
+       false,
+       {{132, 0x8000}, {134, 0x8000}},
+       {{352, 1}},
+       {{132, 0x8000}, {134, 0x8000}},
        {{352, 1}}},
       {"the pair at +132 counts bits 15 to 11 on timers +352 to +356",
-       false, {{132, 0xF800}, {134, 0x2000}}, {{352, 1}, {353, 3}, {354, 1}, {355, 1}, {356, 9}},
+       false,
+       {{132, 0xF800}, {134, 0x2000}},
+       {{352, 1}, {353, 3}, {354, 1}, {355, 1}, {356, 9}},
        {{132, 0x2000 | 0x4000 | 0x0800}, {134, 0x2000}},
        {{352, 0}, {353, 2}, {354, 1}, {355, 0}, {356, 8}}},
       {"the pair at +136 counts bits 15, 14 and 12, not 13",
-       false, {{136, 0xF000}}, {{357, 1}, {358, 3}, {359, 1}}, {{136, 0x6000}},
+       false,
+       {{136, 0xF000}},
+       {{357, 1}, {358, 3}, {359, 1}},
+       {{136, 0x6000}},
        {{357, 0}, {358, 2}, {359, 0}}},
       {"elements at +140 count by groups of four bits",
-       false, {{140, 0x3100}}, {{360, 1}, {361, 5}}, {{140, 0x0100}}, {{360, 0}, {361, 4}}},
+       false,
+       {{140, 0x3100}},
+       {{360, 1}, {361, 5}},
+       {{140, 0x0100}},
+       {{360, 0}, {361, 4}}},
       {"a permanent element of the group blocks the group's timer",
-       false, {{140, 0x0100}, {142, 0x0200}}, {{361, 1}}, {{140, 0x0100}, {142, 0x0200}},
+       false,
+       {{140, 0x0100}, {142, 0x0200}},
+       {{361, 1}},
+       {{140, 0x0100}, {142, 0x0200}},
        {{361, 1}}},
       {"on foot, the gear's words are not read",
-       false, {{288, 0x0200}}, {{349, 1}}, {{288, 0x0200}}, {{349, 1}}},
+       false,
+       {{288, 0x0200}},
+       {{349, 1}},
+       {{288, 0x0200}},
+       {{349, 1}}},
       {"in gear, 0x0100 runs its own timer and the group's",
-       true, {{288, 0x0100}}, {{350, 3}, {356, 1}}, {{288, 0}}, {{350, 2}, {356, 0}}},
+       true,
+       {{288, 0x0100}},
+       {{350, 3}, {356, 1}},
+       {{288, 0}},
+       {{350, 2}, {356, 0}}},
       {"in gear, 0x0200 expiring on +349 leaves the group's bits",
-       true, {{288, 0x0600}}, {{349, 1}, {356, 4}}, {{288, 0x0400}}, {{349, 0}, {356, 3}}},
+       true,
+       {{288, 0x0600}},
+       {{349, 1}, {356, 4}},
+       {{288, 0x0400}},
+       {{349, 0}, {356, 3}}},
       {"in gear, +352 expiring clears the pilot's +124 bit 0x1000",
-       true, {{288, 0x0020}, {124, 0x1800}}, {{352, 1}}, {{288, 0}, {124, 0x0800}}, {{352, 0}}},
+       true,
+       {{288, 0x0020}, {124, 0x1800}},
+       {{352, 1}},
+       {{288, 0}, {124, 0x0800}},
+       {{352, 0}}},
       {"in gear, the element bits 12 to 15 go together",
-       true, {{288, 0x9010}}, {{355, 1}, {353, 2}}, {{288, 0x0010}}, {{355, 0}, {353, 1}}},
+       true,
+       {{288, 0x9010}},
+       {{355, 1}, {353, 2}},
+       {{288, 0x0010}},
+       {{355, 0}, {353, 1}}},
       {"in gear, the words at +292",
-       true, {{292, 0x1060}}, {{358, 1}, {359, 2}, {360, 1}}, {{292, 0x0040}},
+       true,
+       {{292, 0x1060}},
+       {{358, 1}, {359, 2}, {360, 1}},
+       {{292, 0x0040}},
        {{358, 0}, {359, 1}, {360, 0}}},
       {"in gear, the pilot's timed statuses stand still",
-       true, {{124, 0x1000}, {132, 0x8000}}, {{357, 1}, {361, 1}},
-       {{124, 0x1000}, {132, 0x8000}}, {{357, 1}, {361, 1}}},
+       true,
+       {{124, 0x1000}, {132, 0x8000}},
+       {{357, 1}, {361, 1}},
+       {{124, 0x1000}, {132, 0x8000}},
+       {{357, 1}, {361, 1}}},
   };
   return cases;
 }
 
 TEST_F(BattleUpkeepTest, CountdownTable) {
-  const std::vector<u32> word_offsets = {122, 124, 126, 128, 130, 132, 134, 136,
-                                         138, 140, 142, 288, 292};
+  const std::vector<u32> word_offsets = {122, 124, 126, 128, 130, 132, 134,
+                                         136, 138, 140, 142, 288, 292};
   for (const CountdownCase& c : countdown_cases()) {
     SCOPED_TRACE(c.name);
     const u32 s = 4;
@@ -313,8 +374,7 @@ TEST_F(DrainTest, AmountsTruncate) {
   const std::vector<Case> cases = {
       {"maxHp 39 loses 1", 39, 0x0800, 0, 0, {popup(1, 0)}, 299, 450},
       {"maxHp 19: the pose without a popup", 19, 0x0800, 0, 0, {}, 300, 450},
-      {"both fuel drains give one popup of 20", 400, 0, 0x0080, 0x8000, {popup(20, 10)}, 300,
-       430},
+      {"both fuel drains give one popup of 20", 400, 0, 0x0080, 0x8000, {popup(20, 10)}, 300, 430},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -508,11 +568,11 @@ TEST_F(TidyTest, StatusMarksAddEffectSprites) {
   set_byte(kNewTasksActive, 1);
   call(kTidy);
   EXPECT_EQ(half(sequencer(3) + kMarks), 0x6000 | (0x83 << 5));
-  EXPECT_EQ(calls({kTagFind, kTagCreateChild}),
-            (std::vector<Call>{logged(kTagFind, {sprite(3), 9, 0}),
-                               logged(kTagFind, {sprite(3), 10, 0}),
-                               logged(kTagCreateChild, {sprite(3), kEffectResource + 0x100 + 0x140,
-                                                        kSharedSource, 0})}));
+  EXPECT_EQ(
+      calls({kTagFind, kTagCreateChild}),
+      (std::vector<Call>{logged(kTagFind, {sprite(3), 9, 0}), logged(kTagFind, {sprite(3), 10, 0}),
+                         logged(kTagCreateChild,
+                                {sprite(3), kEffectResource + 0x100 + 0x140, kSharedSource, 0})}));
   EXPECT_EQ(byte(kNewTasksActive), 1);
   EXPECT_EQ(byte(kChildBlocks + kAnimation), 10);
   EXPECT_EQ(word(kChildBlocks + kPartner), sprite(3));
@@ -527,10 +587,10 @@ TEST_F(TidyTest, ADownPilotLosesItsEffectSprites) {
   set_half(record(5) + kWord3, 0x3000);
   call(kTidy);
   EXPECT_EQ(half(sequencer(5) + kMarks), 0);
-  EXPECT_EQ(calls({kTagFind, kTagCreateChild}),
-            (std::vector<Call>{logged(kTagFind, {sprite(5), 9, 1}),
-                               logged(kTagFind, {sprite(5), 10, 1}),
-                               logged(kTagFind, {sprite(5), 11, 1})}));
+  EXPECT_EQ(
+      calls({kTagFind, kTagCreateChild}),
+      (std::vector<Call>{logged(kTagFind, {sprite(5), 9, 1}), logged(kTagFind, {sprite(5), 10, 1}),
+                         logged(kTagFind, {sprite(5), 11, 1})}));
 }
 
 TEST_F(TidyTest, WithoutAnAnimationTableOnlyRemovalsRun) {
@@ -583,9 +643,7 @@ class AutoTest : public BattleUpkeepTest {
     EXPECT_EQ(seen, 1u);
     return o;
   }
-  Member base() const {
-    return {12345, 1, 3, false, 0, 0, 0xFFFF, 0x07F8, 50, 10, 9};
-  }
+  Member base() const { return {12345, 1, 3, false, 0, 0, 0xFFFF, 0x07F8, 50, 10, 9}; }
 };
 
 TEST_F(AutoTest, AgreesWithTheModelOnRandomMembers) {
@@ -656,10 +714,9 @@ TEST_F(AutoTest, AttackQueuesTheApproachAndWaits) {
   EXPECT_EQ(half(event(0) + kEventParameter), 0);
   EXPECT_EQ(half(event(0) + kEventTargetMask), 1u << o.target);
   EXPECT_EQ(calls({kTagMenuOpen, kTagAttackStep, kTagCloseQueue}),
-            (std::vector<Call>{
-                logged(kTagMenuOpen, {0, m.actor, o.target, m.actor + 1u}),
-                logged(kTagAttackStep, {m.actor, o.variant + 1, 0, 0, 1}),
-                logged(kTagCloseQueue, {m.actor})}));
+            (std::vector<Call>{logged(kTagMenuOpen, {0, m.actor, o.target, m.actor + 1u}),
+                               logged(kTagAttackStep, {m.actor, o.variant + 1, 0, 0, 1}),
+                               logged(kTagCloseQueue, {m.actor})}));
   EXPECT_EQ(calls({kTagCameraMove}),
             (std::vector<Call>{logged(kTagCameraMove, {(1u << m.actor) | (1u << o.target)})}));
   // Two waits before the action, then waits until it is finished; the running flag is set
@@ -743,8 +800,8 @@ TEST_F(AutoTest, AnUnlearnedOrUnmaskedArtAttacks) {
     u32 tried = 0;
     for (u32 seed = 1; seed < 20000 && tried < 20; ++seed) {
       Rand r{seed};
-      if (r.next() % 100 <= 9) continue;           // boards
-      if (r.next() % 100 > 24) continue;           // no art drawn
+      if (r.next() % 100 <= 9) continue;  // boards
+      if (r.next() % 100 > 24) continue;  // no art drawn
       const u32 art = r.next() % kArtCounts[c.id];
       if ((kArtMasks[c.id] & c.learnt & (0x8000u >> art)) != 0) continue;
       m.seed = seed;

@@ -9,12 +9,12 @@
 #include "battle/resolve/resolve.h"
 #include "battle/scene/scene.h"
 #include "battle/turn/turn.h"
+#include "battle_upkeep_ids.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"
 #include "system/task.h"
-#include "battle_upkeep_ids.h"
 #include "tests/shared/module/call_log_append.h"
 
 using namespace battle_upkeep_test;

@@ -11,9 +11,9 @@
 #include "dialogue/global_addresses.h"
 #include "dialogue_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "qel_testkit/text_tables.h"
 #include "qel_testkit/translation_package.h"
 #include "system/global_addresses.h"
@@ -54,7 +54,8 @@ struct Bench {
   static Bytes message() {
     Bytes text;
     while (text.size() < kTextBytes) {
-      for (int i = 0; i < 10; i++) text.push_back(static_cast<std::uint8_t>('A' + text.size() % 26));
+      for (int i = 0; i < 10; i++)
+        text.push_back(static_cast<std::uint8_t>('A' + text.size() % 26));
       text.push_back(1);
     }
     text.push_back(0);
@@ -136,9 +137,9 @@ void run_frames(benchmark::State& state, bool held) {
   for (auto _ : state) {
     if (!bench.frame(buffer ^= 1)) state.SkipWithError("a frame failed");
   }
-  state.counters["characters"] = benchmark::Counter(
-      held ? 0.0 : static_cast<double>(state.iterations() * kWindows * 3),
-      benchmark::Counter::kIsRate);
+  state.counters["characters"] =
+      benchmark::Counter(held ? 0.0 : static_cast<double>(state.iterations() * kWindows * 3),
+                         benchmark::Counter::kIsRate);
 }
 
 void BM_FourWindowsRevealingThreeCharacters(benchmark::State& state) { run_frames(state, false); }

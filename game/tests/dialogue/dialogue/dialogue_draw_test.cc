@@ -68,12 +68,9 @@ TEST_F(Drawing, TheRowsAreLinkedFromTheTopEntryInTheGpusOrder) {
     r.highlight = 1;
   });
   const u32 buffer = 1;
-  const std::vector<u32> expected = {w + 48,
-                                     w + 72 + 16 * buffer,
-                                     sprite_at(w, 1, buffer, 0),
-                                     sprite_at(w, 0, buffer, 0),
-                                     w + 60,
-                                     sprite_at(w, 1, buffer, 1)};
+  const std::vector<u32> expected = {
+      w + 48, w + 72 + 16 * buffer,      sprite_at(w, 1, buffer, 0), sprite_at(w, 0, buffer, 0),
+      w + 60, sprite_at(w, 1, buffer, 1)};
   EXPECT_EQ(frame(w, buffer), expected);
   const Line ring0 = line(w, 0);
   const Sprt row1 = sprite(sprite_at(w, 0, buffer, 0));
@@ -116,7 +113,9 @@ TEST_P(LineHalves, WideLinesTakeASecondSprite) {
   set_width(w, 0, c.width);
   edit(w, [](Win& r) { r.flags = kActive | kHeld | kNoTile; });
   const std::vector<u32> chain = frame(w);
-  const auto linked = [&](u32 p) { return std::find(chain.begin(), chain.end(), p) != chain.end(); };
+  const auto linked = [&](u32 p) {
+    return std::find(chain.begin(), chain.end(), p) != chain.end();
+  };
   EXPECT_EQ(linked(sprite_at(w, 0, 0, 0)), c.left);
   EXPECT_EQ(linked(sprite_at(w, 0, 0, 1)), c.right);
   EXPECT_EQ(chain.size(), 2u + c.left + c.right) << "the two draw modes, without the tile";

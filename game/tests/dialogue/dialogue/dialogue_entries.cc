@@ -1,11 +1,11 @@
 // The dialogue test module's entry: the text resources and message-window routines one by one,
 // and a screen frame that draws windows through an ordering table as their owners do.
 #include "dialogue/dialogue.h"
+#include "dialogue_ids.h"
 #include "hooks/hooks.h"
 #include "runtime/types.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "dialogue_ids.h"
 
 using namespace dialogue_test;
 

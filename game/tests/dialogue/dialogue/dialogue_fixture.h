@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/global_addresses.h"
 #include "dialogue_ids.h"
-#include "tests/shared/host/heap_blocks.h"
+#include "mode/global_addresses.h"
 #include "qel_testkit/font_globals.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/text_tables.h"
 #include "qel_testkit/translation_package.h"
-#include "tests/shared/host/staging_area.h"
-#include "dialogue/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/heap_blocks.h"
+#include "tests/shared/host/staging_area.h"
 
 namespace dialogue_test {
 

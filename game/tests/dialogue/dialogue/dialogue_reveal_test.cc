@@ -4,9 +4,9 @@
 #include <array>
 
 #include "dialogue_fixture.h"
-#include "tests/shared/host/glyph_reference.h"
 #include "qel_core/text/locale/encode.h"
 #include "qel_core/text/locale/package.h"
+#include "tests/shared/host/glyph_reference.h"
 
 namespace dialogue_test {
 namespace dialogue_reveal_test {
@@ -123,8 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CodeCase{"NewLineEndsTheStep", {'A', 1, 'B', 0}, 9, 2, kActive, 0, 0, 0},
         CodeCase{"PageWaits", {2, 'A', 0}, 9, 1, kActive | kWaiting | kNewPage, 0, 0, 2},
-        CodeCase{"PageTakesTheNewLineAfterIt", {2, 1, 'A', 0}, 9, 2,
-                 kActive | kWaiting | kNewPage, 0, 0, 2},
+        CodeCase{"PageTakesTheNewLineAfterIt",
+                 {2, 1, 'A', 0},
+                 9,
+                 2,
+                 kActive | kWaiting | kNewPage,
+                 0,
+                 0,
+                 2},
         CodeCase{"Pause", {3, 'A', 0}, 9, 1, kActive | kWaiting, 0, 0, 3},
         CodeCase{"Wait", {15, 0, 7, 'A', 0}, 9, 3, kActive, 7, 0, 0},
         CodeCase{"Done", {15, 2, 7, 'A', 0}, 9, 3, kActive, 7, 1, 0},
@@ -137,8 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"AnItemOfNoKindIsPassedOver", {15, 4, 'A', 'B', 0}, 2, 3, kActive, 0, 0, 0},
         // Sub-codes above 15 are passed over with the 15 before them, so bad text moves on.
         CodeCase{"ASubCodeAbove15IsPassedOver", {15, 16, 'A', 'B', 0}, 2, 3, kActive, 0, 0, 0},
-        CodeCase{"ASubCodeOf255IsPassedOver", {15, 255, 15, 200, 'B', 0}, 2, 4, kActive, 0, 0,
-                 0}),
+        CodeCase{"ASubCodeOf255IsPassedOver", {15, 255, 15, 200, 'B', 0}, 2, 4, kActive, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Reveal, MarkStoresTheByteThatFollowsAndDrawsIt) {
@@ -260,8 +265,8 @@ TEST_F(Reveal, ATextThatInsertsItselfRevealsWhatItCanAndEnds) {
       {"an entry that inserts an empty one, then itself", "{42}{res 25 1}{43}", 1, 1},
   };
   std::map<u32, Bytes> tables;
-  tables[24] = text_kit::resource_table(24, {markup("{78}"), markup("{res 24 1}"),
-                                             markup("{res 25 3}"), markup("{78}{res 24 3}")});
+  tables[24] = text_kit::resource_table(
+      24, {markup("{78}"), markup("{res 24 1}"), markup("{res 25 3}"), markup("{78}{res 24 3}")});
   tables[25] = text_kit::resource_table(
       25, {markup("{78}"), markup("{res 25 2}{res 25 1}"), Bytes{0}, markup("{res 24 2}")});
   install_system_text(tables);
@@ -416,9 +421,8 @@ TEST_F(Reveal, TheFourthLineScrollsAndTheSlotsGoRoundLinesPlusOne) {
     u8 slot;
     bool wrapped;
   };
-  const After expected[] = {{0, 0, 0, false}, {1, 0, 1, false}, {2, 0, 2, false},
-                            {0, 1, 3, true},  {1, 2, 0, true},  {2, 0, 1, true},
-                            {0, 1, 2, true}};
+  const After expected[] = {{0, 0, 0, false}, {1, 0, 1, false}, {2, 0, 2, false}, {0, 1, 3, true},
+                            {1, 2, 0, true},  {2, 0, 1, true},  {0, 1, 2, true}};
   for (const After& e : expected) {
     step();
     const Win r = window(w_);
@@ -501,8 +505,12 @@ TEST_P(AddedGlyphs, AreComposedFromTheirBaseGlyph) {
   const u32 font = word(::text::kFont);
   put(font + 16 + ('T' - 32) * 22, glyph_bytes(kDiagonal));
   put(font + 16 + ('U' - 32) * 22, glyph_bytes(kCorner));
-  install({.glyphs = {{.base = c.base, .wide = c.wide, .turn = c.turn, .drop = c.drop,
-                       .replace = c.replace, .rows = record_rows(c.rows)}}});
+  install({.glyphs = {{.base = c.base,
+                       .wide = c.wide,
+                       .turn = c.turn,
+                       .drop = c.drop,
+                       .replace = c.replace,
+                       .rows = record_rows(c.rows)}}});
   const Bytes scratch = bytes(kScratchGlyph, 22);
   begin({0xFF, 32, 'A', 0}, 1);
   step();
@@ -515,25 +523,53 @@ INSTANTIATE_TEST_SUITE_P(
     Records, AddedGlyphs,
     ::testing::Values(
         AddedCase{"AsTheBase", 'T', false, false, 0, 0, {}, kDiagonal},
-        AddedCase{"DropTheTopRow", 'T', true, false, 0x0001, 0, {},
-                  {0, 0x4000, 0x2000, 0x1000, 0x0800, 0x0400, 0x0200, 0x0100, 0x0080, 0x0040,
-                   0x0020}},
-        AddedCase{"DropTheBottomRow", 'T', false, false, 0x0400, 0, {},
-                  {0, 0x8000, 0x4000, 0x2000, 0x1000, 0x0800, 0x0400, 0x0200, 0x0100, 0x0080,
-                   0x0040}},
-        AddedCase{"DropTwoAndOrARow", 'T', false, false, 0x0003, 0,
-                  {0xF000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0010},
-                  {0xF000, 0, 0x2000, 0x1000, 0x0800, 0x0400, 0x0200, 0x0100, 0x0080, 0x0040,
-                   0x0030}},
-        AddedCase{"ReplaceARow", 'T', false, false, 0, 0x0006,
-                  {0, 0x0F00, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                  {0x8000, 0x0F00, 0, 0x1000, 0x0800, 0x0400, 0x0200, 0x0100, 0x0080, 0x0040,
-                   0x0020}},
+        AddedCase{
+            "DropTheTopRow",
+            'T',
+            true,
+            false,
+            0x0001,
+            0,
+            {},
+            {0, 0x4000, 0x2000, 0x1000, 0x0800, 0x0400, 0x0200, 0x0100, 0x0080, 0x0040, 0x0020}},
+        AddedCase{
+            "DropTheBottomRow",
+            'T',
+            false,
+            false,
+            0x0400,
+            0,
+            {},
+            {0, 0x8000, 0x4000, 0x2000, 0x1000, 0x0800, 0x0400, 0x0200, 0x0100, 0x0080, 0x0040}},
+        AddedCase{
+            "DropTwoAndOrARow",
+            'T',
+            false,
+            false,
+            0x0003,
+            0,
+            {0xF000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0010},
+            {0xF000, 0, 0x2000, 0x1000, 0x0800, 0x0400, 0x0200, 0x0100, 0x0080, 0x0040, 0x0030}},
+        AddedCase{
+            "ReplaceARow",
+            'T',
+            false,
+            false,
+            0,
+            0x0006,
+            {0, 0x0F00, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {0x8000, 0x0F00, 0, 0x1000, 0x0800, 0x0400, 0x0200, 0x0100, 0x0080, 0x0040, 0x0020}},
         // Rows 2 to 4 and columns 0 to 2 hold pixels: (2, 0) goes to (4, 2), (4, 2) to (2, 0).
-        AddedCase{"Turned", 'U', false, true, 0, 0, {}, {0, 0, 0x8000, 0, 0x6000, 0, 0, 0, 0,
-                                                          0, 0}},
+        AddedCase{
+            "Turned", 'U', false, true, 0, 0, {}, {0, 0, 0x8000, 0, 0x6000, 0, 0, 0, 0, 0, 0}},
         // Dropping row 3 moves rows 0 to 2 down: the pixels then lie in rows 3 and 4.
-        AddedCase{"TurnedAfterTheDrop", 'U', false, true, 0x0008, 0, {},
+        AddedCase{"TurnedAfterTheDrop",
+                  'U',
+                  false,
+                  true,
+                  0x0008,
+                  0,
+                  {},
                   {0, 0, 0, 0x8000, 0x6000, 0, 0, 0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -544,11 +580,16 @@ TEST_F(Reveal, TheHostsPackageWritersAddedGlyphsAreDrawnAsTheHostComposesThem) {
   const u32 font = word(::text::kFont);
   put(font + 16 + ('T' - 32) * 22, glyph_bytes(kDiagonal));
   put(font + 16 + ('U' - 32) * 22, glyph_bytes(kCorner));
-  const std::vector<host::Glyph> glyphs = {
-      {.character = U'\u0168', .drop = 0x0008, .clear = 0x0001,
-       .accent = {0xF000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0010}, .turn = true, .base = 'U'},
-      {.character = U'\u0166', .accent = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0030}, .wide = true,
-       .base = 'T'}};
+  const std::vector<host::Glyph> glyphs = {{.character = U'\u0168',
+                                            .drop = 0x0008,
+                                            .clear = 0x0001,
+                                            .accent = {0xF000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0010},
+                                            .turn = true,
+                                            .base = 'U'},
+                                           {.character = U'\u0166',
+                                            .accent = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0030},
+                                            .wide = true,
+                                            .base = 'T'}};
   auto memory = module.memory();
   const auto installed =
       host::install(memory, host::Image{host::package_bytes({}, glyphs), "host"});
@@ -587,8 +628,8 @@ TEST_F(Reveal, JapaneseGlyphsComeFromTheHostsFont) {
     const auto b = glyph_bytes(rows);
     japanese.glyphs.insert(japanese.glyphs.end(), b.begin(), b.end());
   }
-  install({.added = locale::AddedLanguage{
-               .font = japanese, .limit = static_cast<u32>(japanese.record().size())}});
+  install({.added = locale::AddedLanguage{.font = japanese,
+                                          .limit = static_cast<u32>(japanese.record().size())}});
   set(::text::kFontTwoByteThreshold, 240);
   const Bytes scratch = bytes(kScratchGlyph, 22);
   for (const auto& [code, width] : {std::pair<u8, s16>{33, 2}, {38, 3}}) {

@@ -47,14 +47,14 @@ class Screen : public DialogueModule {
         {{23, text_kit::resource_table(23, {locale::game_text("Ax"), locale::game_text("Bow"),
                                             locale::game_text("Sw")})},
          {24, text_kit::resource_table(24, {locale::game_text("r0"), locale::game_text("r1")})},
-         {49, text_kit::resource_table(49, {locale::game_text("L1"), locale::game_text("R1"),
-                                            locale::game_text("X")})},
+         {49, text_kit::resource_table(
+                  49, {locale::game_text("L1"), locale::game_text("R1"), locale::game_text("X")})},
          {27, number_code_table()}});
     put(kGameData + 20 * 4, locale::game_text("Alan"));
     put(kPartySlots, Bytes{4, 0xFF, 0xFF});
     put(kButtonAssignment, Bytes{0, 0, 0, 2});
-    for (u32 g = 0; g < 8; g++) japanese_.glyphs.insert(japanese_.glyphs.end(), kKanji.begin(),
-                                                        kKanji.end());
+    for (u32 g = 0; g < 8; g++)
+      japanese_.glyphs.insert(japanese_.glyphs.end(), kKanji.begin(), kKanji.end());
     japanese_.first_one_byte = 32;
     japanese_.narrow_one_byte = 4;
     install({.added = locale::AddedLanguage{.font = japanese_,
@@ -179,8 +179,8 @@ TEST_F(Screen, MessagesRevealFrameByFrameIntoVideoMemoryAndOntoTheScreen) {
   for (; frame < 400; frame++) {
     const Win before = window(w);
     if ((before.flags & kActive) == 0 && before.queued == 0) break;
-    const bool page_starts = (before.flags & kActive) == 0 ||
-                             (before.flags & (kWaiting | kNewPage)) == kNewPage;
+    const bool page_starts =
+        (before.flags & kActive) == 0 || (before.flags & (kWaiting | kNewPage)) == kNewPage;
     // What this frame links: the rows as the last frame left them, or none on a new page.
     std::array<std::pair<Placed, s16>, kLines> shown{};
     for (u32 c = 0; c < kLines; c++) {
@@ -216,9 +216,9 @@ TEST_F(Screen, MessagesRevealFrameByFrameIntoVideoMemoryAndOntoTheScreen) {
     // The picture: each displayed row at its screen row in its plane's colours, black around.
     for (u32 c = 0; c < kLines; c++) {
       const auto& [p, width] = shown[c];
-      const auto image = width > 0 ? reference(pages[p.page][p.number], static_cast<u32>(width),
-                                               p.slot & 1)
-                                   : hooks_test::GlyphImage(kWidth + 6, 13);
+      const auto image =
+          width > 0 ? reference(pages[p.page][p.number], static_cast<u32>(width), p.slot & 1)
+                    : hooks_test::GlyphImage(kWidth + 6, 13);
       for (u32 y = 0; y < 14; y++) {
         for (u32 x = 0; x < 4 * kWidth; x++) {
           const bool inside = y < 13 && x < 4u * static_cast<u32>(width);

@@ -241,8 +241,8 @@ TEST_F(TextResources, TheGettersReadTheirTablesOfTheSystemText) {
                                          {5, 48}, {6, 50}, {7, 51}, {8, 52}};
   std::map<u32, Bytes> tables;
   for (const auto& [getter, k] : getters) {
-    tables[k] = text_kit::resource_table(static_cast<u16>(k), {{'a', 0}, {'b', 'c', 0},
-                                                               {static_cast<u8>('0' + getter), 0}});
+    tables[k] = text_kit::resource_table(
+        static_cast<u16>(k), {{'a', 0}, {'b', 'c', 0}, {static_cast<u8>('0' + getter), 0}});
   }
   install_system_text(tables);
   for (const auto& [getter, k] : getters) {
@@ -258,8 +258,8 @@ TEST_F(TextResources, AnEntryWithATranslationGivesTheTranslatedText) {
   install_system_text({{22, text_kit::resource_table(0x1622, {{'A', 0}, rope})}});
   const u32 offset = half(system_table(22) + 4 + 2);
   locale::Language language;
-  language.by_place.push_back({locale::place_key(rope, 1, static_cast<u16>(offset), 0x1622),
-                               locale::game_text("Seil")});
+  language.by_place.push_back(
+      {locale::place_key(rope, 1, static_cast<u16>(offset), 0x1622), locale::game_text("Seil")});
   install({.active = 1, .built_in = {language}});
   EXPECT_EQ(text_at(call(kNamedGetter, {3, 1})), (Bytes{'S', 'e', 'i', 'l'}));
   EXPECT_EQ(call(kNamedGetter, {3, 0}), system_table(22) + 8);

@@ -13,7 +13,9 @@ constexpr u32 kScreenY = 160;
 
 using Windows = DialogueModule;
 
-u16 tpage(u32 x, u32 y) { return static_cast<u16>((y & 0x100) >> 4 | (x >> 6 & 0xF) | (y & 0x200) << 2); }
+u16 tpage(u32 x, u32 y) {
+  return static_cast<u16>((y & 0x100) >> 4 | (x >> 6 & 0xF) | (y & 0x200) << 2);
+}
 u32 words_of(u32 tag) { return tag >> 24; }
 
 TEST_F(Windows, OpeningOneLineOf32SetsTheRecordTheTileAndTwoBlocks) {
@@ -142,7 +144,8 @@ TEST_F(Windows, QueuedMessagesAreTranslatedAndKeptFirstInFirstOut) {
     EXPECT_EQ(block_size(node), 8u);
     messages.push_back(word(node + 4));
   }
-  const u32 translated = word(installed.languages.at(1).text_entries.at(locale::text_key(hello)) + 8);
+  const u32 translated =
+      word(installed.languages.at(1).text_entries.at(locale::text_key(hello)) + 8);
   EXPECT_EQ(messages, (std::vector<u32>{translated, texts[1], texts[2]}));
   EXPECT_EQ(text_at(translated), (Bytes{'H', 'a', 'l', 'l', 'o'}));
 }

@@ -7,8 +7,8 @@
 
 #include "dispatch_map_reader.h"
 #include "qel_game/native.h"
-#include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/bench_call.h"
+#include "qel_testkit/scripted_imports.h"
 
 namespace {
 

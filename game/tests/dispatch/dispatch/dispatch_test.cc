@@ -404,12 +404,17 @@ TEST_F(Dispatch, AnswersGivenInPlace) {
     int dispatcher;
     std::uint32_t address, result;
   };
-  const Case cases[] = {{1, 0x80071A50, 1},         {2, 0x8007A568, 3},
-                        {0, 0x80071A50, kReturned}, {3, 0x80071A50, kReturned},
-                        {2, 0x8003CD00, kArgs[0]},  {5, 0x8003CD00, kArgs[0]},
-                        {1, 0x8003F190, 0},         {12, 0x80025710, kReturned},
+  const Case cases[] = {{1, 0x80071A50, 1},
+                        {2, 0x8007A568, 3},
+                        {0, 0x80071A50, kReturned},
+                        {3, 0x80071A50, kReturned},
+                        {2, 0x8003CD00, kArgs[0]},
+                        {5, 0x8003CD00, kArgs[0]},
+                        {1, 0x8003F190, 0},
+                        {12, 0x80025710, kReturned},
                         // The script runner's in-place work: player, emitters, sound volume.
-                        {8, 0x80076C3C, kHandBack + 1}, {8, 0x80076C68, kHandBack + 2},
+                        {8, 0x80076C3C, kHandBack + 1},
+                        {8, 0x80076C68, kHandBack + 2},
                         {8, 0x80076D50, kHandBack + 3}};
   for (const auto& c : cases) {
     place(*the_map().find(c.dispatcher, c.address), 0);

@@ -7,9 +7,9 @@ namespace field_actor_commands_test {
 enum Entry : unsigned {
   kInitDigests = 1,
   kHeapInit,
-  kStep,            // one step of the interpreter: the handler of the opcode at the current pc
+  kStep,             // one step of the interpreter: the handler of the opcode at the current pc
   kRunInstructions,  // limit
-  kPlaceOnFloor,    // x, z
+  kPlaceOnFloor,     // x, z
   kSyncPosition,
   kFacingOctant,
 };
@@ -19,7 +19,7 @@ constexpr unsigned kArguments = 0x80042000;  // u32[8]
 constexpr unsigned kCalls = 0x80040000;
 constexpr unsigned kCallCapacity = 200;
 enum CallTag : unsigned {
-  kCallPlayEffect = 1,  // effect, channel
+  kCallPlayEffect = 1,   // effect, channel
   kCallSelectDirectory,  // group, sub
   kCallFileSize,         // file
   kCallReadFile,         // file, destination, flags

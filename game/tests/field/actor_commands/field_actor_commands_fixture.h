@@ -13,8 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogue/global_addresses.h"
+#include "field/global_addresses.h"
 #include "field_actor_commands_entries.h"
-#include "tests/field/shared/host/field_suite_setup.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
@@ -26,9 +27,8 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "dialogue/global_addresses.h"
-#include "field/global_addresses.h"
 #include "runtime/cells.h"
+#include "tests/field/shared/host/field_suite_setup.h"
 
 namespace field_actor_commands_test {
 
@@ -60,8 +60,8 @@ constexpr u32 kActorCount = 4;
 
 // The game's globals these commands read or write, and the members the kit's records leave out.
 constexpr u32 kDirectionTables =
-    game_globals::field_direction_table;       // s16[3][8], field-overlay data
-constexpr u32 kViewAngle = L::kView + 0x10C;   // s16
+    game_globals::field_direction_table;      // s16[3][8], field-overlay data
+constexpr u32 kViewAngle = L::kView + 0x10C;  // s16
 constexpr u32 kActorBlockLoading = game_globals::field_actor_block_loading;
 constexpr u32 kMusicStreamRunning = game_globals::field_music_stream_running;
 constexpr u32 kWindows =
@@ -168,8 +168,7 @@ class ActorCommandTest : public field_suite::FieldModuleTest {
   static u16 after(std::string_view routine, u16 length) {
     return static_cast<u16>(opcode_length(routine) - 1 + length);
   }
-  void expect_done(const Outcome& o, std::string_view routine, u16 length,
-                   bool yielded = false) {
+  void expect_done(const Outcome& o, std::string_view routine, u16 length, bool yielded = false) {
     EXPECT_EQ(o.pc, after(routine, length)) << routine;
     EXPECT_EQ(o.yielded, yielded) << routine;
   }

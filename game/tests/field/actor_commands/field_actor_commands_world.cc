@@ -3,9 +3,9 @@
 // each logging its arguments or answering from a cell, and the debug console's output routine.
 #include "dialogue/field_dialogue.h"
 #include "field/view/audio.h"
+#include "field_actor_commands_entries.h"
 #include "system/cd.h"
 #include "tests/shared/module/console_capture.h"
-#include "field_actor_commands_entries.h"
 
 using namespace field_actor_commands_test;
 

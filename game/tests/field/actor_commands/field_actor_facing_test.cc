@@ -49,9 +49,10 @@ TEST_F(Facing, DirectionCommandsFaceTheirTableEntryAndTurnAtOnceOnlyDuringSetUp)
       {"field_event_face_view_direction", {O::immediate(5)}, 3, (direction(0, 5) - view) & 0xFFF},
       {"field_event_face_direction_table3", {O::byte(6)}, 2, direction(2, 6)},
       {"field_event_face_direction_table3", {O::byte(9)}, 2, direction(2, 1)},
-      {"field_event_face_view_direction_table2", {O::byte(0)}, 2,
-       (direction(1, 0) - view) & 0xFFF},
-      {"field_event_face_view_direction_table2", {O::byte(255)}, 2,
+      {"field_event_face_view_direction_table2", {O::byte(0)}, 2, (direction(1, 0) - view) & 0xFFF},
+      {"field_event_face_view_direction_table2",
+       {O::byte(255)},
+       2,
        (direction(1, 7) - view) & 0xFFF},
   };
   for (const bool set_up : {false, true}) {
@@ -107,11 +108,11 @@ TEST_F(Facing, TurnsMoveByOctantsInTheFirstTable) {
     u32 entry;
   };
   // Goal 0 is octant 2.
-  for (const Case c : {Case{"field_event_turn_clockwise", 1, 0, 3},
-                       Case{"field_event_turn_clockwise", 9, 0, 3},
-                       Case{"field_event_turn_clockwise", 6, 0, 0},
-                       Case{"field_event_turn_counterclockwise", 3, 0, 7},
-                       Case{"field_event_turn_counterclockwise", 1, 1024, 3}}) {
+  for (const Case c :
+       {Case{"field_event_turn_clockwise", 1, 0, 3}, Case{"field_event_turn_clockwise", 9, 0, 3},
+        Case{"field_event_turn_clockwise", 6, 0, 0},
+        Case{"field_event_turn_counterclockwise", 3, 0, 7},
+        Case{"field_event_turn_counterclockwise", 1, 1024, 3}}) {
     reset_facing();
     edit_actor(0, [&](ActorRecord& a) { a.heading_goal = static_cast<s16>(c.goal); });
     expect_done(command(c.routine, {O::immediate(c.by)}), c.routine, 3);
@@ -252,13 +253,13 @@ TEST_F(Rotation, RotateActorChangesOneAngleOfTheNamedActorByMode) {
     u8 mode;
     std::array<s16, 3> angles;
   };
-  for (const Case& c : {Case{0, {300, 0, 0}}, Case{1, {-300, 0, 0}}, Case{2, {0, 300, 0}},
-                        Case{3, {0, -300, 0}}, Case{4, {0, 0, 300}}, Case{5, {0, 0, -300}},
-                        Case{6, {0, 0, 0}}}) {
+  for (const Case& c :
+       {Case{0, {300, 0, 0}}, Case{1, {-300, 0, 0}}, Case{2, {0, 300, 0}}, Case{3, {0, -300, 0}},
+        Case{4, {0, 0, 300}}, Case{5, {0, 0, -300}}, Case{6, {0, 0, 0}}}) {
     spoil_matrices();
-    expect_done(command("field_event_rotate_actor",
-                        {O::byte(c.mode), O::actor(2), O::immediate(300)}),
-                "field_event_rotate_actor", 5);
+    expect_done(
+        command("field_event_rotate_actor", {O::byte(c.mode), O::actor(2), O::immediate(300)}),
+        "field_event_rotate_actor", 5);
     EXPECT_EQ(angles(2), c.angles) << int(c.mode);
     EXPECT_TRUE(rebuilt(2)) << int(c.mode);
     EXPECT_FALSE(rebuilt(0));
@@ -302,8 +303,8 @@ TEST_F(Rotation, SetRotationSetsOneAxisAndAlwaysRebuilds) {
     u8 axis;
     std::array<s16, 3> angles;
   };
-  for (const Case& c : {Case{0, {1000, 0, 0}}, Case{1, {0, 1000, 0}}, Case{2, {0, 0, 1000}},
-                        Case{3, {0, 0, 0}}}) {
+  for (const Case& c :
+       {Case{0, {1000, 0, 0}}, Case{1, {0, 1000, 0}}, Case{2, {0, 0, 1000}}, Case{3, {0, 0, 0}}}) {
     spoil_matrices();
     expect_done(command("field_event_set_rotation", {O::immediate(1000), O::byte(c.axis)}),
                 "field_event_set_rotation", 4);

@@ -57,7 +57,8 @@ class Placement : public ActorCommandTest {
               (std::array{x, y, z}))
         << what;
     const SpriteRecord s = sprite(0);
-    EXPECT_EQ((std::array{s.x, s.y, s.z}), (std::array{a.position[0], a.position[1], a.position[2]}))
+    EXPECT_EQ((std::array{s.x, s.y, s.z}),
+              (std::array{a.position[0], a.position[1], a.position[2]}))
         << what;
     EXPECT_EQ(s.ground, y) << what;
   }
@@ -86,8 +87,8 @@ TEST_F(Placement, PlaceSearchesEveryLayerButTheLastAndStandsTheActorOnItsOwn) {
                        Case{2, 0, false}, Case{6, 0, false}}) {
     const std::string what = "layer " + std::to_string(c.layer);
     moving(c.layer);
-    expect_done(command("field_event_place", {O::selected_immediate(70), O::selected_immediate(10),
-                                              O::flag_byte()}),
+    expect_done(command("field_event_place",
+                        {O::selected_immediate(70), O::selected_immediate(10), O::flag_byte()}),
                 "field_event_place", 6);
     expect_standing(70, c.y, 10, what);
     expect_stopped(what);
@@ -108,7 +109,8 @@ TEST_F(Placement, WithOneLayerNothingIsSearched) {
   layers(1);
   moving(0);
   set_variable(8, 20);
-  command("field_event_place", {O::selected_variable(8), O::selected_immediate(30), O::flag_byte()});
+  command("field_event_place",
+          {O::selected_variable(8), O::selected_immediate(30), O::flag_byte()});
   expect_standing(20, 0, 30, "one layer");
   const ActorRecord a = actor(0);
   EXPECT_EQ((std::array{a.triangle[0], a.triangle[1], a.triangle[2], a.triangle[3]}),
@@ -132,12 +134,13 @@ TEST_F(Placement, PlaceAtHeightHoldsTheHeightOverTheFloorFound) {
 }
 
 TEST_F(Placement, PlaceOnLayerSetsTheLayerFirstWithoutARangeCheck) {
-  for (const auto& [layer, y] : {std::pair<s32, s32>{1, kLayerHeight[1]}, std::pair<s32, s32>{9, 0}}) {
+  for (const auto& [layer, y] :
+       {std::pair<s32, s32>{1, kLayerHeight[1]}, std::pair<s32, s32>{9, 0}}) {
     moving(0);
-    expect_done(command("field_event_place_on_layer",
-                        {O::selected_immediate(70), O::selected_immediate(10), O::byte(layer),
-                         O::flag_byte()}),
-                "field_event_place_on_layer", 7);
+    expect_done(
+        command("field_event_place_on_layer", {O::selected_immediate(70), O::selected_immediate(10),
+                                               O::byte(layer), O::flag_byte()}),
+        "field_event_place_on_layer", 7);
     EXPECT_EQ(actor(0).layer, layer);
     expect_standing(70, y, 10, "layer " + std::to_string(layer));
     EXPECT_EQ(actor(0).layer_flags, 0x2u);
@@ -159,10 +162,10 @@ TEST_F(Placement, SetLayerPlacesOnTheNewLayerWhereTheActorStandsAndKeepsItsMarks
 TEST_F(Placement, SetPositionSearchesNothingAndMarksTheActor) {
   moving(0);
   const SpriteRecord before = sprite(0);
-  expect_done(command("field_event_set_position",
-                      {O::selected_immediate(-5), O::selected_immediate(40),
-                       O::selected_immediate(-300), O::flag_byte()}),
-              "field_event_set_position", 8);
+  expect_done(
+      command("field_event_set_position", {O::selected_immediate(-5), O::selected_immediate(40),
+                                           O::selected_immediate(-300), O::flag_byte()}),
+      "field_event_set_position", 8);
   const ActorRecord a = actor(0);
   EXPECT_EQ((std::array{a.position[0], a.position[1], a.position[2]}),
             (std::array{fixed(-5), fixed(-300), fixed(40)}));
@@ -215,8 +218,8 @@ TEST_F(Placement, LayerMaskExtentsAndTheInteractionOffset) {
   for (const Case c : {Case{0, 36, 0}, Case{1024, 0, -36}, Case{2048, -36, 0}}) {
     edit_actor(0, [](ActorRecord& r) { r.layer_flags = 0; });
     edit_descriptor(0, [&](DescriptorRecord& d) { d.rotation[1] = c.turn; });
-    expect_done(command("field_event_set_interaction_offset"),
-                "field_event_set_interaction_offset", 1);
+    expect_done(command("field_event_set_interaction_offset"), "field_event_set_interaction_offset",
+                1);
     a = actor(0);
     EXPECT_EQ(a.interaction_offset[0], c.x) << c.turn;
     EXPECT_EQ(a.interaction_offset[2], c.z) << c.turn;

@@ -12,10 +12,10 @@ class Queries : public ActorCommandTest {
  protected:
   void SetUp() override {
     ActorCommandTest::SetUp();
-    WalkMesh mesh(2);                // attribute 0 is 0
-    mesh.attribute(0x11223344);      // attribute 1
-    mesh.attribute(0xAABBCCDD);      // attribute 2
-    mesh.grid(0, 0, 0, 64, 2, 1);    // triangles 0 to 3, attribute 0
+    WalkMesh mesh(2);              // attribute 0 is 0
+    mesh.attribute(0x11223344);    // attribute 1
+    mesh.attribute(0xAABBCCDD);    // attribute 2
+    mesh.grid(0, 0, 0, 64, 2, 1);  // triangles 0 to 3, attribute 0
     mesh.grid(1, 0, 0, 64, 2, 1, -20);
     mesh.at(0, 3).attribute = 2;
     placed = place(mesh);
@@ -28,7 +28,8 @@ class Queries : public ActorCommandTest {
     });
   }
   // A branch either falls through to pc + 6 or jumps to the target.
-  void expect_branch(const Outcome& o, std::string_view routine, bool falls, const std::string& what) {
+  void expect_branch(const Outcome& o, std::string_view routine, bool falls,
+                     const std::string& what) {
     EXPECT_EQ(o.pc, falls ? after(routine, 6) : kTarget) << routine << " " << what;
     EXPECT_FALSE(o.yielded);
   }
@@ -60,9 +61,9 @@ TEST_F(Queries, OnAttributeComparesTheAttributeIndexOfTheStandingTriangle) {
     s32 wanted;
     bool falls;
   };
-  for (const Case c : {Case{0, 3, 2, true}, Case{0, 2, 2, false}, Case{0, 2, 0, true},
-                       Case{1, 3, 0, true}, Case{0, 99, 0, true}, Case{0, 99, 2, false},
-                       Case{5, 3, 0, true}}) {
+  for (const Case c :
+       {Case{0, 3, 2, true}, Case{0, 2, 2, false}, Case{0, 2, 0, true}, Case{1, 3, 0, true},
+        Case{0, 99, 0, true}, Case{0, 99, 2, false}, Case{5, 3, 0, true}}) {
     edit_actor(1, [&](ActorRecord& a) {
       a.layer = c.layer;
       a.triangle[c.layer & 3] = c.triangle;
@@ -90,9 +91,9 @@ TEST_F(Queries, OnLayerComparesTheLayer) {
 TEST_F(Queries, ActorDistanceIsPlanarAndZeroWithAnEmptySlot) {
   set_whole_position(1, 0, 100, 0);
   set_whole_position(2, -6, 0, 8);
-  expect_done(command("field_event_store_actor_distance",
-                      {O::variable(5), O::actor(1), O::actor(2)}),
-              "field_event_store_actor_distance", 5);
+  expect_done(
+      command("field_event_store_actor_distance", {O::variable(5), O::actor(1), O::actor(2)}),
+      "field_event_store_actor_distance", 5);
   EXPECT_EQ(variable(5), 10);
   command("field_event_store_actor_distance",
           {O::variable(5), O::actor(O::party_slot(0)), O::actor(2)});
@@ -191,12 +192,11 @@ TEST_F(Queries, TheRunningActorsStores) {
     const char* routine;
     s32 value;
   };
-  for (const Case c : {Case{"field_event_store_facing", 0x123},
-                       Case{"field_event_store_facing_octant", 3},  // (0x8123 + 256) >> 9 is 65
-                       Case{"field_event_store_flags0", 0x2222},
-                       Case{"field_event_store_flags1", 0x1111},
-                       Case{"field_event_store_flags2", 0x4444},
-                       Case{"field_event_store_flags3", 0x3333}}) {
+  for (const Case c :
+       {Case{"field_event_store_facing", 0x123},
+        Case{"field_event_store_facing_octant", 3},  // (0x8123 + 256) >> 9 is 65
+        Case{"field_event_store_flags0", 0x2222}, Case{"field_event_store_flags1", 0x1111},
+        Case{"field_event_store_flags2", 0x4444}, Case{"field_event_store_flags3", 0x3333}}) {
     expect_done(command(c.routine, {O::variable(30)}), c.routine, 3);
     EXPECT_EQ(variable(30), c.value) << c.routine;
   }

@@ -74,9 +74,9 @@ TEST_F(Shake, TheShakeDirectionIsRelativeToTheModelsTurnOrVertical) {
     std::array<s32, 3> drawn;
   };
   // Each step moves step / 16 units along the angle, or step / 4096 units up or down.
-  for (const Case& c : {Case{1024, 32, 3, 1024, {40, -8, 21}}, Case{0, 32, 3, 2048, {40, -8, 21}},
-                        Case{0, 4096, 4, 0x1000, {40, -11, 25}},
-                        Case{0, 4096, 4, 0x1001, {40, -5, 25}}}) {
+  for (const Case& c :
+       {Case{1024, 32, 3, 1024, {40, -8, 21}}, Case{0, 32, 3, 2048, {40, -8, 21}},
+        Case{0, 4096, 4, 0x1000, {40, -11, 25}}, Case{0, 4096, 4, 0x1001, {40, -5, 25}}}) {
     edit_actor(0, [](ActorRecord& a) { a.flags = 0; });
     edit_descriptor(0, [&](DescriptorRecord& d) {
       d.rotation[1] = c.turn;
@@ -103,7 +103,8 @@ TEST_F(Shake, OneFrameEndsAtOnceAndLongShakesEndAfter255Steps) {
 
 TEST_F(Shake, ASwingTurnsTheModel960AndBack) {
   edit_descriptor(0, [](DescriptorRecord& d) { d.rotation[1] = 100; });
-  for (const auto& [b, open, shut] : {std::tuple{1, 100 - 960, 100}, std::tuple{0, 100 + 960, 100}}) {
+  for (const auto& [b, open, shut] :
+       {std::tuple{1, 100 - 960, 100}, std::tuple{0, 100 + 960, 100}}) {
     const Outcome start = command("field_event_swing_open", {O::byte(b)});
     EXPECT_EQ(start.pc, 0);
     EXPECT_EQ(runs_until_done(), 31u);
@@ -120,7 +121,8 @@ TEST_F(Shake, ASwingTurnsTheModel960AndBack) {
   }
   // Never opened: the close is skipped.
   set(kCalls, 0);
-  EXPECT_EQ(command("field_event_swing_close", {O::byte(0)}).pc, after("field_event_swing_close", 2));
+  EXPECT_EQ(command("field_event_swing_close", {O::byte(0)}).pc,
+            after("field_event_swing_close", 2));
   EXPECT_EQ(descriptor(0).rotation[1], 100);
   EXPECT_TRUE(calls().empty());
 }

@@ -57,13 +57,16 @@ TEST_F(State, AnEmptyPartySlotMakesEveryActorCommandOnlyAdvance) {
   set_party(1, 255);
   set(kOwnWindow, 0);
   set_half(kWindows + kWindowCleared, 7);
-  for (const char* routine : {"field_event_disable_actor", "field_event_enable_actor",
-                              "field_event_show_actor", "field_event_remove_actor",
-                              "field_event_set_link_actor"}) {
+  for (const char* routine :
+       {"field_event_disable_actor", "field_event_enable_actor", "field_event_show_actor",
+        "field_event_remove_actor", "field_event_set_link_actor"}) {
     std::vector<ActorRecord> before;
     std::vector<u16> flags;
     for (u32 i = 0; i < kActorCount; ++i) {
-      edit_actor(i, [](ActorRecord& a) { a.flags = 0x81; a.layer_flags = kSpriteHidden; });
+      edit_actor(i, [](ActorRecord& a) {
+        a.flags = 0x81;
+        a.layer_flags = kSpriteHidden;
+      });
       before.push_back(actor(i));
       flags.push_back(descriptor(i).flags);
     }
@@ -135,9 +138,15 @@ TEST_F(State, SetFlagBitsSetsOrClearsEitherHalfOfEitherWord) {
   };
   const u32 f = 0x0F0F0F0F, l = 0x00FF00FF;
   const Case cases[] = {
-      {0, f | 0x1230, l},        {1, f | 0x12300000, l},     {2, f, l | 0x1230},
-      {3, f, l | 0x12300000},    {4, f & ~0x1230u, l},       {5, f & ~0x12300000u, l},
-      {6, f, l & ~0x1230u},      {7, f, l & ~0x12300000u},   {8, f, l},
+      {0, f | 0x1230, l},
+      {1, f | 0x12300000, l},
+      {2, f, l | 0x1230},
+      {3, f, l | 0x12300000},
+      {4, f & ~0x1230u, l},
+      {5, f & ~0x12300000u, l},
+      {6, f, l & ~0x1230u},
+      {7, f, l & ~0x12300000u},
+      {8, f, l},
       {255, f, l},
   };
   for (const Case& c : cases) {
@@ -181,8 +190,8 @@ TEST_F(State, OffscreenUpdateTakesOnly0And1) {
     u8 operand;
     u32 before, after;
   };
-  for (const Case c : {Case{0, 0x401, 0x1}, Case{1, 0x1, 0x401}, Case{2, 0x401, 0x401},
-                       Case{2, 0x1, 0x1}}) {
+  for (const Case c :
+       {Case{0, 0x401, 0x1}, Case{1, 0x1, 0x401}, Case{2, 0x401, 0x401}, Case{2, 0x1, 0x1}}) {
     edit_actor(0, [&](ActorRecord& a) { a.layer_flags = c.before; });
     expect_done(command("field_event_set_offscreen_update", {O::byte(c.operand)}),
                 "field_event_set_offscreen_update", 2);
@@ -202,9 +211,9 @@ TEST_F(State, TheMotionDivisorGoesToTheActorAndBits7To18OfItsSpritesMotion) {
 TEST_F(State, JumpModeAndTweenSlotsSetTheFieldWork) {
   set_half(kWorkRepeatDelay + 2, 9);
   set_variable(3, -2);
-  expect_done(command("field_event_set_jump_mode",
-                      {O::immediate(1), O::variable(3), O::immediate(12)}),
-              "field_event_set_jump_mode", 7);
+  expect_done(
+      command("field_event_set_jump_mode", {O::immediate(1), O::variable(3), O::immediate(12)}),
+      "field_event_set_jump_mode", 7);
   EXPECT_EQ(shalf(L::kWorkJumpMode), 1);
   EXPECT_EQ(shalf(L::kWorkJumpMode + 2), -2);
   EXPECT_EQ(shalf(kWorkRepeatDelay), 12);

@@ -4,9 +4,9 @@
 // must follow the golden trace.
 #include <sstream>
 
+#include "field/global_addresses.h"
 #include "field_actor_commands_fixture.h"
 #include "qel_testkit/files.h"
-#include "field/global_addresses.h"
 
 namespace field_actor_commands_test {
 namespace {
@@ -33,8 +33,7 @@ class Trace : public ActorCommandTest {
         .op("field_event_turn_clockwise", {O::immediate(1)})
         .op("field_event_set_interaction_offset")
         .op("field_event_shake_actor", {O::immediate(32), O::immediate(5), O::immediate(1024)})
-        .op("field_event_shake_actor_back",
-            {O::immediate(32), O::immediate(5), O::immediate(1024)})
+        .op("field_event_shake_actor_back", {O::immediate(32), O::immediate(5), O::immediate(1024)})
         .op("field_event_stop")
         .op("field_event_swing_open", {O::byte(1)})
         .op("field_event_swing_close", {O::byte(1)})

@@ -18,8 +18,12 @@ constexpr u16 kAfterArc = 13;
 
 // The setup form: mode byte, X, Z, Y (or layer), parameter, all immediate.
 std::vector<O> setup(u32 mode, s32 x, s32 z, s32 y, s32 parameter) {
-  return {O::byte(static_cast<s32>(mode)), O::half(x), O::half(z), O::half(y),
-          O::half(parameter), O::byte(0xF0)};
+  return {O::byte(static_cast<s32>(mode)),
+          O::half(x),
+          O::half(z),
+          O::half(y),
+          O::half(parameter),
+          O::byte(0xF0)};
 }
 
 class Jump : public MoveTest {
@@ -176,9 +180,9 @@ TEST_F(Jump, ALayerOutsideTheFourSlotsHasNoFloorAndNoTriangleEntry) {
   EXPECT_EQ(pc(runner), kAfterArc);
   EXPECT_EQ(a.position[1], 0);
   EXPECT_EQ(a.layer, 4);
-  EXPECT_EQ((std::array{a.triangle[0], a.triangle[1], a.triangle[2], a.triangle[3]}),
-            (std::array{before.triangle[0], before.triangle[1], before.triangle[2],
-                        before.triangle[3]}));
+  EXPECT_EQ(
+      (std::array{a.triangle[0], a.triangle[1], a.triangle[2], a.triangle[3]}),
+      (std::array{before.triangle[0], before.triangle[1], before.triangle[2], before.triangle[3]}));
 }
 
 TEST_F(Jump, TheRefindFormSearchesEveryLayerButTheLast) {
@@ -186,7 +190,8 @@ TEST_F(Jump, TheRefindFormSearchesEveryLayerButTheLast) {
     u32 layers;
     std::array<bool, 4> changed;
   };
-  for (const Case& c : {Case{1, {false, false, false, false}}, Case{3, {true, true, false, false}}}) {
+  for (const Case& c :
+       {Case{1, {false, false, false, false}}, Case{3, {true, true, false, false}}}) {
     two_layers(c.layers);
     stand(0, 96, 0, 100);
     edit_actor(0, [](ActorRecord& a) {
@@ -198,7 +203,8 @@ TEST_F(Jump, TheRefindFormSearchesEveryLayerButTheLast) {
     EXPECT_EQ(o.pc, after("field_event_arc", 2)) << c.layers;
     EXPECT_TRUE(o.yielded) << c.layers;
     const ActorRecord a = actor(0);
-    for (u32 l = 0; l < 4; ++l) EXPECT_EQ(a.triangle[l] != 77, c.changed[l]) << c.layers << " " << l;
+    for (u32 l = 0; l < 4; ++l)
+      EXPECT_EQ(a.triangle[l] != 77, c.changed[l]) << c.layers << " " << l;
     EXPECT_EQ(a.flags, 0u) << c.layers;
     EXPECT_EQ(a.layer_flags, 0u) << c.layers;
     EXPECT_EQ(a.position[1], 0) << c.layers;

@@ -102,8 +102,8 @@ TEST_F(Move, TheMoveEndsWithinTheToleranceOfTheThreeDimensionalDistance) {
     bool moving;
   };
   const std::vector<Case> cases = {
-      {10, 0, 0, true}, {9, 0, 0, false}, {0, 0, -9, false}, {0, 10, 0, true},
-      {0, 0, 0, false},  // on the destination itself
+      {10, 0, 0, true}, {9, 0, 0, false}, {0, 0, -9, false},
+      {0, 10, 0, true}, {0, 0, 0, false},  // on the destination itself
       {0, 9, 0, false}, {7, 7, 0, false}, {8, 7, 0, true},
   };
   for (const Case& c : cases) {
@@ -248,8 +248,8 @@ TEST_F(Move, AMoveTowardAnActorFollowsItUntilWithinTheMarginOfBothRadii) {
     s32 x, z;
     bool moving;
   };
-  for (const Case& c : {Case{100, 0, true}, Case{0, 100, true}, Case{0, 43, true},
-                        Case{-41, 0, false}}) {
+  for (const Case& c :
+       {Case{100, 0, true}, Case{0, 100, true}, Case{0, 43, true}, Case{-41, 0, false}}) {
     const std::string what = "other at (" + std::to_string(c.x) + ", " + std::to_string(c.z) + ")";
     stand(1, c.x, 0, c.z);
     const Outcome o = again();

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 
-#include "tests/field/actor_commands/field_actor_commands_fixture.h"
 #include "field_actor_moves_entries.h"
+#include "tests/field/actor_commands/field_actor_commands_fixture.h"
 
 namespace field_actor_commands_test {
 
@@ -50,8 +50,8 @@ class MoveTest : public ActorCommandTest {
   }
   u32 count_of(u32 tag) const {
     const auto all = calls();
-    return static_cast<u32>(std::count_if(all.begin(), all.end(),
-                                          [&](const Call& c) { return c.tag == tag; }));
+    return static_cast<u32>(
+        std::count_if(all.begin(), all.end(), [&](const Call& c) { return c.tag == tag; }));
   }
   void clear_calls() { set(kCalls, 0); }
   // What rand answers, in order, the last one repeated.

@@ -2,12 +2,12 @@
 // record log their calls, rand answers from a list, the sprite's direction is dropped (the
 // suite's actors are not animated), and the debug console's output routine.
 #include "field/map_load.h"
+#include "field_actor_moves_entries.h"
 #include "mode/mode.h"
 #include "runtime/not_yet_built.h"
 #include "system/clib.h"
 #include "tests/shared/module/call_log_append.h"
 #include "tests/shared/module/console_capture.h"
-#include "field_actor_moves_entries.h"
 
 using namespace field_actor_commands_test;
 

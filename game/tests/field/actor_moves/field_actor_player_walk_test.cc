@@ -185,8 +185,8 @@ TEST_F(PlayerWalk, TheAheadFormsAimFortyUnitsPastTheInteractionPointAtTheirAngle
       {"field_event_walk_player_ahead", 145, -5, false},
   };
   for (const Case& c : cases) {
-    const std::string what = std::string(c.routine) + " from (" + std::to_string(c.x) + ", " +
-                             std::to_string(c.z) + ")";
+    const std::string what =
+        std::string(c.routine) + " from (" + std::to_string(c.x) + ", " + std::to_string(c.z) + ")";
     clear_calls();
     stand(kWalked, c.x, 0, c.z);
     const Outcome o = command(c.routine, ahead(O::immediate(3), O::immediate(1)));

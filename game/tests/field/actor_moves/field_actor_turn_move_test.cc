@@ -62,9 +62,9 @@ TEST_F(TurnMove, AModelSpeedIsKeptUnlessZeroOrDoubledAndTheToleranceFollowsIt) {
   };
   // Tolerance |speed >> 15| + 1: 5 for 2.0, 9 for 4.0, 17 for 8.0.
   const std::vector<Case> cases = {
-      {0x20000, false, 6, 0x20000, true},  {0x20000, false, 5, 0x20000, false},
-      {0, false, 10, 0x40000, true},       {0, false, 9, 0x40000, false},
-      {0x20000, true, 18, 0x80000, true},  {0x20000, true, 17, 0x80000, false},
+      {0x20000, false, 6, 0x20000, true}, {0x20000, false, 5, 0x20000, false},
+      {0, false, 10, 0x40000, true},      {0, false, 9, 0x40000, false},
+      {0x20000, true, 18, 0x80000, true}, {0x20000, true, 17, 0x80000, false},
   };
   for (const Case& c : cases) {
     const std::string what = "speed " + std::to_string(c.speed) + " to x " + std::to_string(c.x) +
@@ -89,8 +89,8 @@ TEST_F(TurnMove, AModelSpeedIsKeptUnlessZeroOrDoubledAndTheToleranceFollowsIt) {
 
 TEST_F(TurnMove, OnlyThePlaneCountsAndNothingButTheHeadingsIsWritten) {
   stand(0, 30, 500, 40);
-  expect_finished(command("field_event_turn_move_to", point(30, 40)), "field_event_turn_move_to",
-                  6, facing_only(600), "at its own x and z");
+  expect_finished(command("field_event_turn_move_to", point(30, 40)), "field_event_turn_move_to", 6,
+                  facing_only(600), "at its own x and z");
   const Outcome o = command("field_event_turn_move_to", point(30, 140));
   expect_steering(o, 3072, "toward +z");
   const ActorRecord a = actor(0);

@@ -163,8 +163,8 @@ TEST_F(Walk, TheOverrideIsStartedOnceAndTheKeepBitStartsNothing) {
     std::vector<u32> started;
     s16 current;
   };
-  for (const Case& c : {Case{5, 0, {5}, 5}, Case{255, kKeepAnimation, {}, 3},
-                        Case{255, 0, {1, 7}, 7}}) {
+  for (const Case& c :
+       {Case{5, 0, {5}, 5}, Case{255, kKeepAnimation, {}, 3}, Case{255, 0, {1, 7}, 7}}) {
     const std::string what = "override " + std::to_string(c.override_animation);
     clear_calls();
     stand(0, 0, 0, 0);

@@ -8,12 +8,12 @@
 
 #include "field_actors_entries.h"
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/field/walk_mesh.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 
 namespace {
 

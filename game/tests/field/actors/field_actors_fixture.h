@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "field_actors_entries.h"
-#include "tests/field/shared/host/field_suite_setup.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
@@ -22,8 +21,9 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "system/global_addresses.h"
 #include "runtime/cells.h"
+#include "system/global_addresses.h"
+#include "tests/field/shared/host/field_suite_setup.h"
 
 namespace field_actors_test {
 

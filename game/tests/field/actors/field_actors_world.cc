@@ -1,9 +1,9 @@
 // The field actors test module's doubles: the routines of subsystems not built yet that the
 // actors call, each logging its arguments, and the debug console's output routine.
+#include "field_actors_entries.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"
 #include "tests/shared/module/console_capture.h"
-#include "field_actors_entries.h"
 
 using namespace field_actors_test;
 

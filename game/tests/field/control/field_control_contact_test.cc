@@ -4,8 +4,8 @@
 // platform's model holds a point, at what height.
 #include <array>
 
-#include "field_control_fixture.h"
 #include "field/global_addresses.h"
+#include "field_control_fixture.h"
 
 namespace field_control_test {
 namespace {
@@ -72,7 +72,9 @@ class ContactTest : public FieldControlTest {
   }
   static u32 header(u32 type, u32 count) { return type | count << 16; }
   static u32 pair(u32 a, u32 b) { return a | b << 16; }
-  s32 surface(u32 i, s32 x, s32 z) { return static_cast<s32>(call(kSurfaceHeight, {i, u(x), u(z)})); }
+  s32 surface(u32 i, s32 x, s32 z) {
+    return static_cast<s32>(call(kSurfaceHeight, {i, u(x), u(z)}));
+  }
   std::array<s32, 3> normal() const {
     return {sword(kNormal), sword(kNormal + 4), sword(kNormal + 8)};
   }
@@ -114,8 +116,8 @@ TEST_F(ContactTest, HeightsDecideOverUnderStandingAndWalkingInto) {
       {"q wholly above", -200, 96, 0x100, kLayerTouched, kNoGround, 0, 255},
       {"c wholly above", 100, 50, 0, kLayerTouched | kLayerStoodOn, 50, 0, 255},
       {"a step below q's top", 40, 50, 0, kLayerTouched | kLayerStoodOn | 0x8000, -10, 2, 1},
-      {"stood on last frame", 40, 70, kLayerStoodOn, kLayerTouched | kLayerStoodOn | 0x8000, -30,
-       2, 1},
+      {"stood on last frame", 40, 70, kLayerStoodOn, kLayerTouched | kLayerStoodOn | 0x8000, -30, 2,
+       1},
       {"walking into", 40, 70, 0, kLayerTouched, kNoGround, 0, 255}};
   for (const Case& c : cases) {
     SetUp();
@@ -331,8 +333,8 @@ TEST_F(ContactTest, APolygonHoldsPointsWithinAndOnItsEdgesOnlyWhenItWindsTheRigh
     s32 x, z;
     s32 height;
   };
-  const Case cases[] = {{10, 10, -20}, {0, 50, -20}, {50, 50, -20}, {60, 60, kNoGround},
-                        {-1, 10, kNoGround}};
+  const Case cases[] = {
+      {10, 10, -20}, {0, 50, -20}, {50, 50, -20}, {60, 60, kNoGround}, {-1, 10, kNoGround}};
   for (const Case& c : cases) EXPECT_EQ(surface(1, c.x, c.z), c.height) << c.x << ' ' << c.z;
   set_model(1, flat_triangle(-20), {{header(kTriangle, 1), pair(0, 2), pair(1, 0)}});
   EXPECT_EQ(surface(1, 10, 10), kNoGround) << "the reversed winding";
@@ -365,7 +367,9 @@ TEST_F(ContactTest, EmptyAndUnreadGroupsContributeNothing) {
   EXPECT_EQ(surface(1, 10, 10), kNoGround) << "no groups";
   // A group of count 0, then types 196 and 200 stepped over by their headers, then the triangle.
   set_model(1, flat_triangle(-20),
-            {{header(kTriangle, 0)}, {header(196, 5)}, {header(200, 3)},
+            {{header(kTriangle, 0)},
+             {header(196, 5)},
+             {header(200, 3)},
              {header(kTriangle, 1), pair(0, 1), pair(2, 0)}});
   EXPECT_EQ(surface(1, 10, 10), -20);
   EXPECT_EQ(calls({kCallScratchAlloc, kCallScratchFree}).size(), 4u);

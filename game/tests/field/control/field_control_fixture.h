@@ -13,8 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogue/global_addresses.h"
+#include "field/global_addresses.h"
 #include "field_control_entries.h"
-#include "tests/field/shared/host/field_suite_setup.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
@@ -25,10 +27,8 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "dialogue/global_addresses.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "runtime/cells.h"
+#include "tests/field/shared/host/field_suite_setup.h"
 
 namespace field_control_test {
 
@@ -63,7 +63,7 @@ constexpr u32 kPadHeld = game_globals::field_pad_port0_held;        // u16
 constexpr u32 kPadPressed = game_globals::field_pad_port0_pressed;  // u16
 constexpr u32 kDpadHeadings = game_globals::field_dpad_headings;
 constexpr u32 kDpadAltHeadings = game_globals::field_dpad_alt_headings;
-constexpr u32 kViewAngle = L::kView + 0x10C;  // s16
+constexpr u32 kViewAngle = L::kView + 0x10C;                    // s16
 constexpr u32 kWindows = game_globals::field_dialogue_windows;  // DialogueWindow[4]
 constexpr u32 kWindowSize = 1176;
 constexpr u32 kWindowChoiceStatus = 892;  // s16
@@ -86,18 +86,18 @@ constexpr u32 kTouchLatch = game_globals::field_touch_latch;
 constexpr u32 kScratchpadUsedWords = game_globals::field_scratchpad_used_words;
 // FieldWork members.
 constexpr u32 kWorkSize = 740;
-constexpr u32 kWorkOpenWindows = L::kWork + 0xFC;         // u16
-constexpr u32 kWorkPreserveMotion = L::kWork + 0x156;     // u8
-constexpr u32 kWorkEncounterMusic = L::kWork + 0x1F8;     // u16[16]
-constexpr u32 kWorkBattleMusic = L::kWork + 0x218;        // s16
-constexpr u32 kWorkEncounterWindow = L::kWork + 0x21C;    // s32
-constexpr u32 kWorkEncounterPeriod = L::kWork + 0x220;    // s32
-constexpr u32 kWorkEncounterCount = L::kWork + 0x224;     // s32
-constexpr u32 kWorkEncounterSteps = L::kWork + 0x228;     // u16[32]
-constexpr u32 kWorkRepeatDelay = L::kWork + 0x2C8;        // s16
-constexpr u32 kWorkRepeatRemaining = L::kWork + 0x2CA;    // s16
-constexpr u32 kWorkFollowersIdle = L::kWork + 0x2D6;      // s16
-constexpr u32 kWorkDpadTable = L::kWork + 0x2DC;          // u8
+constexpr u32 kWorkOpenWindows = L::kWork + 0xFC;       // u16
+constexpr u32 kWorkPreserveMotion = L::kWork + 0x156;   // u8
+constexpr u32 kWorkEncounterMusic = L::kWork + 0x1F8;   // u16[16]
+constexpr u32 kWorkBattleMusic = L::kWork + 0x218;      // s16
+constexpr u32 kWorkEncounterWindow = L::kWork + 0x21C;  // s32
+constexpr u32 kWorkEncounterPeriod = L::kWork + 0x220;  // s32
+constexpr u32 kWorkEncounterCount = L::kWork + 0x224;   // s32
+constexpr u32 kWorkEncounterSteps = L::kWork + 0x228;   // u16[32]
+constexpr u32 kWorkRepeatDelay = L::kWork + 0x2C8;      // s16
+constexpr u32 kWorkRepeatRemaining = L::kWork + 0x2CA;  // s16
+constexpr u32 kWorkFollowersIdle = L::kWork + 0x2D6;    // s16
+constexpr u32 kWorkDpadTable = L::kWork + 0x2DC;        // u8
 
 constexpr s32 fixed(s32 whole) { return static_cast<s32>(static_cast<u32>(whole) << 16); }
 
@@ -113,10 +113,10 @@ class FieldControlTest : public field_suite::FieldModuleTest {
     call(kHeapInit);
     // Tests that run SetUp again in one module start from a clean field as well.
     std::memset(memory + L::kWork, 0, kWorkSize);
-    for (u32 g : {kCalls, kConsoleCount, kScratchUsed, kRandAnswers, kJumpStartHistoryIndex,
-                  kMovementHistoryIndices, kTouchLatch, kGroundOverrideEnabled,
-                  kEncounterBattlePending, kTickCount, kMusicStreamRunning,
-                  L::kPlayerControlPolled}) {
+    for (u32 g :
+         {kCalls, kConsoleCount, kScratchUsed, kRandAnswers, kJumpStartHistoryIndex,
+          kMovementHistoryIndices, kTouchLatch, kGroundOverrideEnabled, kEncounterBattlePending,
+          kTickCount, kMusicStreamRunning, L::kPlayerControlPolled}) {
       set(g, 0);
     }
     for (u32 g : {kPadHeld, kPadPressed, kStuckFrames}) set_half(g, 0);

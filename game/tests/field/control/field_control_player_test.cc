@@ -67,9 +67,9 @@ TEST_F(PlayerControlTest, TheDpadTurnsIntoAHeadingRelativeToTheCamera) {
     u32 table;
     u32 entry;
   };
-  const Case cases[] = {{kUp, 0, 14},         {kRight, 0, 13},       {kDown, 0, 11},
-                        {kLeft, 0, 7},        {kUp | kRight, 0, 12}, {0xF000, 0, 0},
-                        {kUp | 0x00FF, 0, 14}, {kLeft, 1, 7},        {kDown | kLeft, 1, 3}};
+  const Case cases[] = {{kUp, 0, 14},          {kRight, 0, 13},       {kDown, 0, 11},
+                        {kLeft, 0, 7},         {kUp | kRight, 0, 12}, {0xF000, 0, 0},
+                        {kUp | 0x00FF, 0, 14}, {kLeft, 1, 7},         {kDown | kLeft, 1, 3}};
   for (const Case& c : cases) {
     hold(c.held);
     set_byte(kWorkDpadTable, c.table);
@@ -94,7 +94,10 @@ TEST_F(PlayerControlTest, WithNoDirectionHeldEntry15StandsUnchangedAndNoStepIsCo
 TEST_F(PlayerControlTest, AnActorOtherThanTheControlledOneOnlyAdvances) {
   runner = 1;
   for (u32 preserve : {0u, 1u}) {
-    edit_actor(1, [](ActorRecord& a) { a.flags = 0; a.heading = 77; });
+    edit_actor(1, [](ActorRecord& a) {
+      a.flags = 0;
+      a.heading = 77;
+    });
     set_byte(kWorkPreserveMotion, preserve);
     hold(kUp);
     EXPECT_EQ(frame(), after("field_event_request_player_control", 1));
@@ -152,8 +155,10 @@ TEST_F(PlayerControlTest, TheHostOrTheFieldCanKeepAStepFromCounting) {
                         {"encounters off", kEncountersEnabled, 0, 1}};
   for (const Case& c : cases) {
     SetUp();
-    if (c.width == 4) set(c.address, c.value);
-    else set_byte(c.address, c.value);
+    if (c.width == 4)
+      set(c.address, c.value);
+    else
+      set_byte(c.address, c.value);
     hold(kUp);
     frame();
     EXPECT_EQ(sword(kWorkEncounterWindow), 40) << c.what;

@@ -66,8 +66,8 @@ TEST_F(PositionTest, TheDescriptorKindLayerBitsAndFlagsChooseTheActors) {
 }
 
 TEST_F(PositionTest, TheJumpRequestEndsAfterTheMoveOnlyWhenTheSequencerSaysOne) {
-  for (const auto& [word, cleared] : {std::pair{1u, true}, std::pair{2u, false},
-                                      std::pair{0x101u, false}}) {
+  for (const auto& [word, cleared] :
+       {std::pair{1u, true}, std::pair{2u, false}, std::pair{0x101u, false}}) {
     edit_actor(1, [](ActorRecord& a) { a.flags = 0x880; });
     set_sequencer_word(1, word);
     moved();
@@ -133,7 +133,7 @@ TEST_F(TriggerTest, TheReachesAreStrict) {
     bool talk;
     u32 entry;
   };
-  const Case cases[] = {{63, true, 2},  {64, true, 255}, {39, false, 3},
+  const Case cases[] = {{63, true, 2},    {64, true, 255}, {39, false, 3},
                         {40, false, 255}, {-39, false, 3}, {0, false, 3}};
   for (const Case& c : cases) {
     SetUp();
@@ -147,8 +147,8 @@ TEST_F(TriggerTest, TheReachesAreStrict) {
 
 TEST_F(TriggerTest, TalkingNeedsFacingWithin699UnitsEitherSide) {
   // q straight along +x: its angle is 0, so the sum is the controlled actor's heading goal.
-  for (const auto& [h, faces] : {std::pair{699, true}, std::pair{700, false},
-                                 std::pair{3397, true}, std::pair{3396, false}}) {
+  for (const auto& [h, faces] : {std::pair{699, true}, std::pair{700, false}, std::pair{3397, true},
+                                 std::pair{3396, false}}) {
     SetUp();
     put(1, 30, 0);
     edit_actor(kControlled, [&](ActorRecord& a) { a.heading_goal = static_cast<s16>(h); });
@@ -215,7 +215,7 @@ TEST_F(TriggerTest, AnEntryAlreadyThereOrNoFreeSlotQueuesNothing) {
   EXPECT_EQ(q.heading_goal, 100) << "nothing queued, still turning";
   edit_actor(1, [](ActorRecord& a) {
     for (auto& s : a.slots) s = {0xFFFF, 0, 255, 0x1CFFFF};  // priority 7: busy
-    a.slots[0].word = 0x7CFFFF;                             // free but reserved
+    a.slots[0].word = 0x7CFFFF;                              // free but reserved
   });
   run();
   q = actor(1);
@@ -280,8 +280,8 @@ TEST_F(TriggerTest, ABoxActorUsesItsExtentsWithAMarginAndMayNeedFacing) {
   run();
   EXPECT_EQ(queued(1), 3u) << "on the margin's edge";
   // Talking: facing counts only with layer bit 18.
-  for (const auto& [layer, h, entry] : {std::tuple{0u, 2048, 2u}, std::tuple{0x40000u, 2048, 255u},
-                                        std::tuple{0x40000u, 0, 2u}}) {
+  for (const auto& [layer, h, entry] :
+       {std::tuple{0u, 2048, 2u}, std::tuple{0x40000u, 2048, 255u}, std::tuple{0x40000u, 0, 2u}}) {
     SetUp();
     put(1, 20, 0, 0x2000, 0);
     edit_actor(1, [&](ActorRecord& a) {

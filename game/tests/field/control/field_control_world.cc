@@ -3,12 +3,12 @@
 // its call (rand answers from its cells), and the debug console's output routine.
 #include "field/actors/actors.h"
 #include "field/frame.h"
+#include "field_control_entries.h"
 #include "mode/mode.h"
 #include "runtime/not_yet_built.h"
 #include "system/clib.h"
 #include "system/pad.h"
 #include "tests/shared/module/console_capture.h"
-#include "field_control_entries.h"
 
 using namespace field_control_test;
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "field_dialogue_fixture.h"
 #include "dialogue/global_addresses.h"
+#include "field_dialogue_fixture.h"
 
 namespace {
 

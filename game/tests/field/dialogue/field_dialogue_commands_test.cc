@@ -55,8 +55,12 @@ struct CommandCase {
 std::vector<CommandCase> command_cases() {
   const auto none = [](Commands&) {};
   return {
-      {"LayoutBytesDoubleXAndTripleTheWidth", "field_event_set_window_layout",
-       {O::byte(100), O::byte(20), O::byte(100), O::byte(3)}, none, 5, false,
+      {"LayoutBytesDoubleXAndTripleTheWidth",
+       "field_event_set_window_layout",
+       {O::byte(100), O::byte(20), O::byte(100), O::byte(3)},
+       none,
+       5,
+       false,
        [](Commands& t) {
          EXPECT_EQ(t.shalf(t.actor(0) + kActorWindowX), 200);
          EXPECT_EQ(t.shalf(t.actor(0) + kActorWindowY), 20);
@@ -64,51 +68,76 @@ std::vector<CommandCase> command_cases() {
          EXPECT_EQ(t.byte(t.actor(0) + kActorWindowLines), 3);
          EXPECT_EQ(t.word(t.actor(0) + kActorWindowStyle), 0u);
        }},
-      {"LayoutOperandsKeepXAndSetTheStyle", "field_event_set_window_layout_operands",
+      {"LayoutOperandsKeepXAndSetTheStyle",
+       "field_event_set_window_layout_operands",
        {O::immediate(100), O::immediate(20), O::immediate(10), O::immediate(3),
         O::immediate(0x0821)},
-       none, 11, false,
+       none,
+       11,
+       false,
        [](Commands& t) {
          EXPECT_EQ(t.shalf(t.actor(0) + kActorWindowX), 100);
          EXPECT_EQ(t.byte(t.actor(0) + kActorWindowWidth), 30);
          EXPECT_EQ(t.word(t.actor(0) + kActorWindowStyle), 0x0821u);
        }},
-      {"CloseWithAModeForgetsTheLayout", "field_event_close_window", {O::byte(1)},
+      {"CloseWithAModeForgetsTheLayout",
+       "field_event_close_window",
+       {O::byte(1)},
        [](Commands& t) {
          t.set_half(t.actor(0) + kActorWindowX, 30);
          t.set_byte(t.actor(0) + kActorWindowLines, 2);
          t.set(t.actor(0) + kActorWindowStyle, 0x10020);
        },
-       2, true,
+       2,
+       true,
        [](Commands& t) {
          EXPECT_EQ(t.shalf(t.actor(0) + kActorWindowX), 0);
          EXPECT_EQ(t.byte(t.actor(0) + kActorWindowLines), 0);
          EXPECT_EQ(t.word(t.actor(0) + kActorWindowStyle), 0u);
        }},
-      {"CloseAsksTheOwnWindowToClose", "field_event_close_window", {O::byte(0)},
-       [](Commands& t) { t.open_by_hand(2, 0, 0); }, 2, true,
+      {"CloseAsksTheOwnWindowToClose",
+       "field_event_close_window",
+       {O::byte(0)},
+       [](Commands& t) { t.open_by_hand(2, 0, 0); },
+       2,
+       true,
        [](Commands& t) { EXPECT_EQ(t.shalf(win(2) + kCleared), 0); }},
-      {"CloseWithoutAWindowOnlyMovesOn", "field_event_close_window", {O::byte(0)},
-       [](Commands& t) { t.open_by_hand(2, 1, 0); }, 2, true,
+      {"CloseWithoutAWindowOnlyMovesOn",
+       "field_event_close_window",
+       {O::byte(0)},
+       [](Commands& t) { t.open_by_hand(2, 1, 0); },
+       2,
+       true,
        [](Commands& t) { EXPECT_EQ(t.shalf(win(2) + kCleared), -1); }},
-      {"TextSpeedOneOpensOverSixFrames", "field_event_set_text_speed", {O::immediate(1)}, none,
-       3, false,
+      {"TextSpeedOneOpensOverSixFrames",
+       "field_event_set_text_speed",
+       {O::immediate(1)},
+       none,
+       3,
+       false,
        [](Commands& t) {
          EXPECT_EQ(t.shalf(kWorkTextSpeed), 6);
          EXPECT_EQ(t.sword(kWorkSpeedLevel), 1);
        }},
-      {"TextSpeedThreeIsOnlyKeptAsTheFrameWait", "field_event_set_text_speed",
-       {O::immediate(3)}, none, 3, false,
+      {"TextSpeedThreeIsOnlyKeptAsTheFrameWait",
+       "field_event_set_text_speed",
+       {O::immediate(3)},
+       none,
+       3,
+       false,
        [](Commands& t) {
          EXPECT_EQ(t.shalf(kWorkTextSpeed), 8);
          EXPECT_EQ(t.sword(kWorkSpeedLevel), 3);
        }},
-      {"AChoiceStartsAtTheMessagesEnd", "field_event_start_choice", {O::byte(0x13)},
+      {"AChoiceStartsAtTheMessagesEnd",
+       "field_event_start_choice",
+       {O::byte(0x13)},
        [](Commands& t) {
          t.open_by_hand(1, 0, 0);
          t.wait_at_end(1);
        },
-       2, true,
+       2,
+       true,
        [](Commands& t) {
          EXPECT_EQ(t.shalf(win(1) + kChoiceStatus), 0);
          EXPECT_EQ(t.shalf(win(1) + kChoiceFirst), 1);
@@ -116,53 +145,93 @@ std::vector<CommandCase> command_cases() {
          EXPECT_EQ(t.shalf(win(1) + kChoiceIndex), 0);
          EXPECT_EQ(t.byte(t.actor(0) + kActorChoiceResult), 255);
        }},
-      {"AOneLineChoice", "field_event_start_choice", {O::byte(0x22)},
+      {"AOneLineChoice",
+       "field_event_start_choice",
+       {O::byte(0x22)},
        [](Commands& t) {
          t.open_by_hand(1, 0, 0);
          t.set_half(win(1) + kText + 132, 5);  // held by the `done` code
          t.set_byte(win(1) + kText + 108, 1);
        },
-       2, true,
+       2,
+       true,
        [](Commands& t) {
          EXPECT_EQ(t.shalf(win(1) + kChoiceFirst), 2);
          EXPECT_EQ(t.shalf(win(1) + kChoiceCount), 1);
        }},
-      {"AChoiceWaitsWhileTheTextReveals", "field_event_start_choice", {O::byte(0x13)},
-       [](Commands& t) { t.open_by_hand(1, 0, 0); }, 0, true,
+      {"AChoiceWaitsWhileTheTextReveals",
+       "field_event_start_choice",
+       {O::byte(0x13)},
+       [](Commands& t) { t.open_by_hand(1, 0, 0); },
+       0,
+       true,
        [](Commands& t) { EXPECT_EQ(t.shalf(win(1) + kChoiceStatus), -1); }},
-      {"AChoiceWithoutAWindowIsSkipped", "field_event_start_choice", {O::byte(0x13)}, none, 2,
-       true, [](Commands& t) { EXPECT_EQ(t.byte(t.actor(0) + kActorChoiceResult), 0); }},
-      {"WaitingHoldsWhileTheWindowIsOpen", "field_event_wait_dialogue", {},
-       [](Commands& t) { t.open_by_hand(3, 0, 0); }, 0, true,
+      {"AChoiceWithoutAWindowIsSkipped",
+       "field_event_start_choice",
+       {O::byte(0x13)},
+       none,
+       2,
+       true,
+       [](Commands& t) { EXPECT_EQ(t.byte(t.actor(0) + kActorChoiceResult), 0); }},
+      {"WaitingHoldsWhileTheWindowIsOpen",
+       "field_event_wait_dialogue",
+       {},
+       [](Commands& t) { t.open_by_hand(3, 0, 0); },
+       0,
+       true,
        [](Commands& t) { EXPECT_EQ(t.shalf(win(3) + kCleared), -1); }},
-      {"WaitingEndsWithTheChoiceInVariable20", "field_event_wait_dialogue", {},
+      {"WaitingEndsWithTheChoiceInVariable20",
+       "field_event_wait_dialogue",
+       {},
        [](Commands& t) {
          t.open_by_hand(3, 1, 0);  // another actor's
          t.set_byte(t.actor(0) + kActorChoiceResult, 2);
        },
-       1, false, [](Commands& t) { EXPECT_EQ(t.half(kVariable20), 2); }},
-      {"WaitingClosesAWindowWhoseSpeakerGoes", "field_event_wait_dialogue", {},
+       1,
+       false,
+       [](Commands& t) { EXPECT_EQ(t.half(kVariable20), 2); }},
+      {"WaitingClosesAWindowWhoseSpeakerGoes",
+       "field_event_wait_dialogue",
+       {},
        [](Commands& t) {
          t.open_by_hand(3, 0, 0);
          t.set_half(win(3) + kSpeaker, 2);
          t.set(t.actor(2) + L::kActorLayerFlags, 0x200);
        },
-       0, true, [](Commands& t) { EXPECT_EQ(t.shalf(win(3) + kCleared), 0); }},
-      {"AMessageForAMissingPartyActorIsSkipped", "field_event_message_actor",
-       {O::actor(O::party_slot(1)), O::half(0), O::byte(0)}, none, 5, false,
+       0,
+       true,
+       [](Commands& t) { EXPECT_EQ(t.shalf(win(3) + kCleared), 0); }},
+      {"AMessageForAMissingPartyActorIsSkipped",
+       "field_event_message_actor",
+       {O::actor(O::party_slot(1)), O::half(0), O::byte(0)},
+       none,
+       5,
+       false,
        [](Commands& t) { EXPECT_EQ(t.shalf(win(0) + kBusy), -1); }},
-      {"AMessageAsAMissingPartyActorIsSkipped", "field_event_message_as_actor",
-       {O::actor(O::party_slot(1)), O::half(0), O::byte(0)}, none, 5, false,
+      {"AMessageAsAMissingPartyActorIsSkipped",
+       "field_event_message_as_actor",
+       {O::actor(O::party_slot(1)), O::half(0), O::byte(0)},
+       none,
+       5,
+       false,
        [](Commands& t) { EXPECT_EQ(t.byte(t.actor(0) + kActorCharacter), 255); }},
-      {"AMessageClosesTheActorsOpenWindowFirst", "field_event_message",
-       {O::half(0), O::byte(0)}, [](Commands& t) { t.open_by_hand(1, 0, 0); }, 0, true,
+      {"AMessageClosesTheActorsOpenWindowFirst",
+       "field_event_message",
+       {O::half(0), O::byte(0)},
+       [](Commands& t) { t.open_by_hand(1, 0, 0); },
+       0,
+       true,
        [](Commands& t) {
          EXPECT_EQ(t.shalf(win(1) + kCleared), 0);
          EXPECT_EQ(t.shalf(win(0) + kBusy), -1);
        }},
-      {"ANamedActorsMessageRepeatsWholeWhileItWaits", "field_event_message_actor",
-       {O::actor(2), O::half(0), O::byte(0)}, [](Commands& t) { t.open_by_hand(1, 0, 0); }, 0,
-       true, [](Commands& t) { EXPECT_EQ(t.shalf(win(1) + kCleared), 0); }},
+      {"ANamedActorsMessageRepeatsWholeWhileItWaits",
+       "field_event_message_actor",
+       {O::actor(2), O::half(0), O::byte(0)},
+       [](Commands& t) { t.open_by_hand(1, 0, 0); },
+       0,
+       true,
+       [](Commands& t) { EXPECT_EQ(t.shalf(win(1) + kCleared), 0); }},
   };
 }
 
@@ -200,26 +269,53 @@ std::vector<PlaceCase> place_cases() {
   return {
       {"CentredUpper", "field_event_message_centred", 0x10, 3, none, {112, 12, 96, 58}, 0x01, 8},
       {"CentredLower", "field_event_message_centred", 0x20, 3, none, {112, 140, 96, 58}, 0x81, 8},
-      {"FixedUpperIsFullWidth", "field_event_message_fixed", 0x10, 3, none, {4, 8, 304, 72},
-       0x01, 8},
-      {"BoxLowerIsFullWidth", "field_event_message_box", 0x20, 3, none, {4, 140, 304, 72}, 0x81,
+      {"FixedUpperIsFullWidth",
+       "field_event_message_fixed",
+       0x10,
+       3,
+       none,
+       {4, 8, 304, 72},
+       0x01,
        8},
-      {"TopLeftKeepsTheEarlierStyle", "field_event_message_centred", 0x30, 3,
-       [](Commands& t) { t.set_half(win(0) + kStyle, 0x80); }, {12, 8, 96, 58}, 0x80, 8},
-      {"PresetLayoutIsNotClamped", "field_event_message_centred", 0x10, 3,
+      {"BoxLowerIsFullWidth", "field_event_message_box", 0x20, 3, none, {4, 140, 304, 72}, 0x81, 8},
+      {"TopLeftKeepsTheEarlierStyle",
+       "field_event_message_centred",
+       0x30,
+       3,
+       [](Commands& t) { t.set_half(win(0) + kStyle, 0x80); },
+       {12, 8, 96, 58},
+       0x80,
+       8},
+      {"PresetLayoutIsNotClamped",
+       "field_event_message_centred",
+       0x10,
+       3,
        [](Commands& t) {
          t.set_half(t.actor(0) + kActorWindowX, 2);
          t.set_half(t.actor(0) + kActorWindowY, 250);
          t.set_byte(t.actor(0) + kActorWindowWidth, 30);
          t.set_byte(t.actor(0) + kActorWindowLines, 2);
        },
-       {2, 242, 136, 44}, 0x01, 8},
-      {"TooTallStillOpens", "field_event_message_centred", 0x10, 20, none, {112, -84, 96, 296},
-       0x01, 8},
+       {2, 242, 136, 44},
+       0x01,
+       8},
+      {"TooTallStillOpens",
+       "field_event_message_centred",
+       0x10,
+       20,
+       none,
+       {112, -84, 96, 296},
+       0x01,
+       8},
       // The standing style's high byte (instant, on top) with the style byte's no-frame bit.
-      {"InstantWithoutFrame", "field_event_message_centred", 0x50, 3,
+      {"InstantWithoutFrame",
+       "field_event_message_centred",
+       0x50,
+       3,
        [](Commands& t) { t.set(t.actor(0) + kActorWindowStyle, 0x0900); },
-       {112, 12, 96, 58}, 0x41, 1},
+       {112, 12, 96, 58},
+       0x41,
+       1},
   };
 }
 

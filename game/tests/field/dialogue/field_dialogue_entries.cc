@@ -6,11 +6,11 @@
 #include "dispatch/dispatchers.h"
 #include "field/script/script.h"
 #include "field/view/view.h"
+#include "field_dialogue_ids.h"
 #include "runtime/memory.h"
 #include "system/cd.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "field_dialogue_ids.h"
 
 using namespace field_dialogue_test;
 

@@ -14,17 +14,17 @@
 #include <tuple>
 #include <vector>
 
+#include "dialogue/global_addresses.h"
+#include "field/global_addresses.h"
 #include "field_dialogue_ids.h"
-#include "tests/field/shared/host/field_suite_setup.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/module_test.h"
-#include "dialogue/global_addresses.h"
-#include "field/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/field/shared/host/field_suite_setup.h"
 
 namespace field_dialogue_test {
 

@@ -8,14 +8,14 @@ namespace field_dialogue_test {
 enum Entry : unsigned {
   kHeapInit = 1,
   kInitDigests,
-  kDrawWindows,        // ot, buffer
-  kDrawFrame,          // ot, buffer, window
-  kUpdateChoice,       // window
-  kCloseWindow,        // window
+  kDrawWindows,   // ot, buffer
+  kDrawFrame,     // ot, buffer, window
+  kUpdateChoice,  // window
+  kCloseWindow,   // window
   kCloseAllWindows,
   kCloseExpiredWindows,
   kResetPortraitSlots,
-  kIsPortraitShown,    // character
+  kIsPortraitShown,  // character
   kBrightenTextStrip,
   kFindOwnWindow,      // out
   kOpenMessageWindow,  // speaker, kind

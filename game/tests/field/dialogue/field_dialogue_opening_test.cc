@@ -3,9 +3,9 @@
 // by the speaker's screen point, and the opening slide from where the window comes to its place.
 #include <algorithm>
 
+#include "dialogue/global_addresses.h"
 #include "field_dialogue_fixture.h"
 #include "qel_testkit/field/map_bundle.h"
-#include "dialogue/global_addresses.h"
 
 namespace field_dialogue_test {
 namespace field_dialogue_opening_test {
@@ -88,7 +88,8 @@ class Opening : public FieldDialogue {
     const auto t = image(file);
     for (u32 y = 0; y < 64; y += 9) {
       for (u32 x = 0; x < 32; x += 7) {
-        EXPECT_EQ(vram(p.x + x, p.y + y), t.pixels[32 * y + x]) << image_place << " " << x << "," << y;
+        EXPECT_EQ(vram(p.x + x, p.y + y), t.pixels[32 * y + x])
+            << image_place << " " << x << "," << y;
       }
     }
     for (u32 i = 0; i < 256; i += 15) EXPECT_EQ(vram(i, p.clut_y), t.palette->colors[i]);

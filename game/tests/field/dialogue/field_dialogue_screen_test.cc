@@ -4,11 +4,11 @@
 // golden picture.
 #include <filesystem>
 
+#include "dialogue/global_addresses.h"
 #include "field_dialogue_fixture.h"
 #include "qel_testkit/font_globals.h"
 #include "qel_testkit/slice/font.h"
 #include "qel_toolkit_testkit/golden.h"
-#include "dialogue/global_addresses.h"
 
 namespace field_dialogue_test {
 namespace field_dialogue_screen_test {

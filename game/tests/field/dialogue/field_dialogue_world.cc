@@ -3,8 +3,8 @@
 // palette. And the console calls the module's libraries reach that it does not carry.
 #include "dialogue/field_dialogue.h"
 #include "field/view/audio.h"
-#include "system/cd.h"
 #include "field_dialogue_ids.h"
+#include "system/cd.h"
 #include "system/gpu.h"
 
 extern "C" {
@@ -13,7 +13,6 @@ s32 field_music_is_stream_or_disc_busy() {
   if (at<s32>(field_audio::kStreamRunning) != 0) return -1;
   return cd_sync_reads(1);
 }
-
 
 // The pixels at (x, y); the palette, when the image has one and clut_y is not -1, at
 // (clut_x, clut_y) with its size replaced by the given one where that is non-zero.
@@ -40,16 +39,19 @@ void cd_select_directory(u32 group, u32 sub) {
   at<u32>(field_dialogue_test::kSelectedDirectory) = group << 8 | sub;
 }
 s32 cd_get_aligned_file_size(s32 file) {
-  return static_cast<s32>((at<u32>(field_dialogue_test::kDiscFiles + 8 * (file & 0xFF) + 4) + 3) & ~3u);
+  return static_cast<s32>((at<u32>(field_dialogue_test::kDiscFiles + 8 * (file & 0xFF) + 4) + 3) &
+                          ~3u);
 }
 s32 cd_sync_reads(s32) { return at<s32>(field_dialogue_test::kPendingReads); }
 void cd_read_file_list(u32 list, s32) {
   for (u32 r = list; folded<FileRequest>(r).file != 0; r += sizeof(FileRequest)) {
     const FileRequest& q = folded<FileRequest>(r);
     const u32 entry = field_dialogue_test::kDiscFiles + 8 * (q.file & 0xFF);
-    for (u32 i = 0; i < at<u32>(entry + 4); i++) folded<u8>(q.destination + i) = folded<u8>(at<u32>(entry) + i);
+    for (u32 i = 0; i < at<u32>(entry + 4); i++)
+      folded<u8>(q.destination + i) = folded<u8>(at<u32>(entry) + i);
     at<s32>(field_dialogue_test::kPendingReads) += 1;
-    at<u32>(field_dialogue_test::kReadLog + 4 * (at<u32>(field_dialogue_test::kReadLog - 4)++ & 15)) = q.file;
+    at<u32>(field_dialogue_test::kReadLog +
+            4 * (at<u32>(field_dialogue_test::kReadLog - 4)++ & 15)) = q.file;
   }
 }
 void qel_spu_transfer_done() {}
@@ -109,7 +111,8 @@ void set_up_window(u32 k) {
   d.choice.cursor[1] = d.choice.cursor[0];
   d.prompt_delay = 2;
   for (u32 p = 0; p < DialogueFrame::kBorderPieces; p++) {
-    for (u32 b = 0; b < 2; b++) set_mode(d.frame.border_modes[b][p], 2, 640, 496, texture_window(p));
+    for (u32 b = 0; b < 2; b++)
+      set_mode(d.frame.border_modes[b][p], 2, 640, 496, texture_window(p));
     SPRT& s = d.frame.border[0][p];
     set_sprite(s, 128, 256, 244, texture_rect(p).w, texture_rect(p).h);
     SetSemiTrans(address_of(&s), 1);

@@ -1,7 +1,7 @@
 // The screen band and display-mode commands, and the fade, clear colour, clip, fog, depth-cue,
 // column and drift commands: what each writes, what it calls, its length and its yield.
-#include "field_distortion_fixture.h"
 #include "field/global_addresses.h"
+#include "field_distortion_fixture.h"
 
 namespace field_distortion_test {
 namespace {
@@ -110,7 +110,8 @@ TEST_F(Commands, DisplayModeZeroSetsUpBothBlocksForTheWideDisplay) {
   EXPECT_EQ(rect(block(1) + kBlockDraw), (std::vector<s16>{0, 256, 640, 224}));
   EXPECT_EQ(rect(block(0) + kBlockDisp), (std::vector<s16>{0, 256, 640, 224}));
   EXPECT_EQ(rect(block(1) + kBlockDisp), (std::vector<s16>{0, 0, 640, 224}));
-  EXPECT_EQ(rect(block(0) + kBlockDisp + 8), (std::vector<s16>{0, 10, 256, 216})) << "display areas";
+  EXPECT_EQ(rect(block(0) + kBlockDisp + 8), (std::vector<s16>{0, 10, 256, 216}))
+      << "display areas";
 }
 
 TEST_F(Commands, OtherDisplayModesSetTheWideOverlayFlagOrOnlyAdvance) {
@@ -142,8 +143,9 @@ TEST_F(Commands, TheColouredFadeStepsChannelOneFromWhereItIs) {
                         Case{{0x100, 0x200, 0}, {0, 2, 0}, 0, {1, -1, -1}}}) {
     SCOPED_TRACE(k.frames);
     for (u32 c = 0; c < 3; ++c) set(channel(1) + kLevel + 4 * c, u(k.from[c]));
-    command("field_event_fade", {O::immediate(2), O::immediate(k.colour[0]), O::immediate(k.colour[1]),
-                                 O::immediate(k.colour[2]), O::immediate(k.frames)});
+    command("field_event_fade",
+            {O::immediate(2), O::immediate(k.colour[0]), O::immediate(k.colour[1]),
+             O::immediate(k.colour[2]), O::immediate(k.frames)});
     EXPECT_EQ(pc(), after("field_event_fade", 11));
     for (u32 c = 0; c < 3; ++c) {
       EXPECT_EQ(sword(channel(1) + kStep + 4 * c), k.step[c]) << c;
@@ -175,20 +177,23 @@ TEST_F(Commands, FadeInResetsChannelZeroBeforeFadingAndFadeOutFadesFromIt) {
 }
 
 TEST_F(Commands, ClearColourClipFogAndDepthCueTakeTheirOperands) {
-  command("field_event_set_clear_color", {O::immediate(0x123), O::immediate(40), O::immediate(255)});
+  command("field_event_set_clear_color",
+          {O::immediate(0x123), O::immediate(40), O::immediate(255)});
   EXPECT_EQ(pc(), after("field_event_set_clear_color", 7));
   EXPECT_EQ(byte(kClearColor), 0x23);
   EXPECT_EQ(byte(kClearColor + 1), 40);
   EXPECT_EQ(byte(kClearColor + 2), 255);
 
-  command("field_event_set_clip", {O::immediate(8), O::immediate(16), O::immediate(300), O::immediate(200)});
+  command("field_event_set_clip",
+          {O::immediate(8), O::immediate(16), O::immediate(300), O::immediate(200)});
   EXPECT_EQ(pc(), after("field_event_set_clip", 9));
   EXPECT_EQ(rect(block(0) + kBlockDraw), (std::vector<s16>{8, 16, 300, 200}));
   EXPECT_EQ(rect(block(1) + kBlockDraw), (std::vector<s16>{8, 272, 300, 200}));
 
   set_half(static_cast<u32>(L::kEventVariables + 2 * 7), 900);
-  command("field_event_set_fog", {O::immediate(1), O::immediate(2), O::immediate(3), O::immediate(4),
-                                  O::immediate(5), O::immediate(6), O::immediate(100), O::variable(7)});
+  command("field_event_set_fog",
+          {O::immediate(1), O::immediate(2), O::immediate(3), O::immediate(4), O::immediate(5),
+           O::immediate(6), O::immediate(100), O::variable(7)});
   EXPECT_EQ(pc(), after("field_event_set_fog", 17));
   for (u32 c = 0; c < 3; ++c) {
     EXPECT_EQ(byte(kFogColor + c), 1 + c);

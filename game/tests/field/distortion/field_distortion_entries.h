@@ -7,17 +7,17 @@ namespace field_distortion_test {
 enum Entry : unsigned {
   kInitDigests = 1,
   kHeapInit,
-  kStartField,       // the draw blocks as the field starts them, block 1 current, the texture windows
-  kStep,             // one step of the interpreter: the handler of the opcode at the current pc
+  kStartField,  // the draw blocks as the field starts them, block 1 current, the texture windows
+  kStep,        // one step of the interpreter: the handler of the opcode at the current pc
   kDistortionStart,  // from_command
   kSetTargets,       // six targets, frames
   kDistortionStop,
   kDistortionStage,
   kStatusPanelStage,
-  kCompassQuad,      // marker, column, row, style
-  kSwitchBlock,      // the other block current, its tables cleared
-  kDrawFrame,        // the current block's picture: its scene table drawn, as the frame end hands it
-  kLoadImage,        // rect, data: uploaded and waited for
+  kCompassQuad,  // marker, column, row, style
+  kSwitchBlock,  // the other block current, its tables cleared
+  kDrawFrame,    // the current block's picture: its scene table drawn, as the frame end hands it
+  kLoadImage,    // rect, data: uploaded and waited for
   kSync,
 };
 

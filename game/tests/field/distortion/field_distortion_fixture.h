@@ -15,11 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
+#include "field/global_addresses.h"
 #include "field_distortion_entries.h"
-#include "tests/field/shared/host/field_suite_setup.h"
-#include "tests/field/shared/host/gpu_event_yield.h"
-#include "tests/shared/host/heap_blocks.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
@@ -31,10 +28,13 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "field/global_addresses.h"
+#include "runtime/cells.h"
 #include "runtime/global_addresses.h"
 #include "system/global_addresses.h"
-#include "runtime/cells.h"
+#include "tests/field/shared/host/field_suite_setup.h"
+#include "tests/field/shared/host/gpu_event_yield.h"
+#include "tests/shared/host/call_log.h"
+#include "tests/shared/host/heap_blocks.h"
 
 namespace field_distortion_test {
 
@@ -190,7 +190,9 @@ class FieldDistortionTest : public qel_testkit::ModuleTest {
   }
 
   // The console's cosine, as the game's table holds it.
-  s32 cosine(s32 angle) const { return shalf(kRcossin + 2 + 4 * (static_cast<u32>(angle) & 0xFFF)); }
+  s32 cosine(s32 angle) const {
+    return shalf(kRcossin + 2 + 4 * (static_cast<u32>(angle) & 0xFFF));
+  }
 
   // Video memory.
   u16 pixel(u32 x, u32 y) { return hosted.gpu.vram()[y * kVramWidth + x]; }
@@ -218,7 +220,8 @@ class FieldDistortionTest : public qel_testkit::ModuleTest {
   s32 budget_raise() const { return sword(L::kEventBatchLimit) - 8; }
   // Where a command of `length` run from pc 0 leaves pc: past the extended prefix, if any.
   static u16 after(std::string_view routine, u32 length) {
-    return static_cast<u16>((field_suite::overlay().opcode(routine).value().extended ? 1 : 0) + length);
+    return static_cast<u16>((field_suite::overlay().opcode(routine).value().extended ? 1 : 0) +
+                            length);
   }
   // One command as one step of the interpreter from pc 0.
   void command(std::string_view routine, std::vector<O> operands = {}) {

@@ -2,8 +2,8 @@
 // palette in video memory, one quad per piece in each buffer, flipped, clamped and blended as the
 // flags say, the quad buffers reused by a second build), the frame's stage (the tapes, counters,
 // blinker, running strip and light, linked last piece first), and the compass grid's quads.
-#include "field_distortion_fixture.h"
 #include "field/global_addresses.h"
+#include "field_distortion_fixture.h"
 
 namespace field_distortion_test {
 namespace {
@@ -93,7 +93,8 @@ TEST_F(Panel, TheBuildUploadsTheSheetAndLaysEveryPieceOutInBothBuffers) {
   EXPECT_EQ(c[2].args[0], 170u);
   EXPECT_EQ(c[2].args[3], 128u);
   EXPECT_EQ(c[3].tag, kCallSyncReads);
-  EXPECT_EQ(used_heap(), (std::vector<u32>{word(kPanelQuads), word(kPanelQuads + 4)})) << "the file's block freed";
+  EXPECT_EQ(used_heap(), (std::vector<u32>{word(kPanelQuads), word(kPanelQuads + 4)}))
+      << "the file's block freed";
   // The sheet at (896, 0), its palette at (0, 232).
   for (u32 v = 0; v < kit::kStatusPanelSheetRows; v += 9) {
     for (u32 w = 0; w < kit::kStatusPanelSheetWords; w += 5) {
@@ -176,7 +177,9 @@ TEST_F(Panel, TheTapesAndCountersFollowTheHeadingAndPitch) {
   set(kDrawCount, 5);
   set_camera(0x0FF0, 0, 0, 100);  // level: a quarter-turn pitch, 0x400
   call(kStatusPanelStage);
-  const auto frame_of = [](u32 i) { return kit::status_panel_frame(kit::status_panel_piece(i).frame); };
+  const auto frame_of = [](u32 i) {
+    return kit::status_panel_frame(kit::status_panel_piece(i).frame);
+  };
   for (u32 i = 0; i < 16; ++i) expect_uvs(i, moved(frame_of(i), 15, 0));
   for (u32 i = 16; i < 29; ++i) expect_uvs(i, moved(frame_of(i), 0, 0));
   const s32 heading_digits[5] = {0, 0x60, 0x78, 0x78, 0x78};
@@ -190,7 +193,8 @@ TEST_F(Panel, TheTapesAndCountersFollowTheHeadingAndPitch) {
   EXPECT_EQ(word(kDrawCount), 6u);
   // Linked last piece first, every one.
   std::vector<u32> expected;
-  for (s32 i = kPieces - 1; i >= 0; --i) expected.push_back(panel_quad(buffer(), static_cast<u32>(i)));
+  for (s32 i = kPieces - 1; i >= 0; --i)
+    expected.push_back(panel_quad(buffer(), static_cast<u32>(i)));
   EXPECT_EQ(overlay_chain(), expected);
 }
 
@@ -211,7 +215,8 @@ TEST_F(Panel, TheBlinkerAdvancesEverySixteenFramesAndTheLightShowsSixteenInThirt
     EXPECT_EQ(sword(kBlinkPhase), k.phase_after);
     EXPECT_EQ(sword(kDrawCount), k.count + 1);
     const auto drawn = overlay_chain();
-    const bool light = std::find(drawn.begin(), drawn.end(), panel_quad(buffer(), 42)) != drawn.end();
+    const bool light =
+        std::find(drawn.begin(), drawn.end(), panel_quad(buffer(), 42)) != drawn.end();
     EXPECT_EQ(light, k.light);
     EXPECT_EQ(drawn.size(), kPieces - (k.light ? 0 : 1));
     expect_uvs(39, moved(kit::status_panel_frame(39), 0, 8 * k.phase_after));
@@ -238,8 +243,10 @@ TEST_F(Panel, ACompassQuadTakesItsColumnsAndRowsCornersAndItsStylesPage) {
   EXPECT_EQ(q.tpage, 1 << 7 | 1 << 5 | 1 << 4 | 640 >> 6) << "style 1: mode 1, rate 1, (640, 256)";
   EXPECT_EQ(q.clut, 480 << 6 | 16 >> 4);
   const u8 us[4] = {static_cast<u8>(kit::compass_column_u(2, 0)), 0,
-                    static_cast<u8>(kit::compass_column_u(2, 2)), static_cast<u8>(kit::compass_column_u(2, 3))};
-  const u8 vs[4] = {static_cast<u8>(kit::compass_row_v(3, 0)), static_cast<u8>(kit::compass_row_v(3, 1)), 255,
+                    static_cast<u8>(kit::compass_column_u(2, 2)),
+                    static_cast<u8>(kit::compass_column_u(2, 3))};
+  const u8 vs[4] = {static_cast<u8>(kit::compass_row_v(3, 0)),
+                    static_cast<u8>(kit::compass_row_v(3, 1)), 255,
                     static_cast<u8>(kit::compass_row_v(3, 3))};
   for (u32 k = 0; k < 4; ++k) {
     EXPECT_EQ(q.u[k], us[k]) << k;

@@ -38,15 +38,19 @@ Corners expected_corners(const Ripple& r, u32 g, u32 c) {
 class Distortion : public FieldDistortionTest {
  protected:
   u32 buffer_block(u32 k) const { return word(kEffectBuffers + 4 * k); }
-  u32 grid_quad(u32 b, u32 g, u32 c) const { return buffer_block(2 + b) + kStripBytes * g + kQuadBytes * c; }
+  u32 grid_quad(u32 b, u32 g, u32 c) const {
+    return buffer_block(2 + b) + kStripBytes * g + kQuadBytes * c;
+  }
   u32 move(u32 b, u32 k) const { return buffer_block(b) + kMoveBytes * k; }
   void set_values(std::array<s32, 6> whole) {
     for (u32 k = 0; k < 6; ++k) set(kEffectValue + 4 * k, static_cast<u32>(whole[k]) << 16);
   }
   Ripple ripple(std::array<s32, 6> whole, s16 p0, s16 p1) const {
     Ripple r;
-    for (u32 c = 0; c < kColumns; ++c) r.dx[c] = (whole[0] * cosine(p0 + static_cast<s32>(c) * whole[2])) >> 12;
-    for (u32 k = 0; k < 15; ++k) r.dy[k] = (whole[1] * cosine(p1 + static_cast<s32>(k) * whole[3])) >> 12;
+    for (u32 c = 0; c < kColumns; ++c)
+      r.dx[c] = (whole[0] * cosine(p0 + static_cast<s32>(c) * whole[2])) >> 12;
+    for (u32 k = 0; k < 15; ++k)
+      r.dy[k] = (whole[1] * cosine(p1 + static_cast<s32>(k) * whole[3])) >> 12;
     return r;
   }
   // Block b current with its tables cleared, then one stage.
@@ -74,7 +78,8 @@ TEST_F(Distortion, TheStartBuildsTheBuffersOnceAndASecondStartOnlyRetargets) {
   call(kDistortionStart, {1});
   EXPECT_EQ(shalf(kDistortionActive), 1);
   EXPECT_EQ(word(kBuffersAllocated), 1u);
-  const std::vector<u32> blocks = {buffer_block(0), buffer_block(1), buffer_block(2), buffer_block(3)};
+  const std::vector<u32> blocks = {buffer_block(0), buffer_block(1), buffer_block(2),
+                                   buffer_block(3)};
   EXPECT_EQ(used_heap(), blocks);
   set_half(kDistortionFading, 1);
   command("field_event_screen_distortion",
@@ -95,13 +100,15 @@ TEST_F(Distortion, TheGridQuadsSampleThePictureOrTheStripCopiesAsTheyLie) {
     u8 u, v;
     u16 tpage0, tpage1;  // direct colour, rate 0, page x, page y 0 (buffer 0) or 256 (buffer 1)
   };
-  const auto page = [](u32 x, u32 y) { return static_cast<u16>(2 << 7 | (y & 0x100) >> 4 | x >> 6); };
-  for (const Case& k : {Case{0, 0, 0, 0, page(0, 0), page(0, 256)},
-                        Case{5, 7, 48, 80, page(64, 0), page(64, 256)},
-                        Case{13, 19, 48, 208, page(256, 0), page(256, 256)},
-                        Case{14, 5, 16, 16, page(960, 0), page(960, 0)},
-                        Case{15, 11, 48, 112, page(960, 0), page(960, 0)},
-                        Case{16, 19, 48, 224, page(960, 0), page(960, 0)}}) {
+  const auto page = [](u32 x, u32 y) {
+    return static_cast<u16>(2 << 7 | (y & 0x100) >> 4 | x >> 6);
+  };
+  for (const Case& k :
+       {Case{0, 0, 0, 0, page(0, 0), page(0, 256)}, Case{5, 7, 48, 80, page(64, 0), page(64, 256)},
+        Case{13, 19, 48, 208, page(256, 0), page(256, 256)},
+        Case{14, 5, 16, 16, page(960, 0), page(960, 0)},
+        Case{15, 11, 48, 112, page(960, 0), page(960, 0)},
+        Case{16, 19, 48, 224, page(960, 0), page(960, 0)}}) {
     SCOPED_TRACE(::testing::Message() << "strip " << k.g << " column " << k.c);
     for (u32 b = 0; b < 2; ++b) {
       const Quad q = quad(grid_quad(b, k.g, k.c));
@@ -133,7 +140,8 @@ TEST_F(Distortion, TheMovesLiftEachBuffersPictureAndCopyTheStripSourcesToTheColu
     for (u32 k = 0; k < 15; ++k) {
       const u32 m = move(b, k + 1);
       EXPECT_EQ(word(m + 12), static_cast<u32>(sources[k].second + 256 * b) << 16 |
-                                  static_cast<u16>(sources[k].first)) << k;
+                                  static_cast<u16>(sources[k].first))
+          << k;
       EXPECT_EQ(word(m + 16), (16 * k) << 16 | 960) << k;
       EXPECT_EQ(word(m + 20), 16u << 16 | 64) << k;
     }
@@ -150,8 +158,8 @@ TEST_F(Distortion, TargetsBlendFromTheValuesWithTheConsolesDivisionAndNoZeroFram
                         Case{{5, 5, 5, 5, 5, 5}, {0, 10, 5, -5, 1, 2}, 0, 1},
                         Case{{-2, 4, 0, 1, 0, 0}, {2, 4, -9, 1, 3, 0}, 3, 3}}) {
     set_values(k.from);
-    call(kSetTargets, {u(k.to[0]), u(k.to[1]), u(k.to[2]), u(k.to[3]), u(k.to[4]), u(k.to[5]),
-                       u(k.frames)});
+    call(kSetTargets,
+         {u(k.to[0]), u(k.to[1]), u(k.to[2]), u(k.to[3]), u(k.to[4]), u(k.to[5]), u(k.frames)});
     EXPECT_EQ(shalf(kEffectSteps), k.steps);
     for (u32 i = 0; i < 6; ++i) {
       // Truncated toward zero, as the console divides.
@@ -249,14 +257,16 @@ TEST_F(Distortion, EntryOneDrawsTheModeTheCopiesTheLowRowsTheLiftThenTheBottomRo
   // What the frame put at entry 1 before the stage is drawn after all of it.
   const u32 earlier = kScratch;
   set(earlier, 0);
-  set(current_block() + kBlockOt + 4, (word(current_block() + kBlockOt + 4) & 0xFF000000) | (earlier & kLinkMask));
+  set(current_block() + kBlockOt + 4,
+      (word(current_block() + kBlockOt + 4) & 0xFF000000) | (earlier & kLinkMask));
   set(earlier, kOtEnd & kLinkMask);
   call(kDistortionStage);
   const u32 b = buffer();
   std::vector<u32> expected = {kTextureWindowModes + 192 * b + 36};
   for (u32 k = 15; k >= 1; --k) expected.push_back(move(b, k));
   for (s32 g = 13; g >= 0; --g) {
-    for (s32 c = 19; c >= 0; --c) expected.push_back(grid_quad(b, static_cast<u32>(g), static_cast<u32>(c)));
+    for (s32 c = 19; c >= 0; --c)
+      expected.push_back(grid_quad(b, static_cast<u32>(g), static_cast<u32>(c)));
   }
   expected.push_back(move(b, 0));
   for (u32 g = 16; g >= 14; --g) {
@@ -265,7 +275,8 @@ TEST_F(Distortion, EntryOneDrawsTheModeTheCopiesTheLowRowsTheLiftThenTheBottomRo
   expected.push_back(earlier);
   const std::vector<u32> drawn = scene_chain(1);
   ASSERT_GE(drawn.size(), expected.size());
-  EXPECT_EQ(std::vector<u32>(drawn.begin(), drawn.begin() + static_cast<long>(expected.size())), expected);
+  EXPECT_EQ(std::vector<u32>(drawn.begin(), drawn.begin() + static_cast<long>(expected.size())),
+            expected);
 }
 
 TEST_F(Distortion, AnEndingDistortionStepsOutItsFramesThenEndsFlatOnce) {
@@ -321,7 +332,8 @@ class DistortedPicture : public Distortion {
   }
   void draw(u32 b, std::array<s32, 6> v) {
     call(kDistortionStart, {1});
-    fill_vram(0, 256 * b, 320, 224, [](u32 x, u32 y) { return pattern(static_cast<s32>(x), static_cast<s32>(y)); });
+    fill_vram(0, 256 * b, 320, 224,
+              [](u32 x, u32 y) { return pattern(static_cast<s32>(x), static_cast<s32>(y)); });
     set_values(v);
     set_half(kEffectSteps, 0);
     stage_in(b);

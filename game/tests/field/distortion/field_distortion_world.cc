@@ -5,9 +5,9 @@
 #include "dialogue/dialogue.h"
 #include "field/map_load.h"
 #include "field/view/audio.h"
+#include "field_distortion_entries.h"
 #include "system/cd.h"
 #include "tests/shared/module/console_capture.h"
-#include "field_distortion_entries.h"
 
 using namespace field_distortion_test;
 

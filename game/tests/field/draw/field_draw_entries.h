@@ -16,11 +16,11 @@ enum Entry : unsigned {
   kPresentOverlay,
   kLinkOt,  // entry, table, n
   kFadeStage,
-  kMenuDimmed,  // level
-  kFadeInit,    // channel
-  kFadeIn,      // frames
-  kFadeOut,     // frames
-  kFadeUpdate,  // ot
+  kMenuDimmed,    // level
+  kFadeInit,      // channel
+  kFadeIn,        // frames
+  kFadeOut,       // frames
+  kFadeUpdate,    // ot
   kScreenCopyTo,  // x
   kPiecesInit,    // semi, rate
   kPiecesDraw,
@@ -32,14 +32,14 @@ enum Entry : unsigned {
   kDarkenCorner,  // quad, corner, radius, shade cell
   kColumnSave,
   kColumnRestore,
-  kColumnRelocate,    // policy
-  kMoveRectAndSync,   // x, destination x
-  kMoveOrClearRect,   // x, y, w, h, destination x, destination y, clear
-  kPictureDraw,       // brightness
-  kPointerSetBounds,  // right, top, bottom
-  kPointerSetPosition,  // pointer, x
-  kMarkerProjectAndLink,  // ot, marker, matrix, buffer
-  kMarkerStanding,        // ot, marker, matrix, buffer
+  kColumnRelocate,          // policy
+  kMoveRectAndSync,         // x, destination x
+  kMoveOrClearRect,         // x, y, w, h, destination x, destination y, clear
+  kPictureDraw,             // brightness
+  kPointerSetBounds,        // right, top, bottom
+  kPointerSetPosition,      // pointer, x
+  kMarkerProjectAndLink,    // ot, marker, matrix, buffer
+  kMarkerStanding,          // ot, marker, matrix, buffer
   kMatrixClearTranslation,  // m
   kMatrixCopy,              // destination, source
   kMatrixCopyRotation,      // destination, source
@@ -52,7 +52,7 @@ enum Entry : unsigned {
   kLoadRotation,            // matrix: loaded as the engine's rotation and translation
   kDrawTable,               // the table's entry to draw from: queued, then drawn out
   kSync,
-  kLoadImage,  // rect, data: uploaded and waited for
+  kLoadImage,    // rect, data: uploaded and waited for
   kDrawOverlay,  // the current block's overlay table drawn over its picture, as the frame end does
 };
 

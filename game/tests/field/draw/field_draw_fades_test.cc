@@ -48,8 +48,8 @@ TEST_F(Fades, InitialisationBuildsTwoFullScreenSemiTransparentTilesAndKeepsTheSt
   call(kFadeInit, {0});
   for (u32 b = 0; b < 2; ++b) {
     const u32 t = tile(0, b);
-    EXPECT_EQ(byte(t + 3), 3u) << b;      // words after the tag
-    EXPECT_EQ(byte(t + 7), 0x62u) << b;   // a tile, semi-transparent
+    EXPECT_EQ(byte(t + 3), 3u) << b;     // words after the tag
+    EXPECT_EQ(byte(t + 7), 0x62u) << b;  // a tile, semi-transparent
     EXPECT_EQ(rect(t + 8), (std::vector<s16>{0, 0, 320, 224})) << b;
   }
   EXPECT_EQ(active(0), 0);

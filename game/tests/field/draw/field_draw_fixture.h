@@ -6,18 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
+#include "field/global_addresses.h"
 #include "field_draw_entries.h"
-#include "tests/field/shared/host/field_suite_setup.h"
-#include "tests/field/shared/host/gpu_event_yield.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
@@ -28,10 +26,12 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "field/global_addresses.h"
+#include "runtime/cells.h"
 #include "runtime/global_addresses.h"
 #include "system/global_addresses.h"
-#include "runtime/cells.h"
+#include "tests/field/shared/host/field_suite_setup.h"
+#include "tests/field/shared/host/gpu_event_yield.h"
+#include "tests/shared/host/call_log.h"
 
 namespace field_draw_test {
 
@@ -239,8 +239,8 @@ inline u32 blended(u32 rate, u32 back, u32 front) {
 // A semi-transparent flat colour (8 bits a channel) over a 15-bit pixel, as the device blends.
 inline u16 blend_flat(u32 rate, u16 back, u8 r, u8 g, u8 b) {
   const Rgb5 c = channels(back);
-  return colour({blended(rate, c.r, r >> 3u), blended(rate, c.g, g >> 3u),
-                 blended(rate, c.b, b >> 3u)});
+  return colour(
+      {blended(rate, c.r, r >> 3u), blended(rate, c.g, g >> 3u), blended(rate, c.b, b >> 3u)});
 }
 
 }  // namespace field_draw_test

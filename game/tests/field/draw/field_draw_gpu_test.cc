@@ -45,7 +45,7 @@ TEST_F(Frames, FadeChannelsBlendOverTheScenePictureAtTheirRates) {
   set_half(kFadedOut, 0);
   call(kFadeOut, {30});  // channel 0 after its first step: colour 2176 >> 8 = 8
   const u32 c1 = kFades + kFadeChannelSize;
-  set_half(c1 + 82, 1);    // channel 1 holding at (200, 40, 96), half and half
+  set_half(c1 + 82, 1);  // channel 1 holding at (200, 40, 96), half and half
   set_half(c1 + 80, 0);
   set(c1 + 56, 200 << 8);
   set(c1 + 60, 40 << 8);
@@ -157,7 +157,8 @@ TEST_F(Frames, GridQuadsDarkenTowardTheCentreFrameByFrame) {
       if (x >= u32(x0) && x < u32(x0) + 32 && y >= u32(y0) && y < u32(y0) + 32) {
         const u32 shade = q == 0 ? centre_shade : 128;
         if (captured(x, y) == 0) return 0x1234;  // a transparent texel
-        return per_channel(captured(x, y), [&](u32 v) { return std::min((v * 8 * shade) >> 7, 255u) >> 3; });
+        return per_channel(captured(x, y),
+                           [&](u32 v) { return std::min((v * 8 * shade) >> 7, 255u) >> 3; });
       }
     }
     return 0x1234;
@@ -190,7 +191,8 @@ TEST_F(Frames, DimmedMenuPictureSubtractsLevelTimesFourAndAlternatesBuffers) {
     last = b;
     EXPECT_EQ(byte(kMenuFadeTiles + 16 * b + 4), c.colour);
     EXPECT_EQ(byte(kMenuFadeTiles + 16 * b + 6), c.colour);
-    expect_picture(b, [&](u32 x, u32 y) { return blend_flat(2, scene(x, y), c.colour, c.colour, c.colour); });
+    expect_picture(
+        b, [&](u32 x, u32 y) { return blend_flat(2, scene(x, y), c.colour, c.colour, c.colour); });
   }
   EXPECT_EQ(count_calls(kCallSyncAndVsync), 5u);
 }

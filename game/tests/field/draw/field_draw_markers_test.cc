@@ -1,7 +1,7 @@
 // The picture overlay and pointer, the markers projected through a matrix, the matrix helpers,
 // the clamped texture coordinates and the status panel's piece coordinates.
-#include "field_draw_fixture.h"
 #include "field/global_addresses.h"
+#include "field_draw_fixture.h"
 #include "gte/gte.h"
 
 namespace field_draw_test {
@@ -146,8 +146,7 @@ TEST_F(Markers, ProjectAndLinkProjectsIntoTheBuffersQuadAndLeavesTheCallersMatri
   set(kOt, kTerminator);
   set(kOt + 4, kOt & kLinkMask);
   call(kMarkerProjectAndLink, {kOt, kMarker, kMatrix, 0});
-  EXPECT_EQ(positions(kMarker + 32),
-            (std::vector<s16>{160, 112, 170, 107, 180, 102, 190, 97}));
+  EXPECT_EQ(positions(kMarker + 32), (std::vector<s16>{160, 112, 170, 107, 180, 102, 190, 97}));
   EXPECT_EQ(word(kOt + 4) & kLinkMask, (kMarker + 32) & kLinkMask);
   EXPECT_EQ(word(kMarker + 32) & kLinkMask, kOt & kLinkMask);
   EXPECT_EQ(words(kGteControl, 8), before);
@@ -163,12 +162,13 @@ TEST_F(Markers, PanelPieceTakesItsFramesRowsAndClampsAtTheEdges) {
   struct Case {
     u16 u, v, w, h;
     s32 du, dv;
-    std::vector<u8> uvs;  // vertex 0 to 3: (left, bottom), (right, bottom), (left, top), (right, top)
+    std::vector<u8>
+        uvs;  // vertex 0 to 3: (left, bottom), (right, bottom), (left, top), (right, top)
   };
   const std::vector<Case> cases = {
       {10, 20, 16, 8, 0, 0, {10, 27, 26, 27, 10, 19, 26, 19}},
-      {0, 0, 8, 8, 0, 0, {0, 7, 8, 7, 0, 0, 8, 0}},             // top -1 clamps to 0
-      {250, 4, 10, 4, 0, 1, {250, 8, 255, 8, 250, 4, 255, 4}},  // right 260 clamps to 255
+      {0, 0, 8, 8, 0, 0, {0, 7, 8, 7, 0, 0, 8, 0}},                // top -1 clamps to 0
+      {250, 4, 10, 4, 0, 1, {250, 8, 255, 8, 250, 4, 255, 4}},     // right 260 clamps to 255
       {30, 30, 4, 4, -40, 0x10002, {0, 35, 0, 35, 0, 31, 0, 31}},  // dv taken as 16 bits
   };
   const u32 quads = kScratch + 0x900;

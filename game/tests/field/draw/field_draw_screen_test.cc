@@ -1,9 +1,9 @@
 // The screen effects: the screen copy, the pieces' record, draw, zoom and shade, the STP pass,
 // the 24-bit conversion with its channel reader, and the circular wipe's corner darkening.
-#include "field_draw_fixture.h"
-#include "tests/shared/host/heap_blocks.h"
 #include "field/global_addresses.h"
+#include "field_draw_fixture.h"
 #include "gte/gte.h"
+#include "tests/shared/host/heap_blocks.h"
 
 namespace field_draw_test {
 namespace field_draw_screen_test {
@@ -105,7 +105,8 @@ TEST_F(Screen, ShadeAfterASwapColoursTheOtherBuffersQuadsOnly) {
 }
 
 TEST_F(Screen, StpPassMarksEveryPixelOfOneColumnAndFreesItsBlock) {
-  fill_vram(640, 256, 192, 224, [](u32 x, u32 y) { return static_cast<u16>((x * 3 + y) & 0x7FFF); });
+  fill_vram(640, 256, 192, 224,
+            [](u32 x, u32 y) { return static_cast<u16>((x * 3 + y) & 0x7FFF); });
   call(kSetStpBits, {704});
   EXPECT_EQ(pixel(704 + 0, 256 + 0), 0x8000u | 192);  // (64 * 3) & 0x7FFF
   for (u32 y = 0; y < 224; y += 37) {
@@ -119,9 +120,9 @@ TEST_F(Screen, StpPassMarksEveryPixelOfOneColumnAndFreesItsBlock) {
 }
 
 TEST_F(Screen, ChannelReaderKeepsDarkChannelsVisibleAndReadsBytesInMemoryOrder) {
-  const std::vector<std::pair<u8, u32>> cases = {{0, 0},  {1, 1},  {7, 1},   {8, 1},
-                                                 {9, 1},  {15, 1}, {16, 2},  {17, 2},
-                                                 {248, 31}, {255, 31}, {0, 0}, {64, 8}};
+  const std::vector<std::pair<u8, u32>> cases = {{0, 0},    {1, 1},    {7, 1},  {8, 1},
+                                                 {9, 1},    {15, 1},   {16, 2}, {17, 2},
+                                                 {248, 31}, {255, 31}, {0, 0},  {64, 8}};
   const u32 stream = kScratch + 0x100;
   for (u32 k = 0; k < cases.size(); ++k) set_byte(stream + k, cases[k].first);
   set(kConvertStream, stream);
@@ -142,7 +143,8 @@ TEST_F(Screen, ConversionTurnsA24BitPictureIntoA15BitOneInTheLowerBuffer) {
   for (u32 y = 0; y < 224; y += 31) {
     for (u32 p = 0; p < 320; p += 17) {
       const auto c = rgb(p, y);
-      const u16 want = static_cast<u16>(channel5(c[0]) | channel5(c[1]) << 5 | channel5(c[2]) << 10);
+      const u16 want =
+          static_cast<u16>(channel5(c[0]) | channel5(c[1]) << 5 | channel5(c[2]) << 10);
       ASSERT_EQ(pixel(p, 256 + y), want) << p << "," << y;
     }
   }
@@ -158,11 +160,12 @@ TEST_F(Screen, CornerDarkeningStartsOnceTheRadiusPassesHalfTheDistanceFromTheCen
     s32 radius;
     s16 shade, after;
   };
-  const std::vector<Case> cases = {
-      {160, 112, 1, 128, 122}, {160, 112, 0, 128, 128}, {0, 0, 97, 128, 128},
-      {0, 0, 98, 128, 122},    {0, 0, 98, 4, 0},        {0, 0, 0x7FFF, 6, 0},
-      {0, 0, -1, 64, 64},  // signed: a negative radius darkens nothing
-  };
+  const std::vector<Case> cases =
+      {
+          {160, 112, 1, 128, 122}, {160, 112, 0, 128, 128}, {0, 0, 97, 128, 128},
+          {0, 0, 98, 128, 122},    {0, 0, 98, 4, 0},        {0, 0, 0x7FFF, 6, 0},
+          {0, 0, -1, 64, 64},  // signed: a negative radius darkens nothing
+      };
   const u32 q = kScratch + 0x200, cell = kScratch + 0x280;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " r " << c.radius);

@@ -1,8 +1,8 @@
 // The video-memory helpers: the saved column's latch, its relocation, the column move, the
 // move-or-clear ring, and the rectangle and picture script commands with the picture release.
+#include "field/global_addresses.h"
 #include "field_draw_fixture.h"
 #include "tests/shared/host/heap_blocks.h"
-#include "field/global_addresses.h"
 
 namespace field_draw_test {
 namespace {
@@ -22,7 +22,8 @@ class Vram : public FieldDrawTest {
     return heap_test::used_blocks(ram);
   }
   void fill_column(u16 seed) {
-    fill_vram(960, 256, 64, 256, [seed](u32 x, u32 y) { return static_cast<u16>(seed + x + 64 * y); });
+    fill_vram(960, 256, 64, 256,
+              [seed](u32 x, u32 y) { return static_cast<u16>(seed + x + 64 * y); });
   }
   bool column_holds(u16 seed) {
     for (u32 y = 0; y < 256; y += 15) {

@@ -3,15 +3,14 @@
 // disc-busy test), the CD file calls of the picture command and the monitor's CPU-time mark,
 // each logging its arguments; and the debug console's output routine.
 #include "field/view/audio.h"
+#include "field_draw_entries.h"
 #include "system/cd.h"
 #include "system/gpu.h"
 #include "tests/shared/module/console_capture.h"
-#include "field_draw_entries.h"
 
 using namespace field_draw_test;
 
 namespace {
-
 
 void log_call(u32 tag, u32 a = 0, u32 b = 0, u32 c = 0, u32 d = 0, u32 e = 0, u32 f = 0) {
   const u32 n = at<u32>(kCalls);

@@ -1,8 +1,8 @@
 // The compass stage: the palette rows from the heading blocks, the needle's turn, the camera's
 // pitch left for the instances, the pieces' order in the overlay table, the hide conditions and
 // the closing draw mode.
-#include "field_drawing_fixture.h"
 #include "field/global_addresses.h"
+#include "field_drawing_fixture.h"
 
 namespace field_drawing_test {
 namespace {
@@ -90,8 +90,8 @@ TEST_F(Compass, AnyHideConditionLinksNoPieceButTheRestRuns) {
     u32 address;
     bool byte;
   };
-  for (const Case c : {Case{kWorkScriptControl + 1, true}, Case{kCutTimer, false},
-                       Case{kHideCompass, false}}) {
+  for (const Case c :
+       {Case{kWorkScriptControl + 1, true}, Case{kCutTimer, false}, Case{kHideCompass, false}}) {
     SCOPED_TRACE(c.address);
     clear_calls();
     set(overlay_entry(0), kEnd);
@@ -129,10 +129,10 @@ TEST_F(Compass, TheNeedleTurnsAtMost64TheShortWayAndACutSnapsIt) {
     s16 goal, after;
   };
   const Case cases[] = {
-      {0, -1024 + 100, 0, 0, 100, 64},     // 100 ahead: 64 of it
-      {0, -1024 + 40, 0, 0, 40, 40},       // within a step: onto it
-      {10, -1024 + 4000, 0, 0, 4000, 4042},  // 4000 lies the short way back
-      {4090, 0, -1024 + 20, 0, 20, 20},    // across 0 forward
+      {0, -1024 + 100, 0, 0, 100, 64},         // 100 ahead: 64 of it
+      {0, -1024 + 40, 0, 0, 40, 40},           // within a step: onto it
+      {10, -1024 + 4000, 0, 0, 4000, 4042},    // 4000 lies the short way back
+      {4090, 0, -1024 + 20, 0, 20, 20},        // across 0 forward
       {0, 3000, 1000, 1, 5024, 5024 & 0xFFF},  // a cut takes the goal at once, masked
   };
   for (const Case& c : cases) {

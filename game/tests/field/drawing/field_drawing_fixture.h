@@ -108,7 +108,9 @@ class FieldDrawingTest : public SceneTest<kInitDigests, kArguments, kLog> {
   static u32 packet_of(u32 i, u32 b) { return 0x80038000 + 0x100 * i + 0x80 * b; }
 
   void put_actor(u32 i, const kit::ActorRecord& a) { put(actor_at(i), a); }
-  kit::DescriptorRecord descriptor(u32 i) const { return get<kit::DescriptorRecord>(descriptor_at(i)); }
+  kit::DescriptorRecord descriptor(u32 i) const {
+    return get<kit::DescriptorRecord>(descriptor_at(i));
+  }
   void put_descriptor(u32 i, const kit::DescriptorRecord& d) { put(descriptor_at(i), d); }
   template <class Edit>
   void edit_descriptor(u32 i, Edit&& edit) {
@@ -120,7 +122,8 @@ class FieldDrawingTest : public SceneTest<kInitDigests, kArguments, kLog> {
   // The primitives linked at a table entry, in drawing order, until the table's end.
   std::vector<u32> chain(u32 entry) const {
     std::vector<u32> out;
-    for (u32 p = word(entry) & kEnd; p != kEnd && out.size() < 64; p = word(p | 0x80000000) & kEnd) {
+    for (u32 p = word(entry) & kEnd; p != kEnd && out.size() < 64;
+         p = word(p | 0x80000000) & kEnd) {
       out.push_back(p | 0x80000000);
     }
     return out;

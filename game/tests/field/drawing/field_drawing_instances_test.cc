@@ -65,7 +65,7 @@ TEST_F(Instances, TiltOverGearLinkOverParent) {
     s32 world_x;  // the descriptor's transform after the pass
   };
   const Case cases[] = {
-      {2, 0x3005, 1, false, 10},  // tilted: the transform stays the matrix
+      {2, 0x3005, 1, false, 10},   // tilted: the transform stays the matrix
       {0, 0x3005, 1, true, 1010},  // node at x 1000
       {0, 0xFFFF, 1, false, 110},  // parent at x 100
       {0, 0xFFFF, 255, false, 10},
@@ -122,7 +122,9 @@ TEST_F(Instances, DriftModesAndTheAccumulatedTotal) {
     const std::vector<s32> total = {sword(kWorkDriftTotal), sword(kWorkDriftTotal + 4),
                                     sword(kWorkDriftTotal + 8)};
     EXPECT_EQ(total, (std::vector<s32>{2, 6, 4}));
-    const auto moved = [](bool on) { return on ? std::vector<s32>{2, 6, 4} : std::vector<s32>{0, 0, 0}; };
+    const auto moved = [](bool on) {
+      return on ? std::vector<s32>{2, 6, 4} : std::vector<s32>{0, 0, 0};
+    };
     const auto t = [this](u32 i) {
       const auto m = descriptor(i).matrix;
       return std::vector<s32>{m.t[0], m.t[1], m.t[2]};
@@ -193,8 +195,8 @@ TEST_F(Instances, LitInstancesTakeTheLightAtHalfScaleAndFogOnlyWhileTheGateIsOn)
   EXPECT_EQ(lights[0].args[0], 2048u);           // m00, m01
   EXPECT_EQ(lights[0].args[2], 2048u);           // m11, m12
   EXPECT_EQ(lights[0].args[4] & 0xFFFF, 2048u);  // m22
-  EXPECT_EQ(gte_control(13), 0x100 >> 4 << 4);  // RBK
-  EXPECT_EQ(gte_control(15), 0x300 >> 4 << 4);  // BBK
+  EXPECT_EQ(gte_control(13), 0x100 >> 4 << 4);   // RBK
+  EXPECT_EQ(gte_control(15), 0x300 >> 4 << 4);   // BBK
   const auto modes = draws();
   ASSERT_EQ(modes.size(), 2u);
   EXPECT_EQ(modes[0].args[3], 1u);

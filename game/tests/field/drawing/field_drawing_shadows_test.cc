@@ -51,14 +51,12 @@ TEST_F(Shadows, TheSpriteStepTakesShownSpriteActorsAndOthersWithBit24) {
     bool steps;
   };
   const Case cases[] = {
-      {0x40, 0xB0, 0x800, true},
-      {0x40, 0xB1, 0x800, false},       // removed
-      {0x40, 0xB0, 0x200, false},       // bits 9-10 at 1
-      {0x40, 0xB0, 0x600, true},        // bits 9-10 at 3
-      {0x40, 0xB0, 0x1000, false},      // bit 12
-      {0x00, 0xB1, 0x1000000, true},    // kind 0 with bit 24, though removed
-      {0x00, 0xB0, 0x800, false},
-      {0x60, 0xB0, 0x1000000, true},    // kind 3 with bit 24
+      {0x40, 0xB0, 0x800, true},     {0x40, 0xB1, 0x800, false},  // removed
+      {0x40, 0xB0, 0x200, false},                                 // bits 9-10 at 1
+      {0x40, 0xB0, 0x600, true},                                  // bits 9-10 at 3
+      {0x40, 0xB0, 0x1000, false},                                // bit 12
+      {0x00, 0xB1, 0x1000000, true},  // kind 0 with bit 24, though removed
+      {0x00, 0xB0, 0x800, false},    {0x60, 0xB0, 0x1000000, true},  // kind 3 with bit 24
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.descriptor_flags * 0x10000 + c.layer_flags);
@@ -81,10 +79,10 @@ TEST_F(Shadows, NoShadowOnItsFloorBitsItsFlagBitsOrOtherKinds) {
     bool shadow;
   };
   const Case cases[] = {
-      {0x40, 0xB0, 0x1, true},       {0x40, 0xB0, 0x200000, false}, {0x40, 0xB0, 0x2, false},
-      {0x40, 0x10000, 0, false},     {0x40, 0x200, 0, false},       {0x40, 0x800, 0, false},
-      {0x40, 0x2000, 0, false},      {0x40, 0x100000, 0, false},    {0x40, 0x400, 0, true},
-      {0x60, 0xB0, 0, false},        {0x00, 0xB0, 0, false},
+      {0x40, 0xB0, 0x1, true},   {0x40, 0xB0, 0x200000, false}, {0x40, 0xB0, 0x2, false},
+      {0x40, 0x10000, 0, false}, {0x40, 0x200, 0, false},       {0x40, 0x800, 0, false},
+      {0x40, 0x2000, 0, false},  {0x40, 0x100000, 0, false},    {0x40, 0x400, 0, true},
+      {0x60, 0xB0, 0, false},    {0x00, 0xB0, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.descriptor_flags * 0x10000 + (c.flags | c.floor));
@@ -175,7 +173,7 @@ TEST_F(Shadows, ASlopedFloorTiltsTheShadow) {
   run();
   const auto corners = corners_of(0);
   EXPECT_NE(corners[0].y, corners[1].y);
-  EXPECT_EQ(corners[0].y < 112, corners[1].y > 112);
+  EXPECT_EQ(corners[0].y<112, corners[1].y> 112);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ class Sprites : public FieldDrawingTest {
     edit_descriptor(i, [&](auto& d) { d.matrix = translation(0, 0, 4 * otz + 3); });
   }
   std::vector<Call> drawing() const {
-    return calls({kCallSpriteDraw, kCallSpriteDrawCutAbove, kCallSpriteDrawCutBelow,
-                  kCallSetPartColor});
+    return calls(
+        {kCallSpriteDraw, kCallSpriteDrawCutAbove, kCallSpriteDrawCutBelow, kCallSetPartColor});
   }
   Call logged(u32 tag, std::initializer_list<u32> args) const { return kLog.logged(tag, args); }
   u32 gear_model(u32 k) const { return kGearModels + 128 * k; }
@@ -49,14 +49,14 @@ TEST_F(Sprites, TheStageRunsTheTaskListsBeforeTheActorsWithThePassWordRaised) {
   put_on_screen(0, 160, 112);
   call(kSpriteStages);
   const auto order = calls({kCallQueueStartFill, kCallSetOt, kCallSetViewMatrix,
-                            kCallBuildPendingFrames, kCallDrawList, kCallMainList,
-                            kCallSpriteDraw, kCallActorView, kCallWideRedraw, kCallVmTick});
+                            kCallBuildPendingFrames, kCallDrawList, kCallMainList, kCallSpriteDraw,
+                            kCallActorView, kCallWideRedraw, kCallVmTick});
   std::vector<u32> tags;
   for (const Call& c : order) tags.push_back(c.tag);
-  EXPECT_EQ(tags, (std::vector<u32>{kCallQueueStartFill, kCallSetOt, kCallSetViewMatrix,
-                                     kCallBuildPendingFrames, kCallDrawList, kCallMainList,
-                                     kCallSpriteDraw, kCallActorView, kCallWideRedraw,
-                                     kCallVmTick}));
+  EXPECT_EQ(tags,
+            (std::vector<u32>{kCallQueueStartFill, kCallSetOt, kCallSetViewMatrix,
+                              kCallBuildPendingFrames, kCallDrawList, kCallMainList,
+                              kCallSpriteDraw, kCallActorView, kCallWideRedraw, kCallVmTick}));
   EXPECT_EQ(order[0].args[0], 1u);
   EXPECT_EQ(order[1].args[0], scene_entry(0));
   EXPECT_EQ(order[2].args[0], kViewScaledWorld);
@@ -101,8 +101,8 @@ TEST_F(Sprites, AHiddenDescriptorGetsItsTransformAndBitButNoSprite) {
 }
 
 TEST_F(Sprites, TheOrderingDepthLosesTwoAboveOne) {
-  for (const auto& [otz, z] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 0},
-                               std::pair{5, 3}}) {
+  for (const auto& [otz, z] :
+       {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 0}, std::pair{5, 3}}) {
     SCOPED_TRACE(otz);
     clear_calls();
     put_at_depth(0, otz);
@@ -129,13 +129,16 @@ TEST_F(Sprites, DrawStylesBySplitFlagsAndTheDoubleDraw) {
       {0, 0, {colour0, logged(kCallSpriteDraw, {s, scene_entry(8), 0})}},
       {0x20, 0, {colour0, logged(kCallSpriteDrawCutBelow, {s, scene_entry(8), u(kRow), 0})}},
       {0x40, 0, {colour1, logged(kCallSpriteDrawCutAbove, {s, scene_entry(8), u(kRow), 0})}},
-      {0x60, 0,
+      {0x60,
+       0,
        {colour0, logged(kCallSpriteDrawCutBelow, {s, scene_entry(8), u(kRow), 0}), colour1,
         logged(kCallSpriteDrawCutAbove, {s, scene_entry(8), u(kRow), 0})}},
-      {0x60, 0xFFDE,
+      {0x60,
+       0xFFDE,
        {colour0, logged(kCallSpriteDraw, {s, scene_entry(8), 0xEF}), colour1,
         logged(kCallSpriteDraw, {s, scene_entry(10), 0xF7})}},
-      {0, 0xFFDF,
+      {0,
+       0xFFDF,
        {colour0, logged(kCallSpriteDraw, {s, scene_entry(8), 0xEF}), colour1,
         logged(kCallSpriteDraw, {s, scene_entry(10), 0xF7})}},
   };
@@ -208,8 +211,8 @@ TEST_F(Sprites, DirectedFloorsMoveTheDepthReferenceByTheCameraOctant) {
   call(kSetGeometry, {1});
   set(kDepthShift, 0);
   set(kOctant, 4);
-  for (const auto& [dir, z] : {std::pair{4u, 1000}, std::pair{0u, 1000}, std::pair{2u, 1000},
-                               std::pair{6u, 1000}}) {
+  for (const auto& [dir, z] :
+       {std::pair{4u, 1000}, std::pair{0u, 1000}, std::pair{2u, 1000}, std::pair{6u, 1000}}) {
     SCOPED_TRACE(dir);
     clear_calls();
     // Tilted a quarter turn about x, so that a height offset changes the depth.
@@ -251,7 +254,7 @@ TEST_F(Sprites, GearModelActorsPlaceTheirModels) {
   EXPECT_EQ(actor(0).layer_flags & 0x200, 0u);
   EXPECT_EQ(actor(1).facing, 500);
   EXPECT_EQ(shalf(gear_model(1) + 28), 8192);  // layer scale 2.0
-  EXPECT_EQ(byte(gear_model(1) + 52), 0);  // hidden descriptor: invisible, still placed
+  EXPECT_EQ(byte(gear_model(1) + 52), 0);      // hidden descriptor: invisible, still placed
   EXPECT_TRUE(drawing().empty());
 }
 

@@ -2,20 +2,20 @@
 // lighting, the instance test, the gear model's node matrix, the camera's octant and look-at and
 // the graphics queue, each logging its arguments (with the geometry unit's matrix where the call
 // draws with it) and answering from the cells the tests set.
-#include "tests/shared/module/call_log_append.h"
 #include "field/frame/drawing.h"
+#include "field_drawing_entries.h"
 #include "gear_model/gear_model.h"
 #include "gte/gte.h"
 #include "runtime/not_yet_built.h"
+#include "tests/shared/module/call_log_append.h"
 #include "tests/shared/module/console_capture.h"
-#include "field_drawing_entries.h"
 
 using namespace field_drawing_test;
 
 namespace {
 
-void log_call(u32 tag, u32 a = 0, u32 b = 0, u32 c = 0, u32 d = 0, u32 e = 0, u32 f = 0,
-              u32 g = 0, u32 h = 0, u32 i = 0, u32 j = 0, u32 k = 0) {
+void log_call(u32 tag, u32 a = 0, u32 b = 0, u32 c = 0, u32 d = 0, u32 e = 0, u32 f = 0, u32 g = 0,
+              u32 h = 0, u32 i = 0, u32 j = 0, u32 k = 0) {
   const u32 words[kCallWords] = {tag, a, b, c, d, e, f, g, h, i, j, k};
   append_call(kCalls, kCallCapacity, words);
 }
@@ -62,12 +62,13 @@ void model_load_light_matrix(u32 m) {
 }
 void model_draw_sprite_model(u32 model, u32 packet, u32 ot, s32 variant) {
   log_call(kCallDrawModel, model, packet, ot, static_cast<u32>(variant), gte_control(gte::TRX),
-           gte_control(gte::TRY), gte_control(gte::TRZ), gte_control(gte::R11R12), gte_control(gte::R13R21),
-           gte_control(gte::R22R23), gte_control(gte::R31R32));
+           gte_control(gte::TRY), gte_control(gte::TRZ), gte_control(gte::R11R12),
+           gte_control(gte::R13R21), gte_control(gte::R22R23), gte_control(gte::R31R32));
 }
 
 u32 field_test_instance_visibility(u32 instance) {
-  log_call(kCallOffScreenTest, instance, gte_control(gte::TRX), gte_control(gte::TRY), gte_control(gte::TRZ));
+  log_call(kCallOffScreenTest, instance, gte_control(gte::TRX), gte_control(gte::TRY),
+           gte_control(gte::TRZ));
   if (instance != 0 && instance == at<u32>(kDrawnAlreadyInstance)) {
     return field_drawing::kInstanceDrawnAlready;
   }
@@ -88,9 +89,8 @@ s32 field_camera_get_octant() { return at<s32>(kOctant); }
 void field_camera_build_lookat_matrix(u32 out, u32 eye, u32 target) {
   const VECTOR& e = folded<VECTOR>(eye);
   const VECTOR& t = folded<VECTOR>(target);
-  log_call(kCallLookat, out, static_cast<u32>(e.vx), static_cast<u32>(e.vy),
-           static_cast<u32>(e.vz), static_cast<u32>(t.vx), static_cast<u32>(t.vy),
-           static_cast<u32>(t.vz));
+  log_call(kCallLookat, out, static_cast<u32>(e.vx), static_cast<u32>(e.vy), static_cast<u32>(e.vz),
+           static_cast<u32>(t.vx), static_cast<u32>(t.vy), static_cast<u32>(t.vz));
   copy_matrix(out, kLookatMatrix);
 }
 

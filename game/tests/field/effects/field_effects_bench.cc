@@ -7,14 +7,14 @@
 #include <chrono>
 #include <cstring>
 
+#include "field/global_addresses.h"
 #include "field_effects_entries.h"
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
-#include "field/global_addresses.h"
 #include "runtime/cells.h"
 
 namespace {
@@ -63,15 +63,17 @@ struct World {
     }
     // The world unturned 2,000 units ahead.
     const field::DescriptorRecord::Matrix view;
-    (void)memory.write(kViewScaledWorld, std::span(reinterpret_cast<const std::uint8_t*>(&view), 32));
+    (void)memory.write(kViewScaledWorld,
+                       std::span(reinterpret_cast<const std::uint8_t*>(&view), 32));
     (void)memory.write_u32(kViewScaledWorld + 28, 2000);
     if (!call(kSetGeometry, {256}) || !call(kResetTemplates, {1})) return;
     for (u32 k = 0; k < kTemplates; ++k) {
       const u32 t = kTemplateTable + kTemplateBytes * k;
-      (void)memory.write_u16(t + 4, 0x7FFF);                         // endless
-      (void)memory.write_u16(t + 6, kParticlesPerTemplate);          // count
-      (void)memory.write_u16(t + 0x26, 40 + 10 * k);                 // spawn radius
-      (void)memory.write_u16(t + 0x2A, static_cast<std::uint16_t>((k % 4) << 1 | 1));  // depth, angle
+      (void)memory.write_u16(t + 4, 0x7FFF);                 // endless
+      (void)memory.write_u16(t + 6, kParticlesPerTemplate);  // count
+      (void)memory.write_u16(t + 0x26, 40 + 10 * k);         // spawn radius
+      (void)memory.write_u16(t + 0x2A,
+                             static_cast<std::uint16_t>((k % 4) << 1 | 1));  // depth, angle
     }
     for (u32 s = 0; s < kSlots; ++s) {
       if (!call(kStart, {s % 4})) return;

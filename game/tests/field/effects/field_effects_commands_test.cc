@@ -26,9 +26,9 @@ TEST_F(CommandsTest, BeginStoresTheLaunchResetsTheTemplatesAndTurnsModesIntoAtta
                        Case{2, 48, 2, 48}, Case{0, 4, 0, 4}, Case{255, 2, 0, 32}}) {
     SCOPED_TRACE(::testing::Message() << "actor " << c.actor << " mode " << c.mode);
     edit(5, [](Template& t) { t.count = 9; });
-    const Outcome o = command("field_event_begin_effect",
-                              {O::immediate(c.actor), O::immediate(c.mode), O::immediate(7),
-                               O::immediate(11)});
+    const Outcome o =
+        command("field_event_begin_effect",
+                {O::immediate(c.actor), O::immediate(c.mode), O::immediate(7), O::immediate(11)});
     EXPECT_EQ(o.pc, after("field_event_begin_effect", 9));
     EXPECT_EQ(o.budget_raise, 4);
     const Launch l = launch(*this);
@@ -47,11 +47,12 @@ TEST_F(CommandsTest, BeginForAnActorByteResolvesTheActorAndTakesAPartySlots255As
     s32 byte;
     s32 actor;
   };
-  for (const Case c : {Case{O::kCurrentActor, 3}, Case{O::party_slot(1), 2}, Case{O::party_slot(0), 0},
-                       Case{1, 1}}) {
+  for (const Case c : {Case{O::kCurrentActor, 3}, Case{O::party_slot(1), 2},
+                       Case{O::party_slot(0), 0}, Case{1, 1}}) {
     SCOPED_TRACE(c.byte);
-    const Outcome o = command("field_event_begin_effect_actor",
-                              {O::actor(c.byte), O::immediate(3), O::immediate(0), O::immediate(0)}, 3);
+    const Outcome o =
+        command("field_event_begin_effect_actor",
+                {O::actor(c.byte), O::immediate(3), O::immediate(0), O::immediate(0)}, 3);
     EXPECT_EQ(o.pc, after("field_event_begin_effect_actor", 8));
     EXPECT_EQ(o.budget_raise, 4);
     EXPECT_EQ(launch(*this).actor, c.actor);
@@ -72,8 +73,9 @@ TEST_F(CommandsTest, SelectionSetsTheRecordAndTheTemplatesCountsAndClearsItsOffs
     t.facing_offsets[3][1] = 44;
   });
   set(L::kEventVariables + 2 * 20, 17);
-  const Outcome o = command("field_event_select_emitter_template",
-                            {O::immediate(6), O::immediate(5), O::variable(20), O::immediate(0x7FFF)});
+  const Outcome o =
+      command("field_event_select_emitter_template",
+              {O::immediate(6), O::immediate(5), O::variable(20), O::immediate(0x7FFF)});
   EXPECT_EQ(o.pc, after("field_event_select_emitter_template", 9));
   EXPECT_EQ(o.budget_raise, 4);
   EXPECT_EQ(launch(*this).record, 6);
@@ -96,18 +98,24 @@ TEST_F(CommandsTest, ATemplateIndexOutsideTheTableChangesNothing) {
     std::vector<O> operands;
     u16 length;
   };
-  const std::vector<O> six = {O::selected_immediate(1), O::selected_immediate(2),
-                              O::selected_immediate(3), O::selected_immediate(4),
-                              O::selected_immediate(5), O::selected_immediate(6), O::flag_byte()};
+  const std::vector<O> six = {O::selected_immediate(1),
+                              O::selected_immediate(2),
+                              O::selected_immediate(3),
+                              O::selected_immediate(4),
+                              O::selected_immediate(5),
+                              O::selected_immediate(6),
+                              O::flag_byte()};
   const std::vector<Edit> edits = {
       {"field_event_select_emitter_template",
-       {O::immediate(0), O::immediate(3), O::immediate(4), O::immediate(5)}, 9},
+       {O::immediate(0), O::immediate(3), O::immediate(4), O::immediate(5)},
+       9},
       {"field_event_set_template_08", six, 14},
       {"field_event_set_template_vectors", six, 14},
       {"field_event_set_template_6a", six, 14},
       {"field_event_set_template_24", {O::immediate(1), O::immediate(2), O::immediate(3)}, 7},
       {"field_event_set_template_56",
-       {O::immediate(1), O::immediate(2), O::immediate(3), O::immediate(4), O::immediate(1)}, 11},
+       {O::immediate(1), O::immediate(2), O::immediate(3), O::immediate(4), O::immediate(1)},
+       11},
       {"field_event_set_template_5a",
        {O::selected_immediate(1), O::selected_immediate(2), O::selected_immediate(3),
         O::selected_immediate(4), O::flag_byte()},
@@ -187,15 +195,16 @@ TEST_F(CommandsTest, Set56AssignsTheWholeFlagsWordSoTheBlendOf24IsLost) {
   Launch l{1, 48, 6, 9, 2};
   write(kLaunch, l);
   reset(1);
-  auto o = command("field_event_set_template_24", {O::immediate(3), O::immediate(5), O::immediate(900)});
+  auto o =
+      command("field_event_set_template_24", {O::immediate(3), O::immediate(5), O::immediate(900)});
   EXPECT_EQ(o.pc, after("field_event_set_template_24", 7));
   EXPECT_EQ(o.budget_raise, 4);
   Template t = edited(2);
   EXPECT_EQ(t.speed_factor, 3);
   EXPECT_EQ(t.flags, 0x0500);
   EXPECT_EQ(t.angle, 900);
-  o = command("field_event_set_template_56",
-              {O::immediate(2), O::immediate(40), O::immediate(4), O::immediate(0x01), O::immediate(3)});
+  o = command("field_event_set_template_56", {O::immediate(2), O::immediate(40), O::immediate(4),
+                                              O::immediate(0x01), O::immediate(3)});
   EXPECT_EQ(o.pc, after("field_event_set_template_56", 11));
   t = edited(2);
   EXPECT_EQ(t.spawn_interval, 2);
@@ -215,7 +224,8 @@ TEST_F(CommandsTest, TheFlagCommandSetsTheFlatOrExactCircleAndIgnoresOtherValues
     SCOPED_TRACE(c.v);
     reset(0);
     select_record(*this, 0);
-    const Outcome o = command("field_event_set_template_flag", {O::immediate(c.v), O::half(0xFFFF), O::half(0xFFFF)});
+    const Outcome o = command("field_event_set_template_flag",
+                              {O::immediate(c.v), O::half(0xFFFF), O::half(0xFFFF)});
     EXPECT_EQ(o.pc, after("field_event_set_template_flag", 7));
     EXPECT_EQ(o.budget_raise, 4);
     EXPECT_EQ(edited(0).flags, c.flags);
@@ -230,13 +240,15 @@ TEST_F(CommandsTest, ThePairsFormsWriteFacingOffsets0To3And4To7) {
     if (h.routine == "field_event_set_template_pairs") forms.push_back(h);
   }
   ASSERT_EQ(forms.size(), 2u);
-  std::sort(forms.begin(), forms.end(), [](const auto& a, const auto& b) { return a.address < b.address; });
+  std::sort(forms.begin(), forms.end(),
+            [](const auto& a, const auto& b) { return a.address < b.address; });
   for (u32 form = 0; form < 2; ++form) {
     SCOPED_TRACE(form);
     reset(0);
     select_record(*this, 7);
     edit(7, [](Template& t) {
-      for (u32 k = 0; k < 8; ++k) t.facing_offsets[k][0] = t.facing_offsets[k][1] = static_cast<s16>(-1 - k);
+      for (u32 k = 0; k < 8; ++k)
+        t.facing_offsets[k][0] = t.facing_offsets[k][1] = static_cast<s16>(-1 - k);
     });
     auto a = ScriptAssembler(field_suite::overlay());
     a.op("field_event_set_template_pairs",
@@ -259,8 +271,10 @@ TEST_F(CommandsTest, ThePairsFormsWriteFacingOffsets0To3And4To7) {
     const s16 want[4][2] = {{10, -11}, {12, 13}, {14, 15}, {16, 17}};
     for (u32 k = 0; k < 8; ++k) {
       const bool written = k >= first && k < first + 4;
-      EXPECT_EQ(t.facing_offsets[k][0], written ? want[k - first][0] : -1 - static_cast<s32>(k)) << k;
-      EXPECT_EQ(t.facing_offsets[k][1], written ? want[k - first][1] : -1 - static_cast<s32>(k)) << k;
+      EXPECT_EQ(t.facing_offsets[k][0], written ? want[k - first][0] : -1 - static_cast<s32>(k))
+          << k;
+      EXPECT_EQ(t.facing_offsets[k][1], written ? want[k - first][1] : -1 - static_cast<s32>(k))
+          << k;
     }
   }
 }
@@ -310,9 +324,10 @@ TEST_F(CommandsTest, TheEmitterLightFadesItsColumnWithDistanceToZeroAtTheRadius)
     std::array<s16, 3> column;
     u16 base[3];
   };
-  for (const Case c : {Case{250, {3071, 1535, 0}, {0, 0, 0}}, Case{0, {4095, 2047, 0}, {0, 0, 0}},
-                       Case{1000, {0, 0, 0}, {0, 0, 0}}, Case{1500, {-2048, -1024, 0}, {0, 0, 0}},
-                       Case{-250, {3071, 1535, 0}, {0, 0, 0}}, Case{250, {0, 0, 0}, {4096, 2048, 0}}}) {
+  for (const Case c :
+       {Case{250, {3071, 1535, 0}, {0, 0, 0}}, Case{0, {4095, 2047, 0}, {0, 0, 0}},
+        Case{1000, {0, 0, 0}, {0, 0, 0}}, Case{1500, {-2048, -1024, 0}, {0, 0, 0}},
+        Case{-250, {3071, 1535, 0}, {0, 0, 0}}, Case{250, {0, 0, 0}, {4096, 2048, 0}}}) {
     SCOPED_TRACE(c.dx);
     const u16 color[4] = {4096, 2048, 0, 0};
     const u16 base[4] = {c.base[0], c.base[1], c.base[2], 0};

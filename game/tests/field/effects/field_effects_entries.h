@@ -6,21 +6,21 @@ namespace field_effects_test {
 
 enum Entry : unsigned {
   kInitDigests = 1,
-  kHeapInit,         // and the heap's first block taken up to the end of the field's globals
-  kStep,             // one step of the interpreter: the handler of the opcode at the current pc
-  kResetTemplates,   // actor
-  kStart,            // owner
-  kStop,             // owner, kill
-  kRelease,          // slot
+  kHeapInit,        // and the heap's first block taken up to the end of the field's globals
+  kStep,            // one step of the interpreter: the handler of the opcode at the current pc
+  kResetTemplates,  // actor
+  kStart,           // owner
+  kStop,            // owner, kill
+  kRelease,         // slot
   kReleaseAll,
-  kRandom,           // range
-  kClampedAdd,       // value, delta
-  kLight,            // light, position
+  kRandom,      // range
+  kClampedAdd,  // value, delta
+  kLight,       // light, position
   kStage,
-  kStageFrames,      // frames, scene entry: runs the stage that often, the entry emptied before
-                     // each; gives the frames in which the entry held a packet
-  kSetGeometry,      // the depth averages' scales, the scene's offset (160, 112), the plane at 0
-  kNothing,          // returns at once: the cost of a call into the module
+  kStageFrames,  // frames, scene entry: runs the stage that often, the entry emptied before
+                 // each; gives the frames in which the entry held a packet
+  kSetGeometry,  // the depth averages' scales, the scene's offset (160, 112), the plane at 0
+  kNothing,      // returns at once: the cost of a call into the module
 };
 
 constexpr unsigned kArguments = 0x80042000;  // u32[8]

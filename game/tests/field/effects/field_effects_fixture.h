@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "field/global_addresses.h"
 #include "field_effects_entries.h"
-#include "tests/field/shared/host/field_suite_setup.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
@@ -26,10 +26,10 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "system/gpu.h"
-#include "field/global_addresses.h"
-#include "system/global_addresses.h"
 #include "runtime/cells.h"
+#include "system/global_addresses.h"
+#include "system/gpu.h"
+#include "tests/field/shared/host/field_suite_setup.h"
 
 namespace field_effects_test {
 
@@ -231,7 +231,9 @@ class EffectsTest : public field_suite::FieldModuleTest {
     return n;
   }
 
-  void set_facing(u32 i, s16 facing) { set_half(field.actor(i) + kActorFacing, static_cast<u16>(facing)); }
+  void set_facing(u32 i, s16 facing) {
+    set_half(field.actor(i) + kActorFacing, static_cast<u16>(facing));
+  }
   void set_actor_position(u32 i, s32 x, s32 y, s32 z) {
     set(field.actor(i) + 32, static_cast<u32>(x) << 16);
     set(field.actor(i) + 36, static_cast<u32>(y) << 16);
@@ -254,7 +256,8 @@ class EffectsTest : public field_suite::FieldModuleTest {
   std::vector<std::pair<u32, std::vector<u32>>> linked_entries() const {
     std::vector<std::pair<u32, std::vector<u32>>> out;
     for (u32 k = 0; k < 4097; ++k) {
-      if ((word(kDrawBlock + kBlockOt + 4 * k) & kLink) != kLink) out.push_back({k, entry_packets(k)});
+      if ((word(kDrawBlock + kBlockOt + 4 * k) & kLink) != kLink)
+        out.push_back({k, entry_packets(k)});
     }
     return out;
   }
@@ -291,7 +294,8 @@ class EffectsTest : public field_suite::FieldModuleTest {
   };
   // Where a command of `length` run from pc 0 leaves pc: past the extended prefix, if any.
   static u16 after(std::string_view routine, u32 length) {
-    return static_cast<u16>((field_suite::overlay().opcode(routine).value().extended ? 1 : 0) + length);
+    return static_cast<u16>((field_suite::overlay().opcode(routine).value().extended ? 1 : 0) +
+                            length);
   }
   // One command as one step of the interpreter, by `by` from pc 0.
   Outcome command(std::string_view routine, std::vector<O> operands = {}, u32 by = 0) {

@@ -89,8 +89,10 @@ TEST_F(SlotsTest, AStartCopiesTheTemplatesAndPreparesEachUsedTemplatesQuads) {
   };
   for (const Case c : {Case{1, 3, 2, 1}, Case{4, 2, 5, 3}}) {
     const auto w = sprite_words(c.sprite);
-    const s16 left = static_cast<s16>((w[2] - w[0]) * 16), right = static_cast<s16>((w[2] + w[0]) * 16);
-    const s16 top = static_cast<s16>((w[3] - w[1]) * 16), bottom = static_cast<s16>((w[3] + w[1]) * 16);
+    const s16 left = static_cast<s16>((w[2] - w[0]) * 16),
+              right = static_cast<s16>((w[2] + w[0]) * 16);
+    const s16 top = static_cast<s16>((w[3] - w[1]) * 16),
+              bottom = static_cast<s16>((w[3] + w[1]) * 16);
     for (u32 p = 0; p < c.count; ++p) {
       SCOPED_TRACE(::testing::Message() << "copy " << c.k << " particle " << p);
       const Particle q = particle(0, c.k, p);

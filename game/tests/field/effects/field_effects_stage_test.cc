@@ -226,8 +226,8 @@ TEST_F(StageTest, ASpawnDrawsItsRandomNumbersInOrderAndAimsFromTheCircle) {
       const u32 turned = ((c.facing & 0xFFF) + (c.view_angle & 0xFFF)) & 0xFFF;
       const s16* offset = t.facing_offsets[octant_row(turned >> 9)];
       const s32 z = (c.flags & 0x40) ? 0 : (radius * sine) >> 12;
-      const Vec32 position{t.spawn_offset.x + offset[0] + ((radius * cosine) >> 12), t.spawn_offset.y,
-                           t.spawn_offset.z + offset[1] + z, 0};
+      const Vec32 position{t.spawn_offset.x + offset[0] + ((radius * cosine) >> 12),
+                           t.spawn_offset.y, t.spawn_offset.z + offset[1] + z, 0};
       const s32 d = r.below(t.aim_spread);
       const Vec32 velocity{t.aim_point.x + ((cosine * d) >> 12) - position.x,
                            t.aim_point.y - t.spawn_offset.y,
@@ -266,14 +266,13 @@ TEST_F(StageTest, ThePlacementTakesThePointIntoTheWorldByAttachMode) {
     m.m[0][0] = 0, m.m[0][2] = 4096, m.m[2][0] = -4096, m.m[2][2] = 0;
     return m;
   }();
-  for (const Placed c : {Placed{0, 0, 0, {80, -15, 40, 0}, 4096},
-                         Placed{1, 2, 0, {-33, 18, -11, 0}, 4096},
-                         Placed{1, 5, 0, {20, 10, -40, 0}, 4096},  // no such gear actor: identity
-                         Placed{2, 0, 0, {-39, 12, -17, 0}, 4096},
-                         Placed{3, 0, 1024, {90, -18, 45, 0}, 2048},
-                         Placed{3, 0, 2048, {90, -20, 47, 0}, 2048}}) {
-    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " gear actor " << c.gear_actor
-                                      << " pitch " << c.pitch);
+  for (const Placed c :
+       {Placed{0, 0, 0, {80, -15, 40, 0}, 4096}, Placed{1, 2, 0, {-33, 18, -11, 0}, 4096},
+        Placed{1, 5, 0, {20, 10, -40, 0}, 4096},  // no such gear actor: identity
+        Placed{2, 0, 0, {-39, 12, -17, 0}, 4096}, Placed{3, 0, 1024, {90, -18, 45, 0}, 2048},
+        Placed{3, 0, 2048, {90, -20, 47, 0}, 2048}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "mode " << c.mode << " gear actor " << c.gear_actor << " pitch " << c.pitch);
     reset(1);
     set_actor_position(1, 100, -20, 50);
     set_facing(1, 1024);
@@ -328,10 +327,10 @@ TEST_F(StageTest, TheDepthModeChoosesTheEntryAndOnlyEntries1To4095AreDrawn) {
     u32 mode;
     s32 entry;  // -1 not drawn
   };
-  for (const Case c : {Case{1000, 0, 0, 1}, Case{1000, 0, 1, 984}, Case{1000, 0, 2, 1000},
-                       Case{1000, 0, 3, 1016}, Case{1024, 6, 1, -1}, Case{1088, 6, 1, 1},
-                       Case{1024, 6, 2, 16}, Case{1024, 6, 3, 32}, Case{4090, 0, 3, -1},
-                       Case{4090, 0, 2, 4090}, Case{4090, 0, 0, 1}}) {
+  for (const Case c :
+       {Case{1000, 0, 0, 1}, Case{1000, 0, 1, 984}, Case{1000, 0, 2, 1000}, Case{1000, 0, 3, 1016},
+        Case{1024, 6, 1, -1}, Case{1088, 6, 1, 1}, Case{1024, 6, 2, 16}, Case{1024, 6, 3, 32},
+        Case{4090, 0, 3, -1}, Case{4090, 0, 2, 4090}, Case{4090, 0, 0, 1}}) {
     SCOPED_TRACE(::testing::Message() << c.distance << " >> " << c.shift << " mode " << c.mode);
     reset(0);
     set_view_ahead(c.distance);

@@ -5,10 +5,10 @@
 // output routine.
 #include "field/actors/actors.h"
 #include "field/draw.h"
-#include "gear_model/gear_model.h"
-#include "tests/shared/module/console_capture.h"
-#include "tests/field/shared/module/exact_vector_length.h"
 #include "field_effects_entries.h"
+#include "gear_model/gear_model.h"
+#include "tests/field/shared/module/exact_vector_length.h"
+#include "tests/shared/module/console_capture.h"
 
 using namespace field_effects_test;
 

@@ -98,12 +98,12 @@ TEST_F(FieldExitCommandsTest, TheWaitTestsHoldOnTheirConditions) {
       bool held;
       u16 waiting_pc;
     };
-    for (const Probe& p : {Probe{kCommand_change_map, c.exit, 16},
-                           Probe{kCommand_change_map_entry, c.map_change, 16},
-                           Probe{kCommand_request_battle, c.battle, 16},
-                           Probe{kCommand_request_battle_field, c.battle, 15},
-                           Probe{kCommand_open_menu_task, c.arena, 15},
-                           Probe{kCommand_play_movie, c.movie, 15}}) {
+    for (const Probe& p :
+         {Probe{kCommand_change_map, c.exit, 16},
+          Probe{kCommand_change_map_entry, c.map_change, 16},
+          Probe{kCommand_request_battle, c.battle, 16},
+          Probe{kCommand_request_battle_field, c.battle, 15},
+          Probe{kCommand_open_menu_task, c.arena, 15}, Probe{kCommand_play_movie, c.movie, 15}}) {
       SCOPED_TRACE(p.command);
       for (u32 flag : {kBattleNotRequested, kWorldmapNotRequested, kMapChangeNotRequested}) {
         set(flag, u(-1));
@@ -111,8 +111,8 @@ TEST_F(FieldExitCommandsTest, TheWaitTestsHoldOnTheirConditions) {
       for (u32 flag : {kMusicStreamRunning, kLoadPending, kActorBlockLoading, kMovieRequested}) {
         set(flag, 0);
       }
-      script({0x00, lo(12), hi(12), lo(3), hi(3), lo(0xFFFF), hi(0xFFFF), lo(0), hi(0), 0, 0, 0,
-              0, 0});
+      script({0x00, lo(12), hi(12), lo(3), hi(3), lo(0xFFFF), hi(0xFFFF), lo(0), hi(0), 0, 0, 0, 0,
+              0});
       set(c.address, u(c.value));
       run_command(p.command);
       EXPECT_EQ(pc() == p.waiting_pc, p.held);
@@ -305,14 +305,14 @@ TEST_F(FieldExitCommandsTest, ExitBlockedByEachBusyState) {
     u32 address;
     s32 value;
   };
-  for (const Case& c : {Case{"music stream", kMusicStreamRunning, 1},
-                        Case{"disc reads", kPendingReads, 1}, Case{"music change", kLoadPending, 1},
-                        Case{"actor data", kActorBlockLoading, 1},
-                        Case{"video-memory column", kVramColumnSaved, 1},
-                        Case{"party sprites (0 is a load)", kPartySpriteLoadPending, 0}}) {
+  for (const Case& c :
+       {Case{"music stream", kMusicStreamRunning, 1}, Case{"disc reads", kPendingReads, 1},
+        Case{"music change", kLoadPending, 1}, Case{"actor data", kActorBlockLoading, 1},
+        Case{"video-memory column", kVramColumnSaved, 1},
+        Case{"party sprites (0 is a load)", kPartySpriteLoadPending, 0}}) {
     SCOPED_TRACE(c.name);
-    for (u32 a : {kMusicStreamRunning, kPendingReads, kLoadPending, kActorBlockLoading,
-                  kVramColumnSaved}) {
+    for (u32 a :
+         {kMusicStreamRunning, kPendingReads, kLoadPending, kActorBlockLoading, kVramColumnSaved}) {
       set(a, 0);
     }
     set(kPartySpriteLoadPending, 255);

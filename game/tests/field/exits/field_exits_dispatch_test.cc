@@ -34,9 +34,9 @@ class FieldDispatchTest : public FieldExitsTest {
   }
   // The common teardown's calls, in order.
   static std::vector<u32> teardown_tags() {
-    return {kCallGearRidingLock, kCallColumnRestore, kCallPlayRecord,  kCallReleaseSlots,
-            kCallClearEmitters,  kCallCloseWindows,  kCallResetGraph,  kCallFreeSpriteBlocks,
-            kCallRemoveEffectBank};
+    return {kCallGearRidingLock, kCallColumnRestore,    kCallPlayRecord,
+            kCallReleaseSlots,   kCallClearEmitters,    kCallCloseWindows,
+            kCallResetGraph,     kCallFreeSpriteBlocks, kCallRemoveEffectBank};
   }
   std::vector<u32> teardown_seen() const {
     return tags({kCallGearRidingLock, kCallColumnRestore, kCallPlayRecord, kCallReleaseSlots,
@@ -266,8 +266,8 @@ TEST_F(FieldDispatchTest, ArenaExitCountsTheReturnAfterChoosingTheMode) {
 }
 
 TEST_F(FieldDispatchTest, StandaloneFieldReturnsAfterTheWholeTeardown) {
-  for (const u32 flag : {kBattleNotRequested, kWorldmapNotRequested, kArenaNotRequested,
-                         kModeExitNotRequested}) {
+  for (const u32 flag :
+       {kBattleNotRequested, kWorldmapNotRequested, kArenaNotRequested, kModeExitNotRequested}) {
     SCOPED_TRACE(flag);
     set(flag, 0);
     set(kFieldStandalone, 1);
@@ -290,7 +290,8 @@ TEST_F(FieldDispatchTest, GearButtonsToggleOnceUntilReleased) {
   set_bytes(kGameInGear, {0, 0, 0});
   set_half(kPadPort0Held, 0x0003);
   for (int frame = 0; frame < 3; ++frame) pass_ok();
-  EXPECT_EQ(calls({kCallBoardOrLeaveGears}), (std::vector<Call>{logged(kCallBoardOrLeaveGears, {1})}));
+  EXPECT_EQ(calls({kCallBoardOrLeaveGears}),
+            (std::vector<Call>{logged(kCallBoardOrLeaveGears, {1})}));
   EXPECT_EQ(half(kGearRefreshFlags), 1);
   EXPECT_EQ(half(kGearRefreshFlags + 2), 0);  // no gear
   EXPECT_EQ(half(kGearRefreshFlags + 4), 0);

@@ -14,9 +14,9 @@ u32 arg(u32 i) { return at<u32>(kArguments + 4 * i); }
 
 void run_command(u32 command) {
   switch (command) {
-#define FIELD_EXITS_CASE(name)  \
-  case kCommand_##name:         \
-    field_event_##name();       \
+#define FIELD_EXITS_CASE(name) \
+  case kCommand_##name:        \
+    field_event_##name();      \
     return;
     FIELD_EXITS_COMMANDS(FIELD_EXITS_CASE)
 #undef FIELD_EXITS_CASE

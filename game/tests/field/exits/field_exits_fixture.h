@@ -12,21 +12,21 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
 #include "field_exits_entries.h"
-#include "tests/field/shared/host/field_suite_setup.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle/global_addresses.h"
-#include "field/global_addresses.h"
-#include "menu/global_addresses.h"
-#include "mode/global_addresses.h"
-#include "sprite/global_addresses.h"
 #include "runtime/cells.h"
+#include "sprite/global_addresses.h"
+#include "tests/field/shared/host/field_suite_setup.h"
+#include "tests/shared/host/call_log.h"
 
 namespace field_exits_test {
 

@@ -107,10 +107,10 @@ TEST_F(FieldSnapshotTest, LaysOutTheBlocksActorsAndVariables) {
   EXPECT_EQ(word(r + 8), 0xA002u);
   EXPECT_EQ(word(r + 12), 0x3000u);
   EXPECT_EQ(half(r + 28), 0x802);
-  EXPECT_EQ(half(r + 30), 5);            // the frame field
-  EXPECT_EQ(shalf(r + 32), -2);          // the animation, sign-extended
-  EXPECT_EQ(shalf(r + 34), -125);        // b0's first byte, sign-extended
-  EXPECT_EQ(half(r + 36), 7);            // the frame position
+  EXPECT_EQ(half(r + 30), 5);      // the frame field
+  EXPECT_EQ(shalf(r + 32), -2);    // the animation, sign-extended
+  EXPECT_EQ(shalf(r + 34), -125);  // b0's first byte, sign-extended
+  EXPECT_EQ(half(r + 36), 7);      // the frame position
   EXPECT_EQ(word(r + 40), 0xAAAA0002u);
   EXPECT_EQ(word(r + 44), 0xBBBB0002u);
   EXPECT_EQ(half(r + 48), 0x302);
@@ -264,7 +264,8 @@ TEST_F(FieldSnapshotTest, SpritesCreatedFromTheirSourceWithTheSequencerKind) {
   call(kRestoreRecords);
   const auto created = calls({kCallCreateSprite});
   ASSERT_EQ(created.size(), 2u);
-  EXPECT_EQ(created[0], logged(kCallCreateSprite, {0, 9, 0x80144040, 2 | 0xB << 4 | 1 << 8 | 0x83 << 16}));
+  EXPECT_EQ(created[0],
+            logged(kCallCreateSprite, {0, 9, 0x80144040, 2 | 0xB << 4 | 1 << 8 | 0x83 << 16}));
   EXPECT_EQ(created[1], logged(kCallCreateSprite, {1, 0, 0x80145000, 0 | 1 << 16}));
   EXPECT_EQ(calls({kCallSequencerBuffer}),
             (std::vector<Call>{logged(kCallSequencerBuffer, {actors.sprite(0), 3}),
@@ -325,11 +326,11 @@ TEST_F(FieldSnapshotTest, SecondPassSkipsAndRestartsByTheActorsState) {
     u8 in_gear_then;
     bool replayed;
   };
-  for (const Case& c : {Case{"plain", 0, 0, 0, 0, true},
-                        Case{"frozen animation", 0x1000000, 0, 0, 0, false},
-                        Case{"party changed gears", 0, 0x200, 1, 1, false},
-                        Case{"party kept its gears", 0, 0x400, 1, 0, true},
-                        Case{"gears changed, not a pairing map", 0, 0x200, 0, 1, true}}) {
+  for (const Case& c :
+       {Case{"plain", 0, 0, 0, 0, true}, Case{"frozen animation", 0x1000000, 0, 0, 0, false},
+        Case{"party changed gears", 0, 0x200, 1, 1, false},
+        Case{"party kept its gears", 0, 0x400, 1, 0, true},
+        Case{"gears changed, not a pairing map", 0, 0x200, 0, 1, true}}) {
     SCOPED_TRACE(c.name);
     fill_field(1);
     const u32 a = actors.actor(0);
@@ -363,7 +364,8 @@ TEST_F(FieldSnapshotTest, AlternateSpriteFileIsReadAndRestartsItsAnimation) {
   EXPECT_EQ(calls({kCallAlternateResource}),
             std::vector<Call>{logged(kCallAlternateResource, {actors.sprite(1), block})});
   EXPECT_EQ(calls({kCallStartAnimation})[1], logged(kCallStartAnimation, {actors.sprite(1), 12}));
-  EXPECT_EQ(calls({kCallStartAnimation})[0], logged(kCallStartAnimation, {actors.sprite(0), u(-2)}));
+  EXPECT_EQ(calls({kCallStartAnimation})[0],
+            logged(kCallStartAnimation, {actors.sprite(0), u(-2)}));
   EXPECT_EQ(calls({kCallDistortionStart}), std::vector<Call>{logged(kCallDistortionStart, {1})});
 }
 

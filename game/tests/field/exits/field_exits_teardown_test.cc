@@ -13,7 +13,7 @@ class FieldTeardownTest : public FieldExitsTest {
  protected:
   // Section blocks at fixed addresses, so the frees name them.
   void set_sections() {
-    set(kView + 0x28C + 4, 0x80130000);   // descriptors
+    set(kView + 0x28C + 4, 0x80130000);  // descriptors
     set(kTriggerZones, 0x80130100);
     set(kMessageTable, 0x80130200);
     set(kEventPackage, 0x80130300);
@@ -37,12 +37,12 @@ TEST_F(FieldTeardownTest, DrainsTheOtherBufferFirstThenTheCurrent) {
     set(kDrawBufferIndex, current);
     clear_calls();
     call(kTeardown);
-    EXPECT_EQ(tags({kCallResetGraph, kCallDestroyTasks, kCallRunUploads, kCallStartFill,
-                    kCallFreeQueues, kCallSync}),
-              (std::vector<u32>{kCallResetGraph, kCallDestroyTasks, kCallRunUploads, kCallSync,
-                                kCallStartFill, kCallRunUploads, kCallSync, kCallRunUploads,
-                                kCallSync, kCallStartFill, kCallRunUploads, kCallSync,
-                                kCallFreeQueues}));
+    EXPECT_EQ(
+        tags({kCallResetGraph, kCallDestroyTasks, kCallRunUploads, kCallStartFill, kCallFreeQueues,
+              kCallSync}),
+        (std::vector<u32>{kCallResetGraph, kCallDestroyTasks, kCallRunUploads, kCallSync,
+                          kCallStartFill, kCallRunUploads, kCallSync, kCallRunUploads, kCallSync,
+                          kCallStartFill, kCallRunUploads, kCallSync, kCallFreeQueues}));
     const auto fills = calls({kCallStartFill});
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[0].args[0], 1 - current);
@@ -76,7 +76,7 @@ TEST_F(FieldTeardownTest, FreesEachDrawableByItsFlags) {
   set(a0 + kActorList, 0x80131300);
   const u32 d0 = actors.descriptor(0);
   set_half(d0 + kDescriptorFlags, 0x2000 | 0x40);  // a list, no instance
-  set(d0 + 8, 0x80131400);                           // shadow
+  set(d0 + 8, 0x80131400);                         // shadow
   const u32 a1 = actors.actor(1);
   set_half(a1 + kActorBlockFile, 0xFFFF);
   const u32 d1 = actors.descriptor(1);
@@ -105,8 +105,9 @@ TEST_F(FieldTeardownTest, FreesEachDrawableByItsFlags) {
   set(d3, 0x80134000);
   clear_calls();
   call(kTeardown);
-  std::vector<u32> expected = {0x80131000, 0x80131100, 0x80131300, 0x80131200, a0, 0x80131400,
-                               0x80131600, a1, 0x80131500, 0x80132700, 0x80132800, 0x80132300,
+  std::vector<u32> expected = {0x80131000, 0x80131100, 0x80131300, 0x80131200,
+                               a0,         0x80131400, 0x80131600, a1,
+                               0x80131500, 0x80132700, 0x80132800, 0x80132300,
                                0x80132200, 0x80132000, 0x80133200, 0x80133000};
   expected.push_back(actors.descriptor(0));
   expected.insert(expected.end(), std::begin(kSectionFrees) + 1, std::end(kSectionFrees));

@@ -15,6 +15,7 @@
 #include "field/view/effects.h"
 #include "field/view/screen.h"
 #include "field/view/view.h"
+#include "field_exits_entries.h"
 #include "gear_model/gear_model.h"
 #include "mode/mode.h"
 #include "models/models.h"
@@ -30,7 +31,6 @@
 #include "system/system.h"
 #include "system/task.h"
 #include "tests/shared/module/call_log_append.h"
-#include "field_exits_entries.h"
 
 using namespace field_exits_test;
 

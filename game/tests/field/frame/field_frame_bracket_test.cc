@@ -79,10 +79,12 @@ TEST_F(FieldMusicLoaderTest, AStreamEndingOnTheThirdStepRecordsItsBankAndRequest
   call(kPostFrame);
   EXPECT_EQ(count_calls(kCallStepStream), 3u);
   const std::vector<Call> expected = {
-      logged(kCallSyncTransfer, {0x10}),          logged(kCallHeapFree, {0x80190000}),
-      logged(kCallSelectDirectory, {28, 0}),      logged(kCallReadFile, {2 * kTrack + 20, kMusicBuffer, 0, 128}),
+      logged(kCallSyncTransfer, {0x10}), logged(kCallHeapFree, {0x80190000}),
+      logged(kCallSelectDirectory, {28, 0}),
+      logged(kCallReadFile, {2 * kTrack + 20, kMusicBuffer, 0, 128}),
       logged(kCallSelectDirectory, {4, 0})};
-  EXPECT_EQ(calls({kCallSyncTransfer, kCallHeapFree, kCallSelectDirectory, kCallReadFile}), expected);
+  EXPECT_EQ(calls({kCallSyncTransfer, kCallHeapFree, kCallSelectDirectory, kCallReadFile}),
+            expected);
   EXPECT_EQ(word(kWaveStreaming), 0u);
   EXPECT_EQ(word(kWaveBankLoaded), 1u);
   EXPECT_EQ(word(kLoadedWave), 7u);
@@ -137,7 +139,8 @@ TEST_F(FieldMusicLoaderTest, TheLoadedTrackEndsTheLoadOneFrameLater) {
   call(kPostFrame);
   EXPECT_EQ(sword(kLoadPending), 0);
   EXPECT_EQ(word(kMusicStarted), 1u);
-  EXPECT_EQ(count_calls(kCallReadFile) + count_calls(kCallCreateSeq) + count_calls(kCallPlaySeq), 0u);
+  EXPECT_EQ(count_calls(kCallReadFile) + count_calls(kCallCreateSeq) + count_calls(kCallPlaySeq),
+            0u);
 }
 
 TEST_F(FieldMusicLoaderTest, TheSequenceWaitsForItsRead) {

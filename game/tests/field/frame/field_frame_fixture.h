@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
+#include "field/global_addresses.h"
 #include "field_frame_entries.h"
-#include "tests/field/shared/host/field_suite_setup.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
+#include "runtime/cells.h"
 #include "runtime/global_addresses.h"
 #include "system/global_addresses.h"
-#include "runtime/cells.h"
+#include "tests/field/shared/host/field_suite_setup.h"
+#include "tests/shared/host/call_log.h"
 
 namespace field_frame_test {
 
@@ -200,7 +200,9 @@ class FieldFrameTest : public qel_testkit::ModuleTest {
     return result;
   }
   std::string stopped_at() const { return imports.message.value_or("not stopped"); }
-  static std::string stop_message(u32 code) { return "test stop at missing " + std::to_string(code); }
+  static std::string stop_message(u32 code) {
+    return "test stop at missing " + std::to_string(code);
+  }
 
   // The doubles' calls, in order; those of some tags only; their tags alone.
   std::vector<Call> calls() const { return kLog.read(memory); }
@@ -210,7 +212,9 @@ class FieldFrameTest : public qel_testkit::ModuleTest {
     for (const Call& c : only.size() == 0 ? calls() : calls(only)) out.push_back(c.tag);
     return out;
   }
-  static Call logged(u32 tag, std::initializer_list<u32> args = {}) { return kLog.logged(tag, args); }
+  static Call logged(u32 tag, std::initializer_list<u32> args = {}) {
+    return kLog.logged(tag, args);
+  }
   u32 count_calls(u32 tag) const { return static_cast<u32>(calls({tag}).size()); }
   void clear_calls() { set(kCalls, 0); }
 

@@ -17,14 +17,14 @@ struct Words {
   bool operator==(const Words&) const = default;
 };
 std::ostream& operator<<(std::ostream& o, const Words& w) {
-  return o << std::hex << "{" << w.held0 << " " << w.held1 << " " << w.pressed0 << " "
-           << w.pressed1 << " " << w.repeated0 << " " << w.repeated1 << "}";
+  return o << std::hex << "{" << w.held0 << " " << w.held1 << " " << w.pressed0 << " " << w.pressed1
+           << " " << w.repeated0 << " " << w.repeated1 << "}";
 }
 
 class FieldPadTest : public FieldFrameTest {
  protected:
   Words words() const {
-    return {half(kFieldPort0Held),    half(kFieldPort1Held),    half(kFieldPort0Pressed),
+    return {half(kFieldPort0Held),    half(kFieldPort1Held),     half(kFieldPort0Pressed),
             half(kFieldPort1Pressed), half(kFieldPort0Repeated), half(kFieldPort1Repeated)};
   }
   // Port 2's receive buffer: status, kind, buttons (active low), motion x and y.
@@ -118,8 +118,7 @@ TEST_F(FieldPadTest, AMouseMovesThePointerWithinItsBounds) {
     call(kPadDrain);
     EXPECT_EQ(sword(kPointerX + 4), c.x_after) << c.x << " " << int{c.dx};
     EXPECT_EQ(sword(kPointerY + 4), c.y_after) << c.y << " " << int{c.dy};
-    EXPECT_EQ(pointer_state(),
-              (std::vector<s32>{c.x_after / 3, c.y_after / 4, 0x08, c.dx, c.dy}));
+    EXPECT_EQ(pointer_state(), (std::vector<s32>{c.x_after / 3, c.y_after / 4, 0x08, c.dx, c.dy}));
   }
 }
 
@@ -137,7 +136,7 @@ TEST_F(FieldPlayRecordTest, TheClockTicksOnceEveryThirtyOneFrames) {
     u32 flags;
     u16 before, after;
   };
-  const Case cases[] = {{0, 0x0A3B, 0x0A3C}, {0, 0x0A3C, 0x0B00}, {0x04, 0x0100, 0x003B},
+  const Case cases[] = {{0, 0x0A3B, 0x0A3C},    {0, 0x0A3C, 0x0B00},    {0x04, 0x0100, 0x003B},
                         {0x04, 0x0A05, 0x0A04}, {0x04, 0x0000, 0x0000}, {0x80, 0x0A3B, 0x0A3B},
                         {0x84, 0x0100, 0x0100}};
   for (const Case& c : cases) {
@@ -169,11 +168,13 @@ TEST_F(FieldPlayRecordTest, TheRecordKeepsPartyTimeButtonsAndPosition) {
   set(a + 0x24, u(fixed(-7)));
   set(a + 0x28, u(fixed(333)));
   call(kPlayRecord);
-  EXPECT_EQ((std::vector<u8>{byte(kGameDataParty), byte(kGameDataParty + 1), byte(kGameDataParty + 2)}),
-            (std::vector<u8>{4, 5, 6}));
+  EXPECT_EQ(
+      (std::vector<u8>{byte(kGameDataParty), byte(kGameDataParty + 1), byte(kGameDataParty + 2)}),
+      (std::vector<u8>{4, 5, 6}));
   EXPECT_EQ(half(kPlayRecordButtons), kCross | kTriangle);
-  EXPECT_EQ(calls({kCallSaveMapAndVariables, kCallRecordSlotPosition}),
-            (std::vector<Call>{logged(kCallSaveMapAndVariables), logged(kCallRecordSlotPosition, {1})}));
+  EXPECT_EQ(
+      calls({kCallSaveMapAndVariables, kCallRecordSlotPosition}),
+      (std::vector<Call>{logged(kCallSaveMapAndVariables), logged(kCallRecordSlotPosition, {1})}));
   EXPECT_EQ(static_cast<u16>(variable(12)), (34 << 8) | 56);
   EXPECT_EQ(variable(14), 12);
   EXPECT_EQ((std::vector<s16>{variable(30), variable(32), variable(34)}),
@@ -206,7 +207,8 @@ TEST_F(FieldInputTest, TheGearRidingLockFollowsTheFloorUnlessOverridden) {
     set(field.actor(0) + 0x14, c.floor);
     set_half(kWorkLockOverride, c.override_lock);
     call(kGearRidingLock);
-    EXPECT_EQ(byte(kModeGearRidingLock), c.lock) << c.in_gears << " " << c.floor << " " << c.override_lock;
+    EXPECT_EQ(byte(kModeGearRidingLock), c.lock)
+        << c.in_gears << " " << c.floor << " " << c.override_lock;
   }
 }
 

@@ -165,8 +165,8 @@ TEST_F(FieldMainTest, AnUnpluggedPadPausesUntilItAnswersWithThePadCountKept) {
                                  kCallSilenceVoices, kCallRestoreVoices});
   const auto from = std::find(pause.begin(), pause.end(), kCallSilenceVoices);
   ASSERT_NE(from, pause.end());
-  const std::vector<u32> one_pass = {kCallSilenceVoices, kCallSync, kCallVSync,
-                                     kCallPadClearQueue, kCallSoftReset};
+  const std::vector<u32> one_pass = {kCallSilenceVoices, kCallSync, kCallVSync, kCallPadClearQueue,
+                                     kCallSoftReset};
   EXPECT_TRUE(std::equal(one_pass.begin(), one_pass.end(), from));
 }
 
@@ -264,8 +264,8 @@ TEST_F(FieldResumeTest, GearRidersLayerModelsAndARiderAreRestored) {
   run_main();
   EXPECT_EQ(word(field.actor(1)), 0x201u);
   EXPECT_EQ(word(field.actor(2)), 0x501u);
-  EXPECT_EQ(only({kCallGearEntry}),
-            (std::vector<Call>{logged(kCallGearEntry, {0, 0, 5}), logged(kCallGearEntry, {1, 0, 6})}));
+  EXPECT_EQ(only({kCallGearEntry}), (std::vector<Call>{logged(kCallGearEntry, {0, 0, 5}),
+                                                       logged(kCallGearEntry, {1, 0, 6})}));
   EXPECT_EQ(only({kCallInstantKeyframes}), std::vector<Call>{logged(kCallInstantKeyframes, {0})});
   EXPECT_EQ(word(game_globals::gear_model_instant_keyframes), 1u);
   EXPECT_EQ(sword(field.actor(0) + 0x24), fixed(40) - 8);

@@ -22,16 +22,19 @@ class FieldStagesTest : public FieldFrameTest {
 };
 
 const std::vector<u32> kStageOrder = {
-    kCallRunAllActors, kCallMotionStep,    kCallContactStage,  kCallPositionStage,
-    kCallTriggerStage, kCallFollowerStage, kCallCameraStep,    kCallSoundStage,
-    kCallFadeStage,    kCallCompassStage,  kCallHostCameraStage, kCallInstanceStage,
-    kCallSpriteStages, kCallEffectStage,   kCallDistortionStage, kCallStatusPanelStage,
-    kCallLayerStage,   kCallCloseExpiredWindows, kCallDrawWindows, kCallHeapDelayedFrees,
-    kCallClearImage,   kCallPutDispEnv,    kCallPutDrawEnv,    kCallSpriteUploads,
-    kCallLinkOt,       kCallDrawOTag};
+    kCallRunAllActors,     kCallMotionStep,       kCallContactStage,
+    kCallPositionStage,    kCallTriggerStage,     kCallFollowerStage,
+    kCallCameraStep,       kCallSoundStage,       kCallFadeStage,
+    kCallCompassStage,     kCallHostCameraStage,  kCallInstanceStage,
+    kCallSpriteStages,     kCallEffectStage,      kCallDistortionStage,
+    kCallStatusPanelStage, kCallLayerStage,       kCallCloseExpiredWindows,
+    kCallDrawWindows,      kCallHeapDelayedFrees, kCallClearImage,
+    kCallPutDispEnv,       kCallPutDrawEnv,       kCallSpriteUploads,
+    kCallLinkOt,           kCallDrawOTag};
 
 std::vector<u32> without(std::vector<u32> order, std::initializer_list<u32> dropped) {
-  std::erase_if(order, [&](u32 t) { return std::find(dropped.begin(), dropped.end(), t) != dropped.end(); });
+  std::erase_if(
+      order, [&](u32 t) { return std::find(dropped.begin(), dropped.end(), t) != dropped.end(); });
   return order;
 }
 
@@ -40,14 +43,16 @@ TEST_F(FieldStagesTest, TheStagesRunInOrderAndTheFrameEndsQueued) {
   call(kRunFrame);
   std::vector<u32> stages;
   for (const u32 t : tags()) {
-    if (std::find(kStageOrder.begin(), kStageOrder.end(), t) != kStageOrder.end()) stages.push_back(t);
+    if (std::find(kStageOrder.begin(), kStageOrder.end(), t) != kStageOrder.end())
+      stages.push_back(t);
   }
   EXPECT_EQ(stages, kStageOrder);
   EXPECT_EQ(word(kFrameStartTime), 11u);
   EXPECT_EQ(word(kFrameCpuTime), 11u);
   EXPECT_EQ(sword(kMovementHistoryNotRecorded), -1);
   EXPECT_EQ(word(kUpdateRan), 1u);
-  EXPECT_EQ(calls({kCallDrawOTag}), std::vector<Call>{logged(kCallDrawOTag, {overlay_entry(1, 7)})});
+  EXPECT_EQ(calls({kCallDrawOTag}),
+            std::vector<Call>{logged(kCallDrawOTag, {overlay_entry(1, 7)})});
   EXPECT_EQ(calls({kCallDrawWindows}),
             std::vector<Call>{logged(kCallDrawWindows, {overlay_entry(1, 0), 1})});
   EXPECT_EQ(calls({kCallPutDispEnv, kCallPutDrawEnv}),
@@ -84,7 +89,8 @@ TEST_F(FieldStagesTest, InhibitedTriggersAndHiddenCharactersAndASavedColumnSkipT
     call(kRunFrame);
     std::vector<u32> stages;
     for (const u32 t : tags()) {
-      if (std::find(kStageOrder.begin(), kStageOrder.end(), t) != kStageOrder.end()) stages.push_back(t);
+      if (std::find(kStageOrder.begin(), kStageOrder.end(), t) != kStageOrder.end())
+        stages.push_back(t);
     }
     EXPECT_EQ(stages, without(kStageOrder, c.skipped)) << std::hex << c.address;
     set(c.address, before);
@@ -134,7 +140,8 @@ TEST_F(FieldStagesTest, TheAreaIsClearedToTheMapColourOrBlackOrKeepsThePicture) 
     call(kRunFrame);
     EXPECT_EQ(calls({kCallClearImage, kCallMoveImage}), c.calls) << c.cut << " " << c.kind;
     EXPECT_EQ(count_calls(kCallLinkOt), c.links);
-    EXPECT_EQ(calls({kCallDrawOTag}), std::vector<Call>{logged(kCallDrawOTag, {overlay_entry(1, 7)})});
+    EXPECT_EQ(calls({kCallDrawOTag}),
+              std::vector<Call>{logged(kCallDrawOTag, {overlay_entry(1, 7)})});
   }
 }
 
@@ -165,7 +172,8 @@ TEST_F(FieldStagesTest, TextureScrollsAndTheScreenBandUpload) {
     call(kRunFrame);
     std::vector<Call> expected;
     if (c.scrolls == 2) {
-      expected = {logged(kCallTextureScroll, {0x80150000}), logged(kCallTextureScroll, {0x80150018})};
+      expected = {logged(kCallTextureScroll, {0x80150000}),
+                  logged(kCallTextureScroll, {0x80150018})};
     }
     EXPECT_EQ(calls({kCallTextureScroll}), expected) << c.count;
   }
@@ -187,8 +195,10 @@ TEST_F(FieldStagesTest, WideOverlaySpritesLinkTheirModeBeforeEachSprite) {
   call(kRunFrame);
   std::vector<Call> expected;
   for (u32 i = 0; i < 5; ++i) {
-    expected.push_back(logged(kCallAddPrim, {overlay_entry(1, 0), kWideOverlaySprites + 120 + 20 * (2 * i + 1)}));
-    expected.push_back(logged(kCallAddPrim, {overlay_entry(1, 0), kWideOverlaySprites + 12 * (2 * i + 1)}));
+    expected.push_back(
+        logged(kCallAddPrim, {overlay_entry(1, 0), kWideOverlaySprites + 120 + 20 * (2 * i + 1)}));
+    expected.push_back(
+        logged(kCallAddPrim, {overlay_entry(1, 0), kWideOverlaySprites + 12 * (2 * i + 1)}));
   }
   EXPECT_EQ(calls({kCallAddPrim}), expected);
 }
@@ -200,7 +210,8 @@ TEST_F(FieldStagesTest, TheFrameIsPacedToTwoBlanksPlusTheExtraOnes) {
     u32 stage_vblanks;
     u32 pacing_reads;
   };
-  for (const Case c : {Case{0, 0, 1}, Case{1, 0, 2}, Case{3, 0, 4}, Case{1, 6, 1}, Case{-1, 0, 1}}) {
+  for (const Case c :
+       {Case{0, 0, 1}, Case{1, 0, 2}, Case{3, 0, 4}, Case{1, 6, 1}, Case{-1, 0, 1}}) {
     clear_calls();
     set(kVblankCounter, 100);
     set(kWorkExtraVblanks, u(c.extra));

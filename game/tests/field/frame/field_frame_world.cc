@@ -5,30 +5,30 @@
 // double ends a run at a frame limit, the soft-reset double when the reset buttons are held.
 #include "dialogue/dialogue.h"
 #include "dialogue/field_dialogue.h"
+#include "field/actors/actors.h"
 #include "field/draw.h"
 #include "field/exits.h"
 #include "field/frame.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"
 #include "field/view/distortion.h"
-#include "field/view/view.h"
 #include "field/view/effects.h"
-#include "field/actors/actors.h"
+#include "field/view/view.h"
+#include "field_frame_entries.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"
+#include "sprite/sprite.h"
 #include "system/boot.h"
 #include "system/cd.h"
 #include "system/clib.h"
 #include "system/console.h"
 #include "system/geometry.h"
-#include "sprite/sprite.h"
 #include "system/gpu.h"
 #include "system/pad.h"
 #include "system/system.h"
 #include "tests/shared/module/call_log_append.h"
-#include "field_frame_entries.h"
 
 using namespace field_frame_test;
 
@@ -74,7 +74,9 @@ void ClearImage(u32 rect, u32 r, u32 g, u32 b) { log_call(kCallClearImage, rect,
 void MoveImage(u32 rect, s32 x, s32 y) {
   log_call(kCallMoveImage, at<u32>(rect), at<u32>(rect + 4), w(x), w(y));
 }
-void StoreImage(u32 rect, u32 data) { log_call(kCallStoreImage, at<u32>(rect), at<u32>(rect + 4), data); }
+void StoreImage(u32 rect, u32 data) {
+  log_call(kCallStoreImage, at<u32>(rect), at<u32>(rect + 4), data);
+}
 s32 LoadImage(u32 rect, u32 data) {
   log_call(kCallLoadImage, rect, data);
   return 0;
@@ -106,7 +108,9 @@ void field_draw_link_ot(u32 entry, u32 table, s32 n) { log_call(kCallLinkOt, ent
 void field_debug_mark_cpu_time() { log_call(kCallCpuMark); }
 void gpu_update_texture_scroll(u32 scroll) { log_call(kCallTextureScroll, scroll); }
 void sprite_queue_run_uploads() { log_call(kCallSpriteUploads); }
-void model_set_screen_bounds(s32 width, s32 height) { log_call(kCallScreenBounds, w(width), w(height)); }
+void model_set_screen_bounds(s32 width, s32 height) {
+  log_call(kCallScreenBounds, w(width), w(height));
+}
 
 // The random generator and the C library.
 s32 libc_rand() {
@@ -138,7 +142,9 @@ u32 sound_create_seq(u32 data) {
   return at<u32>(kCreatedSeq);
 }
 void sound_play_seq(u32 seq, s32 level) { log_call(kCallPlaySeq, seq, w(level)); }
-void sound_set_seq_fade(u32 seq, s32 level, s32 ticks) { log_call(kCallSeqFade, seq, w(level), w(ticks)); }
+void sound_set_seq_fade(u32 seq, s32 level, s32 ticks) {
+  log_call(kCallSeqFade, seq, w(level), w(ticks));
+}
 void sound_restart_seq(u32 seq) { log_call(kCallRestartSeq, seq); }
 void sound_stop_seq(u32 seq) { log_call(kCallStopSeq, seq); }
 void sound_release_seq(u32 seq) { log_call(kCallReleaseSeq, seq); }
@@ -210,7 +216,7 @@ u32 pad_dequeue_state() {
   at<u32>(kPadDelivered) += 1;
   at<u32>(kPadQueue + 4) = next + 1;
   const u32 state = kPadQueue + 8 + 12 * next;
-  const u32 words[6] = {pad::kPort0Held, pad::kPort0Held + 4, pad::kPort0Pressed,
+  const u32 words[6] = {pad::kPort0Held,        pad::kPort0Held + 4, pad::kPort0Pressed,
                         pad::kPort0Pressed + 4, pad::kPort0Repeated, pad::kPort0Repeated + 4};
   for (u32 k = 0; k < 6; ++k) at<u16>(words[k]) = at<u16>(state + 2 * k);
   return count - next;
@@ -247,7 +253,9 @@ void field_event_write_variable(u32 offset, s32 value) {
   log_call(kCallWriteVariable, offset, w(value));
   at<s16>(field::kEventVariables + offset) = static_cast<s16>(value);
 }
-void field_run_actor_motion_step() { log_call(kCallMotionStep, w(at<s32>(field::kEventActorCount))); }
+void field_run_actor_motion_step() {
+  log_call(kCallMotionStep, w(at<s32>(field::kEventActorCount)));
+}
 void field_run_contact_stage() { log_call(kCallContactStage); }
 void field_run_position_stage() { log_call(kCallPositionStage); }
 void field_run_trigger_stage() { log_call(kCallTriggerStage); }
@@ -281,7 +289,9 @@ void field_dialogue_draw_windows(u32 ot, s32 buffer) { log_call(kCallDrawWindows
 void field_pointer_set_bounds(s32 right, s32 top, s32 bottom) {
   log_call(kCallPointerBounds, w(right), w(top), w(bottom));
 }
-void field_pointer_set_position(s32 pointer, s32 x) { log_call(kCallPointerPosition, w(pointer), w(x)); }
+void field_pointer_set_position(s32 pointer, s32 x) {
+  log_call(kCallPointerPosition, w(pointer), w(x));
+}
 void field_load_tim_at(u32 tim, s32 x, s32 y, s32, s32, s32, s32) {
   log_call(kCallLoadTim, tim, w(x), w(y));
 }

@@ -38,16 +38,16 @@ enum CallTag : unsigned {
 };
 
 // Cells the doubles answer from or fill.
-constexpr unsigned kStreamBusy = 0x80041000;       // s32: the stream-or-disc test's answer
-constexpr unsigned kPendingReads = 0x80041004;     // s32: the disc's pending reads
-constexpr unsigned kCreatedScale = 0x80041008;     // s16: the size word a made model starts with
-constexpr unsigned kPanoramaEye = 0x80041010;      // SVECTOR the panorama double was given
-constexpr unsigned kPanoramaTarget = 0x80041018;   // SVECTOR
+constexpr unsigned kStreamBusy = 0x80041000;        // s32: the stream-or-disc test's answer
+constexpr unsigned kPendingReads = 0x80041004;      // s32: the disc's pending reads
+constexpr unsigned kCreatedScale = 0x80041008;      // s16: the size word a made model starts with
+constexpr unsigned kPanoramaEye = 0x80041010;       // SVECTOR the panorama double was given
+constexpr unsigned kPanoramaTarget = 0x80041018;    // SVECTOR
 constexpr unsigned kGearActorRecords = 0x80045000;  // per slot 0x400 bytes: actor, then its root
 constexpr unsigned kGearActorStride = 0x400;
 constexpr unsigned kGearRootOffset = 0x200;
-constexpr unsigned kSequencer = 0x80046000;        // the sequencer the buffer double hangs
-constexpr unsigned kPagePositions = 0x80046100;    // the buffer it hangs there
+constexpr unsigned kSequencer = 0x80046000;      // the sequencer the buffer double hangs
+constexpr unsigned kPagePositions = 0x80046100;  // the buffer it hangs there
 // What the debug console's output routine received: a count, then the characters.
 constexpr unsigned kConsoleCount = 0x80044000;
 constexpr unsigned kConsoleCapacity = 0xF00;

@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
+#include "field/global_addresses.h"
 #include "field_layers_entries.h"
-#include "tests/field/shared/host/field_suite_setup.h"
+#include "gear_model/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
@@ -23,10 +24,9 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "field/global_addresses.h"
-#include "gear_model/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "runtime/cells.h"
+#include "tests/field/shared/host/field_suite_setup.h"
+#include "tests/shared/host/call_log.h"
 
 namespace field_layers_test {
 
@@ -138,7 +138,9 @@ class LayersTest : public field_suite::FieldModuleTest {
   void clear_calls() { set(kCalls, 0); }
   std::vector<Call> calls() const { return kLog.read(memory); }
   std::vector<Call> calls(std::initializer_list<u32> tags) const { return kLog.read(memory, tags); }
-  static Call logged(u32 tag, std::initializer_list<u32> args = {}) { return kLog.logged(tag, args); }
+  static Call logged(u32 tag, std::initializer_list<u32> args = {}) {
+    return kLog.logged(tag, args);
+  }
 
   // Runs.
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
@@ -170,8 +172,10 @@ class LayersTest : public field_suite::FieldModuleTest {
   }
   // The loaded script's next instruction, by actor `by`, from pc 0 or where it stands.
   Outcome step(u32 by, bool from_start = true) {
-    if (from_start) make_current(by, 0);
-    else make_current(by, pc(by));
+    if (from_start)
+      make_current(by, 0);
+    else
+      make_current(by, pc(by));
     set(L::kEventYieldRequested, 0);
     clear_calls();
     call(kStep);

@@ -110,7 +110,10 @@ TEST_F(Lights, TheEmitterLightFallsWithDistanceAndIsNotClamped) {
   };
   const Case cases[] = {
       {"at the emitter", {200, 150, 100}, {20, 30, 40}, {0, 0, 0}, {180, 120, 60}},
-      {"short of the range", {200, 150, 100}, {20, 30, 40}, {300, -400, 0},
+      {"short of the range",
+       {200, 150, 100},
+       {20, 30, 40},
+       {300, -400, 0},
        {expect(180, 500), expect(120, 500), expect(60, 500)}},
       {"at the range", {200, 150, 100}, {20, 30, 40}, {0, 0, kRange}, {0, 0, 0}},
       {"beyond it", {200, 150, 100}, {20, 30, 40}, {-1500, 0, 0}, {-84, -56, -28}},
@@ -149,7 +152,8 @@ class Stage : public LayersTest {
   void panorama_on(bool on) { set_half(kPanoramaParameters + 0x32, on ? 1 : 0); }
   void models(s32 n) { set(kWorkLayerSlotCount, u(n)); }
   Call draw_call() const {
-    return logged(kCallGearStepAndDraw, {kViewScaledWorld, kWorkLightMatrix, kDrawBlock + kBlockOt, 1, 1});
+    return logged(kCallGearStepAndDraw,
+                  {kViewScaledWorld, kWorkLightMatrix, kDrawBlock + kBlockOt, 1, 1});
   }
 };
 

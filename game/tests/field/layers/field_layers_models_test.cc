@@ -69,9 +69,9 @@ TEST_F(Models, TwoRegistrationsTakeSlotsZeroAndOneAndTheirOwnFiles) {
   EXPECT_EQ(request(2).first, 0);
   EXPECT_NE(script_file, 0u);
   EXPECT_NE(model_file, 0u);
-  EXPECT_EQ(calls(), (std::vector<Call>{logged(kCallSelectDirectory, {4, 0}),
-                                        logged(kCallGearFree, {1}),
-                                        logged(kCallReadFileList, {kLayerFileRequests, 0})}));
+  EXPECT_EQ(calls(),
+            (std::vector<Call>{logged(kCallSelectDirectory, {4, 0}), logged(kCallGearFree, {1}),
+                               logged(kCallReadFileList, {kLayerFileRequests, 0})}));
 }
 
 // Mended: a fifth registration finds no slot and writes no slot table past the four.
@@ -137,7 +137,8 @@ TEST_F(Models, CreationWaitsForTheReadsThenPlacesTheModelBySlotShiftAndActor) {
   EXPECT_TRUE(o.yielded);
   const u32 position = kWorkLayerPositions + 8;
   EXPECT_EQ(calls({kCallGearCreate}),
-            (std::vector<Call>{logged(kCallGearCreate, {1, 0x80123400, model_file, 384, 256, 253, position})}))
+            (std::vector<Call>{
+                logged(kCallGearCreate, {1, 0x80123400, model_file, 384, 256, 253, position})}))
       << "column 576 - 64 x (1 + 2), palette row 252 + 1";
   EXPECT_EQ(sword(kWorkLayerScales + 4), 777) << "the size word the model was made with";
   EXPECT_EQ(call(kAlloc, {256}), model_file) << "the model file's block is free again";
@@ -213,7 +214,8 @@ TEST_F(Models, AttachmentDrivingTurnStepAndImageShift) {
   };
   for (const Attach& c : {Attach{15, 4095, 0xFFFF}, Attach{2, 7, 0x2007}, Attach{17, 1, 0x1001}}) {
     SCOPED_TRACE(c.slot);
-    const Outcome o = command("field_event_attach_to_layer_node", {O::immediate(c.slot), O::immediate(c.node)});
+    const Outcome o =
+        command("field_event_attach_to_layer_node", {O::immediate(c.slot), O::immediate(c.node)});
     EXPECT_EQ(o.pc, after("field_event_attach_to_layer_node", 5));
     EXPECT_EQ(actor(0).attached_layer_node, c.stored);
   }
@@ -242,8 +244,9 @@ TEST_F(Models, TurnsSetTheModeAndAngleAndTheSizeFactorDoubles) {
     const char* routine;
     u32 mode;
   };
-  for (const Case& c : {Case{"field_event_rotate_model_x", 1}, Case{"field_event_rotate_model_y", 2},
-                        Case{"field_event_rotate_model_z", 3}}) {
+  for (const Case& c :
+       {Case{"field_event_rotate_model_x", 1}, Case{"field_event_rotate_model_y", 2},
+        Case{"field_event_rotate_model_z", 3}}) {
     SCOPED_TRACE(c.routine);
     edit_actor(2, [](ActorRecord& a) { a.state = 0xABCD0000; });
     const Outcome o = command(c.routine, {O::immediate(1024)}, 2);

@@ -179,10 +179,10 @@ TEST_F(Panorama, ThePositionComesAsXThenZThenY) {
 }
 
 TEST_F(Panorama, OnlyTheColoursTurnThePanoramaOn) {
-  command("field_event_set_panorama", {O::half(1), O::half(2), O::half(3), O::half(4), O::half(5),
-                                       O::half(6), O::half(7)});
-  command("field_event_set_panorama_position",
-          {O::selected_immediate(1), O::selected_immediate(2), O::selected_immediate(3), O::flag_byte()});
+  command("field_event_set_panorama",
+          {O::half(1), O::half(2), O::half(3), O::half(4), O::half(5), O::half(6), O::half(7)});
+  command("field_event_set_panorama_position", {O::selected_immediate(1), O::selected_immediate(2),
+                                                O::selected_immediate(3), O::flag_byte()});
   command("field_event_set_panorama_depth", {O::immediate(100)});
   command("field_event_set_no_panorama", {O::byte(1)});
   EXPECT_EQ(enabled(), 0);
@@ -195,7 +195,8 @@ TEST_F(Panorama, OnlyTheColoursTurnThePanoramaOn) {
   EXPECT_EQ(enabled(), 1);
   for (u32 c = 0; c < 3; ++c) {
     for (u32 k = 0; k < 3; ++k) {
-      EXPECT_EQ(byte(kPanoramaParameters + 0x20 + 4 * c + k), static_cast<u8>(250 + 3 * (3 * c + k)));
+      EXPECT_EQ(byte(kPanoramaParameters + 0x20 + 4 * c + k),
+                static_cast<u8>(250 + 3 * (3 * c + k)));
     }
   }
   EXPECT_EQ(parameter(0x2C), 40);
@@ -210,9 +211,9 @@ TEST_F(Panorama, TheDepthStaysInsideTheTablesAndTheReturnSwitchIsTheByte) {
     s16 stored;
   };
   // Mended: 0 would link the backdrop at entry -1, and past 4096 outside both tables.
-  const Case cases[] = {{O::immediate(500), 500}, {O::immediate(1), 1}, {O::immediate(0), 1},
-                        {O::variable(3), 1},      {O::immediate(4096), 4096},
-                        {O::immediate(9000), 4096}};
+  const Case cases[] = {{O::immediate(500), 500},   {O::immediate(1), 1},
+                        {O::immediate(0), 1},       {O::variable(3), 1},
+                        {O::immediate(4096), 4096}, {O::immediate(9000), 4096}};
   for (const Case& c : cases) {
     const Outcome o = command("field_event_set_panorama_depth", {c.depth});
     EXPECT_EQ(o.pc, after("field_event_set_panorama_depth", 3));

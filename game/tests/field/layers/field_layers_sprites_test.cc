@@ -42,10 +42,10 @@ TEST_F(Sprites, SettingASpriteMakesItFromTheSlotsDataAndShowsTheActorAndItsShado
     const Outcome o = command(c.routine, c.operands, 1);
     EXPECT_EQ(o.pc, after(c.routine, c.length));
     EXPECT_FALSE(o.yielded);
-    EXPECT_EQ(calls(), (std::vector<Call>{
-                           logged(kCallCreateSprite, {1, 3, kSpriteTable + 0x400, 0, c.palette,
-                                                      3 | 0x80, c.deferred}),
-                           logged(kCallSyncPosition, {1})}));
+    EXPECT_EQ(calls(),
+              (std::vector<Call>{logged(kCallCreateSprite, {1, 3, kSpriteTable + 0x400, 0,
+                                                            c.palette, 3 | 0x80, c.deferred}),
+                                 logged(kCallSyncPosition, {1})}));
     EXPECT_EQ(descriptor(1).flags, 0x0200) << "sprite bits cleared, made, enabled";
     EXPECT_EQ(actor(1).flags, 0x100u);
     EXPECT_EQ(actor(1).layer_flags, kLayerSpriteHidden) << "the shadow shows";
@@ -62,11 +62,20 @@ TEST_F(Sprites, PicturePositionsGoToTheBufferAndTheActorsWords) {
   };
   // (0x25, 16): x = 5 x 64 = 320, y = 2 x 256 + 16 = 528; (0x13, 7): x 192, y 263.
   const Case cases[] = {
-      {"field_event_set_sprite_sequence", {O::immediate(0x25), O::immediate(16)}, 1, 5,
-       {320, 528, 0, 0}, 320u << 18 | 1u << 16, 16},
+      {"field_event_set_sprite_sequence",
+       {O::immediate(0x25), O::immediate(16)},
+       1,
+       5,
+       {320, 528, 0, 0},
+       320u << 18 | 1u << 16,
+       16},
       {"field_event_set_sprite_sequence2",
-       {O::immediate(0x25), O::immediate(16), O::immediate(0x13), O::immediate(7)}, 2, 9,
-       {320, 528, 192, 263}, 320u << 18 | 2u << 16, 16 | 192u << 9 | 263u << 19},
+       {O::immediate(0x25), O::immediate(16), O::immediate(0x13), O::immediate(7)},
+       2,
+       9,
+       {320, 528, 192, 263},
+       320u << 18 | 2u << 16,
+       16 | 192u << 9 | 263u << 19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.routine);
@@ -77,7 +86,8 @@ TEST_F(Sprites, PicturePositionsGoToTheBufferAndTheActorsWords) {
     });
     const Outcome o = command(c.routine, c.operands, 2);
     EXPECT_EQ(o.pc, after(c.routine, c.length));
-    EXPECT_EQ(calls(), (std::vector<Call>{logged(kCallSequencerBuffer, {field.sprite(2), c.count + 1})}));
+    EXPECT_EQ(calls(),
+              (std::vector<Call>{logged(kCallSequencerBuffer, {field.sprite(2), c.count + 1})}));
     for (u32 k = 0; k < 4; ++k) EXPECT_EQ(half(kPagePositions + 4 + 2 * k), c.buffer[k]) << k;
     EXPECT_EQ(actor(2).state, 0xF0000003 | c.state);
     EXPECT_EQ(actor(2).sprite_layout, 0xF0000000 | c.layout);
@@ -131,8 +141,11 @@ TEST_F(Sprites, ScalesSizeTheActorAndTheSpriteAndRebuildTheMatrix) {
   const Case cases[] = {
       {"field_event_set_scale", {O::immediate(4096)}, 3, {4096, 4096, 4096}, 3072},
       {"field_event_set_scale", {O::immediate(64)}, 3, {64, 64, 64}, 48},
-      {"field_event_set_scale_xyz", {O::immediate(100), O::immediate(200), O::immediate(8000)}, 7,
-       {100, 200, 8000}, 3072},
+      {"field_event_set_scale_xyz",
+       {O::immediate(100), O::immediate(200), O::immediate(8000)},
+       7,
+       {100, 200, 8000},
+       3072},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.routine);
@@ -157,9 +170,11 @@ TEST_F(Sprites, ColoursFollowTheSelectorBitsAndKeepTheLowBytes) {
   };
   for (const bool named : {false, true}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(::testing::Message() << (named ? "actor form " : "own form ") << int(c.selector));
+      SCOPED_TRACE(::testing::Message()
+                   << (named ? "actor form " : "own form ") << int(c.selector));
       edit_actor(3, [](ActorRecord& a) {
-        for (u8 k = 0; k < 3; ++k) a.color0[k] = static_cast<u8>(1 + k), a.color1[k] = static_cast<u8>(4 + k);
+        for (u8 k = 0; k < 3; ++k)
+          a.color0[k] = static_cast<u8>(1 + k), a.color1[k] = static_cast<u8>(4 + k);
       });
       const std::vector<O> values = {O::immediate(300), O::immediate(20), O::immediate(256)};
       std::vector<O> operands = {O::byte(c.selector)};
@@ -206,7 +221,9 @@ class OverlaySprites : public LayersTest {
     operands.insert(operands.end(), values.begin(), values.end());
     return command("field_event_overlay_sprites", operands);
   }
-  static u32 length(u8 sub) { return after("field_event_overlay_sprites", sub == 1 || sub == 3 ? 10 : 2); }
+  static u32 length(u8 sub) {
+    return after("field_event_overlay_sprites", sub == 1 || sub == 3 ? 10 : 2);
+  }
 };
 
 TEST_F(OverlaySprites, MakingTheSetLaysOutEverySpriteForBothBuffers) {
@@ -247,7 +264,8 @@ TEST_F(OverlaySprites, ShowingPlacesBySpriteModeAndLinksTheDrawModeFirst) {
     SCOPED_TRACE(c.mode);
     set(kDrawBufferIndex, c.buffer);
     set(kDrawBlock + kBlockOverlayOt, kLink);
-    const Outcome o = form(1, {O::immediate(7), O::immediate(100), O::immediate(200), O::immediate(static_cast<s32>(c.mode))});
+    const Outcome o = form(1, {O::immediate(7), O::immediate(100), O::immediate(200),
+                               O::immediate(static_cast<s32>(c.mode))});
     EXPECT_EQ(o.pc, length(1));
     EXPECT_EQ(shalf(sprt(7, c.buffer) + 8), c.x);
     EXPECT_EQ(shalf(sprt(7, c.buffer) + 10), c.y);
@@ -301,7 +319,8 @@ TEST_F(OverlaySprites, FormsWithoutASetOrPastTheSetChangeNothing) {
   for (const s32 index : {33, 1000}) {
     for (const u8 sub : {u8{1}, u8{3}}) {
       SCOPED_TRACE(::testing::Message() << index << " " << int(sub));
-      const Outcome o = form(sub, {O::immediate(index), O::immediate(50), O::immediate(60), O::immediate(2)});
+      const Outcome o =
+          form(sub, {O::immediate(index), O::immediate(50), O::immediate(60), O::immediate(2)});
       EXPECT_EQ(o.pc, length(sub));
       EXPECT_EQ(overlay_head(), kLink);
     }

@@ -8,15 +8,15 @@
 #include "field/map_load.h"
 #include "field/view/audio.h"
 #include "field/view/effects.h"
+#include "field_layers_entries.h"
 #include "gear_model/gear_model.h"
 #include "gte/gte.h"
 #include "sprite/sprite.h"
 #include "system/cd.h"
 #include "system/gpu.h"
+#include "tests/field/shared/module/exact_vector_length.h"
 #include "tests/shared/module/call_log_append.h"
 #include "tests/shared/module/console_capture.h"
-#include "tests/field/shared/module/exact_vector_length.h"
-#include "field_layers_entries.h"
 
 using namespace field_layers_test;
 
@@ -36,7 +36,8 @@ extern "C" {
 
 void field_actor_create_sprite(s32 index, s32 slot, u32 resource, s32 kind, s32 bank, s32 source,
                                s32 deferred) {
-  log_call(kCallCreateSprite, w(index), w(slot), resource, w(kind), w(bank), w(source), w(deferred));
+  log_call(kCallCreateSprite, w(index), w(slot), resource, w(kind), w(bank), w(source),
+           w(deferred));
 }
 void field_event_sync_actor_position() {
   log_call(kCallSyncPosition, w(at<s32>(field::kCurrentEventActorIndex)));
@@ -52,7 +53,8 @@ void field_descriptor_rebuild_matrix(s32 index) { log_call(kCallRebuildMatrix, w
 
 void gear_model_create_actor(s32 index, u32 script, u32 model, s16 image_x, s16 image_y,
                              s16 palette_y, u32 position) {
-  log_call(kCallGearCreate, w(index), script, model, w(image_x), w(image_y), w(palette_y), position);
+  log_call(kCallGearCreate, w(index), script, model, w(image_x), w(image_y), w(palette_y),
+           position);
   const u32 record = kGearActorRecords + kGearActorStride * static_cast<u32>(index);
   GearModelActor& a = at<GearModelActor>(record);
   a.scale = at<s16>(kCreatedScale);
@@ -73,7 +75,9 @@ void gear_model_step_and_draw(u32 view, u32 lights, u32 ordering_table, u32 buff
 }
 
 void cd_select_directory(u32 group, u32 sub) { log_call(kCallSelectDirectory, group, sub); }
-s32 cd_get_aligned_file_size(s32 file) { return static_cast<s32>(file_size(static_cast<u32>(file))); }
+s32 cd_get_aligned_file_size(s32 file) {
+  return static_cast<s32>(file_size(static_cast<u32>(file)));
+}
 void cd_read_file_list(u32 list, s32 next) { log_call(kCallReadFileList, list, w(next)); }
 s32 cd_sync_reads(s32) { return at<s32>(kPendingReads); }
 s32 field_music_is_stream_or_disc_busy() { return at<s32>(kStreamBusy); }

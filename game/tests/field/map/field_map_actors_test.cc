@@ -9,7 +9,7 @@
 namespace field_map_test {
 namespace {
 
-constexpr u32 kActorTriangles = 8;         // s16[4]
+constexpr u32 kActorTriangles = 8;  // s16[4]
 constexpr u32 kActorLayer = 16;
 constexpr u32 kActorFacing = 0x108;
 constexpr u32 kActorOverride = 0xEA;
@@ -186,7 +186,8 @@ TEST_F(ActorTest, StartingAnimationsOnASpriteActor) {
     call(kStartAnimation, {sprite(0), u(c.animation), descriptor(0)});
     EXPECT_EQ((word(actor(0)) & 0x800) != 0, c.keeps_jump) << c.animation;
     ASSERT_EQ(calls_of(kCallSpriteAnimation).size(), 1u);
-    EXPECT_EQ(static_cast<s32>(calls_of(kCallSpriteAnimation)[0].args[1]), c.started) << c.animation;
+    EXPECT_EQ(static_cast<s32>(calls_of(kCallSpriteAnimation)[0].args[1]), c.started)
+        << c.animation;
   }
   clear_calls();
   set(actor(0) + L::kActorLayerFlags, kFrozen);
@@ -247,8 +248,9 @@ TEST_F(ActorTest, StoringAPartyMembersAnimationState) {
   for (const u32 slot : {0u, 1u, 7u}) {
     set_half(L::kEventVariables + 20, 0x55);
     set_half(L::kEventVariables + 22, 0x55);
-    run_command(0, script().op("field_event_store_member_animation",
-                               {O::variable(10), O::variable(11), O::immediate(static_cast<s32>(slot))}));
+    run_command(
+        0, script().op("field_event_store_member_animation",
+                       {O::variable(10), O::variable(11), O::immediate(static_cast<s32>(slot))}));
     EXPECT_EQ(pc(0), length);
     EXPECT_EQ(half(L::kEventVariables + 20), slot == 0 ? 6 : 0) << slot;
     EXPECT_EQ(half(L::kEventVariables + 22), slot == 0 ? 1 : 0) << slot;
@@ -270,7 +272,8 @@ TEST_F(ActorTest, InstanceBoundsAndModes) {
 }
 
 TEST_F(ActorTest, TheVisibilityMarginsCommand) {
-  run_command(0, script().op("field_event_set_visibility_margins", {O::immediate(32), O::immediate(16)}));
+  run_command(
+      0, script().op("field_event_set_visibility_margins", {O::immediate(32), O::immediate(16)}));
   EXPECT_EQ(sword(game_globals::field_model_cull_margin_x), 32);
   EXPECT_EQ(sword(game_globals::field_model_cull_margin_y), 16);
   EXPECT_EQ(pc(0), length);

@@ -13,13 +13,13 @@
 #include "field_map_host.h"
 #include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/map_bundle.h"
 #include "qel_testkit/field/overlay.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "system/global_addresses.h"
 #include "tests/field/shared/host/field_suite_setup.h"
 
@@ -40,7 +40,8 @@ constexpr std::uint32_t kDescriptorCount = 0x800AFB0C;
 K::MapContents largest_map() {
   K::MapContents m;
   for (std::uint16_t k = 0; k < 32; ++k) {
-    m.slots[k] = {static_cast<std::uint16_t>(512 + 16 * (k % 8)), static_cast<std::uint16_t>(256 + 64 * (k / 8)), 0, 0};
+    m.slots[k] = {static_cast<std::uint16_t>(512 + 16 * (k % 8)),
+                  static_cast<std::uint16_t>(256 + 64 * (k / 8)), 0, 0};
     m.sprite_image_entries.push_back(K::Bytes(1024, static_cast<std::uint8_t>(k)));
   }
   for (std::uint16_t r = 0; r < 8; ++r) {
@@ -52,7 +53,8 @@ K::MapContents largest_map() {
       t.width = 64;
       t.height = 64;
       t.pixels.resize(64 * 64);
-      for (std::size_t p = 0; p < t.pixels.size(); ++p) t.pixels[p] = static_cast<std::uint16_t>(p * 7 + r);
+      for (std::size_t p = 0; p < t.pixels.size(); ++p)
+        t.pixels[p] = static_cast<std::uint16_t>(p * 7 + r);
       run.push_back(std::move(t));
     }
     m.image_runs.push_back(std::move(run));
@@ -64,12 +66,15 @@ K::MapContents largest_map() {
     m.geometry_groups.push_back(group);
   }
   for (std::uint16_t d = 0; d < 64; ++d) {
-    m.descriptors.push_back({static_cast<std::uint16_t>(d % 4 == 0 ? 0x2000 : 0x0004), {0, static_cast<std::uint16_t>(64 * d), 0},
-                             {static_cast<std::uint16_t>(d * 10), 0, static_cast<std::uint16_t>(d * 5)},
-                             static_cast<std::uint16_t>(d % 16)});
+    m.descriptors.push_back(
+        {static_cast<std::uint16_t>(d % 4 == 0 ? 0x2000 : 0x0004),
+         {0, static_cast<std::uint16_t>(64 * d), 0},
+         {static_cast<std::uint16_t>(d * 10), 0, static_cast<std::uint16_t>(d * 5)},
+         static_cast<std::uint16_t>(d % 16)});
   }
   K::WalkMesh mesh(4);
-  for (std::uint32_t l = 0; l < 4; ++l) mesh.grid(l, -512, -512, 32, 32, 8, static_cast<std::int16_t>(-50 * l));
+  for (std::uint32_t l = 0; l < 4; ++l)
+    mesh.grid(l, -512, -512, 32, 32, 8, static_cast<std::int16_t>(-50 * l));
   m.walk_mesh = mesh;
   m.encounter_set = K::Bytes(512, 3);
   m.message_table = K::Bytes(8192, 0x20);

@@ -7,16 +7,16 @@ namespace field_map_test {
 enum Entry : unsigned {
   kInitDigests = 1,
   kHeapInit,
-  kLoad,         // field_load_from_bundle
+  kLoad,  // field_load_from_bundle
   kLayerLoad,
   kLayerStart,
-  kLoadTimAt,    // tim, x, y, palette x, palette y, palette w, palette h
+  kLoadTimAt,  // tim, x, y, palette x, palette y, palette w, palette h
   kTextPalette,
   kStreamStart,
   kStreamStop,
-  kActorReset,   // index
-  kCreateSprite,  // index, slot, resource, kind, bank, source, deferred
-  kSpriteDone,    // sprite
+  kActorReset,      // index
+  kCreateSprite,    // index, slot, resource, kind, bank, source, deferred
+  kSpriteDone,      // sprite
   kStartAnimation,  // sprite, animation, descriptor
   kRefreshBounds,
   kMorphWord,

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
+#include "field/global_addresses.h"
 #include "field_map_entries.h"
 #include "field_map_host.h"
-#include "tests/field/shared/host/field_suite_setup.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
@@ -27,17 +27,17 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
-#include "system/global_addresses.h"
 #include "runtime/cells.h"
+#include "system/global_addresses.h"
+#include "tests/field/shared/host/field_suite_setup.h"
+#include "tests/shared/host/call_log.h"
 
 namespace field_map_test {
 
 namespace L = qel_testkit::field::layout;
 namespace K = qel_testkit::field;
-using qel_core::module::AsyncState;
 using K::ScriptAssembler;
+using qel_core::module::AsyncState;
 using O = qel_testkit::field::Operand;
 using u32 = std::uint32_t;
 using u16 = std::uint16_t;

@@ -122,7 +122,8 @@ TEST_F(FieldMapTest, ImageRunsReachVideoMemoryPalettesAndPixels) {
 
 TEST_F(FieldMapTest, ASharedSpriteSlotGetsNoUploadAndTheNextEntriesKeepTheirSlots) {
   auto m = empty_map();
-  for (u16 k = 0; k < 3; ++k) m.slots[k] = {static_cast<u16>(640 + 16 * k), static_cast<u16>(256 + k), 0, 0};
+  for (u16 k = 0; k < 3; ++k)
+    m.slots[k] = {static_cast<u16>(640 + 16 * k), static_cast<u16>(256 + k), 0, 0};
   m.slots[1].shared = 1;
   m.sprite_image_entries = {K::Bytes(8, 1), K::Bytes(8, 2), K::Bytes(8, 3)};
   load(m);
@@ -163,8 +164,8 @@ TEST_F(DescriptorLoad, ASpriteActorHasNoInstanceAndGetsAnActorAndAShadow) {
   EXPECT_NE(actor(0), 0u);
   const u32 shadow = word(descriptor(0) + kDescShadow);
   ASSERT_NE(shadow, 0u);
-  EXPECT_EQ(shalf(shadow), 24);       // v[0].x
-  EXPECT_EQ(shalf(shadow + 28), -24); // v[3].z
+  EXPECT_EQ(shalf(shadow), 24);            // v[0].x
+  EXPECT_EQ(shalf(shadow + 28), -24);      // v[3].z
   EXPECT_EQ(byte(shadow + 32 + 12), 0);    // u0
   EXPECT_EQ(byte(shadow + 32 + 13), 224);  // v0
   EXPECT_EQ(byte(shadow + 32 + 36), 15);   // u3

@@ -32,7 +32,8 @@ class LayerTest : public FieldMapTest {
   }
   std::vector<std::pair<u32, u32>> requests(u32 n) const {
     std::vector<std::pair<u32, u32>> out;
-    for (u32 k = 0; k < n; ++k) out.emplace_back(half(kLayerRequests + 8 * k), word(kLayerRequests + 8 * k + 4));
+    for (u32 k = 0; k < n; ++k)
+      out.emplace_back(half(kLayerRequests + 8 * k), word(kLayerRequests + 8 * k + 4));
     return out;
   }
 };

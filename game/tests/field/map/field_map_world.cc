@@ -6,6 +6,7 @@
 #include "field/map_load.h"
 #include "field/view/audio.h"
 #include "field/view/distortion.h"
+#include "field_map_entries.h"
 #include "gear_model/gear_model.h"
 #include "models/models.h"
 #include "runtime/not_yet_built.h"
@@ -13,7 +14,6 @@
 #include "system/cd.h"
 #include "system/system.h"
 #include "tests/shared/module/console_capture.h"
-#include "field_map_entries.h"
 
 using namespace field_map_test;
 
@@ -128,7 +128,9 @@ void sprite_set_direction(u32 sprite, s16 direction) {
   log_call(kCallSetDirection, sprite, widened(direction));
 }
 
-void sprite_set_facing(u32 sprite, s16 facing) { log_call(kCallSetFacing, sprite, widened(facing)); }
+void sprite_set_facing(u32 sprite, s16 facing) {
+  log_call(kCallSetFacing, sprite, widened(facing));
+}
 
 void gear_model_init(s32 tweens) { log_call(kCallGearInit, widened(tweens)); }
 

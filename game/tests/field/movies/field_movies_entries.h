@@ -21,20 +21,25 @@ constexpr unsigned kCalls = 0x80030000;
 constexpr unsigned kCallWords = 5;
 constexpr unsigned kCallCapacity = 3200;
 
+// clang-format off
 #define FIELD_MOVIES_CALLS(X)                                                                      \
   X(HeapAlloc)                                                                                     \
-  X(HeapFree) X(HeapProtect) X(HeapUnprotect) X(HeapCoalesce) X(OwnerTag) X(SelectDirectory)       \
-      X(ReadFile) X(ReadFileList) X(SyncReads) X(IntToPos) X(SyncCallback) X(ControlF) X(DataSync) \
-          X(StoreImage) X(LoadImage) X(MoveImage) X(ClearImage) X(Sync) X(VSync) X(PutDispEnv)     \
-              X(PutDrawEnv) X(DrawOTag) X(AddPrim) X(SwitchBlock) X(SwapAndClear)                  \
-                  X(PresentOverlay) X(PictureDraw) X(PadDrain) X(LoadTim) X(PreFrame) X(RunFrame)  \
-                      X(RunAllActors) X(CloseExpired) X(DrawWindows) X(FlushCache)                 \
-                          X(SyncDrawAndVsync) X(ReleaseSlots) X(GearShutDown) X(LayerLoad)         \
-                              X(LayerStart) X(Convert24) X(StreamStart) X(StreamStop) X(Unpack)    \
-                                  X(StopAllEffects) X(AddBank) X(RemoveBank) X(SyncTransfer)       \
-                                      X(CdVolume) X(PlayEffect) X(MovieOpen) X(MovieStart)         \
-                                          X(MovieClose) X(MoviePoll) X(SoftReset) X(DefDrawEnv)    \
-                                              X(DefDispEnv) X(MovieStartMore)
+  X(HeapFree)                                                                                      \
+  X(HeapProtect)                                                                                   \
+  X(HeapUnprotect)                                                                                 \
+  X(HeapCoalesce)                                                                                  \
+  X(OwnerTag) X(SelectDirectory) X(ReadFile) X(ReadFileList) X(SyncReads) X(IntToPos)              \
+      X(SyncCallback) X(ControlF) X(DataSync) X(StoreImage) X(LoadImage) X(MoveImage)              \
+          X(ClearImage) X(Sync) X(VSync) X(PutDispEnv) X(PutDrawEnv) X(DrawOTag) X(AddPrim)        \
+              X(SwitchBlock) X(SwapAndClear) X(PresentOverlay) X(PictureDraw) X(PadDrain)          \
+                  X(LoadTim) X(PreFrame) X(RunFrame) X(RunAllActors) X(CloseExpired)               \
+                      X(DrawWindows) X(FlushCache) X(SyncDrawAndVsync) X(ReleaseSlots)             \
+                          X(GearShutDown) X(LayerLoad) X(LayerStart) X(Convert24) X(StreamStart)   \
+                              X(StreamStop) X(Unpack) X(StopAllEffects) X(AddBank) X(RemoveBank)   \
+                                  X(SyncTransfer) X(CdVolume) X(PlayEffect) X(MovieOpen)           \
+                                      X(MovieStart) X(MovieClose) X(MoviePoll) X(SoftReset)        \
+                                          X(DefDrawEnv) X(DefDispEnv) X(MovieStartMore)
+// clang-format on
 
 enum CallTag : unsigned {
   kCallNone = 0,

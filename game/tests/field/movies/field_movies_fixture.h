@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "field_movies_entries.h"
-#include "tests/field/shared/host/field_suite_setup.h"
-#include "qel_testkit/module_test.h"
 #include "field/global_addresses.h"
+#include "field_movies_entries.h"
 #include "mode/global_addresses.h"
 #include "movie/global_addresses.h"
+#include "qel_testkit/module_test.h"
 #include "system/global_addresses.h"
+#include "tests/field/shared/host/field_suite_setup.h"
+#include "tests/shared/host/call_log.h"
 
 namespace field_movies_test {
 

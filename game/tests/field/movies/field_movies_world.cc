@@ -14,6 +14,7 @@
 #include "field/script/script.h"
 #include "field/view/effects.h"
 #include "field/view/screen.h"
+#include "field_movies_entries.h"
 #include "gear_model/gear_model.h"
 #include "movie/movie.h"
 #include "sound/sound.h"
@@ -22,7 +23,6 @@
 #include "system/gpu.h"
 #include "system/system.h"
 #include "tests/shared/module/call_log_append.h"
-#include "field_movies_entries.h"
 
 using namespace field_movies_test;
 

@@ -104,16 +104,14 @@ TEST_F(CommandTest, ASlideOfZeroFramesTakesOneAndSkipsAChannelAlreadyThere) {
 TEST_F(CommandTest, ASlideStepsTruncateTowardZeroAndSkipSilentChannels) {
   set_channel(kEffectSeq, 0, 1, 0x1003);
   set_channel(kEffectSeq, 1, 0, 0x1003);
-  command("field_event_slide_voice_volume",
-          {O::immediate(0), O::immediate(4), O::immediate(4)});
+  command("field_event_slide_voice_volume", {O::immediate(0), O::immediate(4), O::immediate(4)});
   EXPECT_EQ(slide_of(0), (Slide{0, -1024, 4, 0x20}));
   EXPECT_EQ(slide_of(1), (Slide{0, 0, 0, 0}));
 }
 
 TEST_F(CommandTest, AVoiceWhoseChannelsLiePastTheEffectChannelsSlidesNothing) {
   set_channel(kEffectSeq, 16, 1, 0x1000);
-  command("field_event_slide_voice_volume",
-          {O::immediate(0), O::immediate(12), O::immediate(4)});
+  command("field_event_slide_voice_volume", {O::immediate(0), O::immediate(12), O::immediate(4)});
   EXPECT_EQ(slide_of(16), (Slide{0, 0, 0, 0}));
 }
 
@@ -156,12 +154,11 @@ TEST_F(CommandTest, TheStartFormReleasesTheSlotsBankAndReadsTheFile) {
   set(kFileSize, 0x3000);
   const auto name = "field_event_sound_bank";
   EXPECT_EQ(command(name, {O::byte(0), O::immediate(2), O::immediate(5)}), went(name, 6, false));
-  EXPECT_EQ(calls(), (std::vector<Call>{
-                         logged(kCallReleaseWaveBank, {0x80066800}),
-                         logged(kCallSelectDirectory, {28, 0}), logged(kCallAlignedSize, {7}),
-                         logged(kCallHeapAlloc, {0x3000, 0, kHeap}),
-                         logged(kCallReadFile, {7, kHeap, 0, 0x80}),
-                         logged(kCallSelectDirectory, {4, 0})}));
+  EXPECT_EQ(calls(),
+            (std::vector<Call>{
+                logged(kCallReleaseWaveBank, {0x80066800}), logged(kCallSelectDirectory, {28, 0}),
+                logged(kCallAlignedSize, {7}), logged(kCallHeapAlloc, {0x3000, 0, kHeap}),
+                logged(kCallReadFile, {7, kHeap, 0, 0x80}), logged(kCallSelectDirectory, {4, 0})}));
   EXPECT_EQ(word(kBankLoadSlot), 2u);
   EXPECT_EQ(word(kBankLoadFile), 7u);
   EXPECT_EQ(word(kBankLoadBuffer), kHeap);
@@ -192,8 +189,7 @@ TEST_F(CommandTest, ASlotPastTheFourChangesNothingAndAdvances) {
   const auto name = "field_event_sound_bank";
   set(kBankLoadSlot, 1);
   for (const s32 s : {4, 255}) {
-    EXPECT_EQ(command(name, {O::byte(0), O::immediate(s), O::immediate(5)}),
-              went(name, 6, false))
+    EXPECT_EQ(command(name, {O::byte(0), O::immediate(s), O::immediate(5)}), went(name, 6, false))
         << s;
   }
   set_half(L::kEventVariables + 2 * 9, 0xFFFF);  // -1 from a variable
@@ -373,8 +369,9 @@ TEST_F(MusicTest, MuteBitThreeIsChannelThreeEvenPastUnusedChannels) {
   command("field_event_music_mute", {O::immediate(8)});
   EXPECT_EQ(seq_word(kSeqMuted), 8u);
   EXPECT_EQ(channel_flags(3), 0x0120u);
-  EXPECT_EQ(calls(), (std::vector<Call>{
-                         logged(kCallKeyOff, {channel(kMusicSeqRecord, 3) + kChannelState, 9})}));
+  EXPECT_EQ(
+      calls(),
+      (std::vector<Call>{logged(kCallKeyOff, {channel(kMusicSeqRecord, 3) + kChannelState, 9})}));
   clear_calls();
   command("field_event_music_mute", {O::immediate(8)});
   EXPECT_TRUE(calls().empty());
@@ -393,8 +390,9 @@ TEST_F(MusicTest, UnmutingKeysOnOnlyAChannelWithABegunNoteAndNoDrums) {
   for (u32 c = 0; c < 5; ++c) set_half(channel(kMusicSeqRecord, c), flags[c]);
   set_half(kMusicSeqRecord + kSeqFlags, 0x8000);
   command("field_event_music_mute", {O::immediate(0)});
-  EXPECT_EQ(calls(), (std::vector<Call>{
-                         logged(kCallKeyOn, {channel(kMusicSeqRecord, 0) + kChannelState, 1})}));
+  EXPECT_EQ(
+      calls(),
+      (std::vector<Call>{logged(kCallKeyOn, {channel(kMusicSeqRecord, 0) + kChannelState, 1})}));
   EXPECT_EQ(channel_flags(0), 0x0100u);
   EXPECT_EQ(channel_flags(1), 0x0110u);
   EXPECT_EQ(channel_flags(2), 0x0000u);
@@ -501,7 +499,8 @@ TEST_F(CommandTest, PlaySoundUsesVoiceThreeAndSoundZeroStopsIt) {
 TEST_F(CommandTest, OnlyTheLowThreeBitsOfAChannelSlotCount) {
   const auto name = "field_event_play_sound_effect_pair";
   EXPECT_EQ(command(name, {O::immediate(0x13), O::immediate(9)}), went(name, 5, false));
-  EXPECT_EQ(calls({kCallPlayEffect}), (std::vector<Call>{logged(kCallPlayEffect, {0x13, 2, 127, 64})}));
+  EXPECT_EQ(calls({kCallPlayEffect}),
+            (std::vector<Call>{logged(kCallPlayEffect, {0x13, 2, 127, 64})}));
 }
 
 TEST_F(CommandTest, TheVolumeAndPanCommandsReadThePanBeforeTheVolume) {
@@ -509,10 +508,12 @@ TEST_F(CommandTest, TheVolumeAndPanCommandsReadThePanBeforeTheVolume) {
   EXPECT_EQ(command(effect, {O::immediate(0x14), O::immediate(20), O::immediate(100)}),
             went(effect, 7, false));
   const auto full = "field_event_play_sound_effect_full";
-  EXPECT_EQ(command(full, {O::immediate(0x15), O::immediate(30), O::immediate(90), O::immediate(5)}),
-            went(full, 9, false));
-  EXPECT_EQ(calls({kCallPlayEffect}), (std::vector<Call>{logged(kCallPlayEffect, {0x14, 6, 100, 20}),
-                                                         logged(kCallPlayEffect, {0x15, 10, 90, 30})}));
+  EXPECT_EQ(
+      command(full, {O::immediate(0x15), O::immediate(30), O::immediate(90), O::immediate(5)}),
+      went(full, 9, false));
+  EXPECT_EQ(calls({kCallPlayEffect}),
+            (std::vector<Call>{logged(kCallPlayEffect, {0x14, 6, 100, 20}),
+                               logged(kCallPlayEffect, {0x15, 10, 90, 30})}));
   EXPECT_EQ(word(kWorkLastSoundEffect), 0u);
 }
 
@@ -570,17 +571,19 @@ TEST_P(PresetEmitterTest, SubCodeOneStartsTemplateZeroOnTheRunningActor) {
   EXPECT_EQ(command(name, {O::byte(1), O::immediate(7), O::immediate(c.kind), O::immediate(9)}, 2),
             went(name, 8, false));
   constexpr u32 kPattern = kTemplatePattern * 0x01010101u;
-  EXPECT_EQ(calls(), (std::vector<Call>{
-                         logged(kCallResetTemplates, {2}),
-                         logged(kCallStartEffect, {2, 1 | 4096u << 16, 16 | 0x14u << 16,
-                                                   c.node << 16, kPattern}),
-                     }));
+  EXPECT_EQ(
+      calls(),
+      (std::vector<Call>{
+          logged(kCallResetTemplates, {2}),
+          logged(kCallStartEffect, {2, 1 | 4096u << 16, 16 | 0x14u << 16, c.node << 16, kPattern}),
+      }));
 }
 
 // Only a kind of 39 attaches to node 32.
 INSTANTIATE_TEST_SUITE_P(Kinds, PresetEmitterTest,
-                         ::testing::Values(PresetCase{39, 32}, PresetCase{0, 34}, PresetCase{38, 34},
-                                           PresetCase{40, 34}, PresetCase{39 + 256, 34}));
+                         ::testing::Values(PresetCase{39, 32}, PresetCase{0, 34},
+                                           PresetCase{38, 34}, PresetCase{40, 34},
+                                           PresetCase{39 + 256, 34}));
 
 TEST_F(CommandTest, ThePresetEmittersKindMayComeFromAVariable) {
   set_half(L::kEventVariables + 2 * 5, 39);

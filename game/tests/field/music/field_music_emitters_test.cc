@@ -121,7 +121,8 @@ TEST_F(EmitterTest, ClearingFreesTheSlotsAndStopsTheVoicesNotKept) {
   for (u32 k = 0; k < 3; ++k) set_slot(k, static_cast<u16>(k + 1), 0x50);
   set_half(kWorkEffectsKept, 5);
   call(kClearEmitters);
-  EXPECT_EQ(calls(), (std::vector<Call>{logged(kCallStopEffect, {2}), logged(kCallStopEffect, {6})}));
+  EXPECT_EQ(calls(),
+            (std::vector<Call>{logged(kCallStopEffect, {2}), logged(kCallStopEffect, {6})}));
   for (u32 k = 0; k < 3; ++k) EXPECT_EQ(slot(k), (std::pair<u16, u16>{kFree, kFree}));
   EXPECT_EQ(half(kWorkEffectsKept), 0u);
   set_half(kWorkEffectsKept, 0x35);
@@ -162,16 +163,15 @@ class StageTest : public EmitterTest {
     }
   }
   void stage() { call(kSoundStage); }
-  std::vector<u16> slot_actors() const {
-    return {slot(0).first, slot(1).first, slot(2).first};
-  }
+  std::vector<u16> slot_actors() const { return {slot(0).first, slot(1).first, slot(2).first}; }
 };
 
 TEST_F(StageTest, TheThreeNearestPlayAndANewcomerNearerThanTheThirdReplacesIt) {
   place_emitters({10, 20, 30, 40});
   stage();
   EXPECT_EQ(slot_actors(), (std::vector<u16>{1, 2, 3}));
-  EXPECT_EQ(plays(), (std::vector<std::vector<u32>>{{0x31, 0, 127}, {0x32, 2, 125}, {0x33, 4, 124}}));
+  EXPECT_EQ(plays(),
+            (std::vector<std::vector<u32>>{{0x31, 0, 127}, {0x32, 2, 125}, {0x33, 4, 124}}));
   set_position(4, 25, 0, 0);
   clear_calls();
   stage();
@@ -227,7 +227,8 @@ TEST_F(StageTest, WithNoSoundActorsEveryPlayingSlotStops) {
   set_slot(0, 1, 0x31);
   set_slot(2, 2, 0x32);
   stage();
-  EXPECT_EQ(calls(), (std::vector<Call>{logged(kCallStopEffect, {0}), logged(kCallStopEffect, {4})}));
+  EXPECT_EQ(calls(),
+            (std::vector<Call>{logged(kCallStopEffect, {0}), logged(kCallStopEffect, {4})}));
   EXPECT_EQ(slot_actors(), (std::vector<u16>{kFree, kFree, kFree}));
 }
 

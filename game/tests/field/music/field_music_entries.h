@@ -6,7 +6,7 @@ namespace field_music_test {
 
 enum Entry : unsigned {
   kInitDigests = 1,
-  kStep,  // one step of the interpreter: the handler of the opcode at the current pc
+  kStep,         // one step of the interpreter: the handler of the opcode at the current pc
   kChangeTrack,  // track
   kGatherChunk,  // chunk
   kStepStream,
@@ -78,14 +78,14 @@ enum CallTag : unsigned {
 constexpr unsigned char kTemplatePattern = 0x5A;
 
 // Cells the doubles answer from.
-constexpr unsigned kPendingReads = 0x80041F00;  // s32: cd_get_pending_read_count
-constexpr unsigned kFileSize = 0x80041F04;      // s32: cd_get_aligned_file_size
-constexpr unsigned kRingAddress = 0x80041F08;   // stream_create_ring's answer
-constexpr unsigned kFoundBank = 0x80041F0C;     // sound_find_wave_bank's answer
-constexpr unsigned kSpuAddress = 0x80041F10;    // sound_alloc_wave_bank_spu_memory's answer
-constexpr unsigned kDriverBlock = 0x80041F14;   // sound_alloc_memory_high's answer
-constexpr unsigned kLoadedBank = 0x80041F18;    // sound_load_wave_bank's answer
-constexpr unsigned kActiveMask = 0x80041F1C;    // sound_get_active_effect_mask's answer
+constexpr unsigned kPendingReads = 0x80041F00;     // s32: cd_get_pending_read_count
+constexpr unsigned kFileSize = 0x80041F04;         // s32: cd_get_aligned_file_size
+constexpr unsigned kRingAddress = 0x80041F08;      // stream_create_ring's answer
+constexpr unsigned kFoundBank = 0x80041F0C;        // sound_find_wave_bank's answer
+constexpr unsigned kSpuAddress = 0x80041F10;       // sound_alloc_wave_bank_spu_memory's answer
+constexpr unsigned kDriverBlock = 0x80041F14;      // sound_alloc_memory_high's answer
+constexpr unsigned kLoadedBank = 0x80041F18;       // sound_load_wave_bank's answer
+constexpr unsigned kActiveMask = 0x80041F1C;       // sound_get_active_effect_mask's answer
 constexpr unsigned kTransferRunning = 0x80041F20;  // 1 from an upload until a waiting sync
 constexpr unsigned kHeapNext = 0x80041F24;         // the heap double's next block
 // The ring double's completed chunks: a count, the next to hand out, then the addresses.

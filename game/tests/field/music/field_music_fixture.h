@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "field/global_addresses.h"
 #include "field_music_entries.h"
-#include "tests/shared/host/call_log.h"
-#include "tests/field/shared/host/field_suite_setup.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
@@ -27,10 +27,10 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
-#include "sound/global_addresses.h"
 #include "runtime/cells.h"
+#include "sound/global_addresses.h"
+#include "tests/field/shared/host/field_suite_setup.h"
+#include "tests/shared/host/call_log.h"
 
 namespace field_music_test {
 
@@ -157,7 +157,9 @@ class FieldMusicTest : public qel_testkit::ModuleTest {
   // The doubles' calls, in order; those of some tags only.
   std::vector<Call> calls() const { return kLog.read(memory); }
   std::vector<Call> calls(std::initializer_list<u32> tags) const { return kLog.read(memory, tags); }
-  static Call logged(u32 tag, std::initializer_list<u32> args = {}) { return kLog.logged(tag, args); }
+  static Call logged(u32 tag, std::initializer_list<u32> args = {}) {
+    return kLog.logged(tag, args);
+  }
   u32 count_calls(u32 tag) const { return static_cast<u32>(calls({tag}).size()); }
   void clear_calls() { set(kCalls, 0); }
 

@@ -3,6 +3,7 @@
 // streams in (at most five sectors a frame), then its sequence is read and played; or, in the
 // emitter scene, an effect bank is listed and the frame's positional-sound stage runs.
 #include "field/view/audio.h"
+#include "field_music_heard_ids.h"
 #include "mode/mode.h"
 #include "runtime/memory.h"
 #include "sound/sound.h"
@@ -10,7 +11,6 @@
 #include "system/geometry.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "field_music_heard_ids.h"
 
 using namespace field_audio;
 using namespace field_music_heard_test;

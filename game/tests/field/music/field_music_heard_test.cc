@@ -12,21 +12,21 @@
 #include <optional>
 #include <string>
 
-#include "qel_testkit/console_memory.h"
-#include "tests/mode/boot/boot_disc.h"
+#include "field/global_addresses.h"
 #include "field_music_heard_ids.h"
+#include "mode/global_addresses.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/field/music.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/lzss.h"
-#include "qel_testkit/text_tables.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/effect_bank.h"
 #include "qel_testkit/sound/music.h"
 #include "qel_testkit/sound/wave_bank.h"
+#include "qel_testkit/text_tables.h"
+#include "tests/mode/boot/boot_disc.h"
 #include "tests/sound/sound/sound_heard.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
 
 namespace field_music_heard_test {
 namespace {
@@ -71,9 +71,9 @@ sound::Music song() {
   namespace op = sound::op;
   using sound::operator+;
   const Bytes rest = {op::kRest, 144};
-  const Bytes notes = Bytes{op::kInstrument, 1, op::kRate, 64, op::kGate, 8, op::kPan, 0x40} + sound::note(0, 48) +
-                      rest + sound::note(7, 48) + rest + sound::note(4, 48) + rest +
-                      Bytes{op::kEnd};
+  const Bytes notes = Bytes{op::kInstrument, 1, op::kRate, 64, op::kGate, 8, op::kPan, 0x40} +
+                      sound::note(0, 48) + rest + sound::note(7, 48) + rest + sound::note(4, 48) +
+                      rest + Bytes{op::kEnd};
   return {.wave_bank = kBankKey, .channels = {{}, notes}};
 }
 
@@ -127,9 +127,9 @@ class FieldMusicHeard : public ::testing::Test {
     extras.replaced = {{6, qel_testkit::lzss::pack(Bytes(64, 0))},
                        {7, qel_testkit::lzss::pack(qel_testkit::text::system_text(
                                {{27, qel_testkit::text::code_table({{0, 'F'}})}}))}};
-    extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), Bytes(kGameDataBytes, 0)}},
-                          {kMusicDirectory,
-                           music_directory(bank.bytes, sound::write_music(song()).bytes)}};
+    extras.directories = {
+        {16, {Bytes(16, 1), Bytes(16, 2), Bytes(kGameDataBytes, 0)}},
+        {kMusicDirectory, music_directory(bank.bytes, sound::write_music(song()).bytes)}};
     disc.emplace(qel_testkit::disc::TessaluneDisc::Tables::kOnDisc, extras);
     auto result = disc->boot({.sound_output = true});
     ASSERT_TRUE(result.has_value()) << result.error();

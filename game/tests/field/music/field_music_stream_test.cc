@@ -99,11 +99,11 @@ TEST_F(StreamTest, ChangingToThePlayingTrackStopsItAndStreamsItsBankAgain) {
   set(kLoadedTrack, kTrack);
   set(kLoadedWave, kWave);
   change(kTrack);
-  EXPECT_EQ(calls({kCallStopSeq, kCallReleaseSeq, kCallReleaseWaveBank, kCallReadFile}),
-            (std::vector<Call>{logged(kCallStopSeq, {0x80070000}),
-                               logged(kCallReleaseSeq, {0x80070000}),
-                               logged(kCallReleaseWaveBank, {0x80066800}),
-                               logged(kCallReadFile, {2 * kWave + 19, kRing, 0, 0x100})}));
+  EXPECT_EQ(
+      calls({kCallStopSeq, kCallReleaseSeq, kCallReleaseWaveBank, kCallReadFile}),
+      (std::vector<Call>{logged(kCallStopSeq, {0x80070000}), logged(kCallReleaseSeq, {0x80070000}),
+                         logged(kCallReleaseWaveBank, {0x80066800}),
+                         logged(kCallReadFile, {2 * kWave + 19, kRing, 0, 0x100})}));
   EXPECT_EQ(sword(kLoadedTrack), -1);
   EXPECT_EQ(sword(kLoadedWave), -1);
   EXPECT_EQ(word(kStreamRunning), 1u);
@@ -254,13 +254,17 @@ TEST_P(FailureTest, ListsNothingAndTheStreamStillRunsToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailureTest,
     ::testing::Values(
-        Failure{"KeyListed", 0x80066400, kSamples, kHeaderCopy, 22,
-                {kCallFindWaveBank, kCallError}},
-        Failure{"NoSoundMemory", 0, 0, kHeaderCopy, 31,
-                {kCallFindWaveBank, kCallAllocSpu, kCallError}},
-        Failure{"NoDriverMemory", 0, kSamples, 0, 30,
-                {kCallFindWaveBank, kCallAllocSpu, kCallTransferPart, kCallAllocHigh,
-                 kCallFreeSpu, kCallError}}),
+        Failure{
+            "KeyListed", 0x80066400, kSamples, kHeaderCopy, 22, {kCallFindWaveBank, kCallError}},
+        Failure{
+            "NoSoundMemory", 0, 0, kHeaderCopy, 31, {kCallFindWaveBank, kCallAllocSpu, kCallError}},
+        Failure{"NoDriverMemory",
+                0,
+                kSamples,
+                0,
+                30,
+                {kCallFindWaveBank, kCallAllocSpu, kCallTransferPart, kCallAllocHigh, kCallFreeSpu,
+                 kCallError}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StreamTest, NoDriverMemoryFreesTheSamplesSoundMemory) {
@@ -331,11 +335,11 @@ TEST_F(StreamTest, WaitingForTheDiscTakesAVerticalBlankPerTest) {
 TEST_F(StreamTest, TheSharedBankIsReadWholeFromTheMusicDirectory) {
   set(kFileSize, 30000);
   call(kReadShared);
-  EXPECT_EQ(calls(), (std::vector<Call>{
-                         logged(kCallSelectDirectory, {28, 0}), logged(kCallAlignedSize, {3}),
-                         logged(kCallHeapAlloc, {30000, 1, kHeap}),
-                         logged(kCallReadFile, {3, kHeap, 0, 0x80}),
-                         logged(kCallSelectDirectory, {4, 0})}));
+  EXPECT_EQ(calls(),
+            (std::vector<Call>{logged(kCallSelectDirectory, {28, 0}), logged(kCallAlignedSize, {3}),
+                               logged(kCallHeapAlloc, {30000, 1, kHeap}),
+                               logged(kCallReadFile, {3, kHeap, 0, 0x80}),
+                               logged(kCallSelectDirectory, {4, 0})}));
   EXPECT_EQ(word(kSharedFile), kHeap);
   EXPECT_EQ(word(kSharedState), 128u);
 }

@@ -6,6 +6,7 @@
 // effect's reset and start log too: the reset fills the templates with a pattern, so that the
 // start's record shows which fields the preset emitter set.
 #include "field/view/effects.h"
+#include "field_music_entries.h"
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"
 #include "system/cd.h"
@@ -13,7 +14,6 @@
 #include "system/system.h"
 #include "tests/shared/module/call_log_append.h"
 #include "tests/shared/module/console_capture.h"
-#include "field_music_entries.h"
 
 using namespace field_music_test;
 
@@ -121,7 +121,7 @@ void sound_set_effect_pan_on_channel(s32 channel, s32 pan) {
   log_call(kCallEffectPan, w(channel), w(pan));
 }
 void qel_adapt_sound_play_effect_on_channel_volume_pan_void_i32i32i32i32(u32 sound, u32 channel,
-                                                                        u32 volume, u32 pan) {
+                                                                         u32 volume, u32 pan) {
   log_call(kCallPlayEffect, sound, channel, volume, pan);
 }
 u32 sound_get_active_effect_mask(s32) { return at<u32>(kActiveMask); }

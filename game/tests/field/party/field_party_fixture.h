@@ -14,8 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "field/global_addresses.h"
 #include "field_party_entries.h"
-#include "tests/field/shared/host/field_suite_setup.h"
+#include "hooks/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
@@ -25,10 +27,8 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "field/global_addresses.h"
-#include "hooks/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "runtime/cells.h"
+#include "tests/field/shared/host/field_suite_setup.h"
 
 namespace field_party_test {
 

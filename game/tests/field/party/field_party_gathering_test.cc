@@ -1,9 +1,9 @@
 // Gathering the party: one slot's actor steered toward a point (walking, arriving, stuck, warped),
 // the gather command at three points with its end form and direction operands, the wait behind
 // the leader with the trail refilled after it, and the warp command.
+#include "field/global_addresses.h"
 #include "field_party_fixture.h"
 #include "qel_testkit/geometry_tables.h"
-#include "field/global_addresses.h"
 
 namespace field_party_test {
 namespace {

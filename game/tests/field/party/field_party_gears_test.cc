@@ -1,8 +1,8 @@
 // Gears boarded and left: the two actors of a slot exchanging their models and places, the
 // routine that boards or leaves every marked slot, the board and leave commands' tests, the
 // in-gear bytes set and cleared, the riding-lock override, and slots without both actors.
-#include "field_party_fixture.h"
 #include "field/global_addresses.h"
+#include "field_party_fixture.h"
 
 namespace field_party_test {
 namespace {

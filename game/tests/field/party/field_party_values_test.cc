@@ -2,8 +2,8 @@
 // slot's HP and EP, the restores, whole records copied, the gear a character pilots, the two
 // byte fields kept at a sum, skill and boost flags, the running actor's character, and numbers
 // that name no character, gear or slot.
-#include "field_party_fixture.h"
 #include "field/global_addresses.h"
+#include "field_party_fixture.h"
 
 namespace field_party_test {
 namespace {

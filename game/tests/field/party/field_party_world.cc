@@ -8,12 +8,12 @@
 #include "field/map_load.h"
 #include "field/view/audio.h"
 #include "field/view/effects.h"
+#include "field_party_entries.h"
 #include "mode/mode.h"
 #include "runtime/adapters.h"
 #include "system/cd.h"
 #include "system/gpu.h"
 #include "tests/shared/module/console_capture.h"
-#include "field_party_entries.h"
 
 using namespace field_party_test;
 

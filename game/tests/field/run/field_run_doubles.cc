@@ -6,18 +6,17 @@
 // --wrap=gear_model_step_and_draw) logs its calls and runs. The rest do nothing.
 #include "field/draw.h"
 #include "field/field.h"
+#include "field_run_ids.h"
 #include "gear_model/gear_model.h"
 #include "mode/mode.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "field_run_ids.h"
 
 using namespace field_run_test;
 
 extern "C" {
-
 
 s32 __real_field_run_requests(u32 loop_state);
 s32 __wrap_field_run_requests(u32 loop_state) {
@@ -36,7 +35,8 @@ void __real_gear_model_step_and_draw(u32 view, u32 lights, u32 ordering_table, u
 void __wrap_gear_model_step_and_draw(u32 view, u32 lights, u32 ordering_table, u32 buffer_index,
                                      s32 extra_half_frames) {
   at<u32>(kGearStepLog) += 1;
-  const u32 args[] = {view, lights, ordering_table, buffer_index, static_cast<u32>(extra_half_frames)};
+  const u32 args[] = {view, lights, ordering_table, buffer_index,
+                      static_cast<u32>(extra_half_frames)};
   for (u32 k = 0; k < 5; ++k) at<u32>(kGearStepLog + 4 + 4 * k) = args[k];
   __real_gear_model_step_and_draw(view, lights, ordering_table, buffer_index, extra_half_frames);
 }

@@ -391,7 +391,8 @@ std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldO
   files[kit::map_image_file(kKitMap) - 1] = description->map_image;
   // The layer model files follow from file 1721 on, when the map has layer models.
   const auto& layers = description->layer_files;
-  if (!layers.empty()) files.resize(std::max<std::size_t>(files.size(), kit::kLayerModuleFile - 1 + layers.size()));
+  if (!layers.empty())
+    files.resize(std::max<std::size_t>(files.size(), kit::kLayerModuleFile - 1 + layers.size()));
   for (std::size_t k = 0; k < layers.size(); ++k) files[kit::kLayerModuleFile - 1 + k] = layers[k];
   if (own) {
     for (const auto& [number, bytes] : own->field_files) {
@@ -473,7 +474,6 @@ struct FieldRun::Disc {
       : disc(qel_testkit::disc::TessaluneDisc::Tables::kInExecutable, extras) {}
   boot_disc::SyntheticDisc disc;
 };
-
 
 FieldRun::FieldRun(Scene scene) : scene_(scene) {}
 FieldRun::FieldRun(OwnScene own) : scene_(Scene::kStandard), own_(std::move(own)) {}

@@ -76,7 +76,7 @@ enum class Scene { kStandard, kActorCommands, kPlayerControl };
 inline constexpr u32 kPlayer = 0;
 inline constexpr u32 kTalkTarget = 1;
 inline constexpr u32 kTouchTarget = 2;
-inline constexpr u32 kRaft = 3;  // a short actor the player stands on
+inline constexpr u32 kRaft = 3;                          // a short actor the player stands on
 inline constexpr std::int32_t kPlayerPlace[2] = {0, 0};  // x, z
 inline constexpr std::int32_t kTalkTargetPlace[2] = {80, 0};
 inline constexpr std::int32_t kTouchTargetPlace[2] = {0, 120};
@@ -88,11 +88,16 @@ inline constexpr u32 kTouches = 111;
 // The kit overlay's d-pad tables (both alike): entry k's heading, relative to the camera.
 constexpr std::int16_t dpad_heading(u32 k) {
   switch (k) {
-    case 13: return 0;     // right alone
-    case 14: return 3072;  // up alone
-    case 7: return 2048;   // left alone
-    case 11: return 1024;  // down alone
-    default: return -1;
+    case 13:
+      return 0;  // right alone
+    case 14:
+      return 3072;  // up alone
+    case 7:
+      return 2048;  // left alone
+    case 11:
+      return 1024;  // down alone
+    default:
+      return -1;
   }
 }
 
@@ -141,7 +146,6 @@ std::expected<Bytes, std::string> labelled_package(const qel_testkit::field::Scr
 // "setup<i>" and "main<i>".
 std::expected<Bytes, std::string> setup_and_main_package(
     const qel_testkit::field::ScriptAssembler& a, u32 actors);
-
 
 class FieldRun {
  public:

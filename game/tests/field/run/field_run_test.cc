@@ -12,11 +12,11 @@
 #include <variant>
 
 #include "field_run_host.h"
+#include "mode/global_addresses.h"
 #include "qel_core/memory/hash.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_testkit/files.h"
 #include "tests/shared/host/run_replay.h"
-#include "mode/global_addresses.h"
 
 namespace field_run {
 namespace field_run_test {

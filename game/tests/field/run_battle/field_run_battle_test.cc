@@ -1,9 +1,9 @@
 // The booted battle from the field: the game program booted through the real runtime on a disc
 // with the field kit's map and the field overlay beside the battle kit's whole battle. The map's
 // encounter set holds the kit formation; the player, under player control, walks until the
-// field's encounter step rolls it (or a script requests it); the field changes to the battle track and enters mode 2
-// through the mode kernel; the battle is fought to its end by pad presses at the ring, circle
-// ends the results, and the field resumes from its snapshot as it was, fading in.
+// field's encounter step rolls it (or a script requests it); the field changes to the battle track
+// and enters mode 2 through the mode kernel; the battle is fought to its end by pad presses at the
+// ring, circle ends the results, and the field resumes from its snapshot as it was, fading in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,19 +13,19 @@
 #include <optional>
 #include <vector>
 
-#include "tests/battle/run/battle_run.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_testkit/battle/field_battle.h"
-#include "tests/field/run/field_run_host.h"
 #include "qel_testkit/field/music.h"
 #include "qel_testkit/field/party_sprites.h"
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/music.h"
-#include "battle/global_addresses.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/battle/run/battle_run.h"
+#include "tests/field/run/field_run_host.h"
 
 namespace field_run_battle {
 namespace {
@@ -139,12 +139,11 @@ std::expected<Bytes, std::string> scripts(const fk::FieldOverlay& o, Trigger tri
 Bytes battle_song() {
   namespace op = sound::op;
   using sound::operator+;
-  const Bytes notes = Bytes{op::kInstrument, 0, op::kRate, 64, op::kGate, 8, op::kPan, 0x40,
-                            op::kLoopPoint} +
-                      sound::note(0, 48) + Bytes{op::kRest, 48, op::kEnd};
-  return sound::write_music(
-             {.wave_bank = qel_testkit::disc::TessaluneDisc::kSharedWaveBank,
-              .channels = {{}, notes}})
+  const Bytes notes =
+      Bytes{op::kInstrument, 0, op::kRate, 64, op::kGate, 8, op::kPan, 0x40, op::kLoopPoint} +
+      sound::note(0, 48) + Bytes{op::kRest, 48, op::kEnd};
+  return sound::write_music({.wave_bank = qel_testkit::disc::TessaluneDisc::kSharedWaveBank,
+                             .channels = {{}, notes}})
       .bytes;
 }
 

@@ -6,10 +6,8 @@
 // battles on, the battle is requested at the step the encounter table gives.
 #include <gtest/gtest.h>
 
-
-
-#include "tests/field/run/field_run_host.h"
 #include "field/global_addresses.h"
+#include "tests/field/run/field_run_host.h"
 
 namespace field_run {
 namespace {
@@ -21,7 +19,7 @@ constexpr std::uint16_t raw(std::uint16_t game) {
   return static_cast<std::uint16_t>(game << 8 | game >> 8);
 }
 
-constexpr u32 kViewAngle = 0x800AF98C;     // s16
+constexpr u32 kViewAngle = 0x800AF98C;                        // s16
 constexpr u32 kPadHeld = game_globals::field_pad_port0_held;  // u16
 constexpr u32 kActorFlags = 0;
 constexpr u32 kActorRidden = 116;  // u8
@@ -85,7 +83,8 @@ class FieldControlRun : public ::testing::Test {
       if (HasFatalFailure()) return f;
       EXPECT_EQ(run.word(kPadHeld) & 0xFFFF, d.button);
       const std::int16_t h = heading(kPlayer);
-      EXPECT_EQ(h, (dpad_heading(d.entry) - static_cast<std::int16_t>(run.word(kViewAngle))) & 0xFFF)
+      EXPECT_EQ(h,
+                (dpad_heading(d.entry) - static_cast<std::int16_t>(run.word(kViewAngle))) & 0xFFF)
           << "frame " << f;
       if (until()) return f;
       if (x(kPlayer) == last_x && z(kPlayer) == last_z && f > 2) return f;
@@ -171,9 +170,9 @@ TEST_F(FieldControlRun, StandingOnTheRaftCarriesThePlayer) {
 
 TEST_F(FieldControlRun, WithRandomBattlesOnTheBattleComesAtTheTablesStep) {
   auto& memory = run.runtime().memory();
-  for (const auto& [address, v] : {std::pair{kEncounterWindow, 100u},
-                                   std::pair{kEncounterPeriod, 100u},
-                                   std::pair{kEncounterCount, 1u}}) {
+  for (const auto& [address, v] :
+       {std::pair{kEncounterWindow, 100u}, std::pair{kEncounterPeriod, 100u},
+        std::pair{kEncounterCount, 1u}}) {
     ASSERT_TRUE(memory.write_u32(address, v));
   }
   ASSERT_TRUE(memory.write_u16(kEncounterSteps, 6));

@@ -16,12 +16,12 @@
 #include <set>
 #include <variant>
 
-#include "tests/field/run/field_run_host.h"
+#include "dialogue/global_addresses.h"
+#include "field/global_addresses.h"
 #include "qel_core/runtime/presentation.h"
 #include "qel_testkit/field/map_bundle.h"
 #include "qel_testkit/field/script_assembler.h"
-#include "dialogue/global_addresses.h"
-#include "field/global_addresses.h"
+#include "tests/field/run/field_run_host.h"
 
 namespace field_run {
 namespace {
@@ -33,16 +33,16 @@ using s16 = std::int16_t;
 using u8 = std::uint8_t;
 
 constexpr u32 kActors = 5;
-constexpr u32 kSpeaker = 0;        // the actor with a portrait
-constexpr u32 kFifthSpeaker = 4;   // the one whose message finds no window free
-constexpr u8 kCharacter = 3;       // the speaker's portrait character
+constexpr u32 kSpeaker = 0;                 // the actor with a portrait
+constexpr u32 kFifthSpeaker = 4;            // the one whose message finds no window free
+constexpr u8 kCharacter = 3;                // the speaker's portrait character
 constexpr u32 kPortraitFile[2] = {80, 81};  // 70 + the portrait file table's bytes
-constexpr u32 kChosenLine = 2;     // the choice's first line 1, and down once
+constexpr u32 kChosenLine = 2;              // the choice's first line 1, and down once
 
 // Script variables the scene's scripts and the host share.
 constexpr u32 kChoiceVariable = 10;  // script variable 20 by its byte offset
-constexpr u32 kChoiceDone = 110;  // the speaker's choice is over
-constexpr u32 kStartFour = 111;   // the host lets four windows open
+constexpr u32 kChoiceDone = 110;     // the speaker's choice is over
+constexpr u32 kStartFour = 111;      // the host lets four windows open
 constexpr u32 kStartFifth = 112;
 constexpr u32 kStartOnTop = 113;
 
@@ -89,7 +89,8 @@ struct Place {
 };
 Place portrait_place(u32 i) {
   return {static_cast<int>(704 + 32 * (i % 2)), static_cast<int>(256 + 64 * (i / 2)),
-          static_cast<int>(224 + i), static_cast<int>(64 * (i % 2)), static_cast<int>(64 * (i / 2))};
+          static_cast<int>(224 + i), static_cast<int>(64 * (i % 2)),
+          static_cast<int>(64 * (i / 2))};
 }
 
 kit::TimImage portrait_image(u32 file) {
@@ -151,9 +152,9 @@ std::expected<Bytes, std::string> scene_scripts(const kit::FieldOverlay& o) {
   };
   const auto on_top = [&](int message) {
     wait_for(kStartOnTop);
-    a.op("field_event_set_window_layout_operands",
-         {O::immediate(0), O::immediate(0), O::immediate(0), O::immediate(0),
-          O::immediate(0x0800)});
+    a.op(
+        "field_event_set_window_layout_operands",
+        {O::immediate(0), O::immediate(0), O::immediate(0), O::immediate(0), O::immediate(0x0800)});
     say(message);
   };
   const auto idle = [&](u32 i) {
@@ -197,7 +198,8 @@ OwnScene dialogue_scene() {
     return {};
   };
   s.overlay_data = dialogue_tables();
-  for (const u32 f : kPortraitFile) s.field_files.emplace_back(f, kit::tim_bytes(portrait_image(f)));
+  for (const u32 f : kPortraitFile)
+    s.field_files.emplace_back(f, kit::tim_bytes(portrait_image(f)));
   return s;
 }
 
@@ -341,13 +343,15 @@ TEST_F(FieldRunDialogue, AScriptedSceneRunsOnTheRealDevices) {
   // step a call of the message command.
   std::vector<s16> slot_states;
   u32 slot = 3;
-  until([&] {
-    for (u32 s = 0; s < 3; ++s) {
-      if (shalf(kPortraitSlots + 6 * s) == kCharacter) slot = s;
-    }
-    if (slot < 3) slot_states.push_back(shalf(kPortraitSlots + 6 * slot + 2));
-    return open(0) || open(1) || open(2) || open(3);
-  }, 80, "the speaker's window never opened");
+  until(
+      [&] {
+        for (u32 s = 0; s < 3; ++s) {
+          if (shalf(kPortraitSlots + 6 * s) == kCharacter) slot = s;
+        }
+        if (slot < 3) slot_states.push_back(shalf(kPortraitSlots + 6 * slot + 2));
+        return open(0) || open(1) || open(2) || open(3);
+      },
+      80, "the speaker's window never opened");
   if (HasFatalFailure()) return;
   ASSERT_LT(slot, 3u);
   ASSERT_GE(slot_states.size(), 4u);
@@ -397,10 +401,12 @@ TEST_F(FieldRunDialogue, AScriptedSceneRunsOnTheRealDevices) {
   // window goes the frame after.
   const u32 message = run.word(window(k) + kMessage);
   std::vector<u32> cursor;
-  until([&] {
-    cursor.push_back(run.word(window(k) + kTextCursor) - message);
-    return linked(window(k) + kPromptSprite + kSprtBytes * draw_buffer());
-  }, 40, "no prompt");
+  until(
+      [&] {
+        cursor.push_back(run.word(window(k) + kTextCursor) - message);
+        return linked(window(k) + kPromptSprite + kSprtBytes * draw_buffer());
+      },
+      40, "no prompt");
   if (HasFatalFailure()) return;
   EXPECT_TRUE(std::is_sorted(cursor.begin(), cursor.end()));
   EXPECT_GE(std::count_if(cursor.begin(), cursor.end(), [](u32 c) { return c > 0 && c < 9; }), 2)
@@ -416,10 +422,12 @@ TEST_F(FieldRunDialogue, AScriptedSceneRunsOnTheRealDevices) {
 
   // The choice: down, then confirm; the wait hands the chosen line to variable 20.
   u32 c = 4;
-  until([&] {
-    c = window_of(kSpeaker);
-    return c < 4 && shalf(window(c) + kChoiceStatus) == 0;
-  }, 60, "no choice");
+  until(
+      [&] {
+        c = window_of(kSpeaker);
+        return c < 4 && shalf(window(c) + kChoiceStatus) == 0;
+      },
+      60, "no choice");
   if (HasFatalFailure()) return;
   press(kDown);
   if (HasFatalFailure()) return;
@@ -433,10 +441,12 @@ TEST_F(FieldRunDialogue, AScriptedSceneRunsOnTheRealDevices) {
   // Four windows at once, one opening a frame.
   set_variable(kStartFour, 1);
   std::vector<u32> counts;
-  until([&] {
-    counts.push_back(open_count());
-    return counts.back() == 4;
-  }, 12, "four windows never opened");
+  until(
+      [&] {
+        counts.push_back(open_count());
+        return counts.back() == 4;
+      },
+      12, "four windows never opened");
   if (HasFatalFailure()) return;
   for (std::size_t f = 1; f < counts.size(); ++f) {
     EXPECT_LE(counts[f], counts[f - 1] + 1) << "one message a script pass reaches a window";

@@ -11,11 +11,11 @@
 #include <optional>
 #include <vector>
 
-#include "tests/field/run/field_run_host.h"
-#include "qel_testkit/field/screen_tables.h"
 #include "field/global_addresses.h"
 #include "mode/global_addresses.h"
+#include "qel_testkit/field/screen_tables.h"
 #include "runtime/cells.h"
+#include "tests/field/run/field_run_host.h"
 
 namespace field_run {
 namespace {
@@ -47,8 +47,8 @@ constexpr u32 kPanelBuilt = game_globals::field_built;
 constexpr u32 kPanelDrawCount = game_globals::field_draw_count;
 constexpr u32 kPanelWait = 100;
 
-// Actor 0 sets the clear colour, keeps the band, waits, starts the distortion at rest, waits, then moves it by
-// (kAx, kAy) in one frame; the others idle.
+// Actor 0 sets the clear colour, keeps the band, waits, starts the distortion at rest, waits, then
+// moves it by (kAx, kAy) in one frame; the others idle.
 std::expected<Bytes, std::string> distortion_scripts(const kit::FieldOverlay& o) {
   kit::ScriptAssembler a(o);
   const auto idle = [&](const std::string& l) {
@@ -56,9 +56,9 @@ std::expected<Bytes, std::string> distortion_scripts(const kit::FieldOverlay& o)
     a.op("field_event_jump", {O::label(l)});
   };
   const auto distortion = [&](s32 ax, s32 ay) {
-    a.op("field_event_screen_distortion", {O::immediate(ax), O::immediate(ay), O::immediate(0),
-                                           O::immediate(0), O::immediate(0), O::immediate(0),
-                                           O::immediate(1)});
+    a.op("field_event_screen_distortion",
+         {O::immediate(ax), O::immediate(ay), O::immediate(0), O::immediate(0), O::immediate(0),
+          O::immediate(0), O::immediate(1)});
   };
   for (u32 i = 0; i < 4; ++i) {
     a.label("setup" + std::to_string(i)).op("field_event_return");
@@ -66,7 +66,8 @@ std::expected<Bytes, std::string> distortion_scripts(const kit::FieldOverlay& o)
     if (i == 0) {
       // A clear colour the grid's quads draw (a black texel is transparent to them).
       a.op("field_event_set_clear_color", {O::immediate(8), O::immediate(16), O::immediate(24)});
-      a.op("field_event_screen_band", {O::byte(0), O::immediate(kBandTop), O::immediate(kBandRows)});
+      a.op("field_event_screen_band",
+           {O::byte(0), O::immediate(kBandTop), O::immediate(kBandRows)});
       a.op("field_event_wait_countdown", {O::immediate(kRestWait)});
       distortion(0, 0);
       a.op("field_event_wait_countdown", {O::immediate(kMoveWait)});
@@ -96,7 +97,8 @@ std::expected<Bytes, std::string> panel_scripts(const kit::FieldOverlay& o) {
 OwnScene panel_scene() {
   OwnScene s;
   s.map = QEL_FIELD_RUN_MAP;
-  s.describe = [](kit::MapDescription& d, const kit::FieldOverlay& o) -> std::expected<void, std::string> {
+  s.describe = [](kit::MapDescription& d,
+                  const kit::FieldOverlay& o) -> std::expected<void, std::string> {
     auto events = panel_scripts(o);
     if (!events) return std::unexpected(events.error());
     d.contents.event_package = std::move(*events);
@@ -109,7 +111,8 @@ OwnScene panel_scene() {
 OwnScene distortion_scene() {
   OwnScene s;
   s.map = QEL_FIELD_RUN_MAP;
-  s.describe = [](kit::MapDescription& d, const kit::FieldOverlay& o) -> std::expected<void, std::string> {
+  s.describe = [](kit::MapDescription& d,
+                  const kit::FieldOverlay& o) -> std::expected<void, std::string> {
     auto events = distortion_scripts(o);
     if (!events) return std::unexpected(events.error());
     d.contents.event_package = std::move(*events);
@@ -119,8 +122,12 @@ OwnScene distortion_scene() {
   return s;
 }
 
-u16 pattern(s32 x, s32 y) { return static_cast<u16>(1 + static_cast<u32>(x * 37 + y * 101) % 0x7FFE); }
-bool in_band(s32 x, s32 y) { return x >= 0 && x < kBandWidth && y >= kBandTop && y < kBandTop + kBandRows; }
+u16 pattern(s32 x, s32 y) {
+  return static_cast<u16>(1 + static_cast<u32>(x * 37 + y * 101) % 0x7FFE);
+}
+bool in_band(s32 x, s32 y) {
+  return x >= 0 && x < kBandWidth && y >= kBandTop && y < kBandTop + kBandRows;
+}
 
 // A frame's picture (320 x 224) and the distortion's state it was drawn with.
 struct Frame {
@@ -162,9 +169,10 @@ class FieldRunDistortion : public ::testing::Test {
         }
       }
       EXPECT_TRUE(memory().write(work, band));
-      const std::int16_t rect[4] = {0, static_cast<std::int16_t>(256 * buffer + kBandTop), kBandWidth,
-                                    kBandRows};
-      for (u32 k = 0; k < 4; ++k) EXPECT_TRUE(memory().write_u16(kBandRect + 2 * k, static_cast<u16>(rect[k])));
+      const std::int16_t rect[4] = {0, static_cast<std::int16_t>(256 * buffer + kBandTop),
+                                    kBandWidth, kBandRows};
+      for (u32 k = 0; k < 4; ++k)
+        EXPECT_TRUE(memory().write_u16(kBandRect + 2 * k, static_cast<u16>(rect[k])));
       EXPECT_TRUE(memory().write_u32(kBandUploadPending, 1));
     }
     EXPECT_TRUE(memory().write_u32(kPollCount, 0));
@@ -239,16 +247,21 @@ class FieldRunStatusPanel : public ::testing::Test {
     ASSERT_TRUE(started) << started.error();
     // The piece and frame tables lie past the overlay data the harness writes: the host puts
     // them in place before the script builds the panel.
-    ASSERT_TRUE(run.runtime().memory().write(kit::kStatusPanelPieces, kit::status_panel_piece_bytes()));
-    ASSERT_TRUE(run.runtime().memory().write(kit::kStatusPanelFrames, kit::status_panel_frame_bytes()));
+    ASSERT_TRUE(
+        run.runtime().memory().write(kit::kStatusPanelPieces, kit::status_panel_piece_bytes()));
+    ASSERT_TRUE(
+        run.runtime().memory().write(kit::kStatusPanelFrames, kit::status_panel_frame_bytes()));
   }
   // One field frame, with no yield of the loop's own inside it.
-  bool frame() { return run.runtime().memory().write_u32(kPollCount, 0) && run.run_field_frames(1).has_value(); }
+  bool frame() {
+    return run.runtime().memory().write_u32(kPollCount, 0) && run.run_field_frames(1).has_value();
+  }
   // The quads linked at overlay entry 4 of the block the frame just built.
   std::vector<u32> panel_links() {
     std::vector<u32> out;
     const u32 overlay = run.word(kCurrentDrawBlock) + kBlockOverlayOt;
-    for (u32 p = run.word(overlay + 16) & kLink; p != kLink && out.size() < 256; p = run.word(0x80000000 | p) & kLink) {
+    for (u32 p = run.word(overlay + 16) & kLink; p != kLink && out.size() < 256;
+         p = run.word(0x80000000 | p) & kLink) {
       const u32 node = 0x80000000 | p;
       if (node >= overlay && node < overlay + 32) break;
       out.push_back(node);
@@ -272,7 +285,8 @@ TEST_F(FieldRunStatusPanel, TheBuildReadsFile170AndEveryFrameLinksThePanel) {
   for (u32 v = 0; v < kit::kStatusPanelSheetRows; v += 7) {
     for (u32 w = 0; w < kit::kStatusPanelSheetWords; w += 3) {
       u16 expected = 0;
-      for (u32 n = 0; n < 4; ++n) expected |= static_cast<u16>(kit::status_panel_texel(4 * w + n, v) << (4 * n));
+      for (u32 n = 0; n < 4; ++n)
+        expected |= static_cast<u16>(kit::status_panel_texel(4 * w + n, v) << (4 * n));
       ASSERT_EQ(vram[v * kVramWidth + 896 + w], expected);
     }
   }

@@ -13,9 +13,9 @@
 #include <optional>
 #include <vector>
 
-#include "tests/field/shared/host/field_run_models.h"
 #include "field/global_addresses.h"
 #include "runtime/cells.h"
+#include "tests/field/shared/host/field_run_models.h"
 
 namespace field_run {
 namespace {
@@ -24,8 +24,8 @@ using s32 = std::int32_t;
 using s16 = std::int16_t;
 
 constexpr u32 kFrames = 120;
-constexpr u32 kTurnFrom = 30, kTurnTo = 60;      // field frames the shoulder button is held
-constexpr std::uint16_t kPadR1 = 0x0800;         // raw bits, bytes swapped as the game reads
+constexpr u32 kTurnFrom = 30, kTurnTo = 60;  // field frames the shoulder button is held
+constexpr std::uint16_t kPadR1 = 0x0800;     // raw bits, bytes swapped as the game reads
 constexpr u32 kActors = 4;
 constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
 constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
@@ -38,7 +38,8 @@ constexpr u32 kTextureWindowModes = game_globals::field_texture_window_modes;
 constexpr u32 kDepthShift = game_globals::field_model_ot_depth_shift;
 constexpr u32 kGteZsf4 = 0x100C12B8 + 4 * 30;
 constexpr u32 kPollCount = cells::kPollCount;
-constexpr u32 kDescriptorFlags = 88, kDescriptorShadow = 8, kDescriptorModel = 4, kDescriptorMatrixT = 32;
+constexpr u32 kDescriptorFlags = 88, kDescriptorShadow = 8, kDescriptorModel = 4,
+              kDescriptorMatrixT = 32;
 constexpr u32 kActorFlags = 0, kActorFloorAttribute = 20;
 constexpr u32 kSpriteGround = 132, kSpriteCountdown = 158;
 constexpr u32 kNoShadowFlags = (1u << 9) | (1u << 11) | (1u << 13) | (1u << 16) | (1u << 20);
@@ -57,8 +58,8 @@ models_kit::Model piece_model() {
   models_kit::Model m;
   m.vertices = {{-16, -16, 0}, {16, -16, 0}, {-16, 16, 0}, {16, 16, 0}};
   models_kit::Group g{models_kit::kF4, {}};
-  for (const std::array<std::uint16_t, 4> face : {std::array<std::uint16_t, 4>{0, 1, 2, 3},
-                                                  std::array<std::uint16_t, 4>{1, 0, 3, 2}}) {
+  for (const std::array<std::uint16_t, 4> face :
+       {std::array<std::uint16_t, 4>{0, 1, 2, 3}, std::array<std::uint16_t, 4>{1, 0, 3, 2}}) {
     models_kit::Primitive p;
     p.indices = face;
     p.aux = {200, 100, 50, 0x28};
@@ -89,8 +90,12 @@ class FieldDrawingRun : public ::testing::Test {
   u32 word(u32 address) { return run.word(address); }
   s16 half(u32 address) { return static_cast<s16>(word(address)); }
   u32 descriptor(u32 i) { return word(kViewDescriptors) + kDescriptorBytes * i; }
-  u32 shadow_quad(u32 i, u32 buffer) { return word(descriptor(i) + kDescriptorShadow) + 32 + 40 * buffer; }
-  static u32 compass_quad(u32 k, u32 buffer) { return kCompassMarkers + 112 * k + 32 + 40 * buffer; }
+  u32 shadow_quad(u32 i, u32 buffer) {
+    return word(descriptor(i) + kDescriptorShadow) + 32 + 40 * buffer;
+  }
+  static u32 compass_quad(u32 k, u32 buffer) {
+    return kCompassMarkers + 112 * k + 32 + 40 * buffer;
+  }
 
   // The packets linked at one entry of a table whose entries link downward, up to the next entry.
   std::vector<u32> entry_packets(u32 table, u32 entries, u32 k) {
@@ -135,20 +140,27 @@ class FieldDrawingRun : public ::testing::Test {
   // their average depth is the origin's under the piece's draw matrix (the view composed after
   // the sprite view, then the piece's placement, whose translation enters as its low halves).
   s32 expected_piece_entry(u32 i) {
-    const auto m = [this](u32 matrix, u32 r, u32 c) { return static_cast<s32>(half(matrix + 6 * r + 2 * c)); };
-    const auto t = [this](u32 matrix, u32 k) { return static_cast<s32>(word(matrix + 20 + 4 * k)); };
+    const auto m = [this](u32 matrix, u32 r, u32 c) {
+      return static_cast<s32>(half(matrix + 6 * r + 2 * c));
+    };
+    const auto t = [this](u32 matrix, u32 k) {
+      return static_cast<s32>(word(matrix + 20 + 4 * k));
+    };
     const u32 world = kViewScaledWorld, sprite = kSpriteViewMatrix, d = descriptor(i) + 12;
     // Row 2 of the view composed after the sprite view, and that composition's translation z.
     s32 row[3];
     for (u32 c = 0; c < 3; ++c) {
       row[c] = (m(world, 2, 0) * m(sprite, 0, c) + m(world, 2, 1) * m(sprite, 1, c) +
-                m(world, 2, 2) * m(sprite, 2, c)) >> 12;
+                m(world, 2, 2) * m(sprite, 2, c)) >>
+               12;
     }
     s32 z = t(world, 2) + ((m(world, 2, 0) * static_cast<s16>(t(sprite, 0)) +
                             m(world, 2, 1) * static_cast<s16>(t(sprite, 1)) +
-                            m(world, 2, 2) * static_cast<s16>(t(sprite, 2))) >> 12);
+                            m(world, 2, 2) * static_cast<s16>(t(sprite, 2))) >>
+                           12);
     z += (row[0] * static_cast<s16>(t(d, 0)) + row[1] * static_cast<s16>(t(d, 1)) +
-          row[2] * static_cast<s16>(t(d, 2))) >> 12;
+          row[2] * static_cast<s16>(t(d, 2))) >>
+         12;
     return entry_of_depth(z);
   }
   u32 piece_packets(u32 i, u32 buffer) {

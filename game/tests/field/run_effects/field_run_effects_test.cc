@@ -12,9 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/field/run/field_run_host.h"
 #include "field/global_addresses.h"
 #include "runtime/cells.h"
+#include "tests/field/run/field_run_host.h"
 
 namespace field_run {
 namespace {
@@ -30,15 +30,15 @@ constexpr u32 kOwner = 3;
 constexpr u32 kCount = 3;
 constexpr s32 kEmitFrames = 6;
 constexpr s32 kLife = 8;
-constexpr s32 kSpeed = 0x2000;         // two units a frame
-constexpr s32 kRise = -20;             // the spawn point above the actor
-constexpr s32 kAcceleration = 64;      // a frame, down
+constexpr s32 kSpeed = 0x2000;     // two units a frame
+constexpr s32 kRise = -20;         // the spawn point above the actor
+constexpr s32 kAcceleration = 64;  // a frame, down
 constexpr s32 kColor[3] = {200, 100, 20};
 constexpr s32 kColorStep[3] = {10, -30, 5};
 constexpr s32 kScale[2] = {1024, 2048};
 constexpr s32 kScaleStep[2] = {64, -32};
-constexpr u32 kDepthMode = 2;          // the projected depth
-constexpr u32 kStartWait = 60;         // frames the owner's script waits first
+constexpr u32 kDepthMode = 2;   // the projected depth
+constexpr u32 kStartWait = 60;  // frames the owner's script waits first
 
 constexpr u32 kSlotEmitters = game_globals::field_slot_emitters;
 constexpr u32 kSlotStates = game_globals::field_effect_slot_states;
@@ -72,8 +72,8 @@ std::expected<Bytes, std::string> effect_scripts(const kit::FieldOverlay& o) {
       continue;
     }
     a.op("field_event_wait_countdown", {O::immediate(kStartWait)});
-    a.op("field_event_begin_effect", {O::immediate(kOwner), O::immediate(0), O::immediate(0),
-                                      O::immediate(0)});
+    a.op("field_event_begin_effect",
+         {O::immediate(kOwner), O::immediate(0), O::immediate(0), O::immediate(0)});
     a.op("field_event_select_emitter_template",
          {O::immediate(0), O::immediate(kCount), O::immediate(0), O::immediate(kEmitFrames)});
     a.op("field_event_set_template_vectors",
@@ -104,7 +104,8 @@ std::expected<Bytes, std::string> effect_scripts(const kit::FieldOverlay& o) {
 OwnScene effect_scene() {
   OwnScene s;
   s.map = QEL_FIELD_RUN_MAP;
-  s.describe = [](kit::MapDescription& d, const kit::FieldOverlay& o) -> std::expected<void, std::string> {
+  s.describe = [](kit::MapDescription& d,
+                  const kit::FieldOverlay& o) -> std::expected<void, std::string> {
     auto events = effect_scripts(o);
     if (!events) return std::unexpected(events.error());
     d.contents.event_package = std::move(*events);
@@ -240,7 +241,8 @@ class FieldRunEffects : public ::testing::Test {
 
 // Whether the slot's pass found nothing alive: no particle in use and no emission before it.
 bool releases(const std::array<Reference, kCount>& ps, s32 emit) {
-  return emit == 0 && std::none_of(ps.begin(), ps.end(), [](const Reference& p) { return p.in_use; });
+  return emit == 0 &&
+         std::none_of(ps.begin(), ps.end(), [](const Reference& p) { return p.in_use; });
 }
 
 TEST_F(FieldRunEffects, TheParticlesFollowTheEmittersStepsAndTheSlotGoesWithTheLast) {

@@ -12,13 +12,13 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/field/run/field_run_host.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/map_bundle.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/script_assembler.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
+#include "tests/field/run/field_run_host.h"
 
 namespace field_run {
 namespace field_run_exits_test {
@@ -104,8 +104,9 @@ std::expected<Bytes, std::string> map_scripts(const kit::FieldOverlay& o, u32 ma
   kit::EventPackageBuilder p(4);
   for (u32 i = 0; i < 4; ++i) {
     for (u32 e = 0; e < 4; ++e) {
-      const std::string name = e == 0 ? "setup" + std::to_string(i)
-                               : e == 1 ? "main" + std::to_string(i) : std::string("none");
+      const std::string name = e == 0   ? "setup" + std::to_string(i)
+                               : e == 1 ? "main" + std::to_string(i)
+                                        : std::string("none");
       auto pc = a.pc_of(name);
       if (!pc) return std::unexpected(pc.error());
       p.entry(i, e, *pc);
@@ -160,8 +161,8 @@ OwnScene exits_scene(bool changes, u32 padding, std::optional<u32> track = std::
   };
   if (auto files = second_map_files(padding, track)) s.field_files = std::move(*files);
   // The battle mode's entry is the kernel menu's, resident.
-  s.executable = {{kModeTable + 16 * kBattleMode,
-                   le_words({kKernelMenuEntry, 0x80080000, 0x80080400, 0})}};
+  s.executable = {
+      {kModeTable + 16 * kBattleMode, le_words({kKernelMenuEntry, 0x80080000, 0x80080400, 0})}};
   s.game_data = {{kGameDataVars + 2 * kNextKind, {0xFF, 0xFF}}};
   return s;
 }
@@ -246,13 +247,14 @@ TEST_F(FieldRunExits, ATrackTheSetUpSelectsPlaysAfterEachKindOfChange) {
 // count or reads the group's reserved words as a heap header).
 TEST_F(FieldRunExits, TheGeometrySectionsModelsStayAsStored) {
   Bytes group(16 + 56 + 8, 0);
-  group[0] = 1;                               // one model
+  group[0] = 1;                                  // one model
   for (u32 k = 8; k < 16; ++k) group[k] = 0x11;  // the reserved words
-  group[16 + 52] = 16;                        // its packet bytes
+  group[16 + 52] = 16;                           // its packet bytes
   OwnScene scene = exits_scene(false, 0);
   const auto scripts = scene.describe;
-  scene.describe = [scripts, group](kit::MapDescription& d, const kit::FieldOverlay& o)
-      -> std::expected<void, std::string> {
+  scene.describe = [scripts, group](
+                       kit::MapDescription& d,
+                       const kit::FieldOverlay& o) -> std::expected<void, std::string> {
     if (auto made = scripts(d, o); !made) return made;
     d.contents.geometry_groups = {group};
     return {};

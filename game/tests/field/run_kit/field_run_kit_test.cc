@@ -12,12 +12,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/field/run/field_run_host.h"
+#include "mode/global_addresses.h"
 #include "qel_formats/png.h"
 #include "qel_testkit/field/map_bundle.h"
 #include "qel_testkit/field/script_assembler.h"
+#include "tests/field/run/field_run_host.h"
 #include "tests/sound/sound/sound_heard.h"
-#include "mode/global_addresses.h"
 
 namespace field_run {
 namespace {
@@ -89,8 +89,8 @@ std::vector<kit::StreamedRect> streamed_rects() {
 OwnScene kit_scene(bool select_track) {
   OwnScene s;
   s.map = QEL_FIELD_RUN_MAP;
-  s.describe = [select_track](kit::MapDescription& d, const kit::FieldOverlay& o)
-      -> std::expected<void, std::string> {
+  s.describe = [select_track](kit::MapDescription& d,
+                              const kit::FieldOverlay& o) -> std::expected<void, std::string> {
     auto events = scripts(o, select_track);
     if (!events) return std::unexpected(events.error());
     d.contents.event_package = std::move(*events);

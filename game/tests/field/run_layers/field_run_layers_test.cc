@@ -13,14 +13,14 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/field/run/field_run_host.h"
-#include "tests/field/run/field_run_ids.h"
+#include "field/global_addresses.h"
 #include "qel_gpu/trace.h"
 #include "qel_testkit/field/layer_files.h"
 #include "qel_testkit/field/layout.h"
-#include "field/global_addresses.h"
-#include "system/global_addresses.h"
 #include "runtime/cells.h"
+#include "system/global_addresses.h"
+#include "tests/field/run/field_run_host.h"
+#include "tests/field/run/field_run_ids.h"
 
 namespace field_run {
 namespace {
@@ -70,7 +70,8 @@ std::expected<Bytes, std::string> layer_scripts(const kit::FieldOverlay& o) {
   a.op("field_event_set_panorama_position", {O::selected_immediate(0), O::selected_immediate(2000),
                                              O::selected_immediate(-50), O::flag_byte()});
   std::vector<O> colours;
-  for (const s32 v : {40, 60, 90, 20, 30, 50, 0, 10, 20, 0, 0, 0}) colours.push_back(O::immediate(v));
+  for (const s32 v : {40, 60, 90, 20, 30, 50, 0, 10, 20, 0, 0, 0})
+    colours.push_back(O::immediate(v));
   a.op("field_event_set_panorama_colors", colours);
   a.op("field_event_set_panorama_depth", {O::immediate(kDepth)});
   a.op("field_event_place_emitter",
@@ -78,7 +79,8 @@ std::expected<Bytes, std::string> layer_scripts(const kit::FieldOverlay& o) {
         O::selected_immediate(kEmitter[2]), O::selected_immediate(kEmitter[1]), O::flag_byte(),
         O::actor(static_cast<s32>(kWalker))});
   std::vector<O> path = {O::selected_immediate(kLight)};
-  for (const s32 v : {kStart[0], kStart[1], kStart[2], 0, 0, 0}) path.push_back(O::selected_immediate(v));
+  for (const s32 v : {kStart[0], kStart[1], kStart[2], 0, 0, 0})
+    path.push_back(O::selected_immediate(v));
   path.push_back(O::selected_immediate(kRange));
   path.push_back(O::flag_byte());
   a.op("field_event_set_emitter_path", path);
@@ -102,7 +104,8 @@ std::expected<Bytes, std::string> layer_scripts(const kit::FieldOverlay& o) {
 OwnScene layer_scene() {
   OwnScene s;
   s.map = QEL_FIELD_RUN_MAP;
-  s.describe = [](kit::MapDescription& d, const kit::FieldOverlay& o) -> std::expected<void, std::string> {
+  s.describe = [](kit::MapDescription& d,
+                  const kit::FieldOverlay& o) -> std::expected<void, std::string> {
     auto events = layer_scripts(o);
     if (!events) return std::unexpected(events.error());
     d.contents.event_package = std::move(*events);
@@ -141,7 +144,8 @@ class FieldRunLayers : public ::testing::Test {
   // The packets linked at entry k of a table, as far as 64.
   std::vector<u32> linked(u32 table, u32 k) {
     std::vector<u32> out;
-    for (u32 p = word(table + 4 * k) & kLink; p != kLink && out.size() < 64; p = word(0x80000000 | p) & kLink) {
+    for (u32 p = word(table + 4 * k) & kLink; p != kLink && out.size() < 64;
+         p = word(0x80000000 | p) & kLink) {
       const u32 node = 0x80000000 | p;
       if (node >= table && node < table + 4 * 4097) break;  // the next entry of the table
       out.push_back(node);
@@ -216,7 +220,8 @@ TEST_F(FieldRunLayers, PanoramaScrollLayerModelsAndTheEmitterLightOverTheFrames)
     std::vector<trace::Copy> copies;
     for (const auto& op : run.gpu().take_trace(false).ops) {
       if (const auto* c = std::get_if<trace::Copy>(&op)) {
-        if (c->source_x >= kScrollX && c->source_x < kScrollX + kScrollW && c->source_y < kScrollH) {
+        if (c->source_x >= kScrollX && c->source_x < kScrollX + kScrollW &&
+            c->source_y < kScrollH) {
           copies.push_back(*c);
         }
       }
@@ -230,17 +235,19 @@ TEST_F(FieldRunLayers, PanoramaScrollLayerModelsAndTheEmitterLightOverTheFrames)
       const u16 row = static_cast<u16>(kScrollY + 8 * k), to = static_cast<u16>(kCopyY + 8 * k);
       const auto has = [&](u16 sx, u16 dx, u16 w) {
         for (const auto& c : copies) {
-          if (c.source_x == sx && c.source_y == row && c.destination_x == dx && c.destination_y == to &&
-              c.width == w && c.height == 8) {
+          if (c.source_x == sx && c.source_y == row && c.destination_x == dx &&
+              c.destination_y == to && c.width == w && c.height == 8) {
             return true;
           }
         }
         return false;
       };
       if (shift > 0) {
-        EXPECT_TRUE(has(kScrollX, static_cast<u16>(kCopyX + kScrollW - shift), static_cast<u16>(shift)));
+        EXPECT_TRUE(
+            has(kScrollX, static_cast<u16>(kCopyX + kScrollW - shift), static_cast<u16>(shift)));
       }
-      EXPECT_TRUE(has(static_cast<u16>(kScrollX + shift), kCopyX, static_cast<u16>(kScrollW - shift)));
+      EXPECT_TRUE(
+          has(static_cast<u16>(kScrollX + shift), kCopyX, static_cast<u16>(kScrollW - shift)));
       ++copies_checked;
     }
 
@@ -256,7 +263,8 @@ TEST_F(FieldRunLayers, PanoramaScrollLayerModelsAndTheEmitterLightOverTheFrames)
 
     // The emitter light: column 1 of the colour matrix from the walker's whole position.
     const u32 walker = run.actor(kWalker);
-    const std::array<s32, 3> p = {sword(walker + 32) >> 16, sword(walker + 36) >> 16, sword(walker + 40) >> 16};
+    const std::array<s32, 3> p = {sword(walker + 32) >> 16, sword(walker + 36) >> 16,
+                                  sword(walker + 40) >> 16};
     const s32 d = distance(p);
     if (f == 0) first_distance = d;
     if (f == 30) last_distance = d;

@@ -9,7 +9,7 @@
 
 #include <sstream>
 
-#include "tests/field/run/field_run_host.h"
+#include "field/global_addresses.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/field/script_assembler.h"
@@ -17,7 +17,7 @@
 #include "qel_testkit/files.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/window_memory.h"
-#include "field/global_addresses.h"
+#include "tests/field/run/field_run_host.h"
 
 namespace field_run {
 namespace {
@@ -32,7 +32,8 @@ constexpr u32 kActors = 4;
 constexpr u32 kPlayer = 0;
 constexpr u32 kMover = 1;
 constexpr u32 kTraceFrames = 112;
-constexpr u32 kWorkEncounterWord = game_globals::field_work + 0xFC;  // the inhibition is its upper half
+constexpr u32 kWorkEncounterWord =
+    game_globals::field_work + 0xFC;  // the inhibition is its upper half
 constexpr u32 kFadeInFrames = 36;  // the scripts run through the fade-in before frames are logged
 constexpr u32 kSpriteGravity = 28;
 constexpr u32 kDescriptorModel = 4;
@@ -115,8 +116,10 @@ namespace models_kit = qel_testkit::models;
 constexpr s16 kTableHalf = 24, kTableTop = -50;
 models_kit::Model table_model() {
   models_kit::Model m;
-  m.vertices = {{-kTableHalf, kTableTop, -kTableHalf}, {kTableHalf, kTableTop, -kTableHalf},
-                {-kTableHalf, kTableTop, kTableHalf},  {kTableHalf, kTableTop, kTableHalf}};
+  m.vertices = {{-kTableHalf, kTableTop, -kTableHalf},
+                {kTableHalf, kTableTop, -kTableHalf},
+                {-kTableHalf, kTableTop, kTableHalf},
+                {kTableHalf, kTableTop, kTableHalf}};
   models_kit::Group g{models_kit::kF3, {}};
   for (const std::array<std::uint16_t, 4> face :
        {std::array<std::uint16_t, 4>{0, 1, 2, 0}, std::array<std::uint16_t, 4>{1, 3, 2, 0},
@@ -165,8 +168,8 @@ std::expected<Bytes, std::string> package(const kit::ScriptAssembler& a) {
   std::vector<EntryLabel> entries;
   for (u32 i = 0; i < kActors; ++i) {
     const std::string n = std::to_string(i);
-    entries.insert(entries.end(), {{i, 0, "setup" + n}, {i, 1, "main" + n}, {i, 2, "none"},
-                                   {i, 3, "none"}});
+    entries.insert(entries.end(),
+                   {{i, 0, "setup" + n}, {i, 1, "main" + n}, {i, 2, "none"}, {i, 3, "none"}});
   }
   return labelled_package(a, kActors, entries);
 }
@@ -211,8 +214,9 @@ OwnScene moves_scene(Scene scene) {
   if (scene == Scene::kBlockedPlayer) {
     // The primitive types the table's packets are built and drawn by, which the player's
     // executable carries.
-    qel_testkit::WindowMemory table(models_kit::kPrimitiveTypes,
-                                    models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount);
+    qel_testkit::WindowMemory table(
+        models_kit::kPrimitiveTypes,
+        models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount);
     (void)models_kit::install_primitive_types(table);
     auto bytes = table.bytes(models_kit::kPrimitiveTypes,
                              models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount);
@@ -232,7 +236,8 @@ TEST(FieldRunMoves, TheMoverWalksMovesJumpsOntoTheUpperLayerAndFallsBackToTheGol
   ASSERT_TRUE(started) << started.error();
   // The kit's sprite set gives its animations no gravity; the mover falls at one unit a frame
   // per frame, as a field actor's sprite is made.
-  const u32 sprite = run.word(run.word(kViewDescriptors) + kDescriptorBytes * kMover + kDescriptorModel);
+  const u32 sprite =
+      run.word(run.word(kViewDescriptors) + kDescriptorBytes * kMover + kDescriptorModel);
   ASSERT_TRUE(run.runtime().memory().write_u32(sprite + kSpriteGravity, 0x10000));
   std::ostringstream trace;
   for (u32 f = 1; f <= kTraceFrames; ++f) {
@@ -240,12 +245,11 @@ TEST(FieldRunMoves, TheMoverWalksMovesJumpsOntoTheUpperLayerAndFallsBackToTheGol
     ASSERT_TRUE(ran) << ran.error();
     const kit::ActorRecord a = actor_record(run, kMover);
     trace << run.frame_count() << ' ' << a.pc << " | " << a.whole(0) << ' ' << a.whole(1) << ' '
-          << a.whole(2) << " | " << a.layer << ' ' << a.triangle[0] << ' ' << a.triangle[1]
-          << " | " << a.heading << ' ' << std::hex << a.flags << std::dec << '\n';
+          << a.whole(2) << " | " << a.layer << ' ' << a.triangle[0] << ' ' << a.triangle[1] << " | "
+          << a.heading << ' ' << std::hex << a.flags << std::dec << '\n';
   }
-  const auto difference =
-      qel_testkit::golden_difference(trace.str(), QEL_FIELD_RUN_MOVES_TRACE,
-                                     ::testing::TempDir() + "field_run_moves_trace.txt");
+  const auto difference = qel_testkit::golden_difference(
+      trace.str(), QEL_FIELD_RUN_MOVES_TRACE, ::testing::TempDir() + "field_run_moves_trace.txt");
   if (difference) FAIL() << *difference;
 }
 

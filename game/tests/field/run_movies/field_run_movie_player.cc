@@ -4,8 +4,8 @@
 // player was asked to do.
 #include "dispatch/routines.h"
 #include "field/field.h"
-#include "runtime/memory.h"
 #include "field_run_movies_ids.h"
+#include "runtime/memory.h"
 
 using namespace field_run_movies_test;
 

@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "tests/field/run/field_run_host.h"
-#include "tests/field/run/field_run_ids.h"
+#include "field/global_addresses.h"
 #include "field_run_movies_ids.h"
+#include "mode/global_addresses.h"
 #include "qel_testkit/field/layer_files.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/music.h"
@@ -19,8 +19,8 @@
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/effect_bank.h"
 #include "qel_testkit/sound/music.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
+#include "tests/field/run/field_run_host.h"
+#include "tests/field/run/field_run_ids.h"
 
 namespace field_run {
 namespace field_run_movies_test_unit {

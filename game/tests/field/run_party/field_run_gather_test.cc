@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "tests/field/run/field_run_host.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/party_sprites.h"
 #include "qel_testkit/field/script_assembler.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
+#include "tests/field/run/field_run_host.h"
 
 namespace field_run {
 namespace field_run_gather_test {
@@ -77,8 +77,9 @@ std::expected<Bytes, std::string> gather_scripts(const kit::FieldOverlay& o, Mar
       {"setup0", "control"}, {"setup1", "control"}, {"setup2", "control"}, {"setup3", "main3"}};
   std::vector<EntryLabel> labels;
   for (u32 i = 0; i < 4; ++i) {
-    labels.insert(labels.end(), {{i, 0, entries[i].first}, {i, 1, entries[i].second},
-                                 {i, 2, "none"}, {i, 3, "none"}});
+    labels.insert(
+        labels.end(),
+        {{i, 0, entries[i].first}, {i, 1, entries[i].second}, {i, 2, "none"}, {i, 3, "none"}});
   }
   return labelled_package(a, std::move(*code), 4, labels);
 }

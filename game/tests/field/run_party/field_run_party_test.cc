@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "tests/field/run/field_run_host.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/party_sprites.h"
 #include "qel_testkit/field/script_assembler.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
+#include "tests/field/run/field_run_host.h"
 
 namespace field_run {
 namespace field_run_party_test {
@@ -76,8 +76,9 @@ std::expected<Bytes, std::string> party_scripts(const kit::FieldOverlay& o) {
       {"setup0", "main0"}, {"declare5", "follow"}, {"declare7", "follow"}, {"setup3", "main3"}};
   std::vector<EntryLabel> labels;
   for (u32 i = 0; i < 4; ++i) {
-    labels.insert(labels.end(), {{i, 0, entries[i].first}, {i, 1, entries[i].second},
-                                 {i, 2, "none"}, {i, 3, "none"}});
+    labels.insert(
+        labels.end(),
+        {{i, 0, entries[i].first}, {i, 1, entries[i].second}, {i, 2, "none"}, {i, 3, "none"}});
   }
   return labelled_package(a, std::move(*code), 4, labels);
 }

@@ -7,11 +7,11 @@
 
 #include <filesystem>
 
-#include "tests/field/run/field_run_host.h"
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/slice/scenery.h"
 #include "qel_testkit/window_memory.h"
+#include "tests/field/run/field_run_host.h"
 
 namespace field_run {
 namespace {
@@ -104,19 +104,21 @@ std::expected<Bytes, std::string> scripts(const kit::FieldOverlay& o) {
 OwnScene picture_scene() {
   OwnScene s;
   s.map = QEL_FIELD_RUN_PICTURE_MAP;
-  s.describe = [](kit::MapDescription& d, const kit::FieldOverlay& o)
-      -> std::expected<void, std::string> {
+  s.describe = [](kit::MapDescription& d,
+                  const kit::FieldOverlay& o) -> std::expected<void, std::string> {
     auto events = scripts(o);
     if (!events) return std::unexpected(events.error());
     d.contents.event_package = std::move(*events);
-    d.contents.image_runs = {{slice::floor_texture(kFloorX, kFloorY, rgb15(10, 20, 12), rgb15(6, 12, 8),
-                                                   rgb15(28, 24, 6))}};
+    d.contents.image_runs = {{slice::floor_texture(kFloorX, kFloorY, rgb15(10, 20, 12),
+                                                   rgb15(6, 12, 8), rgb15(28, 24, 6))}};
     const models_kit::Model floor = slice::floor_model(256, 64, kFloorPage);
     const models_kit::Model pillar = slice::block_model(
-        40, 40, 120, {{{200, 60, 40}, {40, 60, 200}, {200, 180, 40}, {60, 180, 90}, {220, 220, 220}}});
+        40, 40, 120,
+        {{{200, 60, 40}, {40, 60, 200}, {200, 180, 40}, {60, 180, 90}, {220, 220, 220}}});
     d.contents.geometry_groups = {models_kit::build_group({&floor, 1}).bytes,
                                   models_kit::build_group({&pillar, 1}).bytes};
-    d.contents.sprite_sets = {slice::figure_sprite(rgb15(6, 10, 28)), slice::figure_sprite(rgb15(26, 8, 8))};
+    d.contents.sprite_sets = {slice::figure_sprite(rgb15(6, 10, 28)),
+                              slice::figure_sprite(rgb15(26, 8, 8))};
     return {};
   };
   const u32 table_bytes = models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount;

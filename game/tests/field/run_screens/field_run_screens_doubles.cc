@@ -5,10 +5,10 @@
 // as a menu's own drawing would, and leaves the result the host chose.
 #include "field/draw.h"
 #include "field/frame.h"
+#include "field_run_screens_ids.h"
 #include "menu/menu.h"
 #include "runtime/memory.h"
 #include "system/gpu.h"
-#include "field_run_screens_ids.h"
 
 using namespace field_run_screens_test;
 

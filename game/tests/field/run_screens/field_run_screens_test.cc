@@ -12,11 +12,11 @@
 #include <optional>
 #include <vector>
 
-#include "tests/field/run/field_run_host.h"
-#include "field_run_screens_ids.h"
-#include "qel_testkit/field/script_assembler.h"
 #include "field/global_addresses.h"
+#include "field_run_screens_ids.h"
 #include "mode/global_addresses.h"
+#include "qel_testkit/field/script_assembler.h"
+#include "tests/field/run/field_run_host.h"
 
 namespace field_run {
 namespace {
@@ -37,7 +37,8 @@ constexpr u32 kVramWidth = 1024;
 
 // The blocks the field saves across the menu, and where they wait: rows the menu flow's copies
 // of the picture leave alone.
-constexpr u32 kBlocks[6][2] = {{384, 256}, {448, 256}, {512, 256}, {576, 256}, {384, 288}, {448, 288}};
+constexpr u32 kBlocks[6][2] = {{384, 256}, {448, 256}, {512, 256},
+                               {576, 256}, {384, 288}, {448, 288}};
 constexpr u32 kPlaces[6][2] = {{0, 480}, {64, 480}, {128, 480}, {192, 480}, {256, 480}, {320, 480}};
 
 Bytes vram_tables() {
@@ -83,7 +84,8 @@ std::expected<Bytes, std::string> scripts(const kit::FieldOverlay& o, bool trans
   }
   idle("idle1");
   a.label("main2");
-  a.op("field_event_add_variable", {O::variable(kCounter), O::selected_immediate(1), O::flag_byte()});
+  a.op("field_event_add_variable",
+       {O::variable(kCounter), O::selected_immediate(1), O::flag_byte()});
   a.op("field_event_yield");
   a.op("field_event_jump", {O::label("main2")});
   idle("main3");
@@ -143,7 +145,8 @@ class FieldRunScreens : public ::testing::Test {
   std::vector<u32> actors() {
     std::vector<u32> out;
     for (u32 i = 0; i < 4; ++i) {
-      for (u32 k = 0; k < 3; ++k) out.push_back(run_->word(run_->actor(i) + kActorPosition + 4 * k));
+      for (u32 k = 0; k < 3; ++k)
+        out.push_back(run_->word(run_->actor(i) + kActorPosition + 4 * k));
     }
     for (u32 k = 0; k < 3; ++k) out.push_back(run_->word(kPartyFileIds + 4 * k));
     return out;
@@ -244,7 +247,8 @@ TEST_F(FieldRunScreens, ScriptsStartEachTransitionKind) {
     const s32 count = run_->variable(kCounter);
     if (count - last_count > 1) {
       long_passes.push_back({count - last_count, kind_seen});
-      if (long_passes.size() == 1) EXPECT_EQ(captured(), kClearColour) << "the picture kind 1 broke up";
+      if (long_passes.size() == 1)
+        EXPECT_EQ(captured(), kClearColour) << "the picture kind 1 broke up";
       EXPECT_EQ(kind, 0) << "each transition ends in its pass";
       kind_seen = 0;
     }

@@ -33,14 +33,14 @@ struct Stretch {
   bool wait;
 };
 constexpr std::array<Stretch, marks::kCount> kStretches = {{
-    {"bracket", false},       {"scripts", false},     {"actor_motion", false},
-    {"contacts", false},      {"positions", false},   {"triggers", false},
-    {"followers", false},     {"camera", false},      {"positional_sound", false},
-    {"fades", false},         {"compass", false},     {"host_camera", false},
-    {"instances", false},     {"sprites", false},     {"effects", false},
-    {"distortion", false},    {"status_panel", false}, {"layers", false},
-    {"overlay_sprites", false}, {"draw_sync", true},  {"dialogue", false},
-    {"vertical_blank", true}, {"draw", false},        {"pace", true},
+    {"bracket", false},         {"scripts", false},      {"actor_motion", false},
+    {"contacts", false},        {"positions", false},    {"triggers", false},
+    {"followers", false},       {"camera", false},       {"positional_sound", false},
+    {"fades", false},           {"compass", false},      {"host_camera", false},
+    {"instances", false},       {"sprites", false},      {"effects", false},
+    {"distortion", false},      {"status_panel", false}, {"layers", false},
+    {"overlay_sprites", false}, {"draw_sync", true},     {"dialogue", false},
+    {"vertical_blank", true},   {"draw", false},         {"pace", true},
 }};
 
 // Stands in front of the runtime's import handler: takes the stage marks and passes every other
@@ -104,7 +104,8 @@ void BM_FieldFrameStages(benchmark::State& state) {
     state.ResumeTiming();
   }
   run.runtime().module().set_handler(&run.runtime().services());
-  const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  const double frames =
+      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   double stages = 0;
   for (std::uint32_t m = 0; m < marks::kCount; ++m) {
     if (kStretches[m].wait) continue;

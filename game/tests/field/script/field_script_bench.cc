@@ -5,14 +5,14 @@
 // below 1 meets the aim.
 #include <benchmark/benchmark.h>
 
+#include "field_script_entries.h"
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/overlay.h"
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
-#include "field_script_entries.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "field_script_entries.h"
-#include "tests/field/shared/host/field_suite_setup.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
@@ -24,6 +23,7 @@
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "runtime/cells.h"
+#include "tests/field/shared/host/field_suite_setup.h"
 
 namespace field_script_test {
 

@@ -3,9 +3,9 @@
 // model animator's node matrices.
 #include "dispatch/routines.h"
 #include "field/script/script.h"
+#include "field_script_entries.h"
 #include "runtime/not_yet_built.h"
 #include "tests/shared/module/console_capture.h"
-#include "field_script_entries.h"
 
 using namespace field_script_test;
 

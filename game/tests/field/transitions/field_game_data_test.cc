@@ -79,10 +79,8 @@ TEST_F(FieldGameDataTest, DrawsTheTableForEachCycleAndCount) {
     std::vector<u16> drawn;  // as a set, in order
   };
   const Case cases[] = {
-      {"cycle 0, count 1", 0, 1, {1}},
-      {"cycle 2, count 5", 2, 5, {1, 2, 3}},
-      {"cycle 2, count 3", 2, 3, {1, 2, 3}},
-      {"negative count", 10, -3, {}},
+      {"cycle 0, count 1", 0, 1, {1}},       {"cycle 2, count 5", 2, 5, {1, 2, 3}},
+      {"cycle 2, count 3", 2, 3, {1, 2, 3}}, {"negative count", 10, -3, {}},
       {"negative cycle", -1, 2, {}},
   };
   for (const Case& c : cases) {

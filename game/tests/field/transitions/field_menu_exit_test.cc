@@ -2,8 +2,8 @@
 // and their blocks, the video memory saved and put back, the darkening and brightening levels,
 // the buffer switch, what the menu is given, its results, the layer module's copy, and the
 // return's party sprites, gear refresh flags and the reload after menu 1.
-#include "field_transitions_fixture.h"
 #include "field/global_addresses.h"
+#include "field_transitions_fixture.h"
 #include "menu/global_addresses.h"
 #include "mode/global_addresses.h"
 
@@ -125,8 +125,8 @@ TEST_F(FieldMenuExitTest, TheMenusFilesAndTheirBlocks) {
     EXPECT_EQ(reads(), expected);
     EXPECT_EQ(calls({kCallSelectDirectory})[0], logged(kCallSelectDirectory, {16, 0}));
     // The read starts before the darkening and is waited for before the menu.
-    const std::vector<u32> order = tags({kCallReadFileList, kCallPresentDimmed, kCallSyncReads,
-                                         kCallRunMenu});
+    const std::vector<u32> order =
+        tags({kCallReadFileList, kCallPresentDimmed, kCallSyncReads, kCallRunMenu});
     EXPECT_EQ(order[0], kCallSyncReads);
     EXPECT_EQ(order[1], kCallReadFileList);
     EXPECT_EQ(order[34], kCallSyncReads);
@@ -135,7 +135,8 @@ TEST_F(FieldMenuExitTest, TheMenusFilesAndTheirBlocks) {
     // The list the reads go on from holds its files until the wait before the menu.
     const std::vector<Call> at_sync = calls({kCallListAtSync});
     ASSERT_FALSE(at_sync.empty());
-    EXPECT_EQ(at_sync[0], logged(kCallListAtSync, {1, u((c.request & 0x7F) + 5), c.file12 ? 12u : 0u}));
+    EXPECT_EQ(at_sync[0],
+              logged(kCallListAtSync, {1, u((c.request & 0x7F) + 5), c.file12 ? 12u : 0u}));
     EXPECT_EQ(tags({kCallListAtSync, kCallRunMenu})[1], kCallRunMenu);
   }
 }
@@ -144,7 +145,8 @@ TEST_F(FieldMenuExitTest, VideoMemoryIsSavedAcrossTheMenuAndPutBack) {
   open(128);
   std::vector<Call> expected;
   for (u32 i = 0; i < 6; ++i) {
-    expected.push_back(logged(kCallMoveImage, {xy(64 * i, 480), xy(64, 32), 384 + 64 * (i % 2), 32 * i}));
+    expected.push_back(
+        logged(kCallMoveImage, {xy(64 * i, 480), xy(64, 32), 384 + 64 * (i % 2), 32 * i}));
   }
   expected.push_back(logged(kCallMoveImage, {xy(704, 256), xy(320, 224), 0, 256}));
   expected.push_back(logged(kCallMoveImage, {xy(0, 0), xy(320, 224), 0, 224}));
@@ -152,11 +154,12 @@ TEST_F(FieldMenuExitTest, VideoMemoryIsSavedAcrossTheMenuAndPutBack) {
   expected.push_back(logged(kCallMoveImage, {xy(320, 0), xy(320, 224), 0, 0}));
   expected.push_back(logged(kCallMoveImage, {xy(320, 0), xy(320, 224), 0, 256}));
   for (u32 i = 0; i < 6; ++i) {
-    expected.push_back(logged(kCallMoveImage, {xy(384 + 64 * (i % 2), 32 * i), xy(64, 32), 64 * i, 480}));
+    expected.push_back(
+        logged(kCallMoveImage, {xy(384 + 64 * (i % 2), 32 * i), xy(64, 32), 64 * i, 480}));
   }
   EXPECT_EQ(calls({kCallMoveImage}), expected);
-  EXPECT_EQ(calls({kCallVramMoveRect}),
-            (std::vector{logged(kCallVramMoveRect, {960, 768}), logged(kCallVramMoveRect, {704, 640})}));
+  EXPECT_EQ(calls({kCallVramMoveRect}), (std::vector{logged(kCallVramMoveRect, {960, 768}),
+                                                     logged(kCallVramMoveRect, {704, 640})}));
   EXPECT_EQ(calls({kCallScreenCopy}), std::vector{logged(kCallScreenCopy, {704})});
   // The columns come back through memory: two blocks from the top, read, then written back.
   const std::vector<Call> stores = calls({kCallStoreImage});
@@ -195,8 +198,8 @@ TEST_F(FieldMenuExitTest, TheFieldDarkensSwitchesBufferOnceAndBrightens) {
   EXPECT_EQ(sword(kDrawBufferIndex), 1);
   const u32 block1 = kDrawBlocks + kDrawBlockBytes;
   EXPECT_EQ(word(kCurrentDrawBlock), block1);
-  EXPECT_EQ(calls({kCallPutDispEnv}),
-            (std::vector{logged(kCallPutDispEnv, {block1 + 184}), logged(kCallPutDispEnv, {block1 + 184})}));
+  EXPECT_EQ(calls({kCallPutDispEnv}), (std::vector{logged(kCallPutDispEnv, {block1 + 184}),
+                                                   logged(kCallPutDispEnv, {block1 + 184})}));
   EXPECT_EQ(calls({kCallPutDrawEnv})[0], logged(kCallPutDrawEnv, {block1}));
   EXPECT_EQ(calls({kCallStreamStart}), std::vector{logged(kCallStreamStart, {0})});
   EXPECT_EQ(calls({kCallHeapOwnerTag}), std::vector{logged(kCallHeapOwnerTag, {8, 0})});
@@ -229,8 +232,9 @@ TEST_F(FieldMenuExitTest, TheMenuIsGivenItsScreenAndTheGearState) {
   EXPECT_EQ(word(kMenuBigOts), kDrawBlocks + 204);
   EXPECT_EQ(word(kMenuBigOts + 4), kDrawBlocks + kDrawBlockBytes + 204);
   EXPECT_EQ(sword(kModelOtDepthShift), 2);
-  EXPECT_EQ(tags({kCallGearRidingLock, kCallFlushCache, kCallRunMenu}),
-            (std::vector<u32>{kCallGearRidingLock, kCallFlushCache, kCallRunMenu, kCallFlushCache}));
+  EXPECT_EQ(
+      tags({kCallGearRidingLock, kCallFlushCache, kCallRunMenu}),
+      (std::vector<u32>{kCallGearRidingLock, kCallFlushCache, kCallRunMenu, kCallFlushCache}));
 }
 
 TEST_F(FieldMenuExitTest, TheMenusResults) {
@@ -315,7 +319,7 @@ TEST_F(FieldMenuExitTest, TheReturnReadsThePartysSpritesAndRefreshesChangedGears
   EXPECT_EQ(r[2], logged(kCallReadFile, {8, packed0, 0, 128}));
   EXPECT_EQ(r[3], logged(kCallReadFile, {12, packed2, 0, 128}));
   EXPECT_EQ(calls({kCallUnpack}), (std::vector{logged(kCallUnpack, {packed0, 0x80120000}),
-                                              logged(kCallUnpack, {packed2, 0x80128000})}));
+                                               logged(kCallUnpack, {packed2, 0x80128000})}));
   EXPECT_EQ(calls({kCallActorEvent}), std::vector{logged(kCallActorEvent, {3, 1})});
   EXPECT_EQ(calls({kCallBoardOrLeaveGears}),
             std::vector{logged(kCallBoardOrLeaveGears, {0, 0x00000001, 0x0000, 1})});

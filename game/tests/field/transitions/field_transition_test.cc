@@ -1,8 +1,8 @@
 // The screen transitions: each kind's preparation, fades, frames and end in order, the shades
 // of the pieces, the hold that a script ends, the darkening grid's cells and its radius, and
 // the counts and kinds that do nothing but the preparation and the end.
-#include "field_transitions_fixture.h"
 #include "field/global_addresses.h"
+#include "field_transitions_fixture.h"
 
 namespace field_transitions_test {
 namespace field_transition_test {
@@ -36,7 +36,7 @@ const Tags kEnd = {kCallColumnRestore, kCallLoadTextPalette};
 const Tags kPiecesFrame = {kCallPreFrame, kCallPiecesDraw, kCallRunFrame, kCallPostFrame};
 const Tags kShadedFrame = kPiecesFrame + Tags{kCallPiecesShade};
 const Tags kHoldStart = {kCallPiecesInit, kCallStpBits, kCallStpBits, kCallStpBits,
-                         kCallStpBits, kCallStpBits, kCallFadeOut, kCallPiecesShade};
+                         kCallStpBits,    kCallStpBits, kCallFadeOut, kCallPiecesShade};
 const Tags kGridStart = {kCallPiecesShow, kCallHeapAlloc, kCallFadeIn};
 const Tags kGridEnd = {kCallSync, kCallHeapFree};
 
@@ -117,8 +117,8 @@ TEST_F(FieldTransitionTest, OtherKindsDoOnlyThePreparationAndTheEnd) {
 TEST_F(FieldTransitionTest, TheHoldLastsUntilAScriptChangesTheKind) {
   change_kind_at(5, 0);
   run(3, 2);
-  EXPECT_EQ(tags(), kStart + kSettle + kHoldStart + times(2, kShadedFrame) +
-                        times(3, kPiecesFrame) + kEnd);
+  EXPECT_EQ(tags(),
+            kStart + kSettle + kHoldStart + times(2, kShadedFrame) + times(3, kPiecesFrame) + kEnd);
   EXPECT_EQ(args(kCallStpBits), (std::vector<u32>{704, 768, 832, 896, 960}));
   EXPECT_EQ(calls({kCallPiecesInit}), std::vector{logged(kCallPiecesInit, {1, 1})});
   EXPECT_EQ(args(kCallPiecesShade), (std::vector<u32>{0, 0, 0x40}));
@@ -154,7 +154,8 @@ TEST_F(FieldTransitionTest, TheGridDarkensFromItsCornersOverTwentyFrames) {
   std::vector<Call> expected;
   for (u32 f = 0; f < 20; ++f) {
     for (u32 c = 0; c < 4; ++c) {
-      expected.push_back(logged(kCallGridCorner, {grid + kCellsBytes, c, 6 * f, grid + 29120 + 560 * c}));
+      expected.push_back(
+          logged(kCallGridCorner, {grid + kCellsBytes, c, 6 * f, grid + 29120 + 560 * c}));
     }
   }
   EXPECT_EQ(calls({kCallGridCorner}), expected);

@@ -11,6 +11,7 @@
 #include "field/party/party.h"
 #include "field/script/script.h"
 #include "field/view/screen.h"
+#include "field_transitions_entries.h"
 #include "menu/menu.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"
@@ -21,7 +22,6 @@
 #include "system/gpu.h"
 #include "system/system.h"
 #include "tests/shared/module/call_log_append.h"
-#include "field_transitions_entries.h"
 
 using namespace field_transitions_test;
 
@@ -77,7 +77,9 @@ u32 heap_alloc(u32 size, s32 policy) {
   return block;
 }
 void heap_free(u32 block) { log_call(kCallHeapFree, block); }
-void heap_select_owner_tag(u16 tag, u32 class_names) { log_call(kCallHeapOwnerTag, tag, class_names); }
+void heap_select_owner_tag(u16 tag, u32 class_names) {
+  log_call(kCallHeapOwnerTag, tag, class_names);
+}
 u32 libc_memcpy(u32 destination, u32 source, s32 count) {
   log_call(kCallMemcpy, destination, source, w(count));
   for (s32 k = 0; k < count; ++k) folded<u8>(destination + w(k)) = folded<u8>(source + w(k));
@@ -105,7 +107,9 @@ s32 cd_sync_reads(s32 mode) {
 }
 
 // The GPU.
-void MoveImage(u32 rect, s32 x, s32 y) { log_call(kCallMoveImage, corner(rect), extent(rect), w(x), w(y)); }
+void MoveImage(u32 rect, s32 x, s32 y) {
+  log_call(kCallMoveImage, corner(rect), extent(rect), w(x), w(y));
+}
 void StoreImage(u32 rect, u32 data) { log_call(kCallStoreImage, corner(rect), extent(rect), data); }
 s32 LoadImage(u32 rect, u32 data) {
   log_call(kCallLoadImage, corner(rect), extent(rect), data);
@@ -183,8 +187,9 @@ void mode_unpack_party_files() { log_call(kCallUnpackPartyFiles); }
 
 // The menu records what it was given and leaves the result and gear state the test chose.
 void mode_run_menu() {
-  log_call(kCallRunMenu, at<u8>(menu::kStateScreen) | at<u8>(menu::kStateDebugStart) << 8 |
-                             at<u8>(field_frame::kModeResultCode) << 16,
+  log_call(kCallRunMenu,
+           at<u8>(menu::kStateScreen) | at<u8>(menu::kStateDebugStart) << 8 |
+               at<u8>(field_frame::kModeResultCode) << 16,
            at<u32>(0x8006BE2C), at<u16>(0x8006BE30), w(field::draw_buffer_index()));
   at<u8>(field_frame::kModeResultCode) = static_cast<u8>(at<u32>(kMenuResult));
   for (u32 i = 0; i < 3; ++i) {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/field/shared/host/field_suite_setup.h"
 #include "field_view_entries.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
@@ -27,6 +26,7 @@
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "runtime/cells.h"
+#include "tests/field/shared/host/field_suite_setup.h"
 
 namespace qel_testkit::field {
 inline std::ostream& operator<<(std::ostream& o, const ViewRecord::Vector& v) {

@@ -1,9 +1,9 @@
 // The field view test module's doubles: the sprite routines the facing pass calls, each logging
 // its arguments, and the debug console's output routine.
+#include "field_view_entries.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"
 #include "tests/shared/module/console_capture.h"
-#include "field_view_entries.h"
 
 using namespace field_view_test;
 

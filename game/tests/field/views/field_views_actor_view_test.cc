@@ -40,9 +40,7 @@ class ActorView : public FieldViewsTest {
   }
 };
 
-TEST_F(ActorView, SettingZeroChangesNoMark) {
-  EXPECT_TRUE(marked_off(0, 0, 0, kPlane));
-}
+TEST_F(ActorView, SettingZeroChangesNoMark) { EXPECT_TRUE(marked_off(0, 0, 0, kPlane)); }
 
 TEST_F(ActorView, TheSidesWidenTheAcceptedScreenX) {
   // At depth 256 the point's screen x is 160 + x and its y 112 + y.
@@ -67,8 +65,8 @@ TEST_F(ActorView, ThePullBackPushesTheReferencePointBackByTheTargetsDepth) {
     u32 percent;
     s32 target_depth;
     bool off;
-  } cases[] = {{150, 512, false}, {100, 512, true}, {50, 512, true}, {150, 0, true},
-               {150, -300, true}, {250, 512, false}};
+  } cases[] = {{150, 512, false}, {100, 512, true},  {50, 512, true},
+               {150, 0, true},    {150, -300, true}, {250, 512, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.percent << " " << c.target_depth);
     target_at_depth(c.target_depth);

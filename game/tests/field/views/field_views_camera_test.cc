@@ -45,7 +45,8 @@ TEST_F(HostCamera, RecordsOffWriteNothingAndLeaveTheCameraHookUncalled) {
 TEST_F(HostCamera, TheConsolePictureGetsOnlyTheCameraMarkers) {
   set_camera(5, 0, 7, 600);
   call(kHostCamera);
-  EXPECT_EQ(kinds(), (std::vector<u32>{kKindColumn, kKindColumn, kKindColumn, kKindColumn, kKindFocus}));
+  EXPECT_EQ(kinds(),
+            (std::vector<u32>{kKindColumn, kKindColumn, kKindColumn, kKindColumn, kKindFocus}));
   EXPECT_EQ(word(record_at(4) + 24) & 0xFF, 1u) << "the field camera's mode";
   EXPECT_EQ(sword(record_at(4) + 28), 5) << "the target's integer part";
   EXPECT_EQ(sword(record_at(4) + 36), 7);
@@ -63,12 +64,14 @@ TEST_F(HostCamera, TheWidenedViewGetsTheTargetsDepthClampedInItsSlot) {
     set(kRecordCount, 0);
     set_camera(5, 3, 7, c.depth);
     call(kHostCamera);
-    ASSERT_EQ(kinds(), (std::vector<u32>{4, kKindColumn, kKindColumn, kKindColumn, kKindColumn, kKindFocus}));
+    ASSERT_EQ(kinds(), (std::vector<u32>{4, kKindColumn, kKindColumn, kKindColumn, kKindColumn,
+                                         kKindFocus}));
     EXPECT_EQ(slot(0), c.slot);
     EXPECT_EQ(sword(record_at(0) + 36), c.depth + 5) << "unclamped";
     EXPECT_EQ(word(record_at(0) + 16), u(kOffsetX) | u(kOffsetY) << 16);
     EXPECT_EQ(word(record_at(0) + 20), u(kPlane));
-    for (const u32 zero : {0u, 8u, 12u, 24u, 28u, 32u}) EXPECT_EQ(word(record_at(0) + zero), 0u) << zero;
+    for (const u32 zero : {0u, 8u, 12u, 24u, 28u, 32u})
+      EXPECT_EQ(word(record_at(0) + zero), 0u) << zero;
   }
 }
 
@@ -81,10 +84,12 @@ TEST_F(HostCamera, TheFirstPersonRecordPlacesTheControlledActorInViewSpace) {
   set(kWorkControlled, 1);
   set_camera(0, 0, 0, 500);
   call(kHostCamera);
-  ASSERT_EQ(kinds(), (std::vector<u32>{kKindColumn, kKindColumn, kKindColumn, kKindColumn, kKindFocus, 7}));
+  ASSERT_EQ(kinds(),
+            (std::vector<u32>{kKindColumn, kKindColumn, kKindColumn, kKindColumn, kKindFocus, 7}));
   const Matrix w = view().scaled_world;
   const auto row = [&](u32 r) {
-    return static_cast<s32>(w.t[r] + ((s64{w.m[r][0]} * px + s64{w.m[r][1]} * py + s64{w.m[r][2]} * pz) >> 12));
+    return static_cast<s32>(
+        w.t[r] + ((s64{w.m[r][0]} * px + s64{w.m[r][1]} * py + s64{w.m[r][2]} * pz) >> 12));
   };
   const u32 r = record_at(5);
   EXPECT_EQ(sword(r + 28), row(0));

@@ -6,7 +6,7 @@ namespace field_views_test {
 
 enum Entry : unsigned {
   kInitDigests = 1,
-  kSetGeometry,       // projection distance, screen offset x, y
+  kSetGeometry,  // projection distance, screen offset x, y
   kHostCamera,
   kInstanceTest,      // instance, draw matrix: the widened-view test's outcome
   kGameInstanceTest,  // instance, draw matrix: the game's own test

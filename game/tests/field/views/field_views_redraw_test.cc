@@ -45,7 +45,8 @@ TEST_F(WideRedraw, AnOverflowedActorTheWidenedViewShowsIsKeptForTheHostAlone) {
     bool entry_held;
   } cases[] = {{2500, 0, false}, {0, 1, false}, {2500, 0, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.depth_offset << " " << c.first_person << " " << c.entry_held);
+    SCOPED_TRACE(testing::Message()
+                 << c.depth_offset << " " << c.first_person << " " << c.entry_held);
     set(kKeptCount, 0);
     set(scene_entry(kEntryOfFarActor), c.entry_held ? kOldPacket & kEnd : kEnd);
     set(kOldPacket, kEnd);

@@ -3,13 +3,13 @@
 // and writes the sprite, its renderer, its parts and the corner tables as a drawer does), the
 // camera's octant, the model replay, and saved ranges as the host hooks keep them, refusing the
 // save the test names.
-#include "tests/shared/module/call_log_append.h"
 #include "field/frame/drawing.h"
+#include "field_views_entries.h"
 #include "hooks/reveals.h"
 #include "hooks/scene.h"
 #include "sprite/sprite.h"
+#include "tests/shared/module/call_log_append.h"
 #include "tests/shared/module/console_capture.h"
-#include "field_views_entries.h"
 
 using namespace field_views_test;
 
@@ -48,7 +48,8 @@ void draw_quad(u32 entry) {
   if (!sprite::queue_has_room(40 + 16)) return;
   const u32 quad = sprite::queue_take(40);
   folded<u32>(quad + 4) = kQuadCommand;
-  for (u32 k = 0; k < 4; ++k) folded<u32>(quad + 12 + 8 * k) = k | 0x10u << 8 | (k == 0 ? 0x7800u << 16 : 0);
+  for (u32 k = 0; k < 4; ++k)
+    folded<u32>(quad + 12 + 8 * k) = k | 0x10u << 8 | (k == 0 ? 0x7800u << 16 : 0);
   s32 cue = 0;
   u32 flag = 0;
   const u32 c = sprite::kQuadCorners;
@@ -114,7 +115,8 @@ void qel_restore(u32 ranges, u32 from) {
   if (from >= saved.count) return;
   for (u32 i = from; i < saved.count; ++i) {
     for (u32 k = 0; k < saved.word_counts[i]; ++k) {
-      folded<u32>(saved.addresses[i] + 4 * k) = at<u32>(scene::kSaveArea + 4 * (saved.starts[i] + k));
+      folded<u32>(saved.addresses[i] + 4 * k) =
+          at<u32>(scene::kSaveArea + 4 * (saved.starts[i] + k));
     }
   }
   saved.used = saved.starts[from];

@@ -15,10 +15,10 @@
 #include <variant>
 #include <vector>
 
-#include "tests/field/shared/host/field_run_models.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
 #include "runtime/cells.h"
+#include "tests/field/shared/host/field_run_models.h"
 
 namespace field_run {
 namespace {
@@ -314,8 +314,8 @@ std::optional<Seen> expected_on_screen(ViewsRun& run, u32 i, u32 setting) {
     const double sx = kOffsetX + static_cast<double>(h * p[0]) / p[2];
     const double sy = kOffsetY + static_cast<double>(h * p[1]) / p[2];
     game_on = sx >= -39 && sx <= 359 && sy >= -9 && sy <= 313;
-    near_edge = std::min({std::abs(sx + 39), std::abs(sx - 359), std::abs(sy + 9),
-                          std::abs(sy - 313)}) < 2;
+    near_edge =
+        std::min({std::abs(sx + 39), std::abs(sx - 359), std::abs(sy + 9), std::abs(sy - 313)}) < 2;
   }
   // The wider view: the target's depth pushes the point back by half.
   const std::array<s64, 3> target = {run.half(kViewTarget + 2), run.half(kViewTarget + 6),

@@ -24,8 +24,8 @@ u32 battle_build_model_hierarchy(u32, u32, u32, u32, s32, s32, s32) { absent(358
 void battle_free_model_hierarchy(u32) { absent(359); }
 void battle_pose_model_hierarchy(u32, s32) { absent(388); }
 void battle_pose_model_hierarchy_scaled(u32, s32) { absent(388); }
-void battle_build_surface(u32, u32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32,
-                          u32, u32, u32, u32, u32, u32) {
+void battle_build_surface(u32, u32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, u32,
+                          u32, u32, u32, u32, u32) {
   absent(343);
 }
 void battle_free_surface(u32) { absent(344); }

@@ -65,7 +65,7 @@ TEST_F(Actors, CreateFillsTheRecordFromItsFilesAndRunsEntryZero) {
   EXPECT_EQ(byte(a + kEnabled), 1);
   EXPECT_EQ(byte(a + kBusy), 0);
   EXPECT_EQ(byte(a + kAttached), 0);
-  EXPECT_EQ(byte(a + kSignal), 1);  // entry 0 ran
+  EXPECT_EQ(byte(a + kSignal), 1);                            // entry 0 ran
   EXPECT_EQ(word(a + kScriptPc), s + layout.entries[0] + 2);  // parked on its wait
   EXPECT_EQ(shalf(a + kWaitTicks), 0);
   EXPECT_EQ(byte(a + kShadowLevel), 107);
@@ -103,7 +103,8 @@ TEST_F(Actors, CreateFillsTheRecordFromItsFilesAndRunsEntryZero) {
   const auto in_use = heap_in_use();
   EXPECT_TRUE(std::none_of(in_use.begin(), in_use.end(),
                            [&](const auto& b) { return b.first == word(kGroupCopy); }));
-  EXPECT_TRUE(std::any_of(in_use.begin(), in_use.end(), [&](const auto& b) { return b.first == group; }));
+  EXPECT_TRUE(
+      std::any_of(in_use.begin(), in_use.end(), [&](const auto& b) { return b.first == group; }));
 
   // The root stands at the position; the hierarchy got the texture area as its override.
   EXPECT_EQ(sword(nodes(2) + n_off::kTranslation), 100);
@@ -230,7 +231,8 @@ TEST_F(Actors, ACreateWithoutAModelTableOrFirstNodeLeavesTheSlotEmpty) {
     bool tables_taken;
     u16 first_model;
   };
-  for (const Case& c : {Case{"no valid first node", false, 7}, Case{"no free model table", true, 0}}) {
+  for (const Case& c :
+       {Case{"no valid first node", false, 7}, Case{"no free model table", true, 0}}) {
     kit::ModelFile f = model_file();
     f.nodes[0].model = c.first_model;
     if (c.tables_taken) {
@@ -336,8 +338,9 @@ TEST_F(Overlay, InitPreparesTheParticlePoolAndShutDownFreesOnlyThePools) {
   EXPECT_EQ(shalf(kParticlePool + 4), 0);
   // The second init's particle block went with the shut-down; the first one's stays behind.
   auto after = heap_in_use();
-  after.erase(std::remove_if(after.begin(), after.end(), [&](const auto& b) { return b.first == records; }),
-              after.end());
+  after.erase(
+      std::remove_if(after.begin(), after.end(), [&](const auto& b) { return b.first == records; }),
+      after.end());
   EXPECT_EQ(after, before);
 }
 
@@ -352,7 +355,8 @@ TEST_F(Overlay, EverySlotCreatedAndFreedThenAShutDownLeavesTheHeapAsItStarted) {
   f.surfaces = {s};
   const Bytes model = kit::build_model_file(f).bytes;
   for (u32 slot = 0; slot < 10; ++slot) {
-    create(slot, kit::build_script_file(script_file(effect_bank(static_cast<u16>(slot)))).bytes, model);
+    create(slot, kit::build_script_file(script_file(effect_bank(static_cast<u16>(slot)))).bytes,
+           model);
     ASSERT_NE(actor(slot), 0u) << slot;
     call(kFree, {slot});
     EXPECT_EQ(actor(slot), 0u);
@@ -403,7 +407,8 @@ TEST_F(Actors, FreeingADetachedCopyFreesItsRecordNodeBlockAndTrailsOnly) {
   ASSERT_EQ(calls_tagged(kCallReleaseTransient).size(), 1u);
   EXPECT_EQ(calls_tagged(kCallReleaseTransient)[0].args[1], block);
   ASSERT_EQ(calls_tagged(kCallReleaseKind).size(), 1u);
-  EXPECT_EQ(calls_tagged(kCallReleaseKind)[0].args, (std::vector<u32>{kTweenPool, block, 255, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(calls_tagged(kCallReleaseKind)[0].args,
+            (std::vector<u32>{kTweenPool, block, 255, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_TRUE(calls_tagged(kCallRemoveBank).empty());
 }
 
@@ -445,13 +450,13 @@ TEST_F(Actors, ReferencesNameSlotsAndWriteTheirMasks) {
     u16 mask;
   };
   const Case cases[] = {
-      {0, 0, 0x000C, 0, 255, 2, 0x0004},   {0, 0, 0x0000, 0, 255, 8, 0x0100},
-      {0, 0, 0x0100, 0, 255, 8, 0x0100},   {0, 0, 0, 0, 248, 8, 0x0100},
-      {0, 0, 0, 0, 247, 9, 0x0200},        {1, 0, 0, 0, 248, 10, 0x0400},
-      {3, 0, 0, 0, 247, 15, 0x8000},       {4, 0, 0, 0, 249, 4, 0x0010},
-      {4, 0, 0, 0, 253, 4, 0x0010},        {4, 0, 0, 0, 250, 10, 0x0400},
-      {4, 0, 0, 0, 251, 251, 0x0000},      {8, 3, 0, 0, 252, 3, 0x0008},
-      {4, 0, 0, 0x0106, 254, 6, 0x0040},   {4, 0, 0, 0, 70, 70, 0x0040},
+      {0, 0, 0x000C, 0, 255, 2, 0x0004}, {0, 0, 0x0000, 0, 255, 8, 0x0100},
+      {0, 0, 0x0100, 0, 255, 8, 0x0100}, {0, 0, 0, 0, 248, 8, 0x0100},
+      {0, 0, 0, 0, 247, 9, 0x0200},      {1, 0, 0, 0, 248, 10, 0x0400},
+      {3, 0, 0, 0, 247, 15, 0x8000},     {4, 0, 0, 0, 249, 4, 0x0010},
+      {4, 0, 0, 0, 253, 4, 0x0010},      {4, 0, 0, 0, 250, 10, 0x0400},
+      {4, 0, 0, 0, 251, 251, 0x0000},    {8, 3, 0, 0, 252, 3, 0x0008},
+      {4, 0, 0, 0x0106, 254, 6, 0x0040}, {4, 0, 0, 0, 70, 70, 0x0040},
       {4, 0, 0, 0, 0, 0, 0x0001},
   };
   for (const Case& c : cases) {
@@ -468,7 +473,8 @@ TEST_F(Actors, ReferencesNameSlotsAndWriteTheirMasks) {
 class Nodes : public Actors {
  protected:
   // The host's CompMatrix of two small matrices (no saturation).
-  static std::vector<s32> compose(const s16 (&l)[9], const s32 (&lt)[3], const s16 (&p)[9], const s32 (&pt)[3]) {
+  static std::vector<s32> compose(const s16 (&l)[9], const s32 (&lt)[3], const s16 (&p)[9],
+                                  const s32 (&pt)[3]) {
     std::vector<s32> out;
     for (u32 r = 0; r < 3; ++r)
       for (u32 c = 0; c < 3; ++c) {
@@ -525,7 +531,8 @@ TEST_F(Nodes, TheNodeMatrixIsTheBaseOrTheBaseComposedWithTheNodesPose) {
   };
   for (const Case& c : {Case{6, 1}, Case{12, 0}, Case{5, 4}, Case{5, -1}}) {
     call(kNodeMatrix, {kOut, c.slot, static_cast<u32>(c.node)});
-    EXPECT_EQ(bytes(kOut, 32), kept) << "an empty slot or a node past the block: " << c.slot << " " << c.node;
+    EXPECT_EQ(bytes(kOut, 32), kept)
+        << "an empty slot or a node past the block: " << c.slot << " " << c.node;
   }
 }
 
@@ -540,11 +547,43 @@ TEST_F(Nodes, TransformsSetOrAddAndWalkTheSubtree) {
     std::vector<std::vector<s32>> after;  // nodes 1, 2, 3
   };
   const Case cases[] = {
-      {2, 0x21, 5, -6, 7, n_off::kTranslation, true, {10, 20, 30}, {{10, 20, 30}, {15, 14, 37}, {10, 20, 30}}},
-      {2, 0x01, 5, -6, 7, n_off::kTranslation, true, {10, 20, 30}, {{10, 20, 30}, {5, -6, 7}, {10, 20, 30}}},
-      {1, 0x83, 5, 6, 7, n_off::kScale, false, {4096, 4096, 4096}, {{5, 6, 7}, {5, 6, 7}, {5, 6, 7}}},
+      {2,
+       0x21,
+       5,
+       -6,
+       7,
+       n_off::kTranslation,
+       true,
+       {10, 20, 30},
+       {{10, 20, 30}, {15, 14, 37}, {10, 20, 30}}},
+      {2,
+       0x01,
+       5,
+       -6,
+       7,
+       n_off::kTranslation,
+       true,
+       {10, 20, 30},
+       {{10, 20, 30}, {5, -6, 7}, {10, 20, 30}}},
+      {1,
+       0x83,
+       5,
+       6,
+       7,
+       n_off::kScale,
+       false,
+       {4096, 4096, 4096},
+       {{5, 6, 7}, {5, 6, 7}, {5, 6, 7}}},
       {2, 0xA7, 1, 2, 3, n_off::kScale, false, {9, 9, 9}, {{9, 9, 9}, {10, 11, 12}, {10, 11, 12}}},
-      {3, 0x20, 30000, 0, -1, n_off::kAngles, false, {10000, 1, 2}, {{10000, 1, 2}, {10000, 1, 2}, {-25536, 1, 1}}},
+      {3,
+       0x20,
+       30000,
+       0,
+       -1,
+       n_off::kAngles,
+       false,
+       {10000, 1, 2},
+       {{10000, 1, 2}, {10000, 1, 2}, {-25536, 1, 1}}},
       {1, 0x80, 1, 2, 3, n_off::kAngles, false, {0, 0, 0}, {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}},
   };
   for (const Case& c : cases) {

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "gear_model_bench_module.h"
 #include "gear_model/global_addresses.h"
+#include "gear_model_bench_module.h"
 
 namespace {
 
@@ -45,9 +45,12 @@ struct World : BenchModule {
     m.nodes = {{0, kit::kNone}, {kit::kNone, 0}, {0, 1}};
     const kit::Bytes model = kit::build_model_file(m).bytes;
     for (u32 slot = 0; slot < 8; ++slot) {
-      const kit::Bytes script = kit::build_script_file({{kit::Bytes(4, 0)}, {kit::Bytes{0, 0}, entry(control)}, {}}).bytes;
+      const kit::Bytes script =
+          kit::build_script_file({{kit::Bytes(4, 0)}, {kit::Bytes{0, 0}, entry(control)}, {}})
+              .bytes;
       const auto s = place(script), f = place(model);
-      if (!s || !f || !call(kCreate, {slot, *s, *f, 576, 256, 252, 0}) || !call(kHeapFree, {*f})) return;
+      if (!s || !f || !call(kCreate, {slot, *s, *f, 576, 256, 252, 0}) || !call(kHeapFree, {*f}))
+        return;
     }
     for (u32 slot = 8; slot < 10; ++slot) {
       if (!detached_copy(slot)) return;
@@ -76,7 +79,8 @@ struct World : BenchModule {
     (void)memory.write_u32(*copy + kNodes, *block);
     (void)memory.write_u32(*copy + kGroupBlock, 0);
     (void)memory.write_u32(*copy + kScriptFile, 0);
-    for (const u32 field : {kOwnsBank, kTrailCount, kSurfaceCount, kImageAnimCount}) (void)memory.write_u8(*copy + field, 0);
+    for (const u32 field : {kOwnsBank, kTrailCount, kSurfaceCount, kImageAnimCount})
+      (void)memory.write_u8(*copy + field, 0);
     (void)memory.write_u8(*copy + kIndex, static_cast<u8>(slot));
     return memory.write_u32(kActors + 4 * slot, *copy).has_value();
   }
@@ -86,7 +90,8 @@ void run_ten_actors(benchmark::State& state, bool control) {
   World world(control);
   if (!world.ready) return state.SkipWithError("the actors did not set up");
   for (auto _ : state) benchmark::DoNotOptimize(world.call(kRunSlots, {kTweenPool, 0, 1}));
-  state.counters["instructions"] = benchmark::Counter(10.0 * 203, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["instructions"] =
+      benchmark::Counter(10.0 * 203, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void bench_ten_actors_control(benchmark::State& state) { run_ten_actors(state, true); }
@@ -102,4 +107,3 @@ void bench_empty_call(benchmark::State& state) {
 BENCHMARK(bench_ten_actors_control)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bench_ten_actors_skipped_words)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bench_empty_call)->Unit(benchmark::kMicrosecond);
-

@@ -7,13 +7,13 @@
 #include <initializer_list>
 #include <optional>
 
+#include "gear_model_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
-#include "gear_model_ids.h"
 
 namespace gear_model_test {
 

@@ -56,10 +56,12 @@ ClothLayout lay_out_cloth(Memory& m, const ClothSetup& c, u32 record) {
   for (u32 k = 0; k < c.vertices.size(); ++k) {
     put16(v, 24 * k, c.vertices[k].link);
     put16(v, 24 * k + 2, static_cast<u16>(c.vertices[k].droop));
-    for (u32 i = 0; i < 3; ++i) put16(v, 24 * k + 4 + 2 * i, static_cast<u16>(c.vertices[k].position[i]));
+    for (u32 i = 0; i < 3; ++i)
+      put16(v, 24 * k + 4 + 2 * i, static_cast<u16>(c.vertices[k].position[i]));
   }
   l.vertices = m.place(v);
-  for (u32 k = 0; k < c.strand_starts.size(); ++k) put32(table, 4 * k, l.vertices + 24 * c.strand_starts[k]);
+  for (u32 k = 0; k < c.strand_starts.size(); ++k)
+    put32(table, 4 * k, l.vertices + 24 * c.strand_starts[k]);
   l.table = m.place(table);
   for (u32 k = 0; k < c.pins.size(); ++k) {
     for (u32 i = 0; i < 3; ++i) put16(p, 8 * k + 2 * i, static_cast<u16>(c.pins[k][i]));
@@ -74,7 +76,8 @@ ClothLayout lay_out_cloth(Memory& m, const ClothSetup& c, u32 record) {
   }
   l.triangles = m.place(t);
   for (u32 k = 0; k < c.spheres.size(); ++k) {
-    for (u32 i = 0; i < 3; ++i) put16(spheres, 16 * k + 2 * i, static_cast<u16>(c.spheres[k].offset[i]));
+    for (u32 i = 0; i < 3; ++i)
+      put16(spheres, 16 * k + 2 * i, static_cast<u16>(c.spheres[k].offset[i]));
     put16(spheres, 16 * k + 6, static_cast<u16>(c.spheres[k].node));
     put16(spheres, 16 * k + 14, static_cast<u16>(c.spheres[k].radius));
   }
@@ -105,7 +108,8 @@ inline ClothSetup cloth_grid(u32 strands, u32 rows, s16 spacing, u16 link, s16 d
     const s16 x = static_cast<s16>(spacing * (static_cast<s32>(s) - static_cast<s32>(strands) / 2));
     c.pins.push_back({x, 0, 0});
     for (u32 r = 0; r < rows; ++r) {
-      c.vertices.push_back({r + 1 < rows ? link : u16{0}, droop, {x, static_cast<s16>(link * r), 0}});
+      c.vertices.push_back(
+          {r + 1 < rows ? link : u16{0}, droop, {x, static_cast<s16>(link * r), 0}});
     }
   }
   for (u32 s = 0; s + 1 < strands; ++s) {

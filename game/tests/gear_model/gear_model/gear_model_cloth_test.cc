@@ -49,7 +49,8 @@ class HostCloth {
             s32 angle_y, s32 wind_y, s32 scale, s32 ground, const HostMatrix& view) {
     namespace tables = qel_testkit::geometry_tables;
     const u32 a = static_cast<u32>(angle_y + 1024) & 4095;
-    const Vec w = {-(strength * tables::cosine(a)) / 4096, wind_y, (strength * tables::sine(a)) / 4096};
+    const Vec w = {-(strength * tables::cosine(a)) / 4096, wind_y,
+                   (strength * tables::sine(a)) / 4096};
     gte_.load(gte_.compose(root_local, poses[static_cast<u32>(setup_.node)]));
     for (u32 s = 0; s < setup_.pins.size(); ++s) {
       const Vec p = gte_.rt(setup_.pins[s][0], setup_.pins[s][1], setup_.pins[s][2]);
@@ -61,7 +62,8 @@ class HostCloth {
       for (u32 i = 0; i < 3; ++i) s.center[i] = static_cast<s16>(p[i]);
     }
     for (const u32 first : setup_.strand_starts) {
-      for (u32 v = first; v + 1 < vertices.size() && vertices[v].link != 0; ++v) hang(v, w, scale, ground);
+      for (u32 v = first; v + 1 < vertices.size() && vertices[v].link != 0; ++v)
+        hang(v, w, scale, ground);
     }
     normals();
     draw(view);
@@ -73,8 +75,8 @@ class HostCloth {
 
  private:
   static s32 length(const Vec& d) {
-    const u32 sum = static_cast<u32>(wrap_mul(d[0], d[0])) + static_cast<u32>(wrap_mul(d[1], d[1])) +
-                    static_cast<u32>(wrap_mul(d[2], d[2]));
+    const u32 sum = static_cast<u32>(wrap_mul(d[0], d[0])) +
+                    static_cast<u32>(wrap_mul(d[1], d[1])) + static_cast<u32>(wrap_mul(d[2], d[2]));
     return HostGte::square_root(static_cast<s32>(sum));
   }
   void place_along(const HostVertex& v, HostVertex& n, const Vec& d, s32 scale) {
@@ -87,7 +89,9 @@ class HostCloth {
   void hang(u32 k, const Vec& w, s32 scale, s32 ground) {
     const HostVertex& v = vertices[k];
     HostVertex& n = vertices[k + 1];
-    place_along(v, n, {n.pos[0] + w[0] - v.pos[0], n.pos[1] + w[1] - v.pos[1] + v.droop, n.pos[2] + w[2] - v.pos[2]},
+    place_along(v, n,
+                {n.pos[0] + w[0] - v.pos[0], n.pos[1] + w[1] - v.pos[1] + v.droop,
+                 n.pos[2] + w[2] - v.pos[2]},
                 scale);
     if (n.pos[1] > ground) {
       n.pos[1] = static_cast<s16>(ground);
@@ -154,7 +158,8 @@ class HostCloth {
       for (u32 i = 0; i < 3; ++i) {
         const Vec& n = vertices[t[i]].normal;
         const s32 sign = front ? -1 : 1;
-        gte_.set_v(0, sign * static_cast<s16>(n[0]), sign * static_cast<s16>(n[1]), sign * static_cast<s16>(n[2]));
+        gte_.set_v(0, sign * static_cast<s16>(n[0]), sign * static_cast<s16>(n[1]),
+                   sign * static_cast<s16>(n[2]));
         gte_.run(0x4B08041B);
         out.color[i] = gte_.st.regs[22];
       }
@@ -180,10 +185,12 @@ class Cloth : public FrameTest {
     const Rotation colors = {3000, 500, 200, 800, 2500, 600, 100, 900, 3800};
     set_matrix(kColors, colors, {0, 0, 0});
     for (u32 i = 0; i < 5; ++i) {
-      const u32 w = i < 4 ? HostGte::pair(light[2 * i], light[2 * i + 1]) : static_cast<u32>(s32{light[8]});
+      const u32 w =
+          i < 4 ? HostGte::pair(light[2 * i], light[2 * i + 1]) : static_cast<u32>(s32{light[8]});
       set_control(8 + i, w);
       gte.set_control(8 + i, w);
-      const u32 c = i < 4 ? HostGte::pair(colors[2 * i], colors[2 * i + 1]) : static_cast<u32>(s32{colors[8]});
+      const u32 c = i < 4 ? HostGte::pair(colors[2 * i], colors[2 * i + 1])
+                          : static_cast<u32>(s32{colors[8]});
       gte.set_control(16 + i, c);
     }
     for (u32 i = 0; i < 3; ++i) {
@@ -223,7 +230,8 @@ TEST_F(Cloth, HostModelAgreesOverThreeHundredFramesOfASwingingMovingActor) {
     set(node(0, 0) + n_off::kTranslation + 8, static_cast<u32>(3 * f));
     set_half(node(0, 0) + n_off::kAngles + 2, static_cast<u16>(12 * f));
     set_byte(node(0, 0) + n_off::kAnglesDirty, 1);
-    set_half(node(0, 1) + n_off::kAngles + 4, static_cast<u16>(std::lround(400 * std::sin(f / 9.0))));
+    set_half(node(0, 1) + n_off::kAngles + 4,
+             static_cast<u16>(std::lround(400 * std::sin(f / 9.0))));
     set_byte(node(0, 1) + n_off::kAnglesDirty, 1);
     set_half(node(0, 3) + n_off::kAngles, static_cast<u16>(std::lround(600 * std::cos(f / 7.0))));
     set_byte(node(0, 3) + n_off::kAnglesDirty, 1);
@@ -237,29 +245,37 @@ TEST_F(Cloth, HostModelAgreesOverThreeHundredFramesOfASwingingMovingActor) {
     ASSERT_EQ(shalf(kWindStrengthWord), strength);
     std::vector<HostMatrix> poses;
     for (u32 k = 0; k < 4; ++k) poses.push_back(matrix_at(node(0, k) + n_off::kPose));
-    host.step(matrix_at(node(0, 0) + n_off::kLocal), poses, strength, 12 * f, 3, 4096, -250, matrix_at(kView));
+    host.step(matrix_at(node(0, 0) + n_off::kLocal), poses, strength, 12 * f, 3, 4096, -250,
+              matrix_at(kView));
 
     for (u32 k = 0; k < host.vertices.size(); ++k) {
       const u32 v = l.vertices + 24 * k;
       ASSERT_EQ(vertex_position(l, k), host.vertices[k].pos) << "vertex " << k;
       ASSERT_EQ(shalf(v + 10), host.vertices[k].faces) << "vertex " << k;
-      ASSERT_EQ((Vec{sword(v + 12), sword(v + 16), sword(v + 20)}), host.vertices[k].normal) << "vertex " << k;
+      ASSERT_EQ((Vec{sword(v + 12), sword(v + 16), sword(v + 20)}), host.vertices[k].normal)
+          << "vertex " << k;
     }
     for (u32 k = 0; k < host.spheres.size(); ++k) {
       const u32 s = l.spheres + 16 * k;
-      ASSERT_EQ((std::array<s16, 3>{shalf(s + 8), shalf(s + 10), shalf(s + 12)}), host.spheres[k].center);
+      ASSERT_EQ((std::array<s16, 3>{shalf(s + 8), shalf(s + 10), shalf(s + 12)}),
+                host.spheres[k].center);
     }
     const auto chains = linked();
     for (u32 k = 0; k < host.triangles.size(); ++k) {
       const HostTriangle& t = host.triangles[k];
       const u32 p = l.triangles + 88 * k + 8 + 40 * buffer;
-      const bool linked_here = chains.count(t.otz) != 0 && std::ranges::count(chains.at(t.otz), p) == 1;
+      const bool linked_here =
+          chains.count(t.otz) != 0 && std::ranges::count(chains.at(t.otz), p) == 1;
       ASSERT_EQ(linked_here, t.drawn) << "triangle " << k;
       if (!t.drawn) continue;
-      ASSERT_EQ((std::array<u32, 3>{word(p + 8), word(p + 20), word(p + 32)}), t.xy) << "triangle " << k;
-      ASSERT_EQ((std::array<u32, 3>{word(p + 4), word(p + 16), word(p + 28)}), t.color) << "triangle " << k;
+      ASSERT_EQ((std::array<u32, 3>{word(p + 8), word(p + 20), word(p + 32)}), t.xy)
+          << "triangle " << k;
+      ASSERT_EQ((std::array<u32, 3>{word(p + 4), word(p + 16), word(p + 28)}), t.color)
+          << "triangle " << k;
     }
-    ASSERT_EQ(all_linked().size(), static_cast<size_t>(std::ranges::count_if(host.triangles, [](const HostTriangle& t) { return t.drawn; })));
+    ASSERT_EQ(all_linked().size(),
+              static_cast<size_t>(std::ranges::count_if(
+                  host.triangles, [](const HostTriangle& t) { return t.drawn; })));
   }
   EXPECT_GT(host.fronts, 0u);
   EXPECT_GT(host.backs, 0u) << "both faces were seen";
@@ -294,8 +310,10 @@ ClothSetup strand(u32 n, u16 link, s16 droop, std::array<s16, 3> step) {
   c.strand_starts = {0};
   c.pins = {{0, 0, 0}};
   for (u32 k = 0; k < n; ++k) {
-    c.vertices.push_back({k + 1 < n ? link : u16{0}, droop,
-                          {static_cast<s16>(step[0] * k), static_cast<s16>(step[1] * k), static_cast<s16>(step[2] * k)}});
+    c.vertices.push_back({k + 1 < n ? link : u16{0},
+                          droop,
+                          {static_cast<s16>(step[0] * k), static_cast<s16>(step[1] * k),
+                           static_cast<s16>(step[2] * k)}});
   }
   return c;
 }
@@ -303,7 +321,8 @@ ClothSetup strand(u32 n, u16 link, s16 droop, std::array<s16, 3> step) {
 TEST_F(ClothStep, StillShapeKeepsItsLinks) {
   const ClothLayout l = give_cloth(actor_address, {strand(6, 40, 0, {0, 40, 0})})[0];
   for (u32 n = 0; n < 3; ++n) step();
-  for (u32 k = 0; k < 6; ++k) EXPECT_EQ(vertex_position(l, k), (std::array<s16, 3>{0, s16(40 * k), 0})) << k;
+  for (u32 k = 0; k < 6; ++k)
+    EXPECT_EQ(vertex_position(l, k), (std::array<s16, 3>{0, s16(40 * k), 0})) << k;
 }
 
 TEST_F(ClothStep, DroopPullsEachLinkDownward) {
@@ -320,7 +339,8 @@ TEST_F(ClothStep, StrandLongerThanThePinsHeightLiesOnTheGround) {
   set_half(actor_address + kGroundY, 100);
   const ClothLayout l = give_cloth(actor_address, {strand(6, 40, 0, {0, 40, 0})})[0];
   step();
-  for (u32 k = 0; k < 6; ++k) EXPECT_EQ(vertex_position(l, k)[1], std::min<s16>(100, s16(40 * k))) << k;
+  for (u32 k = 0; k < 6; ++k)
+    EXPECT_EQ(vertex_position(l, k)[1], std::min<s16>(100, s16(40 * k))) << k;
 }
 
 TEST_F(ClothStep, VertexInsideASphereIsPushedOutAtItsLinkLength) {
@@ -338,7 +358,7 @@ TEST_F(ClothStep, VertexInsideASphereIsPushedOutAtItsLinkLength) {
 
 TEST_F(ClothStep, ScaleLengthensLinksAndSphereRadii) {
   ClothSetup c = strand(4, 40, 0, {0, 80, 0});  // already at the doubled lengths
-  c.spheres = {{{35, 160, 0}, 1, 20}};        // 35 from the third vertex
+  c.spheres = {{{35, 160, 0}, 1, 20}};          // 35 from the third vertex
   const ClothLayout l = give_cloth(actor_address, {c})[0];
   step(8192);
   EXPECT_EQ(vertex_position(l, 1), (std::array<s16, 3>{0, 80, 0}));

@@ -5,12 +5,12 @@
 // computed on its interface's terms; and the sound driver's volume slide, logged.
 #include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
+#include "gear_model_ids.h"
+#include "gear_model_log.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
-#include "gear_model_ids.h"
-#include "gear_model_log.h"
 
 using namespace gear_model;
 using namespace gear_model_test;
@@ -84,8 +84,8 @@ void battle_turn_part_to(u32 pool, u32 r, s32 ticks, s32 x, s32 y, s32 z) {
   e.duration = static_cast<u16>(ticks);
 }
 
-void battle_start_homing_turn(u32 pool, u32 r, u32 mode, s32 p1, s32 p2, s32 duration, s32 x,
-                              s32 y, s32 z) {
+void battle_start_homing_turn(u32 pool, u32 r, u32 mode, s32 p1, s32 p2, s32 duration, s32 x, s32 y,
+                              s32 z) {
   log_call(kCallHomingTurn, {pool, r, mode, w(p1), w(p2), w(duration), w(x), w(y), w(z)});
   ModelNode& n = node(r);
   const u32 entry = angles_tween(pool, n);

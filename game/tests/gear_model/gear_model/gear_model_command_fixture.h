@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "gear_model_fixture.h"
 #include "gear_model/global_addresses.h"
+#include "gear_model_fixture.h"
 #include "sprite/global_addresses.h"
 
 namespace gear_model_test {
@@ -22,7 +22,19 @@ constexpr u32 kAnimations = 6;
 
 // Where a field lies: an actor, a record of an actor's node block, a tween pool entry, or an
 // absolute address.
-enum Base : u8 { kActor0, kActor1, kRoot0, kRec1, kRec2, kRec3, kRec4, kRoot1, kRec1Of1, kEntry, kAbsolute };
+enum Base : u8 {
+  kActor0,
+  kActor1,
+  kRoot0,
+  kRec1,
+  kRec2,
+  kRec3,
+  kRec4,
+  kRoot1,
+  kRec1Of1,
+  kEntry,
+  kAbsolute
+};
 struct Field {
   Base base;
   u32 offset;
@@ -34,7 +46,9 @@ struct Field {
 // Values the module chooses, written as symbols: actors, the pool, records, entries, animations.
 enum Symbol : u32 {
   kSymbols = 0x5E000000,
-  kSymActor0 = kSymbols, kSymActor1, kSymPool,
+  kSymActor0 = kSymbols,
+  kSymActor1,
+  kSymPool,
   kSymRecord0,                          // + k: record k of actor 0
   kSymEntry0 = kSymRecord0 + kRecords,  // + k: pool entry k
   kSymAnimation0 = kSymEntry0 + 64,     // + a: animation a of actor 0
@@ -114,17 +128,28 @@ class CommandTest : public GearModelTest {
   }
   u32 address(const Field& f) const {
     switch (f.base) {
-      case kActor0: return actor(0) + f.offset;
-      case kActor1: return actor(1) + f.offset;
-      case kRoot0: return node(0, 0) + f.offset;
-      case kRec1: return node(0, 1) + f.offset;
-      case kRec2: return node(0, 2) + f.offset;
-      case kRec3: return node(0, 3) + f.offset;
-      case kRec4: return node(0, 4) + f.offset;
-      case kRoot1: return node(1, 0) + f.offset;
-      case kRec1Of1: return node(1, 1) + f.offset;
-      case kEntry: return pool_entry(f.entry) + f.offset;
-      case kAbsolute: return f.offset;
+      case kActor0:
+        return actor(0) + f.offset;
+      case kActor1:
+        return actor(1) + f.offset;
+      case kRoot0:
+        return node(0, 0) + f.offset;
+      case kRec1:
+        return node(0, 1) + f.offset;
+      case kRec2:
+        return node(0, 2) + f.offset;
+      case kRec3:
+        return node(0, 3) + f.offset;
+      case kRec4:
+        return node(0, 4) + f.offset;
+      case kRoot1:
+        return node(1, 0) + f.offset;
+      case kRec1Of1:
+        return node(1, 1) + f.offset;
+      case kEntry:
+        return pool_entry(f.entry) + f.offset;
+      case kAbsolute:
+        return f.offset;
     }
     return 0;
   }
@@ -180,7 +205,8 @@ class CommandTest : public GearModelTest {
 
 // Three fields of s16 (or s32) in a row.
 inline std::vector<Field> triple(Base base, u32 offset, s32 x, s32 y, s32 z, u8 size = 2) {
-  return {{base, offset, size, x}, {base, offset + size, size, y}, {base, offset + 2u * size, size, z}};
+  return {
+      {base, offset, size, x}, {base, offset + size, size, y}, {base, offset + 2u * size, size, z}};
 }
 
 }  // namespace gear_model_test

@@ -1,9 +1,9 @@
 // The control-flow module's stand-in for the script commands: each logs its opcode and the
 // run's state and continues one word on, so the control instructions are seen on their own.
 #include "gear_model/gear_model.h"
-#include "runtime/memory.h"
 #include "gear_model_ids.h"
 #include "gear_model_log.h"
+#include "runtime/memory.h"
 
 using namespace gear_model_test;
 

@@ -74,7 +74,8 @@ TEST_F(Detach, TheCopyTakesSlotEightThenNineAndNothingWhenBothAreTaken) {
   EXPECT_EQ(byte(d + kSurfaceCount), 0);
   EXPECT_EQ(byte(d + kImageAnimCount), 0);
   // The source's tables and files, shared.
-  for (const u32 field : {kModelTable, kEntryTable, kSharedScript, kAnimationTable, kSharedAnimationTable, kSoundTable}) {
+  for (const u32 field : {kModelTable, kEntryTable, kSharedScript, kAnimationTable,
+                          kSharedAnimationTable, kSoundTable}) {
     EXPECT_EQ(word(d + field), word(s + field)) << field;
   }
   EXPECT_EQ(half(d + kScale), half(s + kScale));
@@ -145,7 +146,8 @@ TEST_F(Detach, DetachThenRejoinLeavesTheHeapTheSourceAndTheSlotsAsBefore) {
   EXPECT_EQ(actor(8), 0u);
   EXPECT_EQ(actor(9), 0u);
   EXPECT_EQ(heap_in_use(), heap);
-  EXPECT_EQ(bytes(nodes(0), n_off::kBytes * kRecords), block) << "the part shown by the source again";
+  EXPECT_EQ(bytes(nodes(0), n_off::kBytes * kRecords), block)
+      << "the part shown by the source again";
   EXPECT_EQ(bytes(s, kBytes), source) << "no entry called on the source";
 
   // The copy's entry 3 rejoins at once and calls the source's entry 2, which marks the call.
@@ -155,7 +157,8 @@ TEST_F(Detach, DetachThenRejoinLeavesTheHeapTheSourceAndTheSlotsAsBefore) {
   EXPECT_EQ(heap_in_use(), heap);
   EXPECT_EQ(bytes(nodes(0), n_off::kBytes * kRecords), block);
   EXPECT_EQ(shalf(s + kCallMark), 0x0041) << "the source's entry 2 ran";
-  EXPECT_EQ(word(s + kScriptPc), kScript + detach(3).at("next")) << "and the detach went on after it";
+  EXPECT_EQ(word(s + kScriptPc), kScript + detach(3).at("next"))
+      << "and the detach went on after it";
 }
 
 // A rejoin whose source slot is empty, or holds the copy itself, frees the copy, calls no

@@ -2,11 +2,11 @@
 // argument words.
 #include "gear_model/gear_model.h"
 #include "gear_model/internal.h"
+#include "gear_model_ids.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "gear_model_ids.h"
 
 using namespace gear_model_test;
 

@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "gear_model_bench_module.h"
-#include "gear_model_cloth_layout.h"
 #include "field/global_addresses.h"
 #include "gear_model/global_addresses.h"
+#include "gear_model_bench_module.h"
+#include "gear_model_cloth_layout.h"
 #include "models/global_addresses.h"
 #include "qel_testkit/console_memory.h"
 
@@ -69,9 +69,11 @@ struct Frame : BenchModule {
     for (u32 k = 1; k < kNodeCount; ++k) m.nodes.push_back({0, static_cast<u16>(k - 1)});
     m.header.shadow_half_x = m.header.shadow_half_z = 40;
     m.header.trail_count = extras ? 1 : 0;
-    const kit::Bytes script = kit::build_script_file({{kit::Bytes(4, 0)}, {kit::Bytes{0, 0}}, {}}).bytes;
+    const kit::Bytes script =
+        kit::build_script_file({{kit::Bytes(4, 0)}, {kit::Bytes{0, 0}}, {}}).bytes;
     const u32 s = place(script), f = place(kit::build_model_file(m).bytes);
-    if (s == 0 || f == 0 || !call(kCreate, {slot, s, f, 576, 256, 252, 0}) || !call(kHeapFree, {f})) return false;
+    if (s == 0 || f == 0 || !call(kCreate, {slot, s, f, 576, 256, 252, 0}) || !call(kHeapFree, {f}))
+      return false;
     const u32 a = word(kActors + 4 * slot), nodes = word(a + kNodes);
     set_byte(a + kAttached, 1);
     set(nodes + kTranslation, static_cast<u32>(200 * static_cast<s32>(slot) - 700));
@@ -115,8 +117,12 @@ void run_frame(benchmark::State& state, bool extras, u32 actors) {
   for (auto _ : state) frame.step(n++);
 }
 
-void bench_eight_actors_surfaces_and_trails(benchmark::State& state) { run_frame(state, true, kActorCount); }
-void bench_eight_actors_parts_only(benchmark::State& state) { run_frame(state, false, kActorCount); }
+void bench_eight_actors_surfaces_and_trails(benchmark::State& state) {
+  run_frame(state, true, kActorCount);
+}
+void bench_eight_actors_parts_only(benchmark::State& state) {
+  run_frame(state, false, kActorCount);
+}
 void bench_no_actors(benchmark::State& state) { run_frame(state, false, 0); }
 
 }  // namespace

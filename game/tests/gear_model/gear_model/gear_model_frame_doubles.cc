@@ -4,6 +4,8 @@
 // per call in turn; image animations are logged, a start marking its record active.
 #include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
+#include "gear_model_ids.h"
+#include "gear_model_log.h"
 #include "gte/gte.h"
 #include "models/models.h"
 #include "runtime/memory.h"
@@ -11,14 +13,11 @@
 #include "runtime/runtime.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
-#include "gear_model_ids.h"
-#include "gear_model_log.h"
 
 using namespace gear_model;
 using namespace gear_model_test;
 
 namespace {
-
 
 u32 w(s32 v) { return static_cast<u32>(v); }
 
@@ -80,8 +79,8 @@ void draw_particle(EffectSprite& p, u32 ot, u32 buffer) {
     AddPrim(ot, address_of(&q));
     return;
   }
-  const SVECTOR c[4] = {{p.x0, p.y0, p.z0, 0}, {p.x1, p.y1, p.z1, 0}, {p.x2, p.y2, p.z2, 0},
-                        {p.x3, p.y3, p.z3, 0}};
+  const SVECTOR c[4] = {
+      {p.x0, p.y0, p.z0, 0}, {p.x1, p.y1, p.z1, 0}, {p.x2, p.y2, p.z2, 0}, {p.x3, p.y3, p.z3, 0}};
   qel_gte_ldv3(address_of(&c[0]), address_of(&c[1]), address_of(&c[2]));
   qel_gte_rtpt();
   qel_gte_stsxy3(address_of(&q.x0), address_of(&q.x1), address_of(&q.x2));
@@ -122,10 +121,10 @@ void battle_step_image_anim(u32 anim, s32 steps) { log_call(kCallStepImageAnim, 
 void battle_start_image_anim(u32 anim, u32 target, u32 mode, u32 control, u32 colors, s32 x1,
                              s32 y1, s32 z1, s32 x2, s32 y2, s32 z2, s32 x, s32 y, s32 width,
                              s32 height, s32 speed, s32 divisor, s32 base, u32 curve) {
-  log_call(kCallStartImageAnim, {anim, target, mode, control, colors, w(x1), w(y1), w(z1), w(x2),
-                                 w(y2), w(z2)});
-  log_call(kCallStartImageAnimRect, {anim, w(x), w(y), w(width), w(height), w(speed), w(divisor),
-                                     w(base), curve});
+  log_call(kCallStartImageAnim,
+           {anim, target, mode, control, colors, w(x1), w(y1), w(z1), w(x2), w(y2), w(z2)});
+  log_call(kCallStartImageAnimRect,
+           {anim, w(x), w(y), w(width), w(height), w(speed), w(divisor), w(base), curve});
   at<ImageAnim>(anim).active = 1;
 }
 

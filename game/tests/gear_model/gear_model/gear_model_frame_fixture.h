@@ -8,13 +8,13 @@
 #include <map>
 #include <set>
 
+#include "field/global_addresses.h"
+#include "gear_model/global_addresses.h"
 #include "gear_model_cloth_layout.h"
 #include "gear_model_fixture.h"
 #include "gear_model_host_gte.h"
-#include "tests/gte/gte/gte_reference.h"
-#include "field/global_addresses.h"
-#include "gear_model/global_addresses.h"
 #include "gte/gte.h"
+#include "tests/gte/gte/gte_reference.h"
 
 namespace gear_model_test {
 
@@ -166,7 +166,9 @@ class FrameTest : public GearModelTest {
     set(actor_address + actor_off::kAnimFrame + 8, kEvents + offset);
     set(actor_address + actor_off::kAnimEvents, kEvents + offset);
   }
-  s16 anim(u32 actor_address, u32 field) const { return shalf(actor_address + actor_off::kAnimFrame + 2 * field); }
+  s16 anim(u32 actor_address, u32 field) const {
+    return shalf(actor_address + actor_off::kAnimFrame + 2 * field);
+  }
   u32 cursor(u32 actor_address) const { return word(actor_address + actor_off::kAnimFrame + 8); }
 
   void frame(s32 extra = 1, u32 buffer = 0) {
@@ -185,13 +187,15 @@ class FrameTest : public GearModelTest {
   std::vector<ClothLayout> give_cloth(u32 actor_address, const std::vector<ClothSetup>& setups) {
     const u32 block = place(Bytes(36 * setups.size(), 0));
     std::vector<ClothLayout> out;
-    for (u32 k = 0; k < setups.size(); ++k) out.push_back(lay_out_cloth(*this, setups[k], block + 36 * k));
+    for (u32 k = 0; k < setups.size(); ++k)
+      out.push_back(lay_out_cloth(*this, setups[k], block + 36 * k));
     set(actor_address + actor_off::kSurfaces, block);
     set_byte(actor_address + actor_off::kSurfaceCount, static_cast<u8>(setups.size()));
     return out;
   }
   std::array<s16, 3> vertex_position(const ClothLayout& l, u32 k) const {
-    return {shalf(l.vertices + 24 * k + 4), shalf(l.vertices + 24 * k + 6), shalf(l.vertices + 24 * k + 8)};
+    return {shalf(l.vertices + 24 * k + 4), shalf(l.vertices + 24 * k + 6),
+            shalf(l.vertices + 24 * k + 8)};
   }
   // A matrix of module memory, for the host models.
   HostMatrix matrix_at(u32 m) const { return {rotation_at(m), translation_at(m)}; }

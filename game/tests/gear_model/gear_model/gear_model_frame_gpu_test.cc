@@ -36,9 +36,15 @@ HostMatrix rotation_of(s32 ax, s32 ay, s32 az) {
   const s32 sx = sn(ax), cx = cs(ax), sy = sn(ay), cy = cs(ay), sz = sn(az), cz = cs(az);
   const s32 t1 = (cz * -sy) >> 12, t2 = (sz * -sy) >> 12;
   HostMatrix m;
-  m.m = {s16((cz * cy) >> 12), s16((-(cy * sz)) >> 12), s16(sy),
-         s16(((cx * sz) >> 12) - ((sx * t1) >> 12)), s16(((cz * cx) >> 12) + ((sx * t2) >> 12)), s16((-(cy * sx)) >> 12),
-         s16(((t1 * cx) >> 12) + ((sz * sx) >> 12)), s16(((cz * sx) >> 12) - ((cx * t2) >> 12)), s16((cy * cx) >> 12)};
+  m.m = {s16((cz * cy) >> 12),
+         s16((-(cy * sz)) >> 12),
+         s16(sy),
+         s16(((cx * sz) >> 12) - ((sx * t1) >> 12)),
+         s16(((cz * cx) >> 12) + ((sx * t2) >> 12)),
+         s16((-(cy * sx)) >> 12),
+         s16(((t1 * cx) >> 12) + ((sz * sx) >> 12)),
+         s16(((cz * sx) >> 12) - ((cx * t2) >> 12)),
+         s16((cy * cx) >> 12)};
   return m;
 }
 
@@ -99,15 +105,23 @@ class GpuRun : public FrameTest {
     set(node(0, 0) + n_off::kTranslation + 8, static_cast<u32>(4 * f));
     set_half(node(0, 0) + n_off::kAngles + 2, static_cast<u16>(25 * f));
     set_byte(node(0, 0) + n_off::kAnglesDirty, 1);
-    set_half(node(0, 2) + n_off::kAngles + 4, static_cast<u16>(std::lround(500 * std::sin(f / 5.0))));
+    set_half(node(0, 2) + n_off::kAngles + 4,
+             static_cast<u16>(std::lround(500 * std::sin(f / 5.0))));
     set_byte(node(0, 2) + n_off::kAnglesDirty, 1);
     set(node(2, 0) + n_off::kTranslation, static_cast<u32>(-200 + 3 * static_cast<s32>(f)));
     set(node(2, 0) + n_off::kTranslation + 4, static_cast<u32>(-100));
     set_half(node(2, 0) + n_off::kAngles + 2, static_cast<u16>(-30 * static_cast<s32>(f)));
     set_byte(node(2, 0) + n_off::kAnglesDirty, 1);
     const double turn = f / 60.0;
-    const Rotation view = {s16(std::lround(4096 * std::cos(turn))), 0, s16(std::lround(4096 * std::sin(turn))), 0, 4096, 0,
-                           s16(std::lround(-4096 * std::sin(turn))), 0, s16(std::lround(4096 * std::cos(turn)))};
+    const Rotation view = {s16(std::lround(4096 * std::cos(turn))),
+                           0,
+                           s16(std::lround(4096 * std::sin(turn))),
+                           0,
+                           4096,
+                           0,
+                           s16(std::lround(-4096 * std::sin(turn))),
+                           0,
+                           s16(std::lround(4096 * std::cos(turn)))};
     set_matrix(kView, view, {0, 40, 2400});
   }
 
@@ -132,7 +146,8 @@ class GpuRun : public FrameTest {
   std::vector<u32> chain() {
     std::vector<u32> out;
     std::set<u32> seen;
-    for (u32 p = (kOt + 4 * (kOtEntries - 1)) & kTerminator; p != kTerminator; p = word(p | kRam) & kTerminator) {
+    for (u32 p = (kOt + 4 * (kOtEntries - 1)) & kTerminator; p != kTerminator;
+         p = word(p | kRam) & kTerminator) {
       const bool first_time = seen.insert(p).second;
       EXPECT_TRUE(first_time) << "the chain loops at " << std::hex << p;
       if (!first_time) break;
@@ -160,16 +175,19 @@ class GpuRun : public FrameTest {
       const u32 a = actor(slot);
       if (p == a + kShadowQuads + 40 * buffer) return check_shadow(slot, p), true;
       for (u32 k = 1; k < 4; ++k) {
-        if (p == word(node(slot, k) + (buffer ? n_off::kPackets1 : n_off::kPackets0))) return check_part(slot, k, p), true;
+        if (p == word(node(slot, k) + (buffer ? n_off::kPackets1 : n_off::kPackets0)))
+          return check_part(slot, k, p), true;
       }
     }
     if (p >= cloth.triangles && p < cloth.triangles + 88 * cloth_triangles) {
       const u32 k = (p - cloth.triangles) / 88;
       EXPECT_EQ(p, cloth.triangles + 88 * k + 8 + 40 * buffer);
       std::array<std::array<s16, 3>, 3> v{};
-      for (u32 i = 0; i < 3; ++i) v[i] = vertex_position(cloth, half(cloth.triangles + 88 * k + 2 * i));
+      for (u32 i = 0; i < 3; ++i)
+        v[i] = vertex_position(cloth, half(cloth.triangles + 88 * k + 2 * i));
       const auto xy = project3(view, v);
-      EXPECT_EQ((std::array<u32, 3>{word(p + 8), word(p + 20), word(p + 32)}), xy) << "triangle " << k;
+      EXPECT_EQ((std::array<u32, 3>{word(p + 8), word(p + 20), word(p + 32)}), xy)
+          << "triangle " << k;
       return true;
     }
     const u32 records = word(kParticlePool);
@@ -177,27 +195,33 @@ class GpuRun : public FrameTest {
       const u32 r = records + (p - records) / sprite_off::kBytes * sprite_off::kBytes;
       EXPECT_EQ(p, r + 44 + 40 * buffer);
       std::array<std::array<s16, 3>, 4> c{};
-      for (u32 i = 0; i < 4; ++i) c[i] = {shalf(r + 8 * i), shalf(r + 8 * i + 2), shalf(r + 8 * i + 4)};
+      for (u32 i = 0; i < 4; ++i)
+        c[i] = {shalf(r + 8 * i), shalf(r + 8 * i + 2), shalf(r + 8 * i + 4)};
       const auto xy = project3(view, {c[0], c[1], c[2]});
-      EXPECT_EQ((std::array<u32, 4>{word(p + 8), word(p + 16), word(p + 24), word(p + 32)}),
-                (std::array<u32, 4>{xy[0], xy[1], xy[2], project1(view, c[3][0], c[3][1], c[3][2])}));
+      EXPECT_EQ(
+          (std::array<u32, 4>{word(p + 8), word(p + 16), word(p + 24), word(p + 32)}),
+          (std::array<u32, 4>{xy[0], xy[1], xy[2], project1(view, c[3][0], c[3][1], c[3][2])}));
       return true;
     }
     return false;
   }
 
-  HostMatrix screen_of(u32 slot) { return gte.compose(matrix_at(kView), matrix_at(node(slot, 0) + n_off::kLocal)); }
+  HostMatrix screen_of(u32 slot) {
+    return gte.compose(matrix_at(kView), matrix_at(node(slot, 0) + n_off::kLocal));
+  }
 
   void check_part(u32 slot, u32 k, u32 p) {
     const HostMatrix m = gte.compose(screen_of(slot), matrix_at(node(slot, k) + n_off::kPose));
     const s16 size = k == 1 ? 40 : 60;  // the kit file's two triangles
     const auto xy = project3(m, {{{0, 0, 0}, {size, 0, 0}, {0, size, 0}}});
-    EXPECT_EQ((std::array<u32, 3>{word(p + 8), word(p + 12), word(p + 16)}), xy) << "actor " << slot << " part " << k;
+    EXPECT_EQ((std::array<u32, 3>{word(p + 8), word(p + 12), word(p + 16)}), xy)
+        << "actor " << slot << " part " << k;
   }
 
   void check_shadow(u32 slot, u32 p) {
     const u32 a = actor(slot);
-    const HostMatrix w = gte.compose(matrix_at(node(slot, 0) + n_off::kLocal), matrix_at(node(slot, 1) + n_off::kPose));
+    const HostMatrix w = gte.compose(matrix_at(node(slot, 0) + n_off::kLocal),
+                                     matrix_at(node(slot, 1) + n_off::kPose));
     gte.load(w);
     const Vec p1 = gte.rt(0, 0, 4096), p0 = gte.rt(0, 0, 0);
     HostMatrix m = rotation_of(0, -host_ratan2(p1[2] - p0[2], p1[0] - p0[0]), 0);
@@ -212,9 +236,11 @@ class GpuRun : public FrameTest {
     const HostMatrix scaled = gte.mul(m, d);
     m.m = scaled.m;
     const s16 hx = shalf(a + kShadowHalfX), hz = shalf(a + kShadowHalfZ);
-    const std::array<std::array<s16, 3>, 4> corners = {{{hx, 0, hz}, {s16(-hx), 0, hz}, {hx, 0, s16(-hz)}, {s16(-hx), 0, s16(-hz)}}};
+    const std::array<std::array<s16, 3>, 4> corners = {
+        {{hx, 0, hz}, {s16(-hx), 0, hz}, {hx, 0, s16(-hz)}, {s16(-hx), 0, s16(-hz)}}};
     for (u32 i = 0; i < 4; ++i) {
-      EXPECT_EQ(word(p + 8 + 8 * i), project1(m, corners[i][0], corners[i][1], corners[i][2])) << "shadow corner " << i;
+      EXPECT_EQ(word(p + 8 + 8 * i), project1(m, corners[i][0], corners[i][1], corners[i][2]))
+          << "shadow corner " << i;
     }
   }
 
@@ -224,7 +250,8 @@ class GpuRun : public FrameTest {
     for (u32 slot = 0; slot < 3; ++slot) {
       if (byte(actor(slot) + kEnabled) == 0) continue;
       for (u32 k = 1; k < 4; ++k) {
-        if (shalf(node(slot, k) + n_off::kModel) != -1 && byte(node(slot, k) + n_off::kShown) != 0) {
+        if (shalf(node(slot, k) + n_off::kModel) != -1 &&
+            byte(node(slot, k) + n_off::kShown) != 0) {
           out.push_back(word(node(slot, k) + (buffer ? n_off::kPackets1 : n_off::kPackets0)));
         }
       }
@@ -235,11 +262,18 @@ class GpuRun : public FrameTest {
   void check_frame(u32 f) {
     const u32 buffer = f & 1;
     const std::vector<u32> primitives = chain();
-    for (const u32 p : primitives) EXPECT_TRUE(check_primitive(p, buffer)) << "unknown primitive " << std::hex << p;
-    shadows += static_cast<u32>(std::ranges::count(primitives, leader + kShadowQuads + 40 * buffer));
-    particles += static_cast<u32>(std::ranges::count_if(primitives, [&](u32 p) { return p >= word(kParticlePool) && p < word(kParticlePool) + 16 * 124; }));
-    triangles += static_cast<u32>(std::ranges::count_if(primitives, [&](u32 p) { return p >= cloth.triangles && p < cloth.triangles + 88 * cloth_triangles; }));
-    parts += static_cast<u32>(std::ranges::count_if(primitives, [&](u32 p) { return std::ranges::count(drawn_parts(buffer), p) != 0; }));
+    for (const u32 p : primitives)
+      EXPECT_TRUE(check_primitive(p, buffer)) << "unknown primitive " << std::hex << p;
+    shadows +=
+        static_cast<u32>(std::ranges::count(primitives, leader + kShadowQuads + 40 * buffer));
+    particles += static_cast<u32>(std::ranges::count_if(primitives, [&](u32 p) {
+      return p >= word(kParticlePool) && p < word(kParticlePool) + 16 * 124;
+    }));
+    triangles += static_cast<u32>(std::ranges::count_if(primitives, [&](u32 p) {
+      return p >= cloth.triangles && p < cloth.triangles + 88 * cloth_triangles;
+    }));
+    parts += static_cast<u32>(std::ranges::count_if(
+        primitives, [&](u32 p) { return std::ranges::count(drawn_parts(buffer), p) != 0; }));
     std::vector<u32> placed;
     for (const Placement& pl : placements) {
       placed.push_back(pl.packet);
@@ -250,7 +284,10 @@ class GpuRun : public FrameTest {
   }
 
   std::vector<u8> ram() const { return bytes(kRam, kRamBytes); }
-  std::vector<u16> vram() { (void)pixel(0, 0); return {hosted.gpu.vram().begin(), hosted.gpu.vram().end()}; }
+  std::vector<u16> vram() {
+    (void)pixel(0, 0);
+    return {hosted.gpu.vram().begin(), hosted.gpu.vram().end()};
+  }
 
   HostGte gte;
   u32 leader = 0, follower = 0, cloth_actor = 0, cloth_triangles = 0;

@@ -123,7 +123,10 @@ TEST_F(Frame, GroundHeightAndDisabledAndTablelessActors) {
   const auto poses = calls_tagged(kCallPose);
   ASSERT_EQ(poses.size(), 1u);
   EXPECT_EQ(poses[0].args[0], nodes(0));
-  for (const Placement& p : placements) EXPECT_EQ(p.packet == word(node(0, 1) + n_off::kPackets0) || p.packet == word(node(0, 3) + n_off::kPackets0), true);
+  for (const Placement& p : placements)
+    EXPECT_EQ(p.packet == word(node(0, 1) + n_off::kPackets0) ||
+                  p.packet == word(node(0, 3) + n_off::kPackets0),
+              true);
   // Frame motion: where the root started less where it ended, for every actor.
   EXPECT_EQ(sword(a + 296 + 4), 77 - (-300));
   EXPECT_EQ(sword(b + 296 + 4), 0);
@@ -158,12 +161,10 @@ TEST_F(Frame, EventLengthsByType) {
     u32 length;
   };
   const Case cases[] = {
-      {event(0, 1, {}, 20), 20},          {event(0, 2, {0, 0}, 6), 6},
-      {event(0, 2, {5, 1}, 18), 18},      {event(0, 3, {7, 0}, 6), 6},
-      {event(0, 4, {7, 1}, 28), 28},      {event(0, 5, {}, 8), 8},
-      {event(0, 6, {}, 4), 4},            {event(0, 7, {0, 9, 1}, 6), 6},
-      {event(0, 8, {0, 0, 0}, 10), 10},   {event(0, 9, {5, 0}, 6), 6},
-      {event(0, 9, {5, 1}, 28), 28},
+      {event(0, 1, {}, 20), 20},   {event(0, 2, {0, 0}, 6), 6},    {event(0, 2, {5, 1}, 18), 18},
+      {event(0, 3, {7, 0}, 6), 6}, {event(0, 4, {7, 1}, 28), 28},  {event(0, 5, {}, 8), 8},
+      {event(0, 6, {}, 4), 4},     {event(0, 7, {0, 9, 1}, 6), 6}, {event(0, 8, {0, 0, 0}, 10), 10},
+      {event(0, 9, {5, 0}, 6), 6}, {event(0, 9, {5, 1}, 28), 28},
   };
   const u32 a = make_actor(0);
   for (const Case& c : cases) {
@@ -178,7 +179,8 @@ TEST_F(Frame, EventLengthsByType) {
 
 TEST_F(Frame, TwoEventsOnOneFrameFireInOrderAndALateOneWaitsForTheWrap) {
   const u32 a = make_actor(0);
-  set_timeline(a, {event(2, 7, {0, 1, 0}, 6), event(2, 7, {0, 1, 1}, 6), event(1, 7, {0, 2, 0}, 6)}, 5);
+  set_timeline(a, {event(2, 7, {0, 1, 0}, 6), event(2, 7, {0, 1, 1}, 6), event(1, 7, {0, 2, 0}, 6)},
+               5);
   frame();
   frame();
   EXPECT_EQ(byte(node(0, 1) + n_off::kShown), 1);
@@ -199,7 +201,8 @@ TEST_F(Frame, UnknownTypesAreNotConsumedAndHoldTheTimelineUntilTheWrap) {
   const u32 a = make_actor(0);
   for (const u8 type : {u8{0}, u8{10}, u8{200}}) {
     SCOPED_TRACE(static_cast<int>(type));
-    set_timeline(a, {event(0, type, {}, 6), event(0, 7, {0, 1, 0}, 6), event(1, 7, {0, 2, 0}, 6)}, 3);
+    set_timeline(a, {event(0, type, {}, 6), event(0, 7, {0, 1, 0}, 6), event(1, 7, {0, 2, 0}, 6)},
+                 3);
     set_byte(node(0, 1) + n_off::kShown, 1);
     set_byte(node(0, 2) + n_off::kShown, 1);
     frame();
@@ -224,7 +227,8 @@ TEST_F(Frame, ShowEventBoundsItsRecord) {
   EXPECT_EQ(cursor(a), kEvents + 12);
 }
 
-Bytes anchor_event(u8 anchor, u8 world, u8 part, std::array<u8, 3> rgb, std::array<s16, 3> offset, s16 active) {
+Bytes anchor_event(u8 anchor, u8 world, u8 part, std::array<u8, 3> rgb, std::array<s16, 3> offset,
+                   s16 active) {
   Bytes e = event(0, 2, {anchor, 1, world, part, rgb[0], rgb[1], rgb[2]}, 18);
   for (u32 i = 0; i < 3; ++i) put_half(e, 10 + 2 * i, offset[i]);
   put_half(e, 16, active);
@@ -238,9 +242,10 @@ TEST_F(Frame, AnchorEventsPlaceAnchorsAndColourTheLightColumns) {
   set_byte(a + kAttached, 1);
   set(node(3, 1) + n_off::kTranslation, 30);
   set(node(3, 1) + n_off::kTranslation + 4, 40);
-  set_timeline(a, {anchor_event(0, 1, 0, {1, 2, 3}, {11, -22, 33}, 1),
-                   anchor_event(1, 0, 0, {16, 32, 255}, {5, 6, 7}, 9),
-                   anchor_event(2, 0, 0, {9, 9, 9}, {1, 1, 1}, 1)},
+  set_timeline(a,
+               {anchor_event(0, 1, 0, {1, 2, 3}, {11, -22, 33}, 1),
+                anchor_event(1, 0, 0, {16, 32, 255}, {5, 6, 7}, 9),
+                anchor_event(2, 0, 0, {9, 9, 9}, {1, 1, 1}, 1)},
                -1);
   frame();
   EXPECT_EQ(cursor(a), kEvents + 3 * 18) << "anchor 2 is consumed";
@@ -249,7 +254,8 @@ TEST_F(Frame, AnchorEventsPlaceAnchorsAndColourTheLightColumns) {
   EXPECT_EQ(shalf(t1 + 16), 3) << "the actor's own index";
   EXPECT_EQ(shalf(t0 + 6), 1);
   EXPECT_EQ(shalf(t1 + 6), 9);
-  EXPECT_EQ((std::array<s16, 3>{shalf(t0), shalf(t0 + 2), shalf(t0 + 4)}), (std::array<s16, 3>{11, -22, 33}));
+  EXPECT_EQ((std::array<s16, 3>{shalf(t0), shalf(t0 + 2), shalf(t0 + 4)}),
+            (std::array<s16, 3>{11, -22, 33}));
   // Record 1's place (its translation; the root unturned at scale 1.0) plus the offset.
   EXPECT_EQ((std::array<s16, 3>{shalf(t1), shalf(t1 + 2), shalf(t1 + 4)}),
             (std::array<s16, 3>{1000 + 30 + 5, 40 + 6, -500 + 7}));
@@ -322,11 +328,26 @@ TEST_F(Frame, ImageAnimationEventsStartWithTheirArgumentsAndStop) {
     std::array<s32, 6> sources;  // x1, y1, x2, y2, z2, and x again for the rectangle
   };
   const Case cases[] = {
-      {image_event(0, 1, 0x01, 1, {10, 20, 30, 40, 50}, 0x21), anims + 48, 1, 0x721, 0, 0x801E08D4,
+      {image_event(0, 1, 0x01, 1, {10, 20, 30, 40, 50}, 0x21),
+       anims + 48,
+       1,
+       0x721,
+       0,
+       0x801E08D4,
        {10, 20, 30, 40, 50, 10}},
-      {image_event(1, 7, 0x84, 9, {10, 20, 30, 40, 50}, 0x12), 0, 4, 0x712, kColors, 0x801E0850,
+      {image_event(1, 7, 0x84, 9, {10, 20, 30, 40, 50}, 0x12),
+       0,
+       4,
+       0x712,
+       kColors,
+       0x801E0850,
        {74, 220, 94, 240, 50, 74}},
-      {image_event(2, 0, 0x80, 3, {1, 2, 3, 4, 5}, 0x21), anims, 0, 0x721, 0, 0x801E0988,
+      {image_event(2, 0, 0x80, 3, {1, 2, 3, 4, 5}, 0x21),
+       anims,
+       0,
+       0x721,
+       0,
+       0x801E0988,
        {65, 202, 3, 4, 5, 65}},
   };
   for (const Case& c : cases) {
@@ -345,7 +366,8 @@ TEST_F(Frame, ImageAnimationEventsStartWithTheirArgumentsAndStop) {
     EXPECT_EQ(s[2], c.mode);
     EXPECT_EQ(s[3], c.control);
     EXPECT_EQ(s[4], c.colors);
-    EXPECT_EQ((std::array<s32, 6>{s32(s[5]), s32(s[6]), s32(s[8]), s32(s[9]), s32(s[10]), s32(rects[0].args[1])}),
+    EXPECT_EQ((std::array<s32, 6>{s32(s[5]), s32(s[6]), s32(s[8]), s32(s[9]), s32(s[10]),
+                                  s32(rects[0].args[1])}),
               c.sources);
     EXPECT_EQ(s[7], 0u);
     EXPECT_EQ(rects[0].args[2], s[6]);
@@ -356,11 +378,13 @@ TEST_F(Frame, ImageAnimationEventsStartWithTheirArgumentsAndStop) {
   clear_calls();
   frame();
   ASSERT_EQ(calls_tagged(kCallStepImageAnim).size(), 3u);
-  EXPECT_EQ(calls_tagged(kCallStepImageAnim)[2].args, (std::vector<u32>{anims + 96, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(calls_tagged(kCallStepImageAnim)[2].args,
+            (std::vector<u32>{anims + 96, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
   // Already active: consumed, nothing started; a stop with the short form; a k past the count.
-  set_timeline(a, {image_event(0, 1, 0x01, 1, {1, 1, 1, 1, 1}, 0x11), event(0, 9, {1, 0}, 6),
-                   image_event(3, 0, 0, 0, {1, 1, 1, 1, 1}, 0x11)},
+  set_timeline(a,
+               {image_event(0, 1, 0x01, 1, {1, 1, 1, 1, 1}, 0x11), event(0, 9, {1, 0}, 6),
+                image_event(3, 0, 0, 0, {1, 1, 1, 1, 1}, 0x11)},
                -1);
   clear_calls();
   frame();
@@ -375,7 +399,8 @@ TEST_F(Frame, RelativeImageEventOnAnActorWithoutTextureAreaIsNotConsumed) {
   m.header.image_anim_count = 1;
   const u32 a = make_actor(0, m);
   set_half(a + kVramX, static_cast<u16>(-1));
-  set_timeline(a, {image_event(0, 0, 0x81, 0, {1, 2, 3, 4, 5}, 0x11), event(0, 7, {0, 1, 0}, 6)}, 4);
+  set_timeline(a, {image_event(0, 0, 0x81, 0, {1, 2, 3, 4, 5}, 0x11), event(0, 7, {0, 1, 0}, 6)},
+               4);
   clear_calls();
   frame();
   EXPECT_EQ(cursor(a), kEvents);
@@ -429,7 +454,9 @@ TEST_F(Frame, FollowersTakeTheLeadersNodePlaceAndItsEnabledUnlessTheyKeepTheirOw
   EXPECT_EQ(byte(keeper + kEnabled), 1) << "flag 0x0010";
   std::set<u32> drawn;
   for (const Placement& p : placements) drawn.insert(p.packet);
-  EXPECT_TRUE(drawn.count(word(node(2, 1) + n_off::kPackets1)) + drawn.count(word(node(2, 1) + n_off::kPackets0)) > 0);
+  EXPECT_TRUE(drawn.count(word(node(2, 1) + n_off::kPackets1)) +
+                  drawn.count(word(node(2, 1) + n_off::kPackets0)) >
+              0);
   EXPECT_EQ(drawn.count(word(node(1, 1) + n_off::kPackets0)), 0u);
 
   call(kFree, {0});
@@ -469,7 +496,10 @@ TEST_F(Frame, ShadowShrinksAsTheActorRisesAndSortsByItsNearestCorner) {
     s32 scale;  // of the quad
   };
   // h = (ground - y) / 4 toward zero; 0 once 4 x scale above; bigger than scale below.
-  const Case cases[] = {{100, 2048}, {100 - 4 * 2048, 0}, {100 - 4 * 3000, 0}, {100 - 403, 2048 - 100},
+  const Case cases[] = {{100, 2048},
+                        {100 - 4 * 2048, 0},
+                        {100 - 4 * 3000, 0},
+                        {100 - 403, 2048 - 100},
                         {100 + 400, 2048 + 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.root_y);
@@ -545,8 +575,15 @@ TEST_F(Frame, PartsAreDrawnWithTheirScreenAndLightMatricesAndBillboardsFaceTheVi
   set_half(a + kScale, 4096);
   // The view turned about x, the root about y.
   const double t = 0.6;
-  const Rotation view = {4096, 0, 0, 0, s16(std::lround(4096 * std::cos(t))), s16(std::lround(-4096 * std::sin(t))),
-                         0, s16(std::lround(4096 * std::sin(t))), s16(std::lround(4096 * std::cos(t)))};
+  const Rotation view = {4096,
+                         0,
+                         0,
+                         0,
+                         s16(std::lround(4096 * std::cos(t))),
+                         s16(std::lround(-4096 * std::sin(t))),
+                         0,
+                         s16(std::lround(4096 * std::sin(t))),
+                         s16(std::lround(4096 * std::cos(t)))};
   set_matrix(kView, view, {10, 20, 3000});
   set_matrix(kLight, {3000, 1000, -2000, 500, 4000, 100, -1200, 700, 2500}, {0, 0, 0});
   set_half(node(0, 0) + n_off::kAngles + 2, 300);
@@ -575,8 +612,10 @@ TEST_F(Frame, PartsAreDrawnWithTheirScreenAndLightMatricesAndBillboardsFaceTheVi
     EXPECT_EQ(s, screen.m);
     EXPECT_EQ(p.translation, gte.compose(screen, pose).t);
     // The part's light matrix: the light turned into the root's pose, then the part's.
-    const HostMatrix light = gte.mul(gte.mul(matrix_at(kLight), matrix_at(node(0, 0) + n_off::kPose)), pose);
-    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(word(kGteControl + 4 * (8 + i)), HostGte::pair(light.m[2 * i], light.m[2 * i + 1]));
+    const HostMatrix light =
+        gte.mul(gte.mul(matrix_at(kLight), matrix_at(node(0, 0) + n_off::kPose)), pose);
+    for (u32 i = 0; i < 4; ++i)
+      EXPECT_EQ(word(kGteControl + 4 * (8 + i)), HostGte::pair(light.m[2 * i], light.m[2 * i + 1]));
     if (billboard == 0) {
       EXPECT_EQ(p.rotation, gte.compose(screen, pose).m);
       continue;

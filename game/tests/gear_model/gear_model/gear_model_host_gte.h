@@ -32,7 +32,9 @@ class HostGte {
     st.regs[32 + 29] = static_cast<u32>(zsf3);
   }
   void set_control(u32 reg, u32 v) { st.regs[32 + reg] = v; }
-  static u32 pair(s32 lo, s32 hi) { return (static_cast<u32>(lo) & 0xFFFF) | static_cast<u32>(hi) << 16; }
+  static u32 pair(s32 lo, s32 hi) {
+    return (static_cast<u32>(lo) & 0xFFFF) | static_cast<u32>(hi) << 16;
+  }
   void set_rotation(const std::array<s16, 9>& r, u32 first = 0) {
     st.regs[32 + first + 0] = pair(r[0], r[1]);
     st.regs[32 + first + 1] = pair(r[2], r[3]);
@@ -89,7 +91,8 @@ class HostGte {
     set_rotation(a.m);
     set_v(0, b.t[0], b.t[1], b.t[2]);
     run(0x00086012);
-    for (u32 i = 0; i < 3; ++i) out.t[i] = static_cast<s32>(static_cast<u32>(a.t[i]) + static_cast<u32>(d(25 + i)));
+    for (u32 i = 0; i < 3; ++i)
+      out.t[i] = static_cast<s32>(static_cast<u32>(a.t[i]) + static_cast<u32>(d(25 + i)));
     return out;
   }
 
@@ -97,7 +100,8 @@ class HostGte {
   static std::pair<s32, u32> mantissa(s32 value) {
     const u32 count = static_cast<u32>(std::countl_zero(static_cast<u32>(value)));
     const u32 even = count & ~1u;
-    const s32 index = count <= 23 ? value >> (24 - even) : static_cast<s32>(static_cast<u32>(value) << ((even - 24) & 31));
+    const s32 index = count <= 23 ? value >> (24 - even)
+                                  : static_cast<s32>(static_cast<u32>(value) << ((even - 24) & 31));
     return {index, even};
   }
   static s32 square_root(s32 a) {
@@ -112,7 +116,8 @@ class HostGte {
     run(0x4AA00428);
     const s32 sum = d(25) + d(26) + d(27);
     const auto [index, even] = mantissa(sum);
-    st.regs[8] = static_cast<u32>(static_cast<s32>(qel_testkit::geometry_tables::inverse_root(static_cast<u32>(index))));
+    st.regs[8] = static_cast<u32>(
+        static_cast<s32>(qel_testkit::geometry_tables::inverse_root(static_cast<u32>(index))));
     set_ir(v[0], v[1], v[2]);
     run(0x4B90003D);
     const u32 shift = static_cast<u32>((30 - static_cast<s32>(even)) >> 1) & 31;
@@ -135,9 +140,11 @@ inline std::int32_t host_ratan2(std::int32_t y, std::int32_t x) {
   const std::int64_t a = y < 0 ? -std::int64_t{y} : y, b = x < 0 ? -std::int64_t{x} : x;
   std::int32_t angle;
   if (a < b) {
-    angle = tables::arctangent(static_cast<std::uint32_t>(a < (1 << 21) ? (a << 10) / b : a / (b >> 10)));
+    angle = tables::arctangent(
+        static_cast<std::uint32_t>(a < (1 << 21) ? (a << 10) / b : a / (b >> 10)));
   } else {
-    angle = 1024 - tables::arctangent(static_cast<std::uint32_t>(b < (1 << 21) ? (b << 10) / a : b / (a >> 10)));
+    angle = 1024 - tables::arctangent(
+                       static_cast<std::uint32_t>(b < (1 << 21) ? (b << 10) / a : b / (a >> 10)));
   }
   if (x < 0) angle = 2048 - angle;
   return y < 0 ? -angle : angle;

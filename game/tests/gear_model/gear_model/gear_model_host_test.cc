@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "gear_model_command_fixture.h"
-#include "tests/gte/gte/gte_reference.h"
 #include "system/global_addresses.h"
+#include "tests/gte/gte/gte_reference.h"
 
 namespace gear_model_test {
 namespace gear_model_host_test {
@@ -43,7 +43,8 @@ std::array<s32, 3> apply(const Matrix& m, std::array<s16, 3> v) {
   st.regs[0] = pair(v[0], v[1]);
   st.regs[1] = static_cast<u32>(static_cast<s32>(v[2]));
   gte_test::reference_execute(st, 0x00086012);
-  return {static_cast<s32>(st.regs[25]), static_cast<s32>(st.regs[26]), static_cast<s32>(st.regs[27])};
+  return {static_cast<s32>(st.regs[25]), static_cast<s32>(st.regs[26]),
+          static_cast<s32>(st.regs[27])};
 }
 
 class HostChecked : public CommandTest {};
@@ -86,7 +87,9 @@ TEST_F(HostChecked, Command37KeepsTheFollowerWhereItStands) {
     ASSERT_EQ(projections.size(), 3u);
     const std::array<std::array<s32, 3>, 3> pairs[] = {{d, y, z}, {d, z, x}, {d, x, y}};
     for (u32 k = 0; k < 3; ++k) {
-      for (u32 i = 0; i < 9; ++i) EXPECT_EQ(static_cast<s32>(projections[k].args[i]), pairs[k][i / 3][i % 3]) << k << " " << i;
+      for (u32 i = 0; i < 9; ++i)
+        EXPECT_EQ(static_cast<s32>(projections[k].args[i]), pairs[k][i / 3][i % 3])
+            << k << " " << i;
       EXPECT_EQ(static_cast<s16>(projections[k].args[9]), c.scale);
     }
 
@@ -96,7 +99,8 @@ TEST_F(HostChecked, Command37KeepsTheFollowerWhereItStands) {
     for (u32 i = 0; i < 3; ++i) {
       double back = c.node_at[i];
       for (u32 j = 0; j < 3; ++j) back += r[i][j] / 4096.0 * offset[j] * c.scale / 4096.0;
-      const double length = std::sqrt(double(d[0]) * d[0] + double(d[1]) * d[1] + double(d[2]) * d[2]);
+      const double length =
+          std::sqrt(double(d[0]) * d[0] + double(d[1]) * d[1] + double(d[2]) * d[2]);
       EXPECT_NEAR(back, c.follower_at[i], 3.0 + length / 500.0) << i;
     }
   }
@@ -135,7 +139,8 @@ TEST_F(HostChecked, Command26MovesTheRectangleInVideoMemory) {
   run_script(none);
   EXPECT_EQ(word(actor(0) + kScriptPc), kScript + none.at("next"));
   (void)pixel(0, 0);
-  EXPECT_TRUE(std::equal(before.begin(), before.end(), hosted.gpu.vram().begin())) << "nothing moved";
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), hosted.gpu.vram().begin()))
+      << "nothing moved";
 }
 
 }  // namespace

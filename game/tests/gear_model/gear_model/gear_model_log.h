@@ -2,9 +2,9 @@
 // arguments per call, in the host area the fixture reads.
 #pragma once
 
+#include "gear_model_ids.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
-#include "gear_model_ids.h"
 
 namespace gear_model_test {
 

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "gear_model_fixture.h"
-#include "tests/gte/gte/gte_reference.h"
 #include "system/global_addresses.h"
+#include "tests/gte/gte/gte_reference.h"
 
 namespace gear_model_test {
 namespace gear_model_script_test {
@@ -73,10 +73,14 @@ class Script : public GearModelTest {
   u32 entry_address(u32 slot, u32 d) const { return scripts[slot] + layouts[slot].entries[d]; }
   u32 base(Base b) const {
     switch (b) {
-      case kActor: return actor(0);
-      case kRoot: return nodes(0);
-      case kRecord1: return node(0, 1);
-      case kOther: return actor(1);
+      case kActor:
+        return actor(0);
+      case kRoot:
+        return nodes(0);
+      case kRecord1:
+        return node(0, 1);
+      case kOther:
+        return actor(1);
     }
     return 0;
   }
@@ -114,20 +118,45 @@ std::vector<Case> cases() {
   a = {};
   a.label("w").op(1, 0, {3});
   park(a);
-  add({"a wait on an entry call counts nothing", a, {{kActor, kWaitTicks, 2, 2}}, -1, 1, "w", {{kActor, kWaitTicks, 2, 2}}});
+  add({"a wait on an entry call counts nothing",
+       a,
+       {{kActor, kWaitTicks, 2, 2}},
+       -1,
+       1,
+       "w",
+       {{kActor, kWaitTicks, 2, 2}}});
   add({"a wait counts the ticks", a, {}, 0, 2, "w", {{kActor, kWaitTicks, 2, 2}}});
   a = {};
   a.op(1, 0, {3}).label("w2").op(1, 0, {1});
   park(a);
-  add({"a wait that passes leaves no ticks to the next", a, {{kActor, kWaitTicks, 2, 2}}, 0, 1, "w2", {{kActor, kWaitTicks, 2, 0}}});
+  add({"a wait that passes leaves no ticks to the next",
+       a,
+       {{kActor, kWaitTicks, 2, 2}},
+       0,
+       1,
+       "w2",
+       {{kActor, kWaitTicks, 2, 0}}});
   a = {};
   a.op(1, 0, {3}).op(1, 0, {0}).op(kMarker);
   park(a);
-  add({"the next wait passes only with n of 0", a, {{kActor, kWaitTicks, 2, 2}}, 0, 1, "park", {{kActor, kWaitTicks, 2, 0}}, 1});
+  add({"the next wait passes only with n of 0",
+       a,
+       {{kActor, kWaitTicks, 2, 2}},
+       0,
+       1,
+       "park",
+       {{kActor, kWaitTicks, 2, 0}},
+       1});
   a = {};
   a.op(109, 1);
   park(a);
-  add({"no ticks, no run", a, {{kActor, kTimerWatch, 4, 0x10000}, {kActor, kTimer, 2, 0}}, 0, 0, nullptr, {{kActor, kSignal, 1, 0}, {kActor, kTimer, 2, 0}}});
+  add({"no ticks, no run",
+       a,
+       {{kActor, kTimerWatch, 4, 0x10000}, {kActor, kTimer, 2, 0}},
+       0,
+       0,
+       nullptr,
+       {{kActor, kSignal, 1, 0}, {kActor, kTimer, 2, 0}}});
 
   // Tween waits.
   a = {};
@@ -139,19 +168,61 @@ std::vector<Case> cases() {
   a.label("t").op(33, 7);
   park(a);
   add({"33 waits on its tag", a, {}, 0x001, 1, "t", {{kActor, kWaitTag, 2, 7}}});
-  add({"33 passes when the tagged tween is not running", a, {}, 0x100, 1, "park", {{kActor, kWaitTag, 2, 7}}});
+  add({"33 passes when the tagged tween is not running",
+       a,
+       {},
+       0x100,
+       1,
+       "park",
+       {{kActor, kWaitTag, 2, 7}}});
   a = {};
   a.label("r").op(34, 5, {2});
   park(a);
-  add({"34 on an entry call keeps its tag", a, {{kActor, kWaitTag, 2, 9}}, -1, 1, "r", {{kActor, kWaitTag, 2, 9}, {kActor, kRepeatTicks, 2, 0}}});
-  add({"34 counts the tagged cycles", a, {}, 0x004, 1, "r", {{kActor, kWaitTag, 2, 5}, {kActor, kRepeatTicks, 2, 1}}});
-  add({"34 passes on the nth cycle", a, {{kActor, kRepeatTicks, 2, 1}}, 0x004, 1, "park", {{kActor, kRepeatTicks, 2, 0}}});
+  add({"34 on an entry call keeps its tag",
+       a,
+       {{kActor, kWaitTag, 2, 9}},
+       -1,
+       1,
+       "r",
+       {{kActor, kWaitTag, 2, 9}, {kActor, kRepeatTicks, 2, 0}}});
+  add({"34 counts the tagged cycles",
+       a,
+       {},
+       0x004,
+       1,
+       "r",
+       {{kActor, kWaitTag, 2, 5}, {kActor, kRepeatTicks, 2, 1}}});
+  add({"34 passes on the nth cycle",
+       a,
+       {{kActor, kRepeatTicks, 2, 1}},
+       0x004,
+       1,
+       "park",
+       {{kActor, kRepeatTicks, 2, 0}}});
   a = {};
   a.label("r").op(34, 255, {2});
   park(a);
-  add({"34 with 255 counts any cycle", a, {{kActor, kWaitTag, 2, 9}}, 0x400, 1, "r", {{kActor, kWaitTag, 2, 9}, {kActor, kRepeatTicks, 2, 1}}});
-  add({"34 with 255 passes on the nth", a, {{kActor, kRepeatTicks, 2, 1}}, 0x400, 1, "park", {{kActor, kRepeatTicks, 2, 0}}});
-  add({"34 with 255 waits without a cycle", a, {{kActor, kRepeatTicks, 2, 1}}, 0x004, 1, "r", {{kActor, kRepeatTicks, 2, 1}}});
+  add({"34 with 255 counts any cycle",
+       a,
+       {{kActor, kWaitTag, 2, 9}},
+       0x400,
+       1,
+       "r",
+       {{kActor, kWaitTag, 2, 9}, {kActor, kRepeatTicks, 2, 1}}});
+  add({"34 with 255 passes on the nth",
+       a,
+       {{kActor, kRepeatTicks, 2, 1}},
+       0x400,
+       1,
+       "park",
+       {{kActor, kRepeatTicks, 2, 0}}});
+  add({"34 with 255 waits without a cycle",
+       a,
+       {{kActor, kRepeatTicks, 2, 1}},
+       0x004,
+       1,
+       "r",
+       {{kActor, kRepeatTicks, 2, 1}}});
 
   // Distances: the root at the origin, `target` 500 away.
   const std::vector<Field> far = {{kActor, kTarget, 2, 300}, {kActor, kTarget + 4, 2, 400}};
@@ -165,7 +236,13 @@ std::vector<Case> cases() {
   a = {};
   a.label("d").op(40, 200, {kit::Assembler::pair(1, 6)});
   park(a);
-  add({"40 waits while 500 units are not below 200", a, with(far, {{kActor, kDistanceUnit, 2, 0}}), 0, 1, "d", {{kActor, kDistanceUnit, 2, 1}}});
+  add({"40 waits while 500 units are not below 200",
+       a,
+       with(far, {{kActor, kDistanceUnit, 2, 0}}),
+       0,
+       1,
+       "d",
+       {{kActor, kDistanceUnit, 2, 1}}});
   add({"40 passes within range", a, with(far, {{kActor, kDistanceUnit, 2, 3}}), 0, 1, "park", {}});
   a = {};
   a.label("d").op(41, 200, {kit::Assembler::pair(1, 6)});
@@ -182,37 +259,104 @@ std::vector<Case> cases() {
   a = {};
   a.label("d").op(42);
   park(a);
-  add({"42 waits while the target is not nearer than the unit", a, with(far, {{kActor, kDistanceUnit, 2, 400}}), 0, 1, "d", {}});
+  add({"42 waits while the target is not nearer than the unit",
+       a,
+       with(far, {{kActor, kDistanceUnit, 2, 400}}),
+       0,
+       1,
+       "d",
+       {}});
   add({"42 passes nearer", a, with(far, {{kActor, kDistanceUnit, 2, 600}}), 0, 1, "park", {}});
-  add({"42 waits at exactly the unit", a, with(exact, {{kActor, kDistanceUnit, 2, 240}}), 0, 1, "d", {}});
-  add({"42 waits with the unit one short", a, with(exact, {{kActor, kDistanceUnit, 2, 239}}), 0, 1, "d", {}});
-  add({"42 passes with the unit one over", a, with(exact, {{kActor, kDistanceUnit, 2, 241}}), 0, 1, "park", {}});
+  add({"42 waits at exactly the unit",
+       a,
+       with(exact, {{kActor, kDistanceUnit, 2, 240}}),
+       0,
+       1,
+       "d",
+       {}});
+  add({"42 waits with the unit one short",
+       a,
+       with(exact, {{kActor, kDistanceUnit, 2, 239}}),
+       0,
+       1,
+       "d",
+       {}});
+  add({"42 passes with the unit one over",
+       a,
+       with(exact, {{kActor, kDistanceUnit, 2, 241}}),
+       0,
+       1,
+       "park",
+       {}});
   a = {};
   a.label("d").op(43);
   park(a);
-  add({"43 passes beyond the unit", a, with(far, {{kActor, kDistanceUnit, 2, 400}}), 0, 1, "park", {}});
+  add({"43 passes beyond the unit",
+       a,
+       with(far, {{kActor, kDistanceUnit, 2, 400}}),
+       0,
+       1,
+       "park",
+       {}});
   add({"43 waits within the unit", a, with(far, {{kActor, kDistanceUnit, 2, 600}}), 0, 1, "d", {}});
-  add({"43 waits at exactly the unit", a, with(exact, {{kActor, kDistanceUnit, 2, 240}}), 0, 1, "d", {}});
-  add({"43 passes with the unit one short", a, with(exact, {{kActor, kDistanceUnit, 2, 239}}), 0, 1, "park", {}});
-  add({"43 waits with the unit one over", a, with(exact, {{kActor, kDistanceUnit, 2, 241}}), 0, 1, "d", {}});
+  add({"43 waits at exactly the unit",
+       a,
+       with(exact, {{kActor, kDistanceUnit, 2, 240}}),
+       0,
+       1,
+       "d",
+       {}});
+  add({"43 passes with the unit one short",
+       a,
+       with(exact, {{kActor, kDistanceUnit, 2, 239}}),
+       0,
+       1,
+       "park",
+       {}});
+  add({"43 waits with the unit one over",
+       a,
+       with(exact, {{kActor, kDistanceUnit, 2, 241}}),
+       0,
+       1,
+       "d",
+       {}});
 
   // Watches.
   a = {};
   a.op(46, 1, {"arrive"}).op(54, 1, {9, "timer"}).op(55, 1, {"land"}).op(kMarker);
   park(a).label("arrive").op(0).label("timer").op(0).label("land").op(0);
   const auto address = [&](const char* label) { return static_cast<s32>(kScript + a.at(label)); };
-  add({"46, 54 and 55 arm the watches", a, {{kActor, kDistanceUnit, 2, 77}, {kActor, kTimer, 2, 5}}, 0, 1, "park",
-       {{kActor, kArrivalDistance, 2, 77}, {kActor, kTimer, 2, 0}, {kActor, kTimerLimit, 2, 9},
-        {kActor, kArrivalWatch, 4, address("arrive")}, {kActor, kTimerWatch, 4, address("timer")},
-        {kActor, kLandingWatch, 4, address("land")}}, 1});
+  add({"46, 54 and 55 arm the watches",
+       a,
+       {{kActor, kDistanceUnit, 2, 77}, {kActor, kTimer, 2, 5}},
+       0,
+       1,
+       "park",
+       {{kActor, kArrivalDistance, 2, 77},
+        {kActor, kTimer, 2, 0},
+        {kActor, kTimerLimit, 2, 9},
+        {kActor, kArrivalWatch, 4, address("arrive")},
+        {kActor, kTimerWatch, 4, address("timer")},
+        {kActor, kLandingWatch, 4, address("land")}},
+       1});
   a = {};
   a.op(46, 0, {4}).op(54, 0, {9, 4}).op(55, 0, {4});
   park(a);
   // Armed watches that do not fire in this run: the target beyond reach, the root above the
   // ground, the timer short of its limit.
-  add({"with arg 0 they disarm", a, {{kActor, kArrivalWatch, 4, 1}, {kActor, kTimerWatch, 4, 1}, {kActor, kLandingWatch, 4, 1},
-                                     {kActor, kArrivalDistance, 2, -1}, {kActor, kTimerLimit, 2, 100}}, 0, 1, "park",
-       {{kActor, kArrivalWatch, 4, 0}, {kActor, kTimerWatch, 4, 0}, {kActor, kLandingWatch, 4, 0}}});
+  add({"with arg 0 they disarm",
+       a,
+       {{kActor, kArrivalWatch, 4, 1},
+        {kActor, kTimerWatch, 4, 1},
+        {kActor, kLandingWatch, 4, 1},
+        {kActor, kArrivalDistance, 2, -1},
+        {kActor, kTimerLimit, 2, 100}},
+       0,
+       1,
+       "park",
+       {{kActor, kArrivalWatch, 4, 0},
+        {kActor, kTimerWatch, 4, 0},
+        {kActor, kLandingWatch, 4, 0}}});
 
   // Flow.
   a = {};
@@ -238,14 +382,33 @@ std::vector<Case> cases() {
   a = {};
   a.op(92, 0, {"there"}).op(kMarker);
   park(a).label("there").op(0);
-  add({"92 jumps when the root stands on the target", a, {{kRoot, n_off::kTranslation, 4, -3}, {kActor, kTarget, 2, -3}}, 0, 1, "there", {}});
-  add({"92 goes on elsewhere", a, {{kRoot, n_off::kTranslation, 4, 65533}, {kActor, kTarget, 2, -3}}, 0, 1, "park", {}, 1});
+  add({"92 jumps when the root stands on the target",
+       a,
+       {{kRoot, n_off::kTranslation, 4, -3}, {kActor, kTarget, 2, -3}},
+       0,
+       1,
+       "there",
+       {}});
+  add({"92 goes on elsewhere",
+       a,
+       {{kRoot, n_off::kTranslation, 4, 65533}, {kActor, kTarget, 2, -3}},
+       0,
+       1,
+       "park",
+       {},
+       1});
 
   // Marks, signals and the disc.
   a = {};
   a.op(111, 1).op(112, 0, {"marked"});
   park(a).label("marked").op(0);
-  add({"111 takes the mask and 112 jumps on it", a, {}, 0, 1, "marked", {{kActor, kCallMark, 2, 0x00C5}}});
+  add({"111 takes the mask and 112 jumps on it",
+       a,
+       {},
+       0,
+       1,
+       "marked",
+       {{kActor, kCallMark, 2, 0x00C5}}});
   a = {};
   a.op(111, 0).op(112, 0, {"marked"});
   park(a).label("marked").op(0);
@@ -253,7 +416,13 @@ std::vector<Case> cases() {
   a = {};
   a.op(109, 3).label("s").op(110, 1, {1});
   park(a);
-  add({"110 waits while the other's signal is op1", a, {{kOther, kSignal, 1, 1}}, 0, 1, "s", {{kActor, kSignal, 1, 1}}});
+  add({"110 waits while the other's signal is op1",
+       a,
+       {{kOther, kSignal, 1, 1}},
+       0,
+       1,
+       "s",
+       {{kActor, kSignal, 1, 1}}});
   add({"110 goes on otherwise", a, {{kOther, kSignal, 1, 0}}, 0, 1, "park", {}});
   a = {};
   a.label("s").op(110, 7, {0});
@@ -275,12 +444,22 @@ std::vector<Case> cases() {
   a = {};
   a.op(31, 1).label("other").op(1, 0, {9});
   park(a);
-  add({"after 31 the script parks in the other actor", a, {}, 0, 1, nullptr,
+  add({"after 31 the script parks in the other actor",
+       a,
+       {},
+       0,
+       1,
+       nullptr,
        {{kActor, kWaitTicks, 2, 0}, {kOther, kWaitTicks, 2, 1}}});
   a = {};
   a.op(31, 250).label("w").op(1, 0, {9});
   park(a);
-  add({"31 with reference 250 names no actor and keeps the current one", a, {}, 0, 1, "w",
+  add({"31 with reference 250 names no actor and keeps the current one",
+       a,
+       {},
+       0,
+       1,
+       "w",
        {{kActor, kWaitTicks, 2, 1}, {kOther, kWaitTicks, 2, 0}}});
 
   // The queue's busy mark and flush.
@@ -288,7 +467,14 @@ std::vector<Case> cases() {
   a.op(91, 1).op(kMarker);
   park(a);
   add({"91 with 1 marks busy", a, {}, 0, 1, "park", {{kActor, kCallDepth, 1, 1}}, 1});
-  add({"91 with 1 keeps queued calls", a, {{kActor, kCallDepth, 1, 3}}, 0, 1, "park", {{kActor, kCallDepth, 1, 3}}, 1});
+  add({"91 with 1 keeps queued calls",
+       a,
+       {{kActor, kCallDepth, 1, 3}},
+       0,
+       1,
+       "park",
+       {{kActor, kCallDepth, 1, 3}},
+       1});
   a = {};
   a.op(91, 9);
   park(a);
@@ -296,15 +482,38 @@ std::vector<Case> cases() {
   a = {};
   a.op(91, 0);
   park(a);
-  add({"91 with 0 drops the queue", a, {{kActor, kCallDepth, 1, 4}}, 0, 1, "park", {{kActor, kCallDepth, 1, 0}}});
+  add({"91 with 0 drops the queue",
+       a,
+       {{kActor, kCallDepth, 1, 4}},
+       0,
+       1,
+       "park",
+       {{kActor, kCallDepth, 1, 0}}});
   a = {};
   a.op(91, 2).op(kMarker);
   park(a);
-  add({"91 with 2 and nothing queued goes on", a, {{kActor, kCallDepth, 1, 1}}, 0, 1, "park", {{kActor, kCallDepth, 1, 0}}, 1});
+  add({"91 with 2 and nothing queued goes on",
+       a,
+       {{kActor, kCallDepth, 1, 1}},
+       0,
+       1,
+       "park",
+       {{kActor, kCallDepth, 1, 0}},
+       1});
   a = {};
   a.op(61, 9).op(kMarker);
   park(a);
-  add({"61 goes on when its entry is not queued", a, {{kActor, kCallDepth, 1, 3}, {kActor, kQueuedEntries, 1, 4}, {kActor, kQueuedEntries + 1, 1, 6}, {kActor, kQueuedEntries + 2, 1, 9}}, 0, 1, "park", {{kActor, kCallDepth, 1, 3}}, 1});
+  add({"61 goes on when its entry is not queued",
+       a,
+       {{kActor, kCallDepth, 1, 3},
+        {kActor, kQueuedEntries, 1, 4},
+        {kActor, kQueuedEntries + 1, 1, 6},
+        {kActor, kQueuedEntries + 2, 1, 9}},
+       0,
+       1,
+       "park",
+       {{kActor, kCallDepth, 1, 3}},
+       1});
   return out;
 }
 
@@ -321,7 +530,8 @@ TEST_F(Script, EachInstructionCaseParksWhereItSaysWithItsFields) {
     put(kScript, words);
     for (const u32 slot : {0u, 1u}) {
       const u32 a = actor(slot);
-      for (u32 off : {kWaitTicks, kRepeatTicks, kTimer, kTimerLimit, kArrivalDistance, kAnchorMode}) set_half(a + off, 0);
+      for (u32 off : {kWaitTicks, kRepeatTicks, kTimer, kTimerLimit, kArrivalDistance, kAnchorMode})
+        set_half(a + off, 0);
       for (u32 off : {kArrivalWatch, kTimerWatch, kLandingWatch}) set(a + off, 0);
       for (u32 off : {kCallDepth, kSignal}) set_byte(a + off, 0);
       for (u32 i = 0; i < 15; ++i) set_half(a + kAngularVelocity + 2 * i, 0);
@@ -354,7 +564,13 @@ TEST_F(Script, EachInstructionCaseParksWhereItSaysWithItsFields) {
 TEST_F(Script, ALoopCountsInTheScriptAndStartsAgainFromZero) {
   two_actors();
   kit::Assembler a;
-  a.label("top").op(48, 2, {0}).op(kMarker).op(49, 0, {"top"}).label("w").op(1, 0, {1}).op(50, 0, {"top"});
+  a.label("top")
+      .op(48, 2, {0})
+      .op(kMarker)
+      .op(49, 0, {"top"})
+      .label("w")
+      .op(1, 0, {1})
+      .op(50, 0, {"top"});
   const Bytes words = a.bytes();
   put(kScript, words);
   set(actor(0) + kScriptPc, kScript);
@@ -370,7 +586,8 @@ TEST_F(Script, RandomBranchesFollowTheSeed) {
   kit::Assembler a;
   a.op(53, 0, {"high"}).label("low").op(0).label("high").op(0);
   put(kScript, a.bytes());
-  for (const auto& [seed, where] : {std::pair<u32, const char*>{0, "low"}, {high_rand_seed(), "high"}}) {
+  for (const auto& [seed, where] :
+       {std::pair<u32, const char*>{0, "low"}, {high_rand_seed(), "high"}}) {
     set(kSeed, seed);
     set(actor(0) + kScriptPc, kScript);
     call(kRun, {actor(0), kTweenPool, 0, 1});
@@ -449,9 +666,12 @@ TEST_F(Script, TheAnchorPlacesTheTargetAndAHomingTurnFollowsIt) {
   // Actor 1's base: a quarter turn about y and a translation; its record 2 pose moved along x.
   const s16 base[9] = {0, 0, 4096, 0, 4096, 0, -4096, 0, 0};
   for (u32 i = 0; i < 9; ++i) set_half(nodes(1) + n_off::kLocal + 2 * i, static_cast<u16>(base[i]));
-  for (u32 i = 0; i < 3; ++i) set(nodes(1) + n_off::kLocal + 20 + 4 * i, static_cast<u32>(std::array<s32, 3>{1000, 2000, 3000}[i]));
+  for (u32 i = 0; i < 3; ++i)
+    set(nodes(1) + n_off::kLocal + 20 + 4 * i,
+        static_cast<u32>(std::array<s32, 3>{1000, 2000, 3000}[i]));
   const s16 identity[9] = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
-  for (u32 i = 0; i < 9; ++i) set_half(node(1, 2) + n_off::kPose + 2 * i, static_cast<u16>(identity[i]));
+  for (u32 i = 0; i < 9; ++i)
+    set_half(node(1, 2) + n_off::kPose + 2 * i, static_cast<u16>(identity[i]));
   for (u32 i = 0; i < 3; ++i) set(node(1, 2) + n_off::kPose + 20 + 4 * i, i == 0 ? 100u : 0u);
   set_half(t + kAnchorOffset, 10);
   set_half(t + kAnchorOffset + 2, 20);
@@ -468,10 +688,14 @@ TEST_F(Script, TheAnchorPlacesTheTargetAndAHomingTurnFollowsIt) {
   // Node 0: base × offset + base translation = (30, 20, -10) + (1000, 2000, 3000).
   // Node 2: the pose adds 100 along x first: base × (110, 20, 30) + translation.
   const Anchor cases[] = {
-      {2, 0, 0, 7, true, {1030, 2020, 2990}},  {2, 2, 0, 8, true, {1030, 2020, 2890}},
-      {255, 0, 0x0002, 3, true, {1030, 2020, 2990}}, {255, 0, 0x0000, 7, false, {}},
+      {2, 0, 0, 7, true, {1030, 2020, 2990}},
+      {2, 2, 0, 8, true, {1030, 2020, 2890}},
+      {255, 0, 0x0002, 3, true, {1030, 2020, 2990}},
+      {255, 0, 0x0000, 7, false, {}},
       {1, 0, 0, 7, false, {}},  // slot 0: its own
-      {250, 0, 0, 7, false, {}}, {253, 0, 0, 7, false, {}}, {2, 9, 0, 7, false, {}},
+      {250, 0, 0, 7, false, {}},
+      {253, 0, 0, 7, false, {}},
+      {2, 9, 0, 7, false, {}},
   };
   for (const Anchor& c : cases) {
     set_half(t + kAnchorMode, c.mode);
@@ -485,7 +709,8 @@ TEST_F(Script, TheAnchorPlacesTheTargetAndAHomingTurnFollowsIt) {
     set(t + kScriptPc, kScript);
     call(kRun, {t, kTweenPool, 0, 1});
     for (u32 i = 0; i < 3; ++i) {
-      EXPECT_EQ(shalf(t + kTarget + 2 * i), c.moves ? c.target[i] : 7) << c.mode << " " << c.node << " " << i;
+      EXPECT_EQ(shalf(t + kTarget + 2 * i), c.moves ? c.target[i] : 7)
+          << c.mode << " " << c.node << " " << i;
       const bool homing = c.moves && (c.kind == 7 || c.kind == 8);
       EXPECT_EQ(shalf(entries + 4 + 2 * (3 + i)), homing ? c.target[i] : 5) << c.mode << " " << i;
     }
@@ -513,8 +738,9 @@ TEST_F(Script, AnEntryCallStartsAtOnceOrWaitsInTheQueue) {
   EXPECT_EQ(half(t + kCallMask), 0x0006);
   EXPECT_EQ(byte(t + kUnk35), 0);
   ASSERT_EQ(calls_tagged(kCallCommand).size(), 1u);
-  EXPECT_EQ(static_cast<s32>(calls_tagged(kCallCommand)[0].args[4]), -1);  // the entry call's status
-  EXPECT_EQ(calls_tagged(kCallCommand)[0].args[5], 1u);                    // and its one tick
+  EXPECT_EQ(static_cast<s32>(calls_tagged(kCallCommand)[0].args[4]),
+            -1);                                         // the entry call's status
+  EXPECT_EQ(calls_tagged(kCallCommand)[0].args[5], 1u);  // and its one tick
 
   // Busy: calls queue up to four, the fourth overwritten after.
   set_byte(t + kCallDepth, 1);
@@ -572,7 +798,8 @@ TEST_F(Script, Instruction20CallsEntriesOnTheActorsItsReferencesName) {
     bool ends;
   };
   // 249: actor 0 itself, owner actor 1; 1: actor 1 with its own entries (owner 255); 253: itself.
-  for (const Call20& c : {Call20{249, 1, 1, false}, Call20{1, 255, 2, false}, Call20{253, 1, 1, true}}) {
+  for (const Call20& c :
+       {Call20{249, 1, 1, false}, Call20{1, 255, 2, false}, Call20{253, 1, 1, true}}) {
     kit::Assembler a;
     a.op(20, c.arg, {kit::Assembler::pair(c.owner, c.entry)}).label("after").op(0);
     put(kScript, a.bytes());
@@ -657,7 +884,9 @@ TEST_F(Script, RunsNestSixteenDeep) {
 TEST_F(Script, MotionOverAThousandTicksFollowsTheHostModel) {
   two_actors();
   std::mt19937 random(108);
-  const auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const auto between = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
   const u32 t = actor(0), root = nodes(0);
   for (u32 round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
@@ -684,10 +913,13 @@ TEST_F(Script, MotionOverAThousandTicksFollowsTheHostModel) {
       set_half(root + n_off::kScale + 2 * i, static_cast<u16>(scale[i]));
       set(root + n_off::kTranslation + 4 * i, static_cast<u32>(pos[i]));
     }
-    for (u32 i = 0; i < 9; ++i) set_half(root + n_off::kPose + 2 * i, static_cast<u16>(rotation[i]));
+    for (u32 i = 0; i < 9; ++i)
+      set_half(root + n_off::kPose + 2 * i, static_cast<u16>(rotation[i]));
     set_half(t + kScale, static_cast<u16>(actor_scale));
     gte_test::GteState st;
-    const auto pair = [](s16 lo, s16 hi) { return static_cast<u32>(static_cast<u16>(lo)) | static_cast<u32>(static_cast<u16>(hi)) << 16; };
+    const auto pair = [](s16 lo, s16 hi) {
+      return static_cast<u32>(static_cast<u16>(lo)) | static_cast<u32>(static_cast<u16>(hi)) << 16;
+    };
     st.regs[32 + 0] = pair(rotation[0], rotation[1]);
     st.regs[32 + 1] = pair(rotation[2], rotation[3]);
     st.regs[32 + 2] = pair(rotation[4], rotation[5]);
@@ -711,7 +943,8 @@ TEST_F(Script, MotionOverAThousandTicksFollowsTheHostModel) {
         gte_test::reference_execute(st, 0x00086012);
         for (u32 i = 0; i < 3; ++i) {
           const s32 w = static_cast<s32>(st.regs[25 + i]);
-          const s32 product = static_cast<s32>(static_cast<u32>(w) * static_cast<u32>(s32{actor_scale}));
+          const s32 product =
+              static_cast<s32>(static_cast<u32>(w) * static_cast<u32>(s32{actor_scale}));
           pos[i] = static_cast<s32>(static_cast<u32>(pos[i]) + static_cast<u32>(product >> 12));
         }
       }
@@ -733,11 +966,25 @@ class YieldingScript : public Script {
     module = qel_game::native::NativeModule::create();
     imports.clear();
     Script::SetUp();
-    imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::suspend(); });
+    imports.on("yield",
+               [](const auto&, auto&) { return qel_core::module::ImportResult::suspend(); });
     kit::Assembler e1, e2;
-    e1.label("loop").op(48, 6, {0}).op(109, 1).op(91, 1).op(49, 0, {"loop"})
-        .op(20, 1, {kit::Assembler::pair(255, 2)}).op(91, 2).label("w").op(1, 0, {40});
-    e2.op(46, 1, {4}).label("loop").op(48, 3, {0}).op(kMarker).op(49, 0, {"loop"}).label("w").op(1, 0, {2});
+    e1.label("loop")
+        .op(48, 6, {0})
+        .op(109, 1)
+        .op(91, 1)
+        .op(49, 0, {"loop"})
+        .op(20, 1, {kit::Assembler::pair(255, 2)})
+        .op(91, 2)
+        .label("w")
+        .op(1, 0, {40});
+    e2.op(46, 1, {4})
+        .label("loop")
+        .op(48, 3, {0})
+        .op(kMarker)
+        .op(49, 0, {"loop"})
+        .label("w")
+        .op(1, 0, {2});
     two_actors({e1.bytes(), e2.bytes()});
     set_half(actor(0) + kVelocity, 300);
     set_half(actor(1) + kAngularVelocity + 2, 77);
@@ -752,7 +999,8 @@ class YieldingScript : public Script {
     run(kSelectAndCall, {0, 3, 1});
     run(kCallEntry, {actor(1), actor(0), kTweenPool, 2});
     for (u32 frame = 0; frame < 30; ++frame) {
-      for (u32 slot = 0; slot < 2; ++slot) run(kRun, {actor(slot), kTweenPool, frame % 3 ? 0x100u : 0u, 1 + frame % 3});
+      for (u32 slot = 0; slot < 2; ++slot)
+        run(kRun, {actor(slot), kTweenPool, frame % 3 ? 0x100u : 0u, 1 + frame % 3});
     }
     run(kFree, {1});
     return bytes(0x80000000, 0x200000);

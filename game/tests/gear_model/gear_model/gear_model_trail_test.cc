@@ -145,7 +145,8 @@ class Trails : public FrameTest {
     set(node(0, 0) + n_off::kTranslation + 8, static_cast<u32>(5 * f));
     set_half(node(0, 0) + n_off::kAngles + 2, static_cast<u16>(40 * f));
     set_byte(node(0, 0) + n_off::kAnglesDirty, 1);
-    set_half(node(0, 2) + n_off::kAngles + 4, static_cast<u16>(std::lround(700 * std::sin(f / 4.0))));
+    set_half(node(0, 2) + n_off::kAngles + 4,
+             static_cast<u16>(std::lround(700 * std::sin(f / 4.0))));
     set_byte(node(0, 2) + n_off::kAnglesDirty, 1);
   }
   // The host's step of every trail and the pool's ageing, after the module's frame.
@@ -153,7 +154,9 @@ class Trails : public FrameTest {
     const HostMatrix local = matrix_at(node(0, 0) + n_off::kLocal);
     const HostMatrix screen = gte.compose(matrix_at(kView), local);
     for (HostTrail* h : hosts) {
-      h->step(gte, pool, local, matrix_at(node(0, static_cast<u32>(std::max<s16>(h->node, 0))) + n_off::kPose), screen);
+      h->step(gte, pool, local,
+              matrix_at(node(0, static_cast<u32>(std::max<s16>(h->node, 0))) + n_off::kPose),
+              screen);
     }
     pool.age(1);
   }
@@ -165,12 +168,15 @@ class Trails : public FrameTest {
       if (h.node < 0) continue;
       ASSERT_EQ(half(t + trail_off::kPhase), h.phase) << "trail " << k;
       ASSERT_EQ(shalf(t + trail_off::kCounter), h.counter) << "trail " << k;
-      ASSERT_EQ(word(t + trail_off::kCurrent), h.current ? records + sprite_off::kBytes * *h.current : 0u)
+      ASSERT_EQ(word(t + trail_off::kCurrent),
+                h.current ? records + sprite_off::kBytes * *h.current : 0u)
           << "trail " << k;
       for (u32 i = 0; i < 8; ++i) {
         if (h.world && i % 4 == 3) continue;
-        ASSERT_EQ(word(t + trail_off::kHistoryA + 4 * i), h.history_a[i]) << "trail " << k << " a " << i;
-        ASSERT_EQ(word(t + trail_off::kHistoryB + 4 * i), h.history_b[i]) << "trail " << k << " b " << i;
+        ASSERT_EQ(word(t + trail_off::kHistoryA + 4 * i), h.history_a[i])
+            << "trail " << k << " a " << i;
+        ASSERT_EQ(word(t + trail_off::kHistoryB + 4 * i), h.history_b[i])
+            << "trail " << k << " b " << i;
       }
     }
     for (u32 q = 0; q < kPoolRecords; ++q) {
@@ -182,7 +188,8 @@ class Trails : public FrameTest {
       ASSERT_EQ(shalf(r + sprite_off::kLifetime), want.lifetime) << "quad " << q;
       for (u32 c = 0; c < 4; ++c) {
         for (u32 i = 0; i < (want.projected ? 3u : 2u); ++i) {
-          ASSERT_EQ(shalf(r + 8 * c + 2 * i), want.corners[c][i]) << "quad " << q << " corner " << c << " " << i;
+          ASSERT_EQ(shalf(r + 8 * c + 2 * i), want.corners[c][i])
+              << "quad " << q << " corner " << c << " " << i;
         }
       }
     }
@@ -199,7 +206,8 @@ TEST_F(Trails, BothFormsWithIntervalsZeroAndThreeFollowTheHostModel) {
     s16 interval;
   };
   for (const Case c : {Case{true, 0}, Case{true, 3}, Case{false, 0}, Case{false, 3}}) {
-    SCOPED_TRACE(std::string(c.world ? "world" : "screen") + " interval " + std::to_string(c.interval));
+    SCOPED_TRACE(std::string(c.world ? "world" : "screen") + " interval " +
+                 std::to_string(c.interval));
     TearDown();
     SetUp();
     HostTrail h0, h1;

@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-#include "gear_model_bench_module.h"
 #include "gear_model/global_addresses.h"
+#include "gear_model_bench_module.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ kit::Bytes loop_of(bool tweens) {
   kit::Assembler a;
   a.label("loop").op(48, 100, {0});
   if (tweens) {
-    a.op(29, 0, {kit::Assembler::pair(0x80, 2), kit::Assembler::pair(1, 0), 0, 0, 0, 100, 200, 300, 30});
+    a.op(29, 0,
+         {kit::Assembler::pair(0x80, 2), kit::Assembler::pair(1, 0), 0, 0, 0, 100, 200, 300, 30});
   } else {
     a.op(86, 0, {1});
   }
@@ -46,15 +47,18 @@ struct World : BenchModule {
     kit::ModelFile m;
     m.models = {bench_triangle()};
     m.nodes.push_back({0, kit::kNone});
-    for (u16 k = 2; k <= kModelNodes; ++k) m.nodes.push_back({k % 3 ? kit::kNone : u16{0}, static_cast<u16>(k / 2 - 1)});
-    const kit::Bytes script = kit::build_script_file({{kit::Bytes(4, 0)}, {kit::Bytes{0, 0}}, {}}).bytes;
+    for (u16 k = 2; k <= kModelNodes; ++k)
+      m.nodes.push_back({k % 3 ? kit::kNone : u16{0}, static_cast<u16>(k / 2 - 1)});
+    const kit::Bytes script =
+        kit::build_script_file({{kit::Bytes(4, 0)}, {kit::Bytes{0, 0}}, {}}).bytes;
     const auto s = place(script), f = place(kit::build_model_file(m).bytes);
     if (!s || !f || !call(kCreate, {0, *s, *f, 576, 256, 252, 0}) || !call(kHeapFree, {*f})) return;
     auto memory = module.memory();
     actor = memory.read_u32(kActors).value_or(0);
     const u32 nodes = memory.read_u32(actor + kNodes).value_or(0);
     if (memory.read_u16(nodes + 10).value_or(0) != kModelNodes + 1) return;
-    ready = memory.write_u32(nodes + kNodeBytes, nodes).has_value() && memory.write(kScript, loop_of(tweens)).has_value();
+    ready = memory.write_u32(nodes + kNodeBytes, nodes).has_value() &&
+            memory.write(kScript, loop_of(tweens)).has_value();
   }
   std::optional<u32> run() {
     (void)module.memory().write_u32(actor + kScriptPc, kScript);
@@ -69,7 +73,8 @@ void run_loop(benchmark::State& state, bool tweens) {
   for (auto _ : state) benchmark::DoNotOptimize(world.run());
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   // One run's time as a share of a console frame.
-  state.counters["frame_share"] = spent.count() / static_cast<double>(state.iterations()) / kConsoleFrame;
+  state.counters["frame_share"] =
+      spent.count() / static_cast<double>(state.iterations()) / kConsoleFrame;
 }
 
 void bench_subtree_tween_on_root_100_times(benchmark::State& state) { run_loop(state, true); }

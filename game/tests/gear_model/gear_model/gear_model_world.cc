@@ -5,6 +5,8 @@
 // nothing. Calls the tests look at are logged in a host area.
 #include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
+#include "gear_model_ids.h"
+#include "gear_model_log.h"
 #include "models/models.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
@@ -12,8 +14,6 @@
 #include "system/clib.h"
 #include "system/geometry.h"
 #include "system/system.h"
-#include "gear_model_ids.h"
-#include "gear_model_log.h"
 
 using namespace gear_model;
 using namespace gear_model_test;
@@ -103,7 +103,8 @@ void battle_build_model_table(u32 group, u32 table) {
   t.count = static_cast<u32>(model_relocate_group(group));
   t.models = heap_alloc(4 * t.count, heap::kFirstFit);
   for (u32 k = 0; k < t.count; k++) {
-    at<u32>(t.models + 4 * k) = group + __builtin_offsetof(ModelGroup, models) + sizeof(SpriteModel) * k;
+    at<u32>(t.models + 4 * k) =
+        group + __builtin_offsetof(ModelGroup, models) + sizeof(SpriteModel) * k;
   }
 }
 
@@ -169,15 +170,31 @@ void battle_alloc_object_color_fades(u32 object) {
 void battle_build_surface(u32 surface, u32 mesh, s32 v2, s32 v4, s32 v6, s32 v8, s32 v10,
                           s32 spheres, s32 page_x, s32 page_y, s32 v16, s32 v18, s32 v20,
                           s32 palette_y, u32 b22, u32 b24, u32 b26, u32 b28, u32 b30, u32 b32) {
-  const u32 first[] = {surface, mesh, static_cast<u32>(v2), static_cast<u32>(v4),
-                       static_cast<u32>(v6), static_cast<u32>(v8), static_cast<u32>(v10),
-                       static_cast<u32>(spheres), static_cast<u32>(page_x), static_cast<u32>(page_y),
+  const u32 first[] = {surface,
+                       mesh,
+                       static_cast<u32>(v2),
+                       static_cast<u32>(v4),
+                       static_cast<u32>(v6),
+                       static_cast<u32>(v8),
+                       static_cast<u32>(v10),
+                       static_cast<u32>(spheres),
+                       static_cast<u32>(page_x),
+                       static_cast<u32>(page_y),
                        static_cast<u32>(v16)};
   log_call(kCallSurface, first);
-  const u32 second[] = {surface, static_cast<u32>(v18), static_cast<u32>(v20),
-                        static_cast<u32>(palette_y), b22, b24, b26, b28, b30, b32};
+  const u32 second[] = {surface,
+                        static_cast<u32>(v18),
+                        static_cast<u32>(v20),
+                        static_cast<u32>(palette_y),
+                        b22,
+                        b24,
+                        b26,
+                        b28,
+                        b30,
+                        b32};
   log_call(kCallSurfaceBytes, second);
-  at<u32>(surface + 24) = spheres > 0 ? heap_alloc(16 * static_cast<u32>(spheres), heap::kFirstFit) : 0;
+  at<u32>(surface + 24) =
+      spheres > 0 ? heap_alloc(16 * static_cast<u32>(spheres), heap::kFirstFit) : 0;
 }
 
 void battle_free_surface(u32 surface) {

@@ -42,9 +42,8 @@ bool ready_for_the_gear_shop(World& w) {
   for (const u32 b : {0u, 2u, 3u, 4u, 7u}) {
     if (!w.call(item_shop_widgets_test::kShopBlock, {b, 1})) return false;
   }
-  if (!w.call(kGearScreenBlock, {1}) || !block(w, state, 1088, 452) ||
-      !block(w, state, 1116, 20) || !block(w, state, 284, 4096) || !block(w, state, 464, 4096) ||
-      !block(w, state, 740, 32)) {
+  if (!w.call(kGearScreenBlock, {1}) || !block(w, state, 1088, 452) || !block(w, state, 1116, 20) ||
+      !block(w, state, 284, 4096) || !block(w, state, 464, 4096) || !block(w, state, 740, 32)) {
     return false;
   }
   w.w32(kDiscModeWord, 0xFFFFFFFF);

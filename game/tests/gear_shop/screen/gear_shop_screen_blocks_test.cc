@@ -20,10 +20,9 @@ using item_shop_widgets_test::kCdSyncs;
 std::vector<u8> entry_bytes(u32 e) { return std::vector<u8>(24 + e, static_cast<u8>(e + 1)); }
 
 // (entry, slot): table directory offsets below 1000, shop details offsets above.
-constexpr std::pair<u32, u32> kSlots[] = {{16, 8},     {18, 12},    {17, 16},    {19, 20},
-                                          {42, 24},    {50, 17972}, {51, 17976}, {47, 17980},
-                                          {48, 17984}, {49, 17988}, {44, 17992}, {45, 17996},
-                                          {46, 18000}};
+constexpr std::pair<u32, u32> kSlots[] = {
+    {16, 8},     {18, 12},    {17, 16},    {19, 20},    {42, 24},    {50, 17972}, {51, 17976},
+    {47, 17980}, {48, 17984}, {49, 17988}, {44, 17992}, {45, 17996}, {46, 18000}};
 
 class GearShopDataSet : public GearShopScreenTest {
  protected:

@@ -584,8 +584,8 @@ TEST_F(GearShopChanges, EachSlotShowsItsChangesLastThreeDigitsTintedOnTheirLines
       start(kAttackList, slot, slot == c.slot ? c.attack : 0);
       start(kDefenseList, slot, slot == c.slot ? c.defense : 0);
     }
-    call(kLayOutChanges, {c.slot, c.attack, c.attack_lower ? 1u : 0u, c.defense,
-                          c.defense_lower ? 1u : 0u});
+    call(kLayOutChanges,
+         {c.slot, c.attack, c.attack_lower ? 1u : 0u, c.defense, c.defense_lower ? 1u : 0u});
     using menu::screens::kAttackChangeY, menu::screens::kDefenseChangeY;
     expect_digits(kAttackList, c.slot, c.attack, c.attack_lower, kAttackChangeY);
     expect_digits(kDefenseList, c.slot, c.defense, c.defense_lower, kDefenseChangeY);

@@ -7,8 +7,8 @@
 // the test's list, and the gear model as one flat quad at the middle of the big table it is
 // given, its actor the one the test laid out; the gear part and accessory names from the
 // test's table.
-#include "gear_shop_screen_entries.h"
 #include "gear_model/gear_model.h"
+#include "gear_shop_screen_entries.h"
 #include "menu/menu.h"
 #include "menu/screens/shop.h"
 #include "runtime/memory.h"
@@ -61,7 +61,8 @@ s32 cd_get_aligned_file_size(s32 file) {
   if (selected_group == kModelGroup) {
     return model_file(file, size, data) ? static_cast<s32>((size + 3) & ~3u) : 0;
   }
-  return file == 2 ? static_cast<s32>((at<u32>(item_shop_widgets_test::kArchiveSize) + 3) & ~3u) : 0;
+  return file == 2 ? static_cast<s32>((at<u32>(item_shop_widgets_test::kArchiveSize) + 3) & ~3u)
+                   : 0;
 }
 
 void cd_read_file(s32 file, u32 destination, s32, s32) {
@@ -159,8 +160,13 @@ void gear_model_step_and_draw(u32, u32, u32 ordering_table, u32 buffer_index, s3
 void gear_model_create_actor(s32 slot, u32 script, u32 model, s16 image_x, s16 image_y,
                              s16 palette_y, u32 start) {
   log_event(kTagCreateActor, static_cast<u32>(slot));
-  const u32 args[] = {static_cast<u32>(slot), script, model, static_cast<u32>(image_x),
-                      static_cast<u32>(image_y), static_cast<u32>(palette_y), start};
+  const u32 args[] = {static_cast<u32>(slot),
+                      script,
+                      model,
+                      static_cast<u32>(image_x),
+                      static_cast<u32>(image_y),
+                      static_cast<u32>(palette_y),
+                      start};
   for (u32 k = 0; k < 7; k++) at<u32>(kCreateArgs + 4 * k) = args[k];
   if (slot >= 0 && slot < 10) {
     at<u32>(gear_model::kActors + 4 * static_cast<u32>(slot)) = at<u32>(kActorGiven);

@@ -15,10 +15,10 @@ enum Entry : unsigned {
   kLabelPlace,        // count, labels, x_offsets, shown, index, place_base, mode
   kNoticeOpen,        // first label
   kNoticeClose,
-  kAskYesNo,          // wait, choice
-  kNoticeAskYesNo,    // first, second, wait
-  kNoticeTotal,       // amount, lower
-  kHighlightPlace,    // index
+  kAskYesNo,        // wait, choice
+  kNoticeAskYesNo,  // first, second, wait
+  kNoticeTotal,     // amount, lower
+  kHighlightPlace,  // index
   kMarkersOpen,
   kMarkersClose,
   kRevealPortraits,
@@ -58,23 +58,23 @@ constexpr unsigned kRandomCapacity = 256;
 constexpr unsigned kLog = 0x80048600;
 constexpr unsigned kLogCapacity = 1000;
 enum Tag : unsigned {
-  kTagVsync = 1,     // the frame's input code
-  kTagSound,         // the effect number
+  kTagVsync = 1,  // the frame's input code
+  kTagSound,      // the effect number
   kTagSilence,
   kTagRestore,
   kTagSoftReset,
   kTagClearQueue,
-  kTagModel,         // the buffer index
-  kTagFrameMarks,    // per frame with the markers block: yes mark | no mark << 1
-  kTagPortraits,     // per frame with the lists shown: the portrait count
-  kTagFreeActor,     // the actor slot
-  kTagDirectory,     // group << 8 | sub
-  kTagCdRead,        // the file
+  kTagModel,       // the buffer index
+  kTagFrameMarks,  // per frame with the markers block: yes mark | no mark << 1
+  kTagPortraits,   // per frame with the lists shown: the portrait count
+  kTagFreeActor,   // the actor slot
+  kTagDirectory,   // group << 8 | sub
+  kTagCdRead,      // the file
   kTagCdSync,
-  kTagCreateActor,   // the actor slot
-  kTagCallEntry,     // the entry
-  kTagChanges,       // per frame with the lists shown: attack and defence digit slots of
-                     // portraits 0 and 1, a byte each, with 0x80 for a lowered value
+  kTagCreateActor,  // the actor slot
+  kTagCallEntry,    // the entry
+  kTagChanges,      // per frame with the lists shown: attack and defence digit slots of
+                    // portraits 0 and 1, a byte each, with 0x80 for a lowered value
 };
 // The model double's quad pair, linked into entry 512 of the big table it is given.
 constexpr unsigned kModelQuads = 0x8004A800;

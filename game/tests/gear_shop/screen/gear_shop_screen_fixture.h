@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "gear_model/global_addresses.h"
 #include "gear_shop_screen_entries.h"
 #include "menu/global_addresses.h"
 #include "mode/global_addresses.h"
-#include "gear_model/global_addresses.h"
 #include "system/global_addresses.h"
 #include "tests/item_shop/widgets/item_shop_widgets_fixture.h"
 
@@ -59,7 +59,8 @@ constexpr u32 kLampX = 7924, kLampY = 7928, kIndicatorX = 7932, kIndicatorY = 79
 // The gear shop program's tables (test values).
 constexpr std::array<s32, 9> kGearHighlightXs = {100, 100, 100, 100, 150, 150, 150, 150, 60};
 constexpr std::array<s32, 9> kGearHighlightYs = {80, 96, 112, 128, 90, 106, 122, 138, 60};
-constexpr std::array<s32, 4> kGearMarkerXs = {40, 80, 120, 200}, kGearMarkerYs = {100, 110, 120, 130};
+constexpr std::array<s32, 4> kGearMarkerXs = {40, 80, 120, 200},
+                             kGearMarkerYs = {100, 110, 120, 130};
 constexpr std::array<s32, 9> kGearPortraitXs = {20, 52, 84, 116, 148, 180, 212, 244, 276};
 // Lamp i's frame f shows cell 290 + 5i + f (one cell a frame).
 constexpr u32 kLampCell = 290;
@@ -132,7 +133,8 @@ class GearShopScreenTest : public ItemShopWidgetsTest {
     }
     // Resting place p of the cursors (4 x top + choice) is (top + choice) mod 6.
     for (u32 k = 0; k < 16; ++k)
-      set_byte(game_globals::gear_shop_lamp_positions_by_cursor + k, static_cast<u8>((k / 4 + k % 4) % 6));
+      set_byte(game_globals::gear_shop_lamp_positions_by_cursor + k,
+               static_cast<u8>((k / 4 + k % 4) % 6));
   }
 
  public:

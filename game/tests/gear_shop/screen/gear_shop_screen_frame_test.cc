@@ -42,16 +42,18 @@ struct CodeCase {
 
 TEST_F(GearShopFrame, EachButtonGivesItsCodeAndSound) {
   const CodeCase cases[] = {
-      {kRight, 0, 0, {1}},      {kDown, 0, 1, {1}},       {kLeft, 0, 2, {1}},
-      {kUp, 0, 3, {1}},         {0, kCircle, 4, {}},      {0, kCross, 5, {3}},
-      {0, kFourth, 6, {}},      {0, kTop, 7, {}},         {kR1, 0, 9, {}},
-      {kL1, 0, 10, {}},         {kL1 | kR1, 0, 10, {}},   {kUp | kRight, kCross, 0, {1}},
-      {0, kR1, kNoCode, {}},    {0, kL1, kNoCode, {}},    {0, kStart, kNoCode, {}},
-      {0, kSelect | kL2, kNoCode, {}},
+      {kRight, 0, 0, {1}},      {kDown, 0, 1, {1}},
+      {kLeft, 0, 2, {1}},       {kUp, 0, 3, {1}},
+      {0, kCircle, 4, {}},      {0, kCross, 5, {3}},
+      {0, kFourth, 6, {}},      {0, kTop, 7, {}},
+      {kR1, 0, 9, {}},          {kL1, 0, 10, {}},
+      {kL1 | kR1, 0, 10, {}},   {kUp | kRight, kCross, 0, {1}},
+      {0, kR1, kNoCode, {}},    {0, kL1, kNoCode, {}},
+      {0, kStart, kNoCode, {}}, {0, kSelect | kL2, kNoCode, {}},
   };
   for (const CodeCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << std::hex << "repeated " << c.repeated << " pressed "
-                                      << c.pressed);
+    SCOPED_TRACE(::testing::Message()
+                 << std::hex << "repeated " << c.repeated << " pressed " << c.pressed);
     clear_log();
     queue(c.repeated, c.pressed);
     frame();
@@ -174,7 +176,8 @@ TEST_F(GearShopFrame, TheCameraAxesStepUntilTheyReachTheirEnds) {
   set(actor + 4, nodes);
   // Distance up 1 a sub-step, 4 sub-steps a frame: -1024 to -1000 in 6 frames; height down
   // 2.5 a sub-step: 0 to -50 in 5 frames; the turn up 100 a frame from 1000 to 1250: 3 frames.
-  set_move(*this, {Axis{-1024, -1000, 65536, 0}, Axis{0, -50, 163840, 1}, Axis{1000, 1250, 6553600, 0}},
+  set_move(*this,
+           {Axis{-1024, -1000, 65536, 0}, Axis{0, -50, 163840, 1}, Axis{1000, 1250, 6553600, 0}},
            4);
   set_byte(state + gs::kCameraAxes, 7);
   const s32 distance[] = {-1020, -1016, -1012, -1008, -1004, -1000};
@@ -201,7 +204,8 @@ TEST_F(GearShopFrame, WithNoSubStepsOnlyAnAxisAlreadyAtItsEndArrives) {
   set_move(*this, {Axis{5, 5, 0, 0}, Axis{-8, -8, 0, 1}, Axis{77, 77, 0, 0}}, 16);
   set_byte(state + gs::kCameraAxes, 7);
   frame();
-  EXPECT_EQ(byte(state + gs::kCameraAxes), 0u) << "every axis whose end is its start arrives at once";
+  EXPECT_EQ(byte(state + gs::kCameraAxes), 0u)
+      << "every axis whose end is its start arrives at once";
   EXPECT_EQ(sword(state + gs::kGearViewTranslation + 4), -8);
 }
 
@@ -230,8 +234,9 @@ TEST_F(GearShopFrame, ThePlannedMoveArrivesOnEveryAxisTogether) {
   };
   for (const Plan& p : plans) {
     SCOPED_TRACE(::testing::Message() << "from " << p.from[0] << "," << p.from[1]);
-    set_move(*this, {Axis{p.from[0], p.to[0], 0, 0}, Axis{p.from[1], p.to[1], 0, 0},
-                     Axis{p.from[2], p.to[2], 0, 0}},
+    set_move(*this,
+             {Axis{p.from[0], p.to[0], 0, 0}, Axis{p.from[1], p.to[1], 0, 0},
+              Axis{p.from[2], p.to[2], 0, 0}},
              16);
     call(kCameraPlanMove);
     for (u32 i = 0; i < 3; ++i) {
@@ -275,9 +280,9 @@ TEST_F(GearShopFrame, DebugValuesAreLeftAlignedWithTheirSignAndBlanksTakeNoRoom)
     const u32 q = packets + 80 * part + 40 * b;
     return std::pair<s32, s32>{shalf(q + 8), shalf(q + 10)};
   };
-  const std::pair<s32, s32> want[] = {{16, 16}, {16, 32}, {16, 48}, {16, 64}, {16, 80},
+  const std::pair<s32, s32> want[] = {{16, 16}, {16, 32},   {16, 48}, {16, 64}, {16, 80},
                                       {16, 96}, {160, 100}, {48, 16}, {56, 16}, {64, 16},
-                                      {72, 16}, {80, 16}, {48, 32}};
+                                      {72, 16}, {80, 16},   {48, 32}};
   for (u32 k = 0; k < std::size(want); ++k) EXPECT_EQ(corner(k), want[k]) << "part " << k;
   EXPECT_EQ(sword(game_globals::gear_shop_debug_value_sprite_count), 7 + 5 + 5);
   // Linked first, the overlay is drawn over every layer of entry 4.
@@ -349,7 +354,8 @@ TEST_F(GearShopFrame, TheIndicatorStartsRunsLoopsAndStopsFrameByFrame) {
   std::vector<Step> laid_out;
   auto run = [&](u32 frames) {
     for (u32 f = 0; f < frames; ++f) {
-      const bool due = gear_byte(gb::kIndicatorCountdown) == 0 && gear_byte(gb::kIndicatorState) != 0;
+      const bool due =
+          gear_byte(gb::kIndicatorCountdown) == 0 && gear_byte(gb::kIndicatorState) != 0;
       const s32 shown = gear_half(gb::kIndicatorFrame);
       const u32 st = gear_byte(gb::kIndicatorState);
       frame();

@@ -6,8 +6,8 @@
 // its model loaded, a frame; refused, with no frame, while the camera moves or with one member.
 #include <cstring>
 
-#include "gear_shop_screen_fixture.h"
 #include "field/global_addresses.h"
+#include "gear_shop_screen_fixture.h"
 #include "tests/shared/host/heap_blocks.h"
 
 namespace gear_shop_screen_test {
@@ -86,8 +86,8 @@ TEST_F(GearShopModel, BothFilesAreReadWholeFromTheModelDirectoryIntoBlocksOfThei
     call(kModelReadFiles, {g});
     const u32 first = 40 + 2 * g;
     const std::vector<std::pair<u32, u32>> want = {
-        {kTagDirectory, kModelGroup}, {kTagCdRead, first},     {kTagCdSync, 0},
-        {kTagCdRead, first + 1},      {kTagCdSync, 0},         {kTagDirectory, kShopGroup}};
+        {kTagDirectory, kModelGroup}, {kTagCdRead, first}, {kTagCdSync, 0},
+        {kTagCdRead, first + 1},      {kTagCdSync, 0},     {kTagDirectory, kShopGroup}};
     EXPECT_EQ(calls(), want);
     const u32 script = word(files()), model = word(files() + 4);
     EXPECT_EQ(bytes_at(script, 13 + g), contents(first, 13 + g));
@@ -176,9 +176,8 @@ TEST_F(GearShopMembers, TheSwitchWrapsAndCountsOnlyThePresentCharacters) {
     EXPECT_EQ(byte(word(state + gs::kModelFiles) + 18), 1u) << "the new gear's model loaded";
     const u32 first = 40 + 2 * c.gear;
     const std::vector<std::pair<u32, u32>> want = {
-        {kTagVsync, 0},         {kTagFreeActor, 1},        {kTagVsync, 0},
-        {kTagCdRead, first},    {kTagCdRead, first + 1},   {kTagCreateActor, 1},
-        {kTagVsync, 0}};
+        {kTagVsync, 0},          {kTagFreeActor, 1},   {kTagVsync, 0}, {kTagCdRead, first},
+        {kTagCdRead, first + 1}, {kTagCreateActor, 1}, {kTagVsync, 0}};
     EXPECT_EQ(steps(), want);
   }
 }

@@ -120,8 +120,14 @@ TEST_F(GearShopNotice, AQuestionStartsOnNoAndOnlyLeftRightCircleAndCrossCount) {
       {"left, right, circle", {{kLeftPad, 0}, {kRightPad, 0}, {0, kCirclePad}}, 0},
       {"cross after left", {{kLeftPad, 0}, {0, kCrossPad}}, 0},
       {"the other buttons",
-       {{kLeftPad, 0}, {kUpPad, 0}, {kDownPad, 0}, {0, kFourthPad}, {0, kTopPad}, {kL1Pad, 0},
-        {kR1Pad, 0}, {0, kCirclePad}},
+       {{kLeftPad, 0},
+        {kUpPad, 0},
+        {kDownPad, 0},
+        {0, kFourthPad},
+        {0, kTopPad},
+        {kL1Pad, 0},
+        {kR1Pad, 0},
+        {0, kCirclePad}},
        1},
   };
   for (const Question& q : cases) {

@@ -17,12 +17,15 @@ constexpr u32 kCharactersAt = kGameData + 620, kCharacterBytes = 164;
 constexpr u32 kSkillsAt = kGameData + 5824, kSkillBytes = 32;
 constexpr u32 kPilots = game_globals::gear_shop_gear_pilots;
 // The five tables: directory word, entry size.
-constexpr std::array<std::pair<u32, u32>, 5> kTables = {{{8, 24}, {12, 16}, {16, 20}, {20, 28}, {24, 20}}};
+constexpr std::array<std::pair<u32, u32>, 5> kTables = {
+    {{8, 24}, {12, 16}, {16, 20}, {20, 28}, {24, 20}}};
 
 using Bytes = std::vector<u8>;
 u16 h16(const Bytes& b, u32 at) { return static_cast<u16>(b[at] | b[at + 1] << 8); }
 u32 w32(const Bytes& b, u32 at) { return h16(b, at) | static_cast<u32>(h16(b, at + 2)) << 16; }
-void put16(Bytes& b, u32 at, u32 v) { b[at] = static_cast<u8>(v), b[at + 1] = static_cast<u8>(v >> 8); }
+void put16(Bytes& b, u32 at, u32 v) {
+  b[at] = static_cast<u8>(v), b[at + 1] = static_cast<u8>(v >> 8);
+}
 void put32(Bytes& b, u32 at, u32 v) { put16(b, at, v), put16(b, at + 2, v >> 16); }
 
 // Everything the rebuild reads and writes, as the description lays it out.
@@ -65,25 +68,48 @@ void model_rebuild(World& w) {
     const u16 m = h16(p, t + 22);
     const u8 b = p[t + 22];
     auto both = [&](u32 hi, u32 lo, u32 set) {
-      if ((unlocks >> hi & 1) && (unlocks >> lo & 1)) unlocks = static_cast<u16>(unlocks | 1u << set);
+      if ((unlocks >> hi & 1) && (unlocks >> lo & 1))
+        unlocks = static_cast<u16>(unlocks | 1u << set);
     };
     switch (p[t + 21]) {
-      case 1: put16(g, 126, h16(g, 126) | m); break;
-      case 2: put16(g, 130, h16(g, 130) | m); break;
-      case 3: put16(g, 134, h16(g, 134) | m); break;
+      case 1:
+        put16(g, 126, h16(g, 126) | m);
+        break;
+      case 2:
+        put16(g, 130, h16(g, 130) | m);
+        break;
+      case 3:
+        put16(g, 134, h16(g, 134) | m);
+        break;
       case 4:
         put16(g, 110, h16(g, 110) | m);
         for (u32 i = 0; i < 16; ++i)
           if (m >> (15 - i) & 1) g[136 + i] = static_cast<u8>(g[136 + i] + p[t + 26]);
         break;
-      case 5: g[79] = static_cast<u8>(g[79] + b); break;
-      case 6: both(11, 12, 10); break;
-      case 7: both(8, 9, 7); break;
-      case 8: both(5, 6, 4); break;
-      case 9: put16(g, 72, h16(g, 72) | m); g[86] = static_cast<u8>(g[86] + b); break;
-      case 10: g[86] = static_cast<u8>(g[86] + b); break;
-      case 11: g[87] = static_cast<u8>(g[87] + b); break;
-      default: break;
+      case 5:
+        g[79] = static_cast<u8>(g[79] + b);
+        break;
+      case 6:
+        both(11, 12, 10);
+        break;
+      case 7:
+        both(8, 9, 7);
+        break;
+      case 8:
+        both(5, 6, 4);
+        break;
+      case 9:
+        put16(g, 72, h16(g, 72) | m);
+        g[86] = static_cast<u8>(g[86] + b);
+        break;
+      case 10:
+        g[86] = static_cast<u8>(g[86] + b);
+        break;
+      case 11:
+        g[87] = static_cast<u8>(g[87] + b);
+        break;
+      default:
+        break;
     }
   }
   const s32 d = static_cast<s32>(h16(g, 68) / 120) - g[117];
@@ -91,13 +117,16 @@ void model_rebuild(World& w) {
   if (skilled) {
     put16(w.skills, 4, unlocks);
     u16 flags = h16(w.skills, 26);
-    if (g[79] != 0) flags |= 0x8000;
-    else if (w.character[160] == gear) flags &= 0x7FFF;
+    if (g[79] != 0)
+      flags |= 0x8000;
+    else if (w.character[160] == gear)
+      flags &= 0x7FFF;
     put16(w.skills, 26, flags);
   }
   const Bytes& wt = w.tables[4];
   const u32 v0 = 20 * g[12];
-  g[16 + 2] = wt[v0 + 14], put16(g, 16, h16(wt, v0 + 18)), g[16 + 3] = wt[v0 + 16], g[16 + 4] = wt[v0 + 17];
+  g[16 + 2] = wt[v0 + 14], put16(g, 16, h16(wt, v0 + 18)), g[16 + 3] = wt[v0 + 16],
+         g[16 + 4] = wt[v0 + 17];
   g[92] = wt[v0], g[93] = wt[v0 + 1], g[94] = wt[v0 + 2], g[95] = wt[v0 + 3];
   if (wt[v0 + 17] == 100) put16(g, 134, h16(wt, v0 + 18) | (h16(g, 134) & 0x0FFF));
   if ((gear & 0xF7) == 5) {
@@ -105,7 +134,8 @@ void model_rebuild(World& w) {
     for (u32 j = 0; j < 3; ++j) {
       const u32 v = 20 * g[4 + items[j]];
       const u32 en = 16 + 8 * j;
-      g[en + 2] = wt[v + 14], put16(g, en, h16(wt, v + 18)), g[en + 3] = wt[v + 16], g[en + 4] = wt[v + 17];
+      g[en + 2] = wt[v + 14], put16(g, en, h16(wt, v + 18)), g[en + 3] = wt[v + 16],
+             g[en + 4] = wt[v + 17];
       g[93 + j] = wt[v + j + 1];
     }
   }
@@ -176,9 +206,12 @@ TEST_F(GearShopRebuild, TheRebuildEqualsTheModelOnRandomGearsOverSeveralSeeds) {
       const World got = run(w);
       if (got.gear != want.gear || got.skills != want.skills) {
         for (u32 i = 0; i < kGearBytes; ++i)
-          if (got.gear[i] != want.gear[i]) ADD_FAILURE() << "seed " << seed << " gear " << w.index << " byte " << i << ": " << u32(got.gear[i]) << " vs " << u32(want.gear[i]);
+          if (got.gear[i] != want.gear[i])
+            ADD_FAILURE() << "seed " << seed << " gear " << w.index << " byte " << i << ": "
+                          << u32(got.gear[i]) << " vs " << u32(want.gear[i]);
         for (u32 i = 0; i < kSkillBytes; ++i)
-          if (got.skills[i] != want.skills[i]) ADD_FAILURE() << "seed " << seed << " skills byte " << i;
+          if (got.skills[i] != want.skills[i])
+            ADD_FAILURE() << "seed " << seed << " skills byte " << i;
         return;
       }
       ++checked;
@@ -203,34 +236,89 @@ TEST_F(GearShopRebuild, TheNamedCases) {
   base.pilot = 2;
   const Case cases[] = {
       {"hp above the new maximum",
-       [](World& w) { put32(w.tables[0], 24 * 1 + 4, 500); w.gear[2] = 1; put32(w.gear, 96, 900); },
-       [](const World& w) { EXPECT_EQ(w32(w.gear, 96), 500u); EXPECT_EQ(w32(w.gear, 100), 500u); }},
+       [](World& w) {
+         put32(w.tables[0], 24 * 1 + 4, 500);
+         w.gear[2] = 1;
+         put32(w.gear, 96, 900);
+       },
+       [](const World& w) {
+         EXPECT_EQ(w32(w.gear, 96), 500u);
+         EXPECT_EQ(w32(w.gear, 100), 500u);
+       }},
       {"hp below keeps",
-       [](World& w) { put32(w.tables[0], 24 * 1 + 4, 500); w.gear[2] = 1; put32(w.gear, 96, 20); },
+       [](World& w) {
+         put32(w.tables[0], 24 * 1 + 4, 500);
+         w.gear[2] = 1;
+         put32(w.gear, 96, 20);
+       },
        [](const World& w) { EXPECT_EQ(w32(w.gear, 96), 20u); }},
       {"fuel above the new maximum",
-       [](World& w) { put16(w.tables[1], 16 * 2 + 6, 300); w.gear[3] = 2; put16(w.gear, 56, 301); },
+       [](World& w) {
+         put16(w.tables[1], 16 * 2 + 6, 300);
+         w.gear[3] = 2;
+         put16(w.gear, 56, 301);
+       },
        [](const World& w) { EXPECT_EQ(h16(w.gear, 56), 300u); }},
       {"kind 9 with 0x0102",
-       [](World& w) { w.tables[3][28 * 4 + 21] = 9; put16(w.tables[3], 28 * 4 + 22, 0x0102); w.gear[9] = 4; },
-       [](const World& w) { EXPECT_EQ(h16(w.gear, 72), 0x0102u); EXPECT_EQ(w.gear[86], 2u); }},
+       [](World& w) {
+         w.tables[3][28 * 4 + 21] = 9;
+         put16(w.tables[3], 28 * 4 + 22, 0x0102);
+         w.gear[9] = 4;
+       },
+       [](const World& w) {
+         EXPECT_EQ(h16(w.gear, 72), 0x0102u);
+         EXPECT_EQ(w.gear[86], 2u);
+       }},
       {"kind 4 with 0x8001 and 5",
-       [](World& w) { w.tables[3][28 * 4 + 21] = 4; put16(w.tables[3], 28 * 4 + 22, 0x8001); w.tables[3][28 * 4 + 26] = 5; w.gear[10] = 4; },
-       [](const World& w) { EXPECT_EQ(w.gear[136], 5u); EXPECT_EQ(w.gear[151], 5u); EXPECT_EQ(w.gear[140], 0u); EXPECT_EQ(h16(w.gear, 110), 0x8001u); }},
+       [](World& w) {
+         w.tables[3][28 * 4 + 21] = 4;
+         put16(w.tables[3], 28 * 4 + 22, 0x8001);
+         w.tables[3][28 * 4 + 26] = 5;
+         w.gear[10] = 4;
+       },
+       [](const World& w) {
+         EXPECT_EQ(w.gear[136], 5u);
+         EXPECT_EQ(w.gear[151], 5u);
+         EXPECT_EQ(w.gear[140], 0u);
+         EXPECT_EQ(h16(w.gear, 110), 0x8001u);
+       }},
       {"no kind 5, the pilot elsewhere: its flag stays",
-       [](World& w) { put16(w.skills, 26, 0x8000); w.character[160] = 9; },
+       [](World& w) {
+         put16(w.skills, 26, 0x8000);
+         w.character[160] = 9;
+       },
        [](const World& w) { EXPECT_EQ(h16(w.skills, 26), 0x8000u); }},
       {"no kind 5, the pilot in this gear: its flag is cleared",
-       [](World& w) { put16(w.skills, 26, 0x8001); w.character[160] = 3; },
+       [](World& w) {
+         put16(w.skills, 26, 0x8001);
+         w.character[160] = 3;
+       },
        [](const World& w) { EXPECT_EQ(h16(w.skills, 26), 0x0001u); }},
       {"speed penalty 1199 and 5",
-       [](World& w) { put16(w.tables[3], 28 * 5 + 6, 1199); w.gear[9] = 5; w.gear[117] = 5; },
+       [](World& w) {
+         put16(w.tables[3], 28 * 5 + 6, 1199);
+         w.gear[9] = 5;
+         w.gear[117] = 5;
+       },
        [](const World& w) { EXPECT_EQ(w.gear[74], 2u); }},
       {"speed penalty 600 (three parts of 200) and 4",
-       [](World& w) { put16(w.tables[3], 28 * 0 + 6, 200); w.gear[117] = 4; },
-       [](const World& w) { EXPECT_EQ(h16(w.gear, 68), 600u); EXPECT_EQ(w.gear[74], 0u); }},
+       [](World& w) {
+         put16(w.tables[3], 28 * 0 + 6, 200);
+         w.gear[117] = 4;
+       },
+       [](const World& w) {
+         EXPECT_EQ(h16(w.gear, 68), 600u);
+         EXPECT_EQ(w.gear[74], 0u);
+       }},
       {"a status weapon",
-       [](World& w) { w.tables[4][20 * 6 + 17] = 100; put16(w.tables[4], 20 * 6 + 18, 0x3000); w.gear[12] = 6; put16(w.gear, 134, 0xC123); w.tables[3][21] = 3; put16(w.tables[3], 22, 0x0004); },
+       [](World& w) {
+         w.tables[4][20 * 6 + 17] = 100;
+         put16(w.tables[4], 20 * 6 + 18, 0x3000);
+         w.gear[12] = 6;
+         put16(w.gear, 134, 0xC123);
+         w.tables[3][21] = 3;
+         put16(w.tables[3], 22, 0x0004);
+       },
        [](const World& w) { EXPECT_EQ(h16(w.gear, 134), 0x3004u); }},
   };
   for (const Case& c : cases) {
@@ -261,7 +349,8 @@ TEST_F(GearShopRebuild, OnlyGears5And13TakeTheirItemWeapons) {
   w.pilot = 0;
   w.gear[12] = 1, w.gear[4] = 2, w.gear[5] = 3, w.gear[7] = 4;
   for (u32 e = 1; e <= 4; ++e) w.tables[4][20 * e + 14] = static_cast<u8>(10 * e);
-  for (const auto& [gear, item_weapons] : {std::pair{13u, true}, {4u, false}, {12u, false}, {5u, true}}) {
+  for (const auto& [gear, item_weapons] :
+       {std::pair{13u, true}, {4u, false}, {12u, false}, {5u, true}}) {
     SCOPED_TRACE(::testing::Message() << "gear " << gear);
     w.index = gear;
     const World got = run(w);

@@ -30,10 +30,11 @@ class GearShopScene : public GearShopScreenTest {
     // The heading and a strip of four cells in both copies, the strip shown.
     const u32 images = word(state + ms::kScreenImages);
     for (u32 b = 0; b < 2; ++b) {
-      call(menu_widgets_test::kDrawScaled, {menu_widgets_test::kSheet, kHeadingCell, gear + 128, b, 264, 24, 4096});
+      call(menu_widgets_test::kDrawScaled,
+           {menu_widgets_test::kSheet, kHeadingCell, gear + 128, b, 264, 24, 4096});
       for (u32 k = 0; k < 4; ++k) {
-        call(menu_widgets_test::kDrawScaled,
-             {menu_widgets_test::kSheet, kLampCell + k, images + 80 * k, b, 160, 150 + 12 * k, 4096});
+        call(menu_widgets_test::kDrawScaled, {menu_widgets_test::kSheet, kLampCell + k,
+                                              images + 80 * k, b, 160, 150 + 12 * k, 4096});
       }
     }
     set(images + 4488, 4);
@@ -90,13 +91,16 @@ TEST_F(GearShopScene, EveryLayerLiesInItsOrderAndTheModelUnderThemAll) {
       {"the heading", gear + 128 + 40 * byte(gear + 7905)},
       {"the name plate", gear + 40 * byte(gear + 7917)},
       {"lamp 0", gear + gb::kLamps + 40 * gear_byte(7893)},
-      {"the strip", word(state + ms::kScreenImages) + 40 * byte(word(state + ms::kScreenImages) + 4496)},
+      {"the strip",
+       word(state + ms::kScreenImages) + 40 * byte(word(state + ms::kScreenImages) + 4496)},
       {"a member mark", marks + 40 * byte(marks + 448)},
       {"a cost digit", d + 6080 + 40 * byte(d + 18106)},
       {"the notice total", d + 4640 + 40 * byte(d + 18099)},
       {"a portrait", d + 40 * byte(d + 18086)},
-      {"the highlight's pointer", word(state + ms::kHighlight) + 40 * byte(word(state + ms::kHighlight) + 344)},
-      {"the notice's first line", word(state + ms::kNoticeLabels) + 40 * byte(word(state + ms::kNoticeLabels) + 125)},
+      {"the highlight's pointer",
+       word(state + ms::kHighlight) + 40 * byte(word(state + ms::kHighlight) + 344)},
+      {"the notice's first line",
+       word(state + ms::kNoticeLabels) + 40 * byte(word(state + ms::kNoticeLabels) + 125)},
       {"the yes mark", markers + 160 + 40 * byte(markers + 330)},
       {"the debug values", game_globals::gear_shop_debug_value_packets + 40 * b},
   };

@@ -24,16 +24,17 @@ class GearShopValues : public GearShopScreenTest {
     GearShopScreenTest::SetUp();
     set_byte(game_globals::gear_shop_edited_gear, kGear);
     const u32 xs[5] = {game_globals::gear_shop_gear_hp_x, game_globals::gear_shop_gear_max_hp_x,
-                       game_globals::gear_shop_gear_fuel_x,
-                       game_globals::gear_shop_gear_max_fuel_x,
+                       game_globals::gear_shop_gear_fuel_x, game_globals::gear_shop_gear_max_fuel_x,
                        game_globals::gear_shop_gear_value68_x};
     for (u32 k = 0; k < 5; ++k) {
       set_half(xs[k], static_cast<u16>(kNumberPlaces[k].first));
       set_half(xs[k] + 2, static_cast<u16>(kNumberPlaces[k].second));
     }
     for (u32 i = 0; i < 14; ++i) {
-      set_half(game_globals::gear_shop_gear_values_frame_images + 2 * i, static_cast<u16>(kLampCell + i % 10));
-      set_half(game_globals::gear_shop_gear_values_frame_x_table + 2 * i, static_cast<u16>(180 + 8 * i));
+      set_half(game_globals::gear_shop_gear_values_frame_images + 2 * i,
+               static_cast<u16>(kLampCell + i % 10));
+      set_half(game_globals::gear_shop_gear_values_frame_x_table + 2 * i,
+               static_cast<u16>(180 + 8 * i));
       set_half(game_globals::gear_shop_gear_values_frame_y_table + 2 * i, static_cast<u16>(90 + i));
     }
     set_byte(kNames + 20 * (11 + kGear), 7);  // the gear's name renders 16 + 4 x 7 wide
@@ -116,7 +117,8 @@ TEST_F(GearShopValues, TheMoneyNumbersAndTheirLineMoveForTheTradeInRow) {
   for (const Money m : {Money{"cart", 1500, 0, 1500, 99, 0, 200, 150},
                         Money{"install", 1500, 123456789, 1400, 100, 1, 200, 150}}) {
     SCOPED_TRACE(m.name);
-    set(game_globals::gear_shop_total_x, u(m.total_x)), set(game_globals::gear_shop_total_y, u(m.total_y));
+    set(game_globals::gear_shop_total_x, u(m.total_x)),
+        set(game_globals::gear_shop_total_y, u(m.total_y));
     call(kLayoutGoldNumbers, {m.gold, m.total, m.after, m.trade_in, m.install});
     const s32 s = m.install ? 16 : 0, h = m.install ? 8 : 0;
     const u32 b = buffer_index();

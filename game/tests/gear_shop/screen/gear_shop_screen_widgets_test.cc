@@ -110,7 +110,9 @@ TEST_F(GearShopWidgets, TheHighlightsBarRunsFromItsPointerAtTheBlocksWidth) {
   const u32 h = word(state + ms::kHighlight), b = buffer_index();
   EXPECT_EQ(corners(h + 80 + 36 * b), (std::array<s32, 8>{120, 44, 184, 44, 120, 60, 184, 60}));
   const u32 top = h + 200 + 24 * b, bottom = h + 248 + 24 * b;
-  auto point = [&](u32 line, u32 i) { return std::pair<s32, s32>{shalf(line + 8 + 4 * i), shalf(line + 10 + 4 * i)}; };
+  auto point = [&](u32 line, u32 i) {
+    return std::pair<s32, s32>{shalf(line + 8 + 4 * i), shalf(line + 10 + 4 * i)};
+  };
   EXPECT_EQ(point(top, 0), (std::pair<s32, s32>{120, 44}));
   EXPECT_EQ(point(top, 1), (std::pair<s32, s32>{184, 44}));
   EXPECT_EQ(point(top, 2), (std::pair<s32, s32>{184, 60}));
@@ -174,17 +176,19 @@ TEST_F(GearShopWidgets, ATenthMemberFindsNoPortraitSlotLeft) {
   std::memset(memory + details() + 720, 0xA5, 80);
   call(kRevealPortraits);
   EXPECT_EQ(byte(details() + 18085), 9u);
-  EXPECT_TRUE(std::all_of(memory + details() + 720, memory + details() + 800,
-                          [](u8 v) { return v == 0xA5; }))
-      << "the list after the nine portrait slots is untouched";
+  EXPECT_TRUE(std::all_of(memory + details() + 720, memory + details() + 800, [](u8 v) {
+    return v == 0xA5;
+  })) << "the list after the nine portrait slots is untouched";
 }
 
 TEST_F(GearShopWidgets, HidingTheDetailsClearsTheirBytesAndClosesThePanelsOnlyWhenAsked) {
-  for (const u32 slot : {2u, 3u}) call(item_shop_widgets_test::kPanelOpen, {slot, 20, 30, 100, 60, 0, 0});
+  for (const u32 slot : {2u, 3u})
+    call(item_shop_widgets_test::kPanelOpen, {slot, 20, 30, 100, 60, 0, 0});
   const u32 d = details();
   const u32 bytes[] = {18087, 18101, 18098, 18091, 18089, 18085, 18102};
   for (const u32 at : bytes) set_byte(d + at, 1);
-  for (u32 p = 0; p < 9; ++p) set_byte(d + 18076 + p, 1), set_byte(d + 18108 + p, 1), set_byte(d + 18117 + p, 1);
+  for (u32 p = 0; p < 9; ++p)
+    set_byte(d + 18076 + p, 1), set_byte(d + 18108 + p, 1), set_byte(d + 18117 + p, 1);
   for (u32 k = 0; k < 8; ++k) set_byte(d + 18052 + k, 1), set_byte(d + 18060 + k, 1);
   set_byte(d + 18105, 1);
   set_flag(gf::kShopListsShown, 1);

@@ -2,11 +2,11 @@
 // RotTransPers and RotTransPers3 with their loads and linked stores).
 #include <benchmark/benchmark.h>
 
-#include "qel_game/native.h"
-#include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
-#include "gte_entries.h"
 #include "gte/gte.h"
+#include "gte_entries.h"
+#include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
+#include "qel_testkit/scripted_imports.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <initializer_list>
 
 #include "gte/gte.h"
+#include "gte_entries.h"
 #include "qel_game/native.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "gte_entries.h"
 
 namespace gte_test {
 

@@ -607,8 +607,10 @@ TEST_F(Transfers, VectorIrLoadsLeaveTheStateOfThreeSingleWrites) {
         set_d(SXYP, 0);
         set_c(FLAG, 0x00400000);  // an error bit, not yet summarised
         for (unsigned i = 0; i < 3; i++) {
-          if (l.offsets[1] == 6) set_half(l.address + l.offsets[i], std::uint16_t(v[i]));
-          else set_word(l.address + l.offsets[i], v[i]);
+          if (l.offsets[1] == 6)
+            set_half(l.address + l.offsets[i], std::uint16_t(v[i]));
+          else
+            set_word(l.address + l.offsets[i], v[i]);
         }
         if (run == 0) {
           call(l.routine, {l.address});

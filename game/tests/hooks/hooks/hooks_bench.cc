@@ -9,8 +9,8 @@
 #include "dialogue/global_addresses.h"
 #include "hooks_ids.h"
 #include "qel_game/native.h"
-#include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/bench_call.h"
+#include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/translation_package.h"
 #include "tests/shared/host/glyph_reference.h"
 

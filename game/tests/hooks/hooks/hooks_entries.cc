@@ -1,8 +1,8 @@
 // The hooks test module's entry: one case per hook, its arguments from the argument words.
 #include "hooks/hooks.h"
+#include "hooks_ids.h"
 #include "runtime/types.h"
 #include "system/system.h"
-#include "hooks_ids.h"
 
 using namespace hooks_test;
 

@@ -4,13 +4,13 @@
 #include "dialogue/dialogue.h"
 #include "dispatch/dispatchers.h"
 #include "hooks/hooks.h"
+#include "hooks_ids.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "system/console.h"
 #include "system/gpu.h"
-#include "hooks_ids.h"
 
 using namespace hooks_test;
 

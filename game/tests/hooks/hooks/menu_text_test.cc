@@ -3,10 +3,10 @@
 // memory.
 #include <map>
 
-#include "tests/shared/host/glyph_reference.h"
-#include "tests/shared/host/heap_blocks.h"
 #include "hooks_fixture.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/glyph_reference.h"
+#include "tests/shared/host/heap_blocks.h"
 
 namespace hooks_test {
 namespace menu_text_test {

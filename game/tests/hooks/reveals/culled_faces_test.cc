@@ -41,7 +41,8 @@ class CulledFaces : public Reveals {
   }
   void kept(u32 vertices, u32 stride, u32 count, u32 depth_mode = 0,
             std::array<u32, 4> sxy = {xy(1, 2), xy(3, 4), xy(5, 6), xy(7, 8)}) {
-    call(kRevealKept, {kRun, vertices, stride, count, 77, depth_mode, sxy[0], sxy[1], sxy[2], sxy[3]});
+    call(kRevealKept,
+         {kRun, vertices, stride, count, 77, depth_mode, sxy[0], sxy[1], sxy[2], sxy[3]});
   }
 };
 
@@ -103,9 +104,9 @@ TEST_F(CulledFaces, ThePacketIsCopiedWithTheFacesCoordinatesAtItsStride) {
   EXPECT_EQ(t.words, (std::vector<u32>{0x11110000, xy(1, 2), 0x11110002, xy(3, 4), 0x11110004,
                                        xy(5, 6), 0x11110006}));
   EXPECT_EQ(q.shape, 0x040Cu);
-  EXPECT_EQ(q.words, (std::vector<u32>{0x11110000, xy(1, 2), 0x11110002, 0x11110003, xy(3, 4),
-                                       0x11110005, 0x11110006, xy(5, 6), 0x11110008, 0x11110009,
-                                       xy(7, 8), 0x1111000B}));
+  EXPECT_EQ(q.words,
+            (std::vector<u32>{0x11110000, xy(1, 2), 0x11110002, 0x11110003, xy(3, 4), 0x11110005,
+                              0x11110006, xy(5, 6), 0x11110008, 0x11110009, xy(7, 8), 0x1111000B}));
   // A triangle's fourth coordinate is not placed; more than 12 words are not copied.
   kept(3, 4, 13);
   EXPECT_EQ(reveal(2).shape, 0x030Cu);
@@ -174,7 +175,7 @@ class Lighting : public CulledFaces {
               -3000 + 500 * static_cast<s32>(k));
       set(0x1F800000 + 4 * k, kNormals + 8 * k);
     }
-    set(kColours, 0x36102030);         // cursor - 12: the face colour of mode 3
+    set(kColours, 0x36102030);              // cursor - 12: the face colour of mode 3
     set(kColours + 4, word(kNormals));      // cursor - 8: the face normal's x and y
     set(kColours + 8, word(kNormals + 4));  // cursor - 4: its z
   }
@@ -193,7 +194,8 @@ class Lighting : public CulledFaces {
 TEST_F(Lighting, FlatModesLightTheFaceAsTheirCommandsDo) {
   struct Case {
     u32 mode, command, rgbc, top;
-  } cases[] = {{1, 0x00080010, 0x3C406080, 0x24}, {2, 0xC8041E, 0x3C406080, 0x25},
+  } cases[] = {{1, 0x00080010, 0x3C406080, 0x24},
+               {2, 0xC8041E, 0x3C406080, 0x25},
                {3, 0x108041B, 0x36102030, 0x36}};
   for (const Case& c : cases) {
     run(c.mode);
@@ -249,7 +251,8 @@ TEST_F(Lighting, TheMappedModeTakesTextureCoordinatesFromRotatedNormals) {
   for (u32 k = 0; k < 3; k++) {
     direct(0x86012, kNormals + 8 * k, 1, 0);
     const u32 u = (64 + (reg(MAC0 + 1) >> shifts[k][0])) & 0xFF;
-    const u32 v = (static_cast<u32>(-10 * static_cast<s32>(k)) + (reg(MAC0 + 2) >> shifts[k][1])) & 0xFF;
+    const u32 v =
+        (static_cast<u32>(-10 * static_cast<s32>(k)) + (reg(MAC0 + 2) >> shifts[k][1])) & 0xFF;
     EXPECT_EQ(r.words[2 + 2 * k], 0x11110000u | u | v << 8) << k;
   }
   EXPECT_EQ(r.words[2] & 0xFF, 192u);

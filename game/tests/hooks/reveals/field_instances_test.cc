@@ -1,7 +1,7 @@
 // The field's instance test: the console's against the margin-enlarged picture, and the public
 // one that widens it by the reach, or asks the square test when pulled back or looking around.
-#include "reveals_fixture.h"
 #include "field/global_addresses.h"
+#include "reveals_fixture.h"
 
 namespace reveals_test {
 namespace {

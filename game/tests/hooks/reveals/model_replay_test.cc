@@ -73,11 +73,11 @@ class ModelReplay : public Reveals {
 };
 
 TEST_F(ModelReplay, ARejectedModelBesideThePictureShowsOnlyInTheRevealRing) {
-  face(kTriangle, {{700, 0, 0}, {800, 0, 0}, {700, 100, 0}});                  // right of it
+  face(kTriangle, {{700, 0, 0}, {800, 0, 0}, {700, 100, 0}});  // right of it
   face(kQuad, {{700, -200, 0}, {800, -200, 0}, {700, -100, 0}, {800, -100, 0}});
-  face(kTriangle, {{3000, 0, 0}, {3100, 0, 0}, {3000, 100, 0}});               // past the reach
-  face(kTriangle, {{0, 453, 0}, {50, 453, 0}, {0, 460, 0}});                  // y 236 of 240
-  face(kTriangle, {{0, 500, 0}, {50, 500, 0}, {0, 510, 0}});                  // y 248
+  face(kTriangle, {{3000, 0, 0}, {3100, 0, 0}, {3000, 100, 0}});  // past the reach
+  face(kTriangle, {{0, 453, 0}, {50, 453, 0}, {0, 460, 0}});      // y 236 of 240
+  face(kTriangle, {{0, 500, 0}, {50, 500, 0}, {0, 510, 0}});      // y 248
   face(kSprite, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}});
   face(kOversized, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}});
   const auto before = ot();

@@ -37,7 +37,7 @@ class Panorama : public Reveals {
     set_half(kPanorama + 822, 0);    // tex_y
     set_half(kPanorama + 824, 0);    // 4-bit texels
     set_half(kPanorama + 826, 10);   // v
-    anchor(120);                 // vy: the horizon at y 150
+    anchor(120);                     // vy: the horizon at y 150
     set_half(kPanorama + 832, 0);    // vz
     set_half(kPanorama + 836, 1);    // fill
     set_half(kPanorama + 838, 512);  // fill_scale: the gradient's lower edge at y 180
@@ -121,8 +121,8 @@ TEST_F(Panorama, AReachOf600GivesBandsOf512PixelsThatContinueTheTexture) {
 
 TEST_F(Panorama, AZeroWidthStripDoesNotEndTheRightBandOverThePicture) {
   // Far away: half size, where the one texel left of a 257-texel picture is no pixel wide.
-  set_half(kPanorama + 840, 1);        // fade_range
-  set_half(kPanorama + 842, -30000);   // fade_start
+  set_half(kPanorama + 840, 1);       // fade_range
+  set_half(kPanorama + 842, -30000);  // fade_start
   set(kPanorama + 808, 257);
   settings({.reach_x = 64});
   draw();
@@ -170,8 +170,8 @@ TEST_F(Panorama, AStripCarriesItsTexturePageAndStopsAtItsRightLimit) {
   set_half(kPanorama + 820, 640 + 17);  // tex_x: column 10, 17 into the page
   set_half(kPanorama + 822, 768);       // tex_y: rows 256 and 512 bits
   set_half(kPanorama + 824, 1);         // 8-bit texels: 128 a page
-  const u32 texels = call(kStripQuad, {kPanorama, 50, 300, 320, 150, 60, 0, 0x2C808080, 0x7C00,
-                                       kBody, kWidthOut});
+  const u32 texels =
+      call(kStripQuad, {kPanorama, 50, 300, 320, 150, 60, 0, 0x2C808080, 0x7C00, kBody, kWidthOut});
   EXPECT_EQ(word(kWidthOut), 20u);
   EXPECT_EQ(texels, 20u);
   const u32 u0 = (50 + (17 << 1)) & 127;
@@ -214,10 +214,10 @@ TEST_F(BackdropFills, FullWidthFillsGetTwoSidePiecesLinkedToThemselves) {
   for (u32 i = 0; i < 4; i++) EXPECT_EQ(reveal(i).link, links[i] & 0xFFFFFF) << i;
   const Reveal left = reveal(2), right = reveal(3);
   EXPECT_EQ(left.shape, 5u);
-  EXPECT_EQ(left.words, (std::vector<u32>{0x28405060, xy(-100, 0), xy(0, 0), xy(-100, 240),
-                                          xy(0, 240)}));
-  EXPECT_EQ(right.words, (std::vector<u32>{0x28405060, xy(320, 0), xy(420, 0), xy(320, 240),
-                                           xy(420, 240)}));
+  EXPECT_EQ(left.words,
+            (std::vector<u32>{0x28405060, xy(-100, 0), xy(0, 0), xy(-100, 240), xy(0, 240)}));
+  EXPECT_EQ(right.words,
+            (std::vector<u32>{0x28405060, xy(320, 0), xy(420, 0), xy(320, 240), xy(420, 240)}));
   const Reveal gouraud = reveal(0);
   EXPECT_EQ(gouraud.shape, 8u);
   EXPECT_EQ(gouraud.words[1], xy(-100, 0));

@@ -4,12 +4,12 @@
 // Aims: 5 ns a dropped face, 300 ns a lit face, 20 µs a banded panorama.
 #include <benchmark/benchmark.h>
 
+#include "gte/gte.h"
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "reveals_ids.h"
-#include "gte/gte.h"
 #include "runtime/cells.h"
 
 namespace {
@@ -43,7 +43,8 @@ struct Bench {
     write(kGte + 128 + 4 * 29, 341);
     for (u32 i = 0; i < 9; i++) write(kPacket + 4 + 4 * i, 0x34808080 + i);
     // The panorama of the suite's tests: 200 texels wide, the horizon at y 150.
-    for (u32 i = 0; i < 16; i++) write(kPanorama + 40 * i, 0x09000000), write(kPanorama + 40 * i + 4, 0x2C808080);
+    for (u32 i = 0; i < 16; i++)
+      write(kPanorama + 40 * i, 0x09000000), write(kPanorama + 40 * i + 4, 0x2C808080);
     write(kPanorama + 808, 200), write(kPanorama + 812, 60), write(kPanorama + 816, 1);
     write(kPanorama + 820, 512), write(kPanorama + 824, 10u << 16);
     write(kPanorama + 828, 120u << 16), write(kPanorama + 836, 512u << 16 | 1);
@@ -53,7 +54,9 @@ struct Bench {
     write(kGte + 128 + 4 * 24, 160u << 16), write(kGte + 128 + 4 * 25, 120u << 16);
     write(kGte + 128 + 4 * 26, 256);
   }
-  void write(u32 address, u32 value) { ok = ok && module.memory().write_u32(address, value).has_value(); }
+  void write(u32 address, u32 value) {
+    ok = ok && module.memory().write_u32(address, value).has_value();
+  }
   bool args(std::initializer_list<u32> values) {
     u32 a = kArgs;
     for (const u32 v : values) {
@@ -110,7 +113,8 @@ BENCHMARK(BM_KeptFaceVertexLit);
 void BM_PanoramaWith512PixelBands(benchmark::State& state) {
   Bench& b = bench();
   b.settings(600, 0, 0, 0);
-  if (!b.ok || !b.args({kPanorama, kEye, kTarget, kMatrix, kEntry, 0})) state.SkipWithError("no fixture");
+  if (!b.ok || !b.args({kPanorama, kEye, kTarget, kMatrix, kEntry, 0}))
+    state.SkipWithError("no fixture");
   const u32 before = b.reveals();
   for (auto _ : state) {
     // The strips are poll points: no yield in the middle of a measured call.

@@ -2,9 +2,9 @@
 #include "gte/gte.h"
 #include "hooks/reveals.h"
 #include "models/models.h"
+#include "reveals_ids.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/types.h"
-#include "reveals_ids.h"
 
 using namespace reveals_test;
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "gte/gte.h"
 #include "reveals_ids.h"
 #include "tests/hooks/scene_hooks/scene_hooks_fixture.h"
-#include "gte/gte.h"
 
 namespace reveals_test {
 
@@ -29,8 +29,20 @@ constexpr u32 kRtps = 0x00080001, kRtpt = 0x00080030;
 
 // Data and control register numbers the tests set.
 enum : u32 { VXY0 = 0, VZ0 = 1, RGBC = 6, IR0 = 8, SXY0 = 12, SZ0 = 16, RGB0 = 20, MAC0 = 24 };
-enum : u32 { R11 = 32, TRX = 37, L11 = 40, RBK = 45, LR1 = 48, RFC = 53, OFX = 56, OFY = 57,
-             H = 58, ZSF3 = 61, ZSF4 = 62, FLAG = 63 };
+enum : u32 {
+  R11 = 32,
+  TRX = 37,
+  L11 = 40,
+  RBK = 45,
+  LR1 = 48,
+  RFC = 53,
+  OFX = 56,
+  OFY = 57,
+  H = 58,
+  ZSF3 = 61,
+  ZSF4 = 62,
+  FLAG = 63
+};
 
 struct Reveal {
   u32 link, shape, projection_count, distances;

@@ -20,27 +20,27 @@ constexpr unsigned kDrawerCalls = 0x80000E60;
 constexpr unsigned kDrawerBoxMode = 0x80000E64;
 
 enum Entry : unsigned {
-  kRevealKept = 1,    // run, vertex count, stride, words, projection count, depth mode, 4 xy
-  kRevealDropped,     // run, vertex count, stride, tag, depth mode, 4 xy
-  kRevealDroppedQuad, // run, fourth vertex, stride, tag, depth mode
-  kGteCommand,        // command word: runs it on the coprocessor
-  kRevealModel,       // model, work, c, d, saved registers
-  kOriginalOffScreen, // instance
-  kOffScreen,         // instance
-  kTerrainTriangle,   // attribute, ot, packet pointer, counter, uv0, uv1, uv2
-  kTerrainReveal,     // attribute, ot, packet, uv0, uv1, uv2, 3 xy
-  kCloudSetMatrix,    // matrix
-  kCloudProject,      // quad, mask, corners
-  kCloudOnScreen,     // corners
-  kCloudReveal,       // template, ot, depth, texture corner, size, corners
-  kDrawPanorama,      // panorama, eye, target, matrix, entry, buffer
-  kStripQuad,         // panorama, texel, left, right limit, bottom, height, shrink, colour,
-                      // palette, body, width address
-  kBackdropFills,     // entry, end word, side width
-  kBeside,            // primitive, body, word count, side width
-  kDrawModel,         // model, work, c, d: the drawer double as the console would run it
-  kKeptRun,           // as kRevealKept, then a repeat count
-  kDroppedRun,        // as kRevealDropped, then a repeat count
+  kRevealKept = 1,     // run, vertex count, stride, words, projection count, depth mode, 4 xy
+  kRevealDropped,      // run, vertex count, stride, tag, depth mode, 4 xy
+  kRevealDroppedQuad,  // run, fourth vertex, stride, tag, depth mode
+  kGteCommand,         // command word: runs it on the coprocessor
+  kRevealModel,        // model, work, c, d, saved registers
+  kOriginalOffScreen,  // instance
+  kOffScreen,          // instance
+  kTerrainTriangle,    // attribute, ot, packet pointer, counter, uv0, uv1, uv2
+  kTerrainReveal,      // attribute, ot, packet, uv0, uv1, uv2, 3 xy
+  kCloudSetMatrix,     // matrix
+  kCloudProject,       // quad, mask, corners
+  kCloudOnScreen,      // corners
+  kCloudReveal,        // template, ot, depth, texture corner, size, corners
+  kDrawPanorama,       // panorama, eye, target, matrix, entry, buffer
+  kStripQuad,          // panorama, texel, left, right limit, bottom, height, shrink, colour,
+                       // palette, body, width address
+  kBackdropFills,      // entry, end word, side width
+  kBeside,             // primitive, body, word count, side width
+  kDrawModel,          // model, work, c, d: the drawer double as the console would run it
+  kKeptRun,            // as kRevealKept, then a repeat count
+  kDroppedRun,         // as kRevealDropped, then a repeat count
 };
 
 }  // namespace reveals_test

@@ -5,9 +5,9 @@
 #include "gte/gte.h"
 #include "hooks/reveals.h"
 #include "models/models.h"
+#include "reveals_ids.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
-#include "reveals_ids.h"
 
 using namespace reveals_test;
 using namespace gte;
@@ -91,7 +91,8 @@ extern "C" s32 qel_original_model_draw_sprite_model(u32 model, u32 work, u32, s3
   const u32 faces = folded<u32>(model + kModelFaces);
   const u32 packets = folded<u32>(model + kModelPackets);
   const u32 count = folded<u32>(model + kModelFaceCount);
-  for (u32 i = 0; i < count; i++) draw_face(faces + kFaceBytes * i, packets + kPacketBytes * i, ot, shift);
+  for (u32 i = 0; i < count; i++)
+    draw_face(faces + kFaceBytes * i, packets + kPacketBytes * i, ot, shift);
   scribble(work, folded<u32>(model + kModelWorkSize));
   return 1;
 }

@@ -64,9 +64,9 @@ TEST_F(Terrain, OffThePictureItIsRevealedOnlyWhenTheWideViewShowsIt) {
   EXPECT_EQ(r.shape, 0x0307u);
   EXPECT_EQ(r.link, (kOt + 4 * 62) & 0xFFFFFF);
   EXPECT_EQ(r.projection_count, 106u);
-  EXPECT_EQ(r.words, (std::vector<u32>{0x24808080, xy(364, 120), 0x1122 | 0x7020u << 16,
-                                       xy(390, 120), 0x3344 | 0x0105u << 16, xy(364, 145),
-                                       0x5566}));
+  EXPECT_EQ(r.words,
+            (std::vector<u32>{0x24808080, xy(364, 120), 0x1122 | 0x7020u << 16, xy(390, 120),
+                              0x3344 | 0x0105u << 16, xy(364, 145), 0x5566}));
   EXPECT_EQ(word(kCounter), 0u);
   EXPECT_EQ(word(kPointer), kPacket);
   // Past the reach it stays hidden.
@@ -117,8 +117,8 @@ TEST_F(Terrain, TheFogLevelOfALargeOrNegativeDepthCueIsTheLast) {
   project({{0, 0, 0}, {100, 0, 0}, {0, 100, 0}});
   struct Case {
     u32 ir0, palette;
-  } cases[] = {{0, 0x7020}, {128, 0x7021}, {4095, 0x703F}, {4096, 0x703F},
-               {static_cast<u32>(-1), 0x703F}};
+  } cases[] = {
+      {0, 0x7020}, {128, 0x7021}, {4095, 0x703F}, {4096, 0x703F}, {static_cast<u32>(-1), 0x703F}};
   for (const Case& c : cases) {
     reg(IR0, c.ir0);
     const u32 n = reveal_count();
@@ -189,9 +189,9 @@ TEST_F(Clouds, ARevealedCloudCarriesItsTextureSquareAndTemplate) {
   EXPECT_EQ(r.shape, 0x0409u);
   EXPECT_EQ(r.link, 0x00012345u);
   EXPECT_EQ(r.projection_count, 100u);
-  EXPECT_EQ(r.words, (std::vector<u32>{0x2C808080, xy(0, 0), 0x4080 | 0x7ABCu << 16, xy(10, 20),
-                                       0x40BF | 0x0123u << 16, xy(20, 40), 0x7F80, xy(30, 60),
-                                       0x7FBF}));
+  EXPECT_EQ(r.words,
+            (std::vector<u32>{0x2C808080, xy(0, 0), 0x4080 | 0x7ABCu << 16, xy(10, 20),
+                              0x40BF | 0x0123u << 16, xy(20, 40), 0x7F80, xy(30, 60), 0x7FBF}));
 }
 
 TEST_F(Clouds, TheCloudMatrixIsTheCameraOfTheProjection) {

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "qel_game/native.h"
-#include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/bench_call.h"
+#include "qel_testkit/scripted_imports.h"
 #include "scene_hooks_ids.h"
 #include "sprite/global_addresses.h"
 #include "tests/hooks/shared/host/scene_reference.h"
@@ -43,13 +43,16 @@ struct Bench {
       p.offset_x = 160;
       p.offset_y = 120;
       const u32 e = 0x70000020 + 40 * (100 + i);
-      ok = ok && m.write_u32(e + 4, p.sz).has_value() && m.write_u32(e + 16, 160 | 120 << 16).has_value() &&
+      ok = ok && m.write_u32(e + 4, p.sz).has_value() &&
+           m.write_u32(e + 16, 160 | 120 << 16).has_value() &&
            m.write_u32(e + 20, p.h).has_value() && m.write_u32(e + 28, u32(p.view_x)).has_value() &&
-           m.write_u32(e + 32, u32(p.view_y)).has_value() && m.write_u32(e + 36, u32(p.view_z)).has_value();
+           m.write_u32(e + 32, u32(p.view_y)).has_value() &&
+           m.write_u32(e + 36, u32(p.view_z)).has_value();
     }
     settings = {.reach_x = 60, .reach_y = 0, .pull_back = 500, .around = 0, .margin = 286};
-    ok = ok && m.write_u32(0x70000000, 103).has_value() && m.write_u32(0x70500004, 60).has_value() &&
-         m.write_u32(0x70500008, 500).has_value() && m.write_u32(0x7050001C, 286).has_value();
+    ok = ok && m.write_u32(0x70000000, 103).has_value() &&
+         m.write_u32(0x70500004, 60).has_value() && m.write_u32(0x70500008, 500).has_value() &&
+         m.write_u32(0x7050001C, 286).has_value();
     return ok;
   }
   bool args(std::initializer_list<u32> values) {
@@ -88,7 +91,8 @@ void BM_AlternativeOfEightParts(benchmark::State& state) {
     qel_testkit::call_test(b.module, kAlternativeEnd);
     b.imports.clear();
   }
-  if (b.module.memory().read_u32(0x70B04490).value_or(0) != 8) state.SkipWithError("not 8 captures");
+  if (b.module.memory().read_u32(0x70B04490).value_or(0) != 8)
+    state.SkipWithError("not 8 captures");
 }
 BENCHMARK(BM_AlternativeOfEightParts);
 

@@ -67,7 +67,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     }
     case kFaceVisibleRun: {
       u32 shown = 0;
-      for (u32 i = 0; i < arg(4); i++) shown += qel_present_face_visible(arg(0), arg(1), sarg(2), sarg(3));
+      for (u32 i = 0; i < arg(4); i++)
+        shown += qel_present_face_visible(arg(0), arg(1), sarg(2), sarg(3));
       return shown;
     }
   }

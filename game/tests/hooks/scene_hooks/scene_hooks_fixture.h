@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "gte/gte.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/test_entry.h"
+#include "runtime/cells.h"
 #include "scene_hooks_ids.h"
 #include "tests/hooks/shared/host/scene_reference.h"
-#include "gte/gte.h"
-#include "runtime/cells.h"
 
 namespace scene_hooks_test {
 

@@ -20,25 +20,25 @@ constexpr unsigned kFacingGiven = 0x80000E4C;
 constexpr unsigned kFrameBuilt = 0x80000E50;
 
 enum Entry : unsigned {
-  kSave = 1,          // ranges, address, bytes
-  kRestore,           // ranges, from
+  kSave = 1,  // ranges, address, bytes
+  kRestore,   // ranges, from
   kPoll,
   kSpin,
-  kFaceVisible,       // projection count, vertex count, x limit, y limit
-  kPointsVisible,     // projection count
-  kSquareVisible,     // x, y, z, half size, picture height, extra x, extra y
-  kWriteReveal,       // link, vertex count, projection count, words address, word count
-  kCaptureTransform,  // out
-  kPresentCamera,     // matrix, focus x, y, z, mode
-  kRecordPlacement,   // owner, first, second
-  kAlternativeBegin,  // sprite, copy entries
-  kAlternativeEnd,    // sprite, first, end, mode, cut, kind
-  kLink9Words,        // ordering-table entry, packet
+  kFaceVisible,         // projection count, vertex count, x limit, y limit
+  kPointsVisible,       // projection count
+  kSquareVisible,       // x, y, z, half size, picture height, extra x, extra y
+  kWriteReveal,         // link, vertex count, projection count, words address, word count
+  kCaptureTransform,    // out
+  kPresentCamera,       // matrix, focus x, y, z, mode
+  kRecordPlacement,     // owner, first, second
+  kAlternativeBegin,    // sprite, copy entries
+  kAlternativeEnd,      // sprite, first, end, mode, cut, kind
+  kLink9Words,          // ordering-table entry, packet
   kPresentSpriteParts,  // sprite, ordering-table entry, mode, cut
-  kViewedAngle,       // sprite, out
-  kFacingTable,       // file, group, facing
-  kFullSizeFrame,     // file, full-size file, frame, motion group: the frame, or all ones
-  kFaceVisibleRun,    // as kFaceVisible, then a repeat count: how many faces showed
+  kViewedAngle,         // sprite, out
+  kFacingTable,         // file, group, facing
+  kFullSizeFrame,       // file, full-size file, frame, motion group: the frame, or all ones
+  kFaceVisibleRun,      // as kFaceVisible, then a repeat count: how many faces showed
 };
 
 }  // namespace scene_hooks_test

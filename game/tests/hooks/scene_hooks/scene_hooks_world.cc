@@ -4,8 +4,8 @@
 #include "hooks/scene.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
-#include "sprite/sprite.h"
 #include "scene_hooks_ids.h"
+#include "sprite/sprite.h"
 
 using namespace scene_hooks_test;
 using namespace scene::alternative;

@@ -92,7 +92,8 @@ bool square_visible(const Settings& s, std::int32_t x, std::int32_t y, std::int3
   if (i64(h) >= 2 * (d + half)) return false;
   if (i64(h) >= 2 * (d - half)) return true;
   const i64 ex = i64(extra_x) + s.reach_x, ey = i64(extra_y) + s.reach_y;
-  return (i64(x) - half) * i64(h) / d + ofx < ex + 320 && (i64(x) + half) * i64(h) / d + ofx > -ex &&
+  return (i64(x) - half) * i64(h) / d + ofx < ex + 320 &&
+         (i64(x) + half) * i64(h) / d + ofx > -ex &&
          (i64(y) - half) * i64(h) / d + ofy < ey + height &&
          (i64(y) + half) * i64(h) / d + ofy > -ey;
 }

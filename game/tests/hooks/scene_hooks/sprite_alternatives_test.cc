@@ -2,9 +2,9 @@
 // their corners' projections through the links, what is put back, and the quad linker.
 #include <vector>
 
+#include "gte/gte.h"
 #include "scene_hooks_fixture.h"
 #include "sprite/global_addresses.h"
-#include "gte/gte.h"
 
 namespace scene_hooks_test {
 namespace sprite_alternatives_test {

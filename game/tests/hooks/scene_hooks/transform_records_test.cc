@@ -62,8 +62,8 @@ TEST_F(Markers, TheFocusDepthIsHeldToSixteenBits) {
   struct Case {
     s32 tz, focus_z;
     u32 depth;
-  } cases[] = {{-10, 0, 0}, {100, -4096 * 100, 0}, {0, 0, 0}, {70000, 0, 65535},
-               {65535, 0, 65535}, {65534, 0, 65534}, {1, 0, 1}};
+  } cases[] = {{-10, 0, 0},       {100, -4096 * 100, 0}, {0, 0, 0}, {70000, 0, 65535},
+               {65535, 0, 65535}, {65534, 0, 65534},     {1, 0, 1}};
   for (const auto& c : cases) {
     matrix({4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 0, 0, c.tz);
     set(kProjectionCount, 0);

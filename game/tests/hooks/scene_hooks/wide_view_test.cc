@@ -31,9 +31,9 @@ class WideView : public SceneModule {
  protected:
   u32 face(std::initializer_list<Projection> vertices, s32 x_limit = 320, s32 y_limit = 240) {
     project(kFirst, vertices);
-    return call(kFaceVisible, {kFirst + static_cast<u32>(vertices.size()),
-                               static_cast<u32>(vertices.size()), static_cast<u32>(x_limit),
-                               static_cast<u32>(y_limit)});
+    return call(kFaceVisible,
+                {kFirst + static_cast<u32>(vertices.size()), static_cast<u32>(vertices.size()),
+                 static_cast<u32>(x_limit), static_cast<u32>(y_limit)});
   }
 };
 
@@ -146,7 +146,8 @@ TEST_F(WideView, FacesExpireAfterTheRingWrapsPastThem) {
 }
 
 TEST_F(WideView, PointsShowInTheWidenedWorldMapPicture) {
-  project(kFirst, {at_screen(-40, 10), at_screen(-30, 220), at_screen(-20, 300), at_screen(-10, 0)});
+  project(kFirst,
+          {at_screen(-40, 10), at_screen(-30, 220), at_screen(-20, 300), at_screen(-10, 0)});
   EXPECT_EQ(call(kPointsVisible, {kFirst + 4}), 0u);
   settings({.reach_x = 10});
   EXPECT_EQ(call(kPointsVisible, {kFirst + 4}), 1u);
@@ -160,12 +161,12 @@ TEST_F(WideView, ASquareStraddlingTheNearLimitShows) {
     s32 x, z, half, extra_x;
     u32 shown;
   } cases[] = {
-      {0, 100, 50, 0, 1},         // near side too near, far side not
-      {0, 50, 10, 0, 0},          // entirely too near
-      {0, 1000, 10, 0, 1},        // in the middle of the picture
-      {100000, 1000, 10, 0, 0},   // far to the right
+      {0, 100, 50, 0, 1},        // near side too near, far side not
+      {0, 50, 10, 0, 0},         // entirely too near
+      {0, 1000, 10, 0, 1},       // in the middle of the picture
+      {100000, 1000, 10, 0, 0},  // far to the right
       {100000, 1000, 10, 30000, 1},
-      {-1000, 1000, 10, 0, 0},    // right edge 160 - 253 + 2 < 0
+      {-1000, 1000, 10, 0, 0},  // right edge 160 - 253 + 2 < 0
       {-600, 1000, 10, 0, 1},
   };
   for (const auto& c : cases) {
@@ -210,8 +211,8 @@ TEST_F(WideView, TheTestsAgreeWithTheReferenceOnRandomEntries) {
     set(kProjectionCount, end + age);
     const s32 xl = pick(0, 1) ? 320 : pick(0, 400), yl = pick(0, 1) ? 240 : pick(0, 300);
     EXPECT_EQ(call(kFaceVisible, {end, count, static_cast<u32>(xl), static_cast<u32>(yl)}) != 0,
-              reference::face_visible(s, v.data() + (end - first) - (count <= 4 ? count : 4) +
-                                             0, count, age, xl, yl))
+              reference::face_visible(s, v.data() + (end - first) - (count <= 4 ? count : 4) + 0,
+                                      count, age, xl, yl))
         << "round " << round;
     set(kProjectionCount, first + 4 + age);
     EXPECT_EQ(call(kPointsVisible, {first + 4}) != 0, reference::points_visible(s, v.data(), age))

@@ -5,8 +5,8 @@
 // tables (usable masks, figure places, panel widths, the fuel arts' label ids).
 #pragma once
 
-#include "tests/menu/items/menu_items_fixture.h"
 #include "menu/global_addresses.h"
+#include "tests/menu/items/menu_items_fixture.h"
 
 namespace menu_items_test {
 

@@ -40,7 +40,8 @@ bool model_use(Image& g, u32 kind, u32 user, u32 mask, const std::array<u8, 3>& 
     } else {
       const u32 tg = g[t + kGearId];
       if (tg >= 20) continue;  // no gear to check
-      if (image_get(g, kGear + 164 * tg + kGearHp, 4) == image_get(g, kGear + 164 * tg + kGearMaxHp, 4))
+      if (image_get(g, kGear + 164 * tg + kGearHp, 4) ==
+          image_get(g, kGear + 164 * tg + kGearMaxHp, 4))
         continue;
       const u32 ug = kGear + 164 * user_gear;
       const u32 max_hp = image_get(g, ug + kGearMaxHp, 4);
@@ -53,7 +54,7 @@ bool model_use(Image& g, u32 kind, u32 user, u32 mask, const std::array<u8, 3>& 
     image_put(g, u + kEp, image_get(g, u + kEp, 2) - art.ep_cost, 2);
   else
     image_put(g, kGear + 164 * user_gear + kFuel,
-        image_get(g, kGear + 164 * user_gear + kFuel, 2) - art.fuel_cost, 2);
+              image_get(g, kGear + 164 * user_gear + kFuel, 2) - art.fuel_cost, 2);
   return true;
 }
 
@@ -211,10 +212,12 @@ TEST_F(MenuArtsUse, HealingAndRepairFollowTheRule) {
     for (u32 c = 0; c < 3; ++c) {
       const Member& m = k.members[c];
       const u32 r = kChar + 164 * c;
-      image_put(g, r + kHp, m.hp, 2), image_put(g, r + kMaxHp, m.max_hp, 2), image_put(g, r + kEp, m.ep, 2);
+      image_put(g, r + kHp, m.hp, 2), image_put(g, r + kMaxHp, m.max_hp, 2),
+          image_put(g, r + kEp, m.ep, 2);
       g[r + kEther] = m.ether, g[r + kGearId] = m.gear;
       const GearFigures& f = k.gears[c];
-      image_put(g, kGear + 164 * c + kGearHp, f.hp, 4), image_put(g, kGear + 164 * c + kGearMaxHp, f.max_hp, 4);
+      image_put(g, kGear + 164 * c + kGearHp, f.hp, 4),
+          image_put(g, kGear + 164 * c + kGearMaxHp, f.max_hp, 4);
       image_put(g, kGear + 164 * c + kFuel, f.fuel, 2);
     }
     image_put(g, kChar + 164 * 9 + kGearId, 255, 1);

@@ -8,11 +8,11 @@
 
 #include <chrono>
 
-#include "tests/menu/shared/host/menu_bench_harness.h"
-#include "menu_equip_screen_entries.h"
-#include "tests/menu/widgets/menu_widgets_bench_world.h"
 #include "menu/global_addresses.h"
+#include "menu_equip_screen_entries.h"
 #include "mode/global_addresses.h"
+#include "tests/menu/shared/host/menu_bench_harness.h"
+#include "tests/menu/widgets/menu_widgets_bench_world.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "menu/global_addresses.h"
 #include "menu_equip_screen_entries.h"
 #include "tests/menu/equipment/menu_equipment_fixture.h"
-#include "menu/global_addresses.h"
 
 namespace menu_equip_screen_test {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "qel_testkit/menu/menu_set.h"
 #include "menu_equip_screen_fixture.h"
+#include "qel_testkit/menu/menu_set.h"
 #include "tests/menu/resources/menu_resources_entries.h"
 
 namespace menu_equip_screen_test {

@@ -5,10 +5,10 @@
 // signs; the records' offsets are those of the host model.
 #pragma once
 
-#include "tests/menu/shared/host/menu_derived_values_model.h"
+#include "menu/global_addresses.h"
 #include "menu_equipment_entries.h"
 #include "tests/menu/frame/menu_frame_fixture.h"
-#include "menu/global_addresses.h"
+#include "tests/menu/shared/host/menu_derived_values_model.h"
 
 namespace menu_equipment_test {
 

@@ -47,7 +47,8 @@ TEST_F(Gear, APartEntryAcrossTheEndOfRamReadsOnFromTheStart) {
     set(dir + td::kParts, entry - 28 * kId);
     set_parts(2, kId, kId, kId);
     set_mirrored(entry, 0, 28);
-    const u8 bytes[][2] = {{6, 100}, {13, 3}, {14, 4}, {16, 1}, {19, 90}, {20, 5}, {24, 9}, {27, 7}};
+    const u8 bytes[][2] = {{6, 100}, {13, 3}, {14, 4}, {16, 1},
+                           {19, 90}, {20, 5}, {24, 9}, {27, 7}};
     for (const auto& b : bytes) set_mirrored(entry + b[0], b[1], 1);
     call(kSumGearAccessories, {dir, 2});
     const u32 g = gear(2);

@@ -2,13 +2,13 @@
 // question, the windows and their list drawers and the disc prompt, each from the argument
 // block; the pad queue and the menu mode's display set-up; the widget entries for the rest.
 #include "menu_frame_entries.h"
-#include "menu_frame_dispatch.h"
 
 #include "item_shop/item_shop.h"
 #include "menu/menu.h"
+#include "menu_frame_dispatch.h"
+#include "menu_frame_world.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
-#include "menu_frame_world.h"
 #include "tests/menu/widgets/menu_widgets_dispatch.h"
 
 using namespace menu_frame_test;

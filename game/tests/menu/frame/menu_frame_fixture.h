@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "tests/shared/host/heap_blocks.h"
-#include "menu_frame_entries.h"
-#include "tests/menu/widgets/menu_widgets_fixture.h"
 #include "menu/global_addresses.h"
+#include "menu_frame_entries.h"
 #include "mode/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/menu/widgets/menu_widgets_fixture.h"
+#include "tests/shared/host/call_log.h"
+#include "tests/shared/host/heap_blocks.h"
 
 namespace menu_frame_test {
 

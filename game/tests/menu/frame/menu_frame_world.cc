@@ -5,13 +5,13 @@
 #include "menu_frame_world.h"
 
 #include "menu/menu.h"
+#include "menu_frame_entries.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
 #include "system/pad.h"
 #include "tests/shared/module/call_log_append.h"
-#include "menu_frame_entries.h"
 
 using namespace menu_frame_test;
 

@@ -273,8 +273,9 @@ TEST_F(GearShopDisc, AVisitOf120FramesShowsTheStripAndARefuelQuestionOverTheMode
 // over the accessories (the golden picture of the list over the model), bought after the
 // question; the first frame that fits the edited gear installed with half the old frame's price
 // credited (the install list's golden picture with the trade-in row); and a gear part that a
-// gear also carries sold from the inventory, the gear keeping its own. Gold, the inventories and the gear follow a host model of the rules, and the heap is
-// back to the strip's layout after each visit.
+// gear also carries sold from the inventory, the gear keeping its own. Gold, the inventories and
+// the gear follow a host model of the rules, and the heap is back to the strip's layout after each
+// visit.
 class GearShopDiscBuy : public GearShopDisc {
  protected:
   void set_byte(u32 address, u8 v) { (void)run.runtime().memory().write(address, Bytes{v}); }

@@ -8,9 +8,9 @@
 #include "gear_model/gear_model.h"
 #include "gear_shop/gear_shop.h"
 #include "menu/screens/gear_shop.h"
+#include "menu_item_shop_doubles.h"
 #include "runtime/memory.h"
 #include "system/clib.h"
-#include "menu_item_shop_doubles.h"
 
 using namespace menu_screens_test;
 using namespace menu_item_shop_test;

@@ -57,7 +57,8 @@ TEST(ItemShopOnDisc, TheShopSetsUpWithItsBlocksAndStockAndTakesTheCartFromThePad
   EXPECT_EQ(run.word(kStockCount), 9u);
   EXPECT_EQ(run.byte(state + kStockIds), menu_kit::kShopFirstWeapon);
   const u32 directory = run.word(state + kTableDirectory);
-  for (const u32 w : {0u, 4u, 28u}) EXPECT_NE(run.word(directory + w), 0u) << "table word " << w / 4;
+  for (const u32 w : {0u, 4u, 28u})
+    EXPECT_NE(run.word(directory + w), 0u) << "table word " << w / 4;
   EXPECT_EQ(run.word(run.word(directory + 28)), 1u);
   // The stock's weapon and accessory records as the kit's archive gives them, prices and all.
   struct Stocked {
@@ -81,7 +82,9 @@ TEST(ItemShopOnDisc, TheShopSetsUpWithItsBlocksAndStockAndTakesTheCartFromThePad
   const u32 flags = run.word(state + kFlags);
   run.tap(kPadCircle);
   ASSERT_GE(run.frames_until(
-                [&] { return run.byte(flags + kListPanelShown) == 1 && run.byte(state + kViewZoom) == 0; },
+                [&] {
+                  return run.byte(flags + kListPanelShown) == 1 && run.byte(state + kViewZoom) == 0;
+                },
                 200),
             0)
       << run.error;

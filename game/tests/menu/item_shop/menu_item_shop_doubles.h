@@ -3,9 +3,9 @@
 #pragma once
 
 #include "menu/menu.h"
+#include "menu_item_shop_entries.h"
 #include "runtime/memory.h"
 #include "tests/shared/module/call_log_append.h"
-#include "menu_item_shop_entries.h"
 
 namespace menu_item_shop_test {
 

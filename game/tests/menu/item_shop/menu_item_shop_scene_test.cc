@@ -4,8 +4,8 @@
 // as the shop's frame draws them; the picture equals the golden one.
 #include <gtest/gtest.h>
 
-#include "qel_toolkit_testkit/golden.h"
 #include "menu_item_shop_fixture.h"
+#include "qel_toolkit_testkit/golden.h"
 
 namespace menu_item_shop_test {
 namespace menu_item_shop_scene_test {

@@ -7,12 +7,12 @@
 // calls are menu_screens_file_doubles.cc's.
 #include "dialogue/dialogue.h"
 #include "menu/screens/shop.h"
+#include "menu_item_shop_doubles.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "system/cd.h"
 #include "system/clib.h"
-#include "menu_item_shop_doubles.h"
 
 using namespace menu_screens_test;
 using namespace menu_item_shop_test;

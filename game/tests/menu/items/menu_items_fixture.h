@@ -9,12 +9,12 @@
 #include <array>
 #include <map>
 
-#include "qel_testkit/lzss.h"
-#include "menu_items_entries.h"
-#include "tests/menu/resources/menu_resources_fixture.h"
 #include "dialogue/global_addresses.h"
 #include "menu/global_addresses.h"
+#include "menu_items_entries.h"
 #include "mode/global_addresses.h"
+#include "qel_testkit/lzss.h"
+#include "tests/menu/resources/menu_resources_fixture.h"
 
 namespace menu_items_test {
 

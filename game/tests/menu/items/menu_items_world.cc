@@ -2,9 +2,9 @@
 // in the game's system text, so the test writes one-byte names the text double renders by their
 // byte).
 #include "dialogue/dialogue.h"
+#include "menu_items_entries.h"
 #include "runtime/adapters.h"
 #include "runtime/memory.h"
-#include "menu_items_entries.h"
 
 extern "C" {
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_testkit/console_memory.h"
-#include "tests/mode/boot/boot_disc.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/menu/menu_set.h"
 #include "qel_testkit/text_tables.h"
-#include "menu/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/mode/boot/boot_disc.h"
 
 namespace menu_main_disc {
 

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
+#include "menu/global_addresses.h"
 #include "menu_main_disc.h"
 #include "qel_core/devices/gpu.h"
-#include "menu/global_addresses.h"
 #include "system/global_addresses.h"
 
 namespace menu_main_disc_commands_test {
@@ -158,8 +158,8 @@ class MainMenuCommands : public ::testing::Test, public Runner {
     return mask;
   }
   void set_flag(u32 offset, u8 value) {
-    ASSERT_TRUE(runtime().memory().write(word(word(kStateCurrent) + kFlagBlock) + offset,
-                                         Bytes{value}));
+    ASSERT_TRUE(
+        runtime().memory().write(word(word(kStateCurrent) + kFlagBlock) + offset, Bytes{value}));
   }
   static std::size_t changed(const std::vector<u16>& a, const std::vector<u16>& b) {
     std::size_t n = 0;

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/shared/host/heap_blocks.h"
 #include "tests/menu/shared/host/menu_derived_values_model.h"
+#include "tests/shared/host/heap_blocks.h"
 
 namespace menu_main_disc_test {
 namespace {

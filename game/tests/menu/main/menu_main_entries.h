@@ -32,23 +32,28 @@ constexpr unsigned kCalls = 0x80030000;
 constexpr unsigned kCallWords = 5;
 constexpr unsigned kCallCapacity = 3000;
 
-#define MENU_MAIN_CALLS(X)                                                                        \
-  X(HeapAlloc)                                                                                    \
-  X(HeapFree) X(FileScreen) X(GearCommand) X(ArtsRun) X(ItemCommand) X(StatusCommand)             \
-      X(SoundModeCommand) X(NewGameData) X(DataSet) X(EquipRun) X(PlaySound) X(BlocksSlide) X(    \
-          LabelRenderTable) X(FileInfoClear) X(Sync) X(VSync) X(EnterCritical) X(ExitCritical)    \
-          X(CdSyncCallback) X(CdReadyCallback) X(CdReadCallback) X(ArtsClose) X(ScrollBarHide)    \
-              X(PanelClose) X(EquipClose) X(RunFrame) X(RowLabelsHide) X(MarksHide) X(AllocFlags) \
-                  X(AllocScreenImages) X(AllocSpriteLists) X(AllocTableDirectory) X(AllocPrims)   \
-                      X(AllocCardState) X(AllocFieldMenu) X(AllocFieldMenu2) X(AllocFieldBlocks)  \
-                          X(LoadResources) X(ResetBufferIndex) X(TextPalette) X(LabelRenderPairs) \
-                              X(UploadLabelPalette) X(InitHighlight) X(ReadSheetEntries)          \
-                                  X(SelectDirectory) X(ReadFile) X(SyncReads) X(PanelInit)        \
-                                      X(NameImage) X(CommandWindowOpen) X(CommandWindowCursor)    \
-                                          X(PanelOpen) X(PlayTimeDigits) X(HighlightHide)         \
-                                              X(LabelClearShown) X(LabelPlace) X(ZoomIn)          \
-                                                  X(MarkersLayout) X(MarkersHide) X(AskYesNo)     \
-                                                      X(AskForDisc) X(ShutDown)
+// clang-format off
+#define MENU_MAIN_CALLS(X)                                                                         \
+  X(HeapAlloc)                                                                                     \
+  X(HeapFree)                                                                                      \
+  X(FileScreen)                                                                                    \
+  X(GearCommand)                                                                                   \
+  X(ArtsRun)                                                                                       \
+  X(ItemCommand) X(StatusCommand) X(SoundModeCommand) X(NewGameData) X(DataSet) X(EquipRun)        \
+      X(PlaySound) X(BlocksSlide) X(LabelRenderTable) X(FileInfoClear) X(Sync) X(VSync) X(         \
+          EnterCritical) X(ExitCritical) X(CdSyncCallback) X(CdReadyCallback) X(CdReadCallback)    \
+          X(ArtsClose) X(ScrollBarHide) X(PanelClose) X(EquipClose) X(RunFrame) X(RowLabelsHide)   \
+              X(MarksHide) X(AllocFlags) X(AllocScreenImages) X(AllocSpriteLists)                  \
+                  X(AllocTableDirectory) X(AllocPrims) X(AllocCardState) X(AllocFieldMenu)         \
+                      X(AllocFieldMenu2) X(AllocFieldBlocks) X(LoadResources) X(ResetBufferIndex)  \
+                          X(TextPalette) X(LabelRenderPairs) X(UploadLabelPalette)                 \
+                              X(InitHighlight) X(ReadSheetEntries) X(SelectDirectory) X(ReadFile)  \
+                                  X(SyncReads) X(PanelInit) X(NameImage) X(CommandWindowOpen)      \
+                                      X(CommandWindowCursor) X(PanelOpen) X(PlayTimeDigits)        \
+                                          X(HighlightHide) X(LabelClearShown) X(LabelPlace)        \
+                                              X(ZoomIn) X(MarkersLayout) X(MarkersHide)            \
+                                                  X(AskYesNo) X(AskForDisc) X(ShutDown)
+// clang-format on
 
 enum CallTag : unsigned {
   kCallFirst = 1,

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
+#include "menu/global_addresses.h"
 #include "menu_main_entries.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "menu/global_addresses.h"
-#include "mode/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 
 namespace menu_main_test {
 

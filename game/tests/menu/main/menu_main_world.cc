@@ -12,6 +12,7 @@
 #include "menu/items/items.h"
 #include "menu/main/main.h"
 #include "menu/menu.h"
+#include "menu_main_entries.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/not_yet_built.h"
@@ -20,7 +21,6 @@
 #include "system/gpu.h"
 #include "system/system.h"
 #include "tests/shared/module/call_log_append.h"
-#include "menu_main_entries.h"
 
 using namespace menu_main_test;
 

@@ -5,9 +5,9 @@
 // with the real GPU device.
 #include <benchmark/benchmark.h>
 
+#include "menu_member_change_entries.h"
 #include "tests/menu/shared/host/menu_bench_harness.h"
 #include "tests/menu/widgets/menu_widgets_bench_world.h"
-#include "menu_member_change_entries.h"
 
 namespace {
 

@@ -2,13 +2,14 @@
 // arguments from the widget suite's argument block; the screens' frame for the scene on the real
 // GPU device (the swap, the view, the growth and the drawers in the frames' order); the
 // benchmark's opening frame; and the widget entries for everything else.
+#include "menu_member_change_entries.h"
+
 #include "member_change/member_change.h"
 #include "menu/menu.h"
 #include "menu/screens/screens.h"
 #include "system/gpu.h"
 #include "tests/menu/widgets/menu_widgets_dispatch.h"
 #include "tests/menu/widgets/menu_widgets_entries.h"
-#include "menu_member_change_entries.h"
 
 using namespace menu_member_change_test;
 

@@ -14,8 +14,8 @@ enum Entry : unsigned {
   kLabelRenderPairs,  // labels, ids
   kDrawListLabels,
   kDrawRowLabels,
-  kNameImageRender,  // name, image
-  kMarkerPlace,      // kind, index, marker
+  kNameImageRender,    // name, image
+  kMarkerPlace,        // kind, index, marker
   kMemberChangeSound,  // effect
   kReadInput,
   kNameEntrySound,  // effect
@@ -26,7 +26,7 @@ enum Entry : unsigned {
   kStartZoomIn,
   kViewUpdate,
   kAllocNameEntryBlock,  // allocate
-  kSceneFrame,  // the swap, the view, the growth, the label layers, markers, panels and fade
+  kSceneFrame,        // the swap, the view, the growth, the label layers, markers, panels and fade
   kBenchOpenAndDraw,  // opens the benchmark's panel, grows it open and draws it with the labels
 };
 
@@ -38,7 +38,7 @@ constexpr unsigned kLogCapacity = 256;
 // The pad doubles' script: the controller kind's answers of 0 before it answers 1 (each moves
 // pad_vblank_count on by one, as time does), then the queued states, each a repeated and a
 // pressed word.
-constexpr unsigned kPadScript = 0x80046000;  // u32 absent, u32 count, u32 next
+constexpr unsigned kPadScript = 0x80046000;       // u32 absent, u32 count, u32 next
 constexpr unsigned kPadStates = kPadScript + 12;  // per state u16 repeated, u16 pressed
 constexpr unsigned kPadCapacity = 32;
 

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/menu/widgets/menu_widgets_compositing.h"
-#include "tests/shared/host/call_log.h"
-#include "menu_member_change_entries.h"
 #include "menu/global_addresses.h"
+#include "menu_member_change_entries.h"
 #include "mode/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/menu/widgets/menu_widgets_compositing.h"
+#include "tests/shared/host/call_log.h"
 
 namespace menu_member_change_test {
 

@@ -9,8 +9,18 @@ namespace menu_member_change_test {
 namespace {
 
 enum : u16 {
-  kUp = 0x1000, kRight = 0x2000, kDown = 0x4000, kLeft = 0x8000, kTop = 0x10, kCircle = 0x20,
-  kCross = 0x40, kLeftFace = 0x80, kL1 = 0x4, kR1 = 0x8, kL2 = 0x1, kSelect = 0x100,
+  kUp = 0x1000,
+  kRight = 0x2000,
+  kDown = 0x4000,
+  kLeft = 0x8000,
+  kTop = 0x10,
+  kCircle = 0x20,
+  kCross = 0x40,
+  kLeftFace = 0x80,
+  kL1 = 0x4,
+  kR1 = 0x8,
+  kL2 = 0x1,
+  kSelect = 0x100,
   kStart = 0x800,
 };
 
@@ -46,7 +56,12 @@ TEST_F(ScreenInput, TheFirstTestedBitOfAQueuedStateDecidesInTheTablesOrder) {
       {{{0, kStart | kSelect}}, 11, 0, 1, 0, 0, "start before select"},
       {{{0, kSelect | kL2}}, 12, 0, 1, 1, 0, "select flips the toggle, before L2"},
       {{{0, kL2}, {kUp, 0}}, 8, 0, 1, 0, 1, "L2 counts and gives nothing"},
-      {{{kCircle | kL1 | kL2, kUp | kRight}, {0, kCross}}, 5, 3, 2, 0, 0,
+      {{{kCircle | kL1 | kL2, kUp | kRight}, {0, kCross}},
+       5,
+       3,
+       2,
+       0,
+       0,
        "buttons in the repeated word and directions in the pressed word are not tested"},
       {{{0, 0}, {0, 0x200}, {0, kTop}}, 7, 0, 3, 0, 0, "states without a tested bit dropped"},
       {{{0, 0}, {0, 0x400}}, 8, 0, 2, 0, 0, "the queue runs empty"},
@@ -81,10 +96,10 @@ TEST_F(ScreenInput, WithNoControllerTheVoicesAreSilencedUntilOneAnswersAndTheBla
   // Each answer of no controller comes a blank later; the first is the one that starts the wait.
   set(kPadVblankCount, 1000);
   EXPECT_EQ(read({{kDown, 0}}, 3), 1u);
-  EXPECT_EQ(calls(), std::vector<Call>({logged(kTagNoController, {1001}), logged(kTagSilence),
-                                        logged(kTagNoController, {1002}),
-                                        logged(kTagNoController, {1003}), logged(kTagRestore),
-                                        sound(1)}));
+  EXPECT_EQ(calls(),
+            std::vector<Call>({logged(kTagNoController, {1001}), logged(kTagSilence),
+                               logged(kTagNoController, {1002}), logged(kTagNoController, {1003}),
+                               logged(kTagRestore), sound(1)}));
   EXPECT_EQ(word(kPadVblankCount), 1001u) << "as it was when the wait began";
   // A controller that answers at once: no silence, and the count as it is.
   set(kPadVblankCount, 5);

@@ -111,10 +111,8 @@ TEST_F(ScreenLabels, TheListAndRowLayersLinkTheShownRecordsFromTheirCopies) {
   call(kViewUpdate);
   call(kDrawRowLabels);
   EXPECT_EQ(added(), (std::vector<u32>{projected + 40, kept}));
-  EXPECT_EQ(std::make_pair(qx(projected + 40, 0), qy(projected + 40, 0)),
-            std::make_pair(100, 81));
-  EXPECT_EQ(std::make_pair(qx(projected + 40, 3), qy(projected + 40, 3)),
-            std::make_pair(115, 88));
+  EXPECT_EQ(std::make_pair(qx(projected + 40, 0), qy(projected + 40, 0)), std::make_pair(100, 81));
+  EXPECT_EQ(std::make_pair(qx(projected + 40, 3), qy(projected + 40, 3)), std::make_pair(115, 88));
   EXPECT_EQ(qx(projected, 0), 0) << "the other copy is left alone";
   EXPECT_EQ(std::make_pair(qx(kept, 0), qy(kept, 0)), std::make_pair(7, 9)) << "not projected";
 }
@@ -128,12 +126,14 @@ TEST_F(ScreenLabels, TwoNamesRenderIntoOneImageAnOddIndexAsTheEvenOneBelowIt) {
     s32 name, image;
     u32 first, x, y;
   };
-  const Case cases[] = {{3, 5, 2, 384 + 16, 256 + 26}, {2, 4, 2, 384 + 16, 256 + 26},
-                        {0x105, 0, 4, 384, 256}, {8, 37, 8, 384 + 8 * 18, 256 + 13 * 18}};
+  const Case cases[] = {{3, 5, 2, 384 + 16, 256 + 26},
+                        {2, 4, 2, 384 + 16, 256 + 26},
+                        {0x105, 0, 4, 384, 256},
+                        {8, 37, 8, 384 + 8 * 18, 256 + 13 * 18}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (u32 n = 0; n < 20; ++n) set_byte(kGameNames + n, 0);
-    set_byte(kGameNames + 20 * c.first, 3);      // 28 pixels
+    set_byte(kGameNames + 20 * c.first, 3);       // 28 pixels
     set_byte(kGameNames + 20 * c.first + 20, 1);  // 20 pixels
     clear_renders();
     call(kNameImageRender, {u(c.name), u(c.image)});
@@ -150,7 +150,8 @@ TEST_F(ScreenLabels, TwoNamesRenderIntoOneImageAnOddIndexAsTheEvenOneBelowIt) {
 }
 
 TEST_F(ScreenLabels, AMarkerIsDrawnAtItsRowAtHalfSizeIntoItsPairAndShown) {
-  for (u32 k = 0; k < 9; ++k) set(kRowMarkerX + 4 * k, 100 + 10 * k), set(kRowMarkerY + 4 * k, 20 * k);
+  for (u32 k = 0; k < 9; ++k)
+    set(kRowMarkerX + 4 * k, 100 + 10 * k), set(kRowMarkerY + 4 * k, 20 * k);
   struct Case {
     s32 kind, index, marker;
     u32 pair, x, y;

@@ -41,8 +41,7 @@ TEST_F(ScreenPanels, APanelGrowsFromItsCentreAndOpensAfterTheStepsOfItsLongerSid
       {16, 154, 192, 60, 6},  // the name entry's notice
       {120, 80, 188, 64, 6},  // the last step of a width not a multiple of 32 is shorter
       {40, 40, 20, 10, 1},    // under 32: open after the first step
-      {40, 40, 32, 32, 1},
-      {10, 20, 33, 100, 4},  // the longer side decides
+      {40, 40, 32, 32, 1},   {10, 20, 33, 100, 4},  // the longer side decides
       {10, 20, 100, 33, 4},
   };
   for (const Case& c : cases) {
@@ -60,8 +59,8 @@ TEST_F(ScreenPanels, APanelGrowsFromItsCentreAndOpensAfterTheStepsOfItsLongerSid
       EXPECT_EQ(byte(grow(2) + mp::kDone), step >= c.steps ? 1u : 0u) << "step " << step;
       const s32 cw = std::min(32 * laid, c.w), ch = std::min(32 * laid, c.h);
       EXPECT_EQ(grow_field(2, mp::kCurWidth), u(cw));
-      EXPECT_EQ(fill_rect(2), (std::array<s32, 4>{c.x + c.w / 2 - cw / 2, c.y + c.h / 2 - ch / 2,
-                                                  cw, ch}))
+      EXPECT_EQ(fill_rect(2),
+                (std::array<s32, 4>{c.x + c.w / 2 - cw / 2, c.y + c.h / 2 - ch / 2, cw, ch}))
           << "step " << step;
       EXPECT_EQ(flag(fb::kPanelShown + 2), 1u);
     }
@@ -171,8 +170,12 @@ TEST_F(ScreenPanels, TheDrawingLinksEachPartFromTheLaidOutCopyCornersOnTopAndThe
     u32 part;
     std::vector<u32> quads;  // pair offsets in the primitive block
   };
-  const Part parts[] = {{0, {0, 80, 160, 240}}, {1, {1040, 1120, 960}}, {2, {320, 400}},
-                        {3, {480, 560}},         {4, {640, 720}},        {5, {800, 880}},
+  const Part parts[] = {{0, {0, 80, 160, 240}},
+                        {1, {1040, 1120, 960}},
+                        {2, {320, 400}},
+                        {3, {480, 560}},
+                        {4, {640, 720}},
+                        {5, {800, 880}},
                         {6, {mp::kFill, mp::kFillMode}}};
   for (const Part& part : parts) {
     call(kClearOt);

@@ -6,8 +6,8 @@
 // The fade alone lowers every channel of what lies behind it by 128.
 #include <filesystem>
 
-#include "qel_toolkit_testkit/golden.h"
 #include "menu_member_change_fixture.h"
+#include "qel_toolkit_testkit/golden.h"
 
 namespace menu_member_change_test {
 namespace {
@@ -111,9 +111,9 @@ TEST_F(ScreenScene, SixtyFramesHoldTheScreensWidgetsInTheirOrderAndComposeAsLaid
     SCOPED_TRACE(::testing::Message() << "frame " << frame_number);
     call(kSceneFrame);
     ASSERT_EQ(added(), expected_entry_4());
-    ASSERT_EQ(added(8), (std::vector<u32>{word(state + ms::kHighlight) + 152 + 24 * buffer_index(),
-                                          word(state + ms::kHighlight) + 320 +
-                                              12 * buffer_index()}));
+    ASSERT_EQ(added(8),
+              (std::vector<u32>{word(state + ms::kHighlight) + 152 + 24 * buffer_index(),
+                                word(state + ms::kHighlight) + 320 + 12 * buffer_index()}));
     call(kSceneShow);
     expect_picture();
     if (byte(grow(2) + mp::kDone) != 0 && opened == 0) opened = frame_number + 1;

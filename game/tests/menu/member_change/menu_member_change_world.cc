@@ -1,8 +1,8 @@
 // The member change widgets test module's doubles: the pad's controller answers and state queue
 // from the script, the queue's clearing, and the sound driver's calls, logged.
+#include "menu_member_change_entries.h"
 #include "runtime/memory.h"
 #include "system/pad.h"
-#include "menu_member_change_entries.h"
 
 using namespace menu_member_change_test;
 
@@ -49,7 +49,9 @@ void pad_clear_queue() {
   at<s32>(pad::kQueueOverflowed) = 0;
 }
 
-void sound_play_effect_on_last_channels(s32 effect) { log_call(kTagSound, static_cast<u32>(effect)); }
+void sound_play_effect_on_last_channels(s32 effect) {
+  log_call(kTagSound, static_cast<u32>(effect));
+}
 void sound_silence_voices() { log_call(kTagSilence); }
 void sound_restore_voices() { log_call(kTagRestore); }
 

@@ -5,12 +5,12 @@
 
 #include <chrono>
 
-#include "menu_ids.h"
-#include "qel_game/native.h"
-#include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "menu/global_addresses.h"
+#include "menu_ids.h"
 #include "mode/global_addresses.h"
+#include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
+#include "qel_testkit/scripted_imports.h"
 #include "runtime/global_addresses.h"
 #include "system/global_addresses.h"
 

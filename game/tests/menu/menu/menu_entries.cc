@@ -1,9 +1,9 @@
 // The menu test module's entry: the menu mode's routines one by one, and the debug console
 // the kernel menu would have opened before a mode entry.
 #include "menu/menu.h"
+#include "menu_ids.h"
 #include "system/console.h"
 #include "system/system.h"
-#include "menu_ids.h"
 
 using namespace menu_test;
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "menu_ids.h"
-#include "tests/mode/mode/mode_fixture.h"
 #include "menu/global_addresses.h"
+#include "menu_ids.h"
 #include "mode/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/mode/mode/mode_fixture.h"
 
 namespace menu_test {
 

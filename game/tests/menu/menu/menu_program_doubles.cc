@@ -3,10 +3,10 @@
 // takes a block from the top of the heap and frees it, waits frame after frame until the host
 // lets it go, then frees MenuState and the resource file as a screen does.
 #include "menu/menu.h"
+#include "menu_program_ids.h"
 #include "runtime/memory.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "menu_program_ids.h"
 
 using namespace menu_program_test;
 

@@ -8,16 +8,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "qel_testkit/console_memory.h"
-#include "tests/mode/boot/boot_disc.h"
-#include "tests/shared/host/heap_blocks.h"
+#include "menu/global_addresses.h"
 #include "menu_program_ids.h"
+#include "mode/global_addresses.h"
 #include "qel_core/devices/gpu.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/text_tables.h"
-#include "menu/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/mode/boot/boot_disc.h"
+#include "tests/shared/host/heap_blocks.h"
 
 namespace menu_program_test {
 namespace {

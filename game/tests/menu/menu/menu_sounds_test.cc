@@ -1,7 +1,7 @@
 // The menu's sounds, the start of its view's zoom-in and the bit tests through the screen
 // program's mask tables.
-#include "menu_fixture.h"
 #include "menu/global_addresses.h"
+#include "menu_fixture.h"
 
 namespace menu_test {
 namespace {

@@ -5,13 +5,13 @@
 #include "menu/main/main.h"
 #include "menu/menu.h"
 #include "menu/screens/screens.h"
+#include "menu_ids.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"
 #include "system/system.h"
-#include "menu_ids.h"
 
 using namespace menu_test;
 

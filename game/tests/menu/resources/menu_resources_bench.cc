@@ -8,10 +8,10 @@
 #include <chrono>
 #include <cstring>
 
-#include "tests/menu/shared/host/menu_bench_harness.h"
 #include "menu_resources_entries.h"
-#include "tests/menu/widgets/menu_widgets_bench_world.h"
 #include "qel_testkit/menu/menu_set.h"
+#include "tests/menu/shared/host/menu_bench_harness.h"
+#include "tests/menu/widgets/menu_widgets_bench_world.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "qel_testkit/menu/menu_set.h"
-#include "tests/menu/frame/menu_frame_fixture.h"
-#include "menu_resources_entries.h"
 #include "field/global_addresses.h"
 #include "menu/global_addresses.h"
+#include "menu_resources_entries.h"
 #include "mode/global_addresses.h"
+#include "qel_testkit/menu/menu_set.h"
 #include "system/global_addresses.h"
+#include "tests/menu/frame/menu_frame_fixture.h"
 
 namespace menu_resources_test {
 

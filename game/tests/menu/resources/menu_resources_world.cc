@@ -2,12 +2,12 @@
 // placed in memory (each call logged), the sound driver's bank calls and the translation hooks
 // (logged, no translation package active: the hooks leave the sheet and tables as they are).
 #include "menu/menu.h"
+#include "menu_resources_entries.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
-#include "tests/shared/module/call_log_append.h"
-#include "tests/menu/shared/module/disc_file_table.h"
 #include "tests/menu/frame/menu_frame_entries.h"
-#include "menu_resources_entries.h"
+#include "tests/menu/shared/module/disc_file_table.h"
+#include "tests/shared/module/call_log_append.h"
 
 using namespace menu_resources_test;
 

@@ -6,7 +6,6 @@
 namespace menu_save_test {
 namespace {
 
-
 // A card with one console save: its title frame, then the console's own data.
 card::Image console_card() {
   card::Image image = card::formatted();

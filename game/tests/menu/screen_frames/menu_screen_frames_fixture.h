@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "menu/global_addresses.h"
 #include "menu_screen_frames_entries.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 #include "tests/menu/frame/menu_frame_entries.h"
 #include "tests/menu/widgets/menu_widgets_compositing.h"
 #include "tests/shared/host/call_log.h"
-#include "menu/global_addresses.h"
-#include "mode/global_addresses.h"
-#include "system/global_addresses.h"
 
 namespace menu_screen_frames_test {
 

@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <functional>
 
+#include "dialogue/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_toolkit_testkit/golden.h"
+#include "system/global_addresses.h"
 #include "tests/menu/frame/menu_frame_entries.h"
 #include "tests/menu/screens/menu_screens_fixture.h"
 #include "tests/menu/widgets/menu_widgets_compositing.h"
-#include "dialogue/global_addresses.h"
-#include "mode/global_addresses.h"
-#include "system/global_addresses.h"
 
 namespace menu_screen_visits_test {
 namespace {

@@ -7,11 +7,11 @@
 
 #include <chrono>
 
-#include "tests/menu/shared/host/menu_bench_harness.h"
-#include "menu_screens_entries.h"
-#include "tests/menu/widgets/menu_widgets_bench_world.h"
-#include "qel_testkit/menu/menu_set.h"
 #include "dialogue/global_addresses.h"
+#include "menu_screens_entries.h"
+#include "qel_testkit/menu/menu_set.h"
+#include "tests/menu/shared/host/menu_bench_harness.h"
+#include "tests/menu/widgets/menu_widgets_bench_world.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // screen's set-up and close make: the CD file calls served from the files the test placed in
 // memory (menu_screens_entries.h), the sound driver's bank calls and the translation hooks,
 // each logged.
-#include "runtime/memory.h"
-#include "tests/shared/module/call_log_append.h"
-#include "tests/menu/shared/module/disc_file_table.h"
 #include "menu_screens_entries.h"
+#include "runtime/memory.h"
+#include "tests/menu/shared/module/disc_file_table.h"
+#include "tests/shared/module/call_log_append.h"
 
 using namespace menu_screens_test;
 

@@ -12,15 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "qel_testkit/menu/menu_set.h"
-#include "tests/shared/host/call_log.h"
-#include "menu_screens_entries.h"
-#include "tests/menu/widgets/menu_widgets_fixture.h"
 #include "dialogue/global_addresses.h"
 #include "field/global_addresses.h"
 #include "menu/global_addresses.h"
+#include "menu_screens_entries.h"
 #include "mode/global_addresses.h"
+#include "qel_testkit/menu/menu_set.h"
 #include "system/global_addresses.h"
+#include "tests/menu/widgets/menu_widgets_fixture.h"
+#include "tests/shared/host/call_log.h"
 
 namespace menu_screens_test {
 

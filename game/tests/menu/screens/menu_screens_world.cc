@@ -4,11 +4,11 @@
 // allocated as the real ones are; everything else logged). The disc, sound and translation calls
 // are menu_screens_file_doubles.cc's.
 #include "menu/screens/screens.h"
+#include "menu_screens_entries.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "system/clib.h"
 #include "tests/shared/module/call_log_append.h"
-#include "menu_screens_entries.h"
 
 using namespace menu_screens_test;
 using namespace menu;

@@ -7,11 +7,11 @@
 
 #include <chrono>
 
-#include "tests/menu/equip_screen/menu_equip_screen_entries.h"
-#include "menu_status_entries.h"
-#include "tests/menu/widgets/menu_widgets_bench_world.h"
 #include "menu/global_addresses.h"
+#include "menu_status_entries.h"
 #include "mode/global_addresses.h"
+#include "tests/menu/equip_screen/menu_equip_screen_entries.h"
+#include "tests/menu/widgets/menu_widgets_bench_world.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 // detail page's pixels once the frame loop has drawn it.
 #include <gtest/gtest.h>
 
-#include "qel_testkit/menu/menu_set.h"
-#include "tests/menu/resources/menu_resources_entries.h"
-#include "menu_status_fixture.h"
 #include "field/global_addresses.h"
 #include "menu/global_addresses.h"
+#include "menu_status_fixture.h"
+#include "qel_testkit/menu/menu_set.h"
+#include "tests/menu/resources/menu_resources_entries.h"
 
 namespace menu_status_test {
 namespace menu_status_commands_test {

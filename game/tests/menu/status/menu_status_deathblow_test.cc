@@ -6,8 +6,8 @@
 #include <array>
 #include <random>
 
-#include "menu_status_fixture.h"
 #include "menu/global_addresses.h"
+#include "menu_status_fixture.h"
 
 namespace menu_status_test {
 namespace menu_status_deathblow_test {

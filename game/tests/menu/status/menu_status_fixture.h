@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "tests/menu/equip_screen/menu_equip_screen_fixture.h"
-#include "menu_status_entries.h"
 #include "menu/global_addresses.h"
+#include "menu_status_entries.h"
+#include "tests/menu/equip_screen/menu_equip_screen_fixture.h"
 
 namespace menu_status_test {
 

@@ -3,9 +3,9 @@
 // and every run reports the mode in effect to the host's services.
 #include <gtest/gtest.h>
 
-#include "qel_core/runtime/services.h"
-#include "menu_status_fixture.h"
 #include "menu/global_addresses.h"
+#include "menu_status_fixture.h"
+#include "qel_core/runtime/services.h"
 
 namespace menu_status_test {
 namespace menu_status_sound_mode_test {

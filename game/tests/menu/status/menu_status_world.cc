@@ -1,8 +1,8 @@
 // The menu status test module's doubles: the sound driver's output mode, kept in a cell the
 // tests set and read, with the sets it was asked for counted.
+#include "menu_status_entries.h"
 #include "runtime/memory.h"
 #include "sound/sound.h"
-#include "menu_status_entries.h"
 
 using namespace menu_status_test;
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "tests/menu/shared/host/menu_bench_harness.h"
 #include "menu_widgets_bench_world.h"
+#include "tests/menu/shared/host/menu_bench_harness.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // placements, the frame's swap and growth, the drawers in the frame's order, the show); and the
 // benchmark's layout and drawing.
 #include "menu_widgets_entries.h"
-#include "menu_widgets_dispatch.h"
 
 #include "gear_shop/gear_shop.h"
 #include "gte/gte.h"
 #include "item_shop/item_shop.h"
 #include "member_change/member_change.h"
 #include "menu/menu.h"
+#include "menu_widgets_dispatch.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
 #include "system/gpu.h"

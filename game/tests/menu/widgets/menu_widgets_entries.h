@@ -11,32 +11,32 @@ enum Entry : unsigned {
   kGpuStart,   // screen x, y, projection distance: environments and the flat view
   kLoadImage,  // rect, pixels
   kSync,
-  kClearOt,  // the current draw buffer's table
-  kDrawOt,   // the current draw buffer's table from entry 15
-  kSwap,     // the next draw buffer and copy, as a frame does, with its table cleared
+  kClearOt,     // the current draw buffer's table
+  kDrawOt,      // the current draw buffer's table from entry 15
+  kSwap,        // the next draw buffer and copy, as a frame does, with its table cleared
   kDrawScaled,  // sheet, cell, pairs, copy, x, y, scale
   // Panels and quads.
   kPanelOpen,    // index, x, y, width, height, grow, in_view, has_tab
   kPanelLayout,  // index, x, y, width, height, in_view, depth, has_tab
   kGrowOpening,
-  kSetDimmed,       // index, dimmed
-  kQuadInit,        // quad
-  kQuadPlace,       // quad, x, y, u, v, width
-  kQuadSetBlending, // quad, mode
-  kTintQuads,       // quads, tint, count, copy
+  kSetDimmed,        // index, dimmed
+  kQuadInit,         // quad
+  kQuadPlace,        // quad, x, y, u, v, width
+  kQuadSetBlending,  // quad, mode
+  kTintQuads,        // quads, tint, count, copy
   // Labels.
-  kLabelInitQuads,     // label, image, row, mode
-  kLabelPlace,         // count, labels, x_offsets, shown, index, row, mode
-  kLabelRenderPairs,   // labels, ids, row, count
-  kLabelRenderTable,   // count, labels, ids
+  kLabelInitQuads,    // label, image, row, mode
+  kLabelPlace,        // count, labels, x_offsets, shown, index, row, mode
+  kLabelRenderPairs,  // labels, ids, row, count
+  kLabelRenderTable,  // count, labels, ids
   kRowLabelsHide,
   // Pointers.
-  kHighlightPlace,    // row
-  kListCursorAlloc,   // index
-  kListCursorPlace,   // entry, top, layout, index
-  kMarkersLayout,     // mode
+  kHighlightPlace,   // row
+  kListCursorAlloc,  // index
+  kListCursorPlace,  // entry, top, layout, index
+  kMarkersLayout,    // mode
   kMarkersHide,
-  kScrollBarShow,     // x, y, height
+  kScrollBarShow,  // x, y, height
   // Movers.
   kMoverStart,  // start x, start y, end x, end y, index
   kMoverStep,   // index
@@ -52,18 +52,18 @@ enum Entry : unsigned {
   kReadSheetEntries,
   kResetBufferIndex,
   kUploadLabelPalette,
-  kSplitDigits,            // value
-  kSetRectVerts,           // verts, x, y, width, height (the member change name)
-  kShopSetRectVerts,       // the same under the item shop's name
-  kQuadSetSemiTransparent, // quad
-  kPanelClose,             // index
+  kSplitDigits,             // value
+  kSetRectVerts,            // verts, x, y, width, height (the member change name)
+  kShopSetRectVerts,        // the same under the item shop's name
+  kQuadSetSemiTransparent,  // quad
+  kPanelClose,              // index
   kDrawCommandLabels,
   kInitHighlightAndFade,
   kHighlightHide,
   kDrawFade,
-  kPanelInit,          // index
-  kDrawQuads,          // count, quads, copy
-  kDrawProjectedQuads, // count, verts, quads, copy
+  kPanelInit,           // index
+  kDrawQuads,           // count, quads, copy
+  kDrawProjectedQuads,  // count, verts, quads, copy
   kDrawHighlightSprite,
   kDrawListCursors,
   kDrawScrollBar,
@@ -71,19 +71,19 @@ enum Entry : unsigned {
   kScrollBarHide,
   kLabelClearShown,  // count, shown
   // Whole frames.
-  kSceneFrame,  // the frame's swap, view, growth and drawers in the frame's order
-  kSceneShow,   // waits for the last frame, clears the screen and draws this frame's table
+  kSceneFrame,          // the frame's swap, view, growth and drawers in the frame's order
+  kSceneShow,           // waits for the last frame, clears the screen and draws this frame's table
   kBenchLayoutAndDraw,  // lay out and draw the benchmark's widgets once
   kNothing,
 };
 
 constexpr unsigned kArguments = 0x80042000;  // u32[10]
 // Test fixtures in memory the game data does not use.
-constexpr unsigned kSheet = 0x80030000;        // the synthetic sprite sheet
-constexpr unsigned kSheetImage = 0x80034000;   // its 4-bit page, 256 x 256 texels
-constexpr unsigned kPalettes = 0x8003C000;     // u16[16] sheet, plane 0, plane 1
-constexpr unsigned kTextTable = 0x8003D000;    // text entry n is the byte at +n
-constexpr unsigned kRenders = 0x8003E000;      // a count, then per render: text, image, width, plane
+constexpr unsigned kSheet = 0x80030000;       // the synthetic sprite sheet
+constexpr unsigned kSheetImage = 0x80034000;  // its 4-bit page, 256 x 256 texels
+constexpr unsigned kPalettes = 0x8003C000;    // u16[16] sheet, plane 0, plane 1
+constexpr unsigned kTextTable = 0x8003D000;   // text entry n is the byte at +n
+constexpr unsigned kRenders = 0x8003E000;     // a count, then per render: text, image, width, plane
 constexpr unsigned kRenderCapacity = 64;
 constexpr unsigned kRenderTexts = 0x8003E800;  // per render, the text's first four bytes
 

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
+#include "dialogue/global_addresses.h"
+#include "menu/global_addresses.h"
+#include "menu_widgets_entries.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "menu_widgets_entries.h"
-#include "dialogue/global_addresses.h"
-#include "menu/global_addresses.h"
-#include "system/global_addresses.h"
 #include "runtime/cells.h"
+#include "system/global_addresses.h"
 
 namespace menu_widgets_test {
 
@@ -213,8 +213,18 @@ class MenuWidgetsTest : public qel_testkit::ModuleTest {
       // Edge cells lie at the page's origin, so their texture words give the page itself.
       const bool edge = c.number >= 254 && c.number <= 259 && c.number != 255 && c.number != 258;
       const u16 halves[13] = {static_cast<u16>(edge ? 0 : block_u(b)),
-                              static_cast<u16>(edge ? 0 : block_v(b)), u16(c.w), u16(c.h),
-                              u16(c.x), u16(c.y), 0, 0, 0, kSheetClutX, kPaletteY, kPageX, 0};
+                              static_cast<u16>(edge ? 0 : block_v(b)),
+                              u16(c.w),
+                              u16(c.h),
+                              u16(c.x),
+                              u16(c.y),
+                              0,
+                              0,
+                              0,
+                              kSheetClutX,
+                              kPaletteY,
+                              kPageX,
+                              0};
       for (u32 i = 0; i < 13; ++i) set_half(p + 2 * i, halves[i]);
       at_offset += 4 + 28;
       if (!edge) paint(block_u(b) - 4, block_v(b) - 4, 24, 24, c.colour);

@@ -109,8 +109,8 @@ TEST_F(Layouts, ALayoutWritesTheFrameIntoCopyBufferIndexAndRecordsIt) {
   // Their texture strips.
   const struct {
     u32 quad, u0, u3, v0, v3;
-  } strips[] = {{4, 0, 7, 132, 148}, {6, 8, 15, 132, 148}, {8, 16, 32, 132, 139},
-                {10, 16, 32, 140, 147}};
+  } strips[] = {
+      {4, 0, 7, 132, 148}, {6, 8, 15, 132, 148}, {8, 16, 32, 132, 139}, {10, 16, 32, 140, 147}};
   for (const auto& s : strips) {
     for (const u32 k : {s.quad, s.quad + 1}) {
       const u32 q = p + 80 * k + 40;
@@ -192,14 +192,17 @@ TEST_F(Layouts, BlendingModesFollowTheirTable) {
   const struct {
     s32 mode;
     u32 semi, tpage_bit, colour;
-  } cases[] = {{0, 0, 1, 0x808080}, {1, 1, 1, 0x212121}, {2, 1, 1, 0x808080},
-               {3, 1, 1, 0x212121}, {7, 1, 1, 0x454545}};
+  } cases[] = {{0, 0, 1, 0x808080},
+               {1, 1, 1, 0x212121},
+               {2, 1, 1, 0x808080},
+               {3, 1, 1, 0x212121},
+               {7, 1, 1, 0x454545}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
     const u32 q = zeroed(40);
     call(kQuadInit, {q});
     set_byte(q + 7, byte(q + 7) | 3);  // semi-transparent, raw
-    set_half(q + 22, 0x0025);           // the page bit already set
+    set_half(q + 22, 0x0025);          // the page bit already set
     set(q + 4, (word(q + 4) & 0xFF000000) | 0x454545);
     call(kQuadSetBlending, {q, u(c.mode)});
     EXPECT_EQ(code(q) & 1, 0u) << "shading on";
@@ -338,8 +341,8 @@ TEST_F(Layouts, LabelModesPlaceFromTheirTables) {
   const struct {
     u32 mode, index, row;
     s32 x, y;
-  } rects[] = {{1, 2, 0, 102, 70},  {2, 6, 1, 206, 96}, {3, 1, 5, 24, 95},
-               {5, 3, 0, 211, 80},  {6, 1, 0, 8, 301},  {6, 4, 0, 302, 304}};
+  } rects[] = {{1, 2, 0, 102, 70}, {2, 6, 1, 206, 96}, {3, 1, 5, 24, 95},
+               {5, 3, 0, 211, 80}, {6, 1, 0, 8, 301},  {6, 4, 0, 302, 304}};
   for (const auto& c : rects) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " index " << c.index);
     set_byte(shown + c.index, 0);
@@ -380,7 +383,8 @@ TEST_F(Layouts, HidingRowLabelsAndGroupsClearsOnlyTheirBytes) {
 // ---- Highlight, list cursors, markers, scroll bar ----
 
 TEST_F(Layouts, HighlightRowEightTakesEntryOneOfTheChoiceTables) {
-  for (u32 k = 0; k < 11; ++k) set(kHighlightX + 4 * k, 20 + 10 * k), set(kHighlightY + 4 * k, 5 * k);
+  for (u32 k = 0; k < 11; ++k)
+    set(kHighlightX + 4 * k, 20 + 10 * k), set(kHighlightY + 4 * k, 5 * k);
   set_buffer_index(1);
   call(kHighlightPlace, {8});
   const u32 h = word(state + ms::kHighlight);
@@ -644,8 +648,8 @@ TEST_F(Layouts, MoversStepEightPixelsACallAlongTheirMajorAxis) {
                {0, 100, 0, 91, 0, 256, 1, 1, 0, 92, 0},
                {0, 100, 0, 93, 0, 256, 1, 1, 0, 92, 1}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "from " << c.sx << "," << c.sy << " to " << c.ex << ","
-                                      << c.ey);
+    SCOPED_TRACE(::testing::Message()
+                 << "from " << c.sx << "," << c.sy << " to " << c.ex << "," << c.ey);
     call(kMoverStart, {u(c.sx), u(c.sy), u(c.ex), u(c.ey), 1});
     const u32 m = state + 36;
     EXPECT_EQ(sword(m + 16), c.step_x);
@@ -698,9 +702,9 @@ TEST_F(Layouts, VertexRectanglesAreRelativeToTheScreenCentreUnderBothNames) {
 TEST_F(Layouts, AllocatorsLeaveNewBlocksZeroAndFreeingKeepsThePointer) {
   const struct {
     u32 kind, field, size;
-  } blocks[] = {{0, ms::kCardState, 20532},     {1, ms::kFlags, 108},
-                {2, ms::kHighlight, 348},       {3, ms::kScreenImages, 4500},
-                {4, ms::kSpriteLists, 5132},    {5, ms::kTableDirectory, 204}};
+  } blocks[] = {{0, ms::kCardState, 20532},  {1, ms::kFlags, 108},
+                {2, ms::kHighlight, 348},    {3, ms::kScreenImages, 4500},
+                {4, ms::kSpriteLists, 5132}, {5, ms::kTableDirectory, 204}};
   for (const auto& b : blocks) {
     SCOPED_TRACE(::testing::Message() << "kind " << b.kind);
     // Dirty heap memory first, so zeroing shows.

@@ -36,7 +36,7 @@ class Scene : public CompositingTest {
     set(state + ms::kTargetPanels, status);
     set(state + ms::kTargetPanels + 4, zeroed(3052));
     set(state + ms::kTargetPanels + 8, zeroed(3052));
-    const u32 pairs[8] = {status + 1120, status + 1200, status, status + 1280,
+    const u32 pairs[8] = {status + 1120, status + 1200, status,       status + 1280,
                           status + 720,  status + 800,  status + 880, status + 960};
     for (u32 k = 0; k < 8; ++k) {
       call(kDrawScaled, {kSheet, 1 + k, pairs[k], 0, 200 + 12 * k, 120, 4096});
@@ -132,8 +132,8 @@ TEST_F(Scene, NoRoutineWritesWhatTheLastFrameDraws) {
     call(kScrollBarShow, {300, 40 + frame % 3, 120});
     call(kHighlightPlace, {1});
     call(kMarkersLayout, {0});
-    call(kLabelPlace, {4, state + ms::kListLabels, 0, flags + fb::kListLabels, frame % 4,
-                       frame % 4, 3});
+    call(kLabelPlace,
+         {4, state + ms::kListLabels, 0, flags + fb::kListLabels, frame % 4, frame % 4, 3});
     frame_up_to_show();
     for (const auto& [p, bytes] : drawing) {
       ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), memory + p + 4))

@@ -2,10 +2,10 @@
 // synthetic font whose glyphs fill their plane, see menu_widgets_entries.h), the dispatch of
 // the GPU queue's runner, and the console calls this module does not carry.
 #include "dispatch/dispatchers.h"
+#include "menu_widgets_entries.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "system/gpu.h"
-#include "menu_widgets_entries.h"
 
 using namespace menu_widgets_test;
 

@@ -1,8 +1,8 @@
 // The boot test module's entry: the heap report and the soft reset, called one by one.
+#include "boot_ids.h"
 #include "runtime/types.h"
 #include "system/boot.h"
 #include "system/system.h"
-#include "boot_ids.h"
 
 using namespace boot_test;
 

@@ -49,9 +49,9 @@ TEST(ProgramBoot, BootsIntoTheModeLoopWithTheSoundDriverStarted) {
   // A stop in a routine not built yet will name it, the kernel's stand-ins too.
   const auto& names = runtime.services().stub_names;
   ASSERT_GT(names.size(), 0xF000u);
-  EXPECT_TRUE(std::any_of(names.begin() + 0xF000, names.end(),
-                          [](const std::string& name) { return !name.empty(); }))
-      << "the kernel's stand-ins, from code 0xF000, are named";
+  EXPECT_TRUE(std::any_of(names.begin() + 0xF000, names.end(), [](const std::string& name) {
+    return !name.empty();
+  })) << "the kernel's stand-ins, from code 0xF000, are named";
   CountingCdCommands counting;
   counting.runtime = &runtime.services();
   runtime.module().set_handler(&counting);
@@ -66,7 +66,7 @@ TEST(ProgramBoot, BootsIntoTheModeLoopWithTheSoundDriverStarted) {
   ASSERT_FALSE(restarts.empty()) << "the boot never reached the mode loop";
   EXPECT_EQ(restarts.front().kind, 1u);
   auto& memory = runtime.memory();
-  EXPECT_EQ(memory.read_u32(0x100C11C4).value() & 0xFF, 1u);    // pads read every blank
+  EXPECT_EQ(memory.read_u32(0x100C11C4).value() & 0xFF, 1u);  // pads read every blank
   EXPECT_EQ(memory.read_u32(game_globals::heap_first_block).value(), 0x8006FAF8u);  // a fresh heap
   EXPECT_EQ(memory.read_u32(game_globals::system_library_started).value(),
             1u);  // the sound library started

@@ -2,6 +2,7 @@
 // CD library, the sound driver beyond its pool and memory map, the mode kernel, text and sprites)
 // and its dispatchers: each double marks itself in the import trace, so the host sees one ordered
 // record of the boot.
+#include "boot_ids.h"
 #include "dialogue/dialogue.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"
@@ -9,12 +10,11 @@
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
-#include "system/cd.h"
 #include "system/boot.h"
+#include "system/cd.h"
 #include "system/console.h"
 #include "system/pad.h"
 #include "system/system.h"
-#include "boot_ids.h"
 
 using namespace boot_test;
 

@@ -11,10 +11,10 @@
 #include "mode/global_addresses.h"
 #include "mode_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/gpu_recorder.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "runtime/global_addresses.h"
 #include "system/global_addresses.h"
 

@@ -7,20 +7,20 @@
 // drive through swaps and a loaded state.
 #include <gtest/gtest.h>
 
-#include "qel_testkit/console_memory.h"
-#include "tests/mode/boot/boot_disc.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "mode_program_ids.h"
 #include "qel_core/devices/cd.h"
 #include "qel_disc/source.h"
 #include "qel_game/digests.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/disc/tessalune_disc.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/temp_dir.h"
 #include "qel_testkit/text_tables.h"
-#include "menu/global_addresses.h"
-#include "mode/global_addresses.h"
+#include "tests/mode/boot/boot_disc.h"
 
 namespace mode_digests_test {
 namespace {
@@ -55,8 +55,8 @@ Bytes overlay(std::string_view name, u32 size, u32 seed) {
 Bytes system_text() {
   namespace text = qel_testkit::text;
   const std::vector<Bytes> names = {{'A', 0}, {'B', 0}, {'C', 0}};
-  return text::system_text({{22, text::resource_table(0x1622, names)},
-                            {27, text::code_table({{0, 'F'}})}});
+  return text::system_text(
+      {{22, text::resource_table(0x1622, names)}, {27, text::code_table({{0, 'F'}})}});
 }
 
 // The movie player's image, file 1 of the movie directory, with its group's code at each row.

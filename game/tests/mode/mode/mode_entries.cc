@@ -1,9 +1,9 @@
 // The mode test module's entry: the mode kernel's routines and the text routines, one by one.
 #include "dialogue/dialogue.h"
 #include "mode/mode.h"
+#include "mode_ids.h"
 #include "runtime/types.h"
 #include "system/system.h"
-#include "mode_ids.h"
 
 using namespace mode_test;
 

@@ -1,7 +1,7 @@
 // The fatal error screen: a red picture when the game runs from its disc; otherwise the heap's
 // report, the heap released, and the code with its details printed every frame.
-#include "mode_fixture.h"
 #include "mode/global_addresses.h"
+#include "mode_fixture.h"
 #include "system/global_addresses.h"
 
 namespace mode_test {

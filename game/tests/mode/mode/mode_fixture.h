@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
-#include "tests/shared/host/heap_blocks.h"
+#include "mode/global_addresses.h"
 #include "mode_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/gpu_recorder.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "mode/global_addresses.h"
 #include "runtime/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/heap_blocks.h"
 
 namespace mode_test {
 

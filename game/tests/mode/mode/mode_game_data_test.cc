@@ -1,7 +1,7 @@
 // The game-wide data of a new game with its names decoded, and the two shared lookups.
-#include "mode_fixture.h"
 #include "dialogue/global_addresses.h"
 #include "mode/global_addresses.h"
+#include "mode_fixture.h"
 #include "system/global_addresses.h"
 
 namespace mode_test {

@@ -1,7 +1,7 @@
 // The kernel menu: its cursor, the choice that dispatches after a frame drawn with buffer 1,
 // the header and list on the console, and the cursor triangle in the frame's drawing.
-#include "mode_fixture.h"
 #include "mode/global_addresses.h"
+#include "mode_fixture.h"
 #include "system/global_addresses.h"
 
 namespace mode_test {

@@ -2,8 +2,8 @@
 // after a battle, the read-ahead of the next map, and the music stop.
 #include <map>
 
-#include "mode_fixture.h"
 #include "mode/global_addresses.h"
+#include "mode_fixture.h"
 #include "system/global_addresses.h"
 
 namespace mode_test {

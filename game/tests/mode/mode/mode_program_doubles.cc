@@ -4,9 +4,9 @@
 // map's sky routine, entered where the movie's main routine is.
 #include "dispatch/routines.h"
 #include "mode/mode.h"
+#include "mode_program_ids.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
-#include "mode_program_ids.h"
 
 extern "C" {
 

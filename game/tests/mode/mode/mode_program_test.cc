@@ -60,13 +60,12 @@ Bytes initial_game_data() {
 }
 
 // The system text: item names in table 22 and the code table (27) the names decode through.
-const std::vector<Bytes> kItemNames = {{'A', 'x', 'e', 0}, {'R', 'o', 'p', 'e', 0},
-                                       {'T', 'o', 'r', 'c', 'h', 0}};
+const std::vector<Bytes> kItemNames = {
+    {'A', 'x', 'e', 0}, {'R', 'o', 'p', 'e', 0}, {'T', 'o', 'r', 'c', 'h', 0}};
 Bytes system_text() {
   namespace text = qel_testkit::text;
-  return text::system_text(
-      {{22, text::resource_table(0x1622, kItemNames)},
-       {27, text::code_table({{0, 'F'}, {0x81, 0x40}, {0, 'e'}})}});
+  return text::system_text({{22, text::resource_table(0x1622, kItemNames)},
+                            {27, text::code_table({{0, 'F'}, {0x81, 0x40}, {0, 'e'}})}});
 }
 
 boot_disc::DiscExtras movie_disc(const Bytes& overlay) {
@@ -148,7 +147,8 @@ TEST_F(BootToFirstMode, TheSystemTextStaysResidentWithItsTablesInPlace) {
     return static_cast<u32>(unpacked[4 + 4 * k] | unpacked[5 + 4 * k] << 8 |
                             unpacked[6 + 4 * k] << 16 | unpacked[7 + 4 * k] << 24);
   };
-  for (u32 k : {0u, 22u, 27u}) EXPECT_EQ(memory.read_u32(block + 4 + 4 * k).value(), block + offset(k));
+  for (u32 k : {0u, 22u, 27u})
+    EXPECT_EQ(memory.read_u32(block + 4 + 4 * k).value(), block + offset(k));
   EXPECT_EQ(memory.read_u32(block).value(), 28u) << "the count stays";
   Bytes name(5);
   ASSERT_TRUE(memory.read(game_globals::game_data, name));

@@ -4,6 +4,7 @@
 // record.
 #include "dispatch/dispatchers.h"
 #include "mode/mode.h"
+#include "mode_ids.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
@@ -11,7 +12,6 @@
 #include "system/console.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "mode_ids.h"
 
 using namespace mode_test;
 

@@ -13,10 +13,10 @@
 #include "models/global_addresses.h"
 #include "models_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 
 namespace {
 
@@ -36,18 +36,22 @@ kit::Model grid(std::initializer_list<kit::Kind> kinds, u32 faces) {
   kit::Model m;
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 40; ++x) {
-      m.vertices.push_back({static_cast<std::int16_t>(x * 10 - 200), static_cast<std::int16_t>(y * 8 - 160),
-                            static_cast<std::int16_t>(std::uniform_int_distribution<int>(-40, 40)(random))});
-      m.normals.push_back({static_cast<std::int16_t>(x * 40 - 800), static_cast<std::int16_t>(y * 30 - 600), -3500});
+      m.vertices.push_back(
+          {static_cast<std::int16_t>(x * 10 - 200), static_cast<std::int16_t>(y * 8 - 160),
+           static_cast<std::int16_t>(std::uniform_int_distribution<int>(-40, 40)(random))});
+      m.normals.push_back({static_cast<std::int16_t>(x * 40 - 800),
+                           static_cast<std::int16_t>(y * 30 - 600), -3500});
     }
   for (const kit::Kind kind : kinds) {
     kit::Group g{kind, {}};
     for (u32 f = 0; f < faces / kinds.size(); ++f) {
-      const auto at = static_cast<std::uint16_t>(std::uniform_int_distribution<int>(0, 38 * 40)(random));
+      const auto at =
+          static_cast<std::uint16_t>(std::uniform_int_distribution<int>(0, 38 * 40)(random));
       const bool away = f % 2;
       kit::Primitive p;
       p.indices = {at, static_cast<std::uint16_t>(at + (away ? 40 : 1)),
-                   static_cast<std::uint16_t>(at + (away ? 1 : 40)), static_cast<std::uint16_t>(at + 41)};
+                   static_cast<std::uint16_t>(at + (away ? 1 : 40)),
+                   static_cast<std::uint16_t>(at + 41)};
       p.aux.assign(kit::kind_info(kind).aux_bytes, 0x24);
       if (kit::kind_info(kind).gouraud && p.aux.size() == 4) p.aux = {200, 150, 100, 0x30};
       g.primitives.push_back(p);
@@ -71,7 +75,8 @@ struct World {
   World(const kit::Model& m, u32 lighting) {
     module.set_handler(&imports);
     auto memory = module.memory();
-    if (!qel_testkit::geometry_tables::install(memory) || !kit::install_primitive_types(memory)) return;
+    if (!qel_testkit::geometry_tables::install(memory) || !kit::install_primitive_types(memory))
+      return;
     if (!call(kHeapInit, {}) || !call(kInitGeom, {})) return;
     blob = kit::build_group(std::vector<kit::Model>{m});
     if (!place()) return;
@@ -161,7 +166,8 @@ void bench_start_morph(benchmark::State& state) {
   if (!world.ready) return state.SkipWithError("the model did not set up");
   for (auto _ : state) {
     state.PauseTiming();
-    if (!world.call(kHeapInit, {}) || !world.place()) return state.SkipWithError("the model did not set up");
+    if (!world.call(kHeapInit, {}) || !world.place())
+      return state.SkipWithError("the model did not set up");
     state.ResumeTiming();
     benchmark::DoNotOptimize(world.call(kStartMorph, {world.model, 0}));
   }
@@ -173,7 +179,9 @@ void bench_rejected(benchmark::State& state) {
   (void)world.module.memory().write_u32(game_globals::model_box_test_mode, 3);
   (void)world.module.memory().write_u32(kGteControl + 4 * 5, 40000);  // far to the side
   std::optional<u32> drawn;
-  for (auto _ : state) benchmark::DoNotOptimize(drawn = world.call(kOriginalDraw, {world.model, world.buffer, kOt, 0}));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(drawn =
+                                 world.call(kOriginalDraw, {world.model, world.buffer, kOt, 0}));
   if (drawn != 0u) state.SkipWithError("the model was not rejected");
 }
 

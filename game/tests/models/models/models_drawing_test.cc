@@ -41,7 +41,6 @@ class Drawing : public ModelsTest {
       out.push_back(word(a));
     return out;
   }
-
 };
 
 TEST_F(Drawing, ScreenBoundsKeepTheLastRowAndNegativesOutside) {
@@ -56,8 +55,12 @@ TEST_F(Drawing, ScreenBoundsKeepTheLastRowAndNegativesOutside) {
     u32 inside;
     s32 trz;
   };
-  const Case cases[] = {{319, 238, 100, 1, 0}, {320, 100, 100, 0, 0}, {10, 239, 100, 0, 0},
-                        {-1, 100, 100, 0, 0},  {100, -1, 100, 0, 0},  {50, 50, 0, 0, 0},
+  const Case cases[] = {{319, 238, 100, 1, 0},
+                        {320, 100, 100, 0, 0},
+                        {10, 239, 100, 0, 0},
+                        {-1, 100, 100, 0, 0},
+                        {100, -1, 100, 0, 0},
+                        {50, 50, 0, 0, 0},
                         {100, 100, 100, 0, 0xFFFF - 100}};
   for (const Case& c : cases) {
     plain_view(100, 0, 0, c.trz);
@@ -95,8 +98,8 @@ TEST_F(Drawing, ModeZeroProjectsNoBoxPointAndARejectedModelChangesNoGlobal) {
   EXPECT_EQ(word(kProjectionCounter), 0u);
   EXPECT_EQ(word(kCurrentVertices), 0x80111110u);
   set(kBoxTestMode, 3);
-  for (const u32 a : {kCurrentPacket, kOt, kCurrentPrimitiveGroup, kLitColorCache,
-                      kCurrentNormals, kCurrentVertices, kSubmittedCount})
+  for (const u32 a : {kCurrentPacket, kOt, kCurrentPrimitiveGroup, kLitColorCache, kCurrentNormals,
+                      kCurrentVertices, kSubmittedCount})
     set(a, 0x1234);
   const auto before = drawing_globals();
   EXPECT_EQ(call(kOriginalDraw, {kModel, kPacketBuffer, kOtBase, 0}), 0u);
@@ -175,8 +178,8 @@ TEST_F(Drawing, ASlotPastTheTableOrTheVariantsIsABadCallOfDispatcherThirteen) {
     u32 type;
     s32 variant;
   };
-  for (const Case c : {Case{kit::kF3, 6}, Case{kit::kF3, -1}, Case{17, 0}, Case{255, 0},
-                       Case{kit::kF3, 3}}) {
+  for (const Case c :
+       {Case{kit::kF3, 6}, Case{kit::kF3, -1}, Case{17, 0}, Case{255, 0}, Case{kit::kF3, 3}}) {
     set(kStaging + 0x400, c.type);
     box(0, 0, 0, 0, 0, 0, 1);
     set(kBoxTestMode, 0);

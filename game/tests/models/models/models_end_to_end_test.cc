@@ -7,8 +7,8 @@
 #include <random>
 
 #include "models_fixture.h"
-#include "qel_gpu/gpu.h"
 #include "models_reference.h"
+#include "qel_gpu/gpu.h"
 
 namespace models_test {
 namespace models_end_to_end_test {
@@ -25,10 +25,13 @@ constexpr double kPi = 3.14159265358979323846;
 // depth translation some lie behind the eye (depth 0), some off screen, about half face away.
 kit::Model mesh() {
   std::mt19937 random(46);
-  const auto between = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(random); };
+  const auto between = [&](int a, int b) {
+    return std::uniform_int_distribution<int>(a, b)(random);
+  };
   kit::Model m;
   for (int i = 0; i < 160; ++i) {
-    m.vertices.push_back({static_cast<s16>(between(-320, 320)), static_cast<s16>(between(-240, 240)),
+    m.vertices.push_back({static_cast<s16>(between(-320, 320)),
+                          static_cast<s16>(between(-240, 240)),
                           static_cast<s16>(between(-320, 320))});
     const double a = between(0, 4095) * 2 * kPi / 4096, b = between(-1024, 1024) * kPi / 4096;
     m.normals.push_back({static_cast<s16>(4096 * std::cos(b) * std::cos(a)),
@@ -45,11 +48,13 @@ kit::Model mesh() {
       const int base = between(0, 150);
       p.indices = {static_cast<u16>(base), static_cast<u16>(base + between(1, 3)),
                    static_cast<u16>(base + between(4, 6)), static_cast<u16>(base + between(7, 9))};
-      for (u32 b = 0; b < kit::kind_info(kind).aux_bytes; ++b) p.aux.push_back(static_cast<u8>(between(0, 255)));
+      for (u32 b = 0; b < kit::kind_info(kind).aux_bytes; ++b)
+        p.aux.push_back(static_cast<u8>(between(0, 255)));
       p.aux[3] = kit::kind_info(kind).textured ? 0x24 : 0x20;  // opaque GPU codes of the kind
       if (kit::kind_info(kind).vertices == 4) p.aux[3] |= 0x08;
       if (kit::kind_info(kind).gouraud) p.aux[3] |= 0x10;
-      if (f == 0 && kit::kind_info(kind).textured) p.commands = {0xC4000000u | (0x180 + k % 4), 0xC8000000u | (0x7800 + k)};
+      if (f == 0 && kit::kind_info(kind).textured)
+        p.commands = {0xC4000000u | (0x180 + k % 4), 0xC8000000u | (0x7800 + k)};
       g.primitives.push_back(p);
     }
     m.groups.push_back(g);
@@ -102,7 +107,8 @@ class EndToEnd : public ModelsTest {
                             {std::sin(t) * std::sin(a), std::cos(t), -std::sin(t) * std::cos(a)},
                             {-std::cos(t) * std::sin(a), std::sin(t), std::cos(t) * std::cos(a)}};
     for (u32 r = 0; r < 3; ++r)
-      for (u32 c = 0; c < 3; ++c) set_half(kMatrix + 6 * r + 2 * c, static_cast<u16>(std::lround(4096 * m[r][c])));
+      for (u32 c = 0; c < 3; ++c)
+        set_half(kMatrix + 6 * r + 2 * c, static_cast<u16>(std::lround(4096 * m[r][c])));
     set(kMatrix + 20, static_cast<u32>(static_cast<s32>(f % 7) * 10 - 30));
     set(kMatrix + 24, 20);
     set(kMatrix + 28, 420);
@@ -129,7 +135,8 @@ class EndToEnd : public ModelsTest {
   // Every packet of the table, entry by entry from the far end, in chain order: a packet's
   // words after its tag.
   template <class Words>
-  static void send(qel_gpu::Gpu& gpu, const std::vector<std::pair<u32, u32>>& order, Words&& words) {
+  static void send(qel_gpu::Gpu& gpu, const std::vector<std::pair<u32, u32>>& order,
+                   Words&& words) {
     for (const auto& [packet, count] : order) gpu.write_gp0_words(words(packet, count));
   }
   static void prepare(qel_gpu::Gpu& gpu) {
@@ -216,21 +223,27 @@ TEST_F(EndToEnd, EveryFrameTheTablesHoldTheHostModelsFacesAndDrawTheSamePicture)
     for (u32 i = kOtEntries; i-- > 0;) {
       const auto got = chain(b, i);
       const auto it = want.chains.find(i);
-      ASSERT_EQ(got, it == want.chains.end() ? std::vector<u32>{} : it->second) << "frame " << f << " entry " << i;
+      ASSERT_EQ(got, it == want.chains.end() ? std::vector<u32>{} : it->second)
+          << "frame " << f << " entry " << i;
       for (const u32 p : got) {
         module_order.push_back({p, byte(p + 3)});
         host_order.push_back({p, byte(p + 3)});
         const auto& xy = want.xy.at(p);
         const u32 stride = 4 * xy_step(byte(p + 3), static_cast<u32>(xy.size()));
-        for (u32 k = 0; k < xy.size(); ++k) EXPECT_EQ(word(p + 8 + k * stride), xy[k]) << "frame " << f;
+        for (u32 k = 0; k < xy.size(); ++k)
+          EXPECT_EQ(word(p + 8 + k * stride), xy[k]) << "frame " << f;
         ++linked_total;
       }
     }
     // The device draws the module's table, and the host model's packets: the module's
     // constant words with the host model's screen words, in the host model's order.
-    send(module_gpu, module_order, [&](u32 p, u32 n) { return std::vector<u32>(reinterpret_cast<const u32*>(memory + p + 4), reinterpret_cast<const u32*>(memory + p + 4) + n); });
+    send(module_gpu, module_order, [&](u32 p, u32 n) {
+      return std::vector<u32>(reinterpret_cast<const u32*>(memory + p + 4),
+                              reinterpret_cast<const u32*>(memory + p + 4) + n);
+    });
     send(host_gpu, host_order, [&](u32 p, u32 n) {
-      std::vector<u32> words(reinterpret_cast<const u32*>(memory + p + 4), reinterpret_cast<const u32*>(memory + p + 4) + n);
+      std::vector<u32> words(reinterpret_cast<const u32*>(memory + p + 4),
+                             reinterpret_cast<const u32*>(memory + p + 4) + n);
       const auto& xy = want.xy.at(p);
       const u32 step = xy_step(n, static_cast<u32>(xy.size()));
       for (u32 k = 0; k < xy.size(); ++k) words[1 + k * step] = xy[k];
@@ -245,7 +258,7 @@ TEST_F(EndToEnd, EveryFrameTheTablesHoldTheHostModelsFacesAndDrawTheSamePicture)
   const auto untouched = blank.vram();
   u32 changed = 0;
   for (u32 i = 0; i < 1024 * 240; ++i) changed += a[i] != untouched[i];
-  EXPECT_GT(changed, 10000u);  // the frames drew over much of the first buffer's area
+  EXPECT_GT(changed, 10000u);             // the frames drew over much of the first buffer's area
   EXPECT_GT(linked_total, kFrames * 30);  // most frames show many faces
   EXPECT_GT(behind, 0u);                  // and some were counted at depth 0
 }
@@ -255,7 +268,10 @@ TEST_F(EndToEnd, EveryCallPresentsItsPlacementAlsoForARejectedModel) {
   build(0);
   for (u32 f = 0; f < 4; ++f) {
     clear_ot(f & 1);
-    if (f % 2) load_rejecting_transform(f); else load_transform(f);
+    if (f % 2)
+      load_rejecting_transform(f);
+    else
+      load_transform(f);
     set(kProjectionClass, 5 + f);
     set(kProjectionSource, 0x80001230 + f);
     const u32 drawn_before = word(kSubmittedCount);

@@ -3,9 +3,9 @@
 #include "dispatch/dispatchers.h"
 #include "gte/gte.h"
 #include "models/models.h"
+#include "models_ids.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "models_ids.h"
 
 using namespace models_test;
 
@@ -74,7 +74,8 @@ u32 drawing(u32 entry) {
       model_draw_sprite_model(arg(0), arg(1), arg(2), sarg(3));
       return 0;
     case kOriginalDraw:
-      return static_cast<u32>(qel_original_model_draw_sprite_model(arg(0), arg(1), arg(2), sarg(3)));
+      return static_cast<u32>(
+          qel_original_model_draw_sprite_model(arg(0), arg(1), arg(2), sarg(3)));
     case kAnyVertexOnScreen:
       qel_gte_ldv0(arg(0));
       qel_gte_ldv1(arg(1));

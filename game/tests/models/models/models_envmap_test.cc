@@ -43,8 +43,8 @@ class Envmap : public FaceTest {
   }
   u32 packet(u32 i) const { return kPackets + 32 * i; }
   std::vector<u8> uvs(u32 i) const {
-    return {byte(packet(i) + 12), byte(packet(i) + 13), byte(packet(i) + 20), byte(packet(i) + 21),
-            byte(packet(i) + 28), byte(packet(i) + 29)};
+    return {byte(packet(i) + 12), byte(packet(i) + 13), byte(packet(i) + 20),
+            byte(packet(i) + 21), byte(packet(i) + 28), byte(packet(i) + 29)};
   }
 };
 
@@ -76,8 +76,8 @@ TEST_F(Envmap, CornerCoordinatesComeFromTheRotatedNormalsShiftedAndOffset) {
   call(kSetEnvmapMapping, {5, 3});
   faces({front(50, 10)});
   // Unrotated view: MAC1 and MAC2 are the normals' x and y.
-  set_svector(kNormals, 0, 0, -4096);          // u 64 whatever the shift
-  set_svector(kNormals + 8, -4096, 1024, 0);   // u (64 + 0x07FFFF80) mod 256 = 192
+  set_svector(kNormals, 0, 0, -4096);         // u 64 whatever the shift
+  set_svector(kNormals + 8, -4096, 1024, 0);  // u (64 + 0x07FFFF80) mod 256 = 192
   set_svector(kNormals + 16, 2048, -2048, 0);
   draw();
   const u8 v2 = static_cast<u8>(64 + (static_cast<u32>(-2048) >> 3));
@@ -191,7 +191,8 @@ TEST_F(EnvmapModel, OnATurningModelFrontFacesTakeTheHostsMappingAndBackFacesKeep
           want[2 * k + 1] = before[32 * i + 13 + 8 * k];
         }
       }
-      const std::vector<u8> got = {byte(p + 12), byte(p + 13), byte(p + 20), byte(p + 21), byte(p + 28), byte(p + 29)};
+      const std::vector<u8> got = {byte(p + 12), byte(p + 13), byte(p + 20),
+                                   byte(p + 21), byte(p + 28), byte(p + 29)};
       EXPECT_EQ(got, want) << "frame " << frame << " face " << i;
     }
     before = bytes(buffer, 32 * faces_count);

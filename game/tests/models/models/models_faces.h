@@ -36,7 +36,8 @@ class FaceTest : public ModelsTest {
   void faces(std::initializer_list<std::vector<Vertex>> list) {
     u32 v = 0, r = 0;
     for (const auto& face : list) {
-      for (u32 k = 0; k < 4; ++k) set_half(kRecords + 8 * r + 2 * k, static_cast<u16>(v + (k < face.size() ? k : 0)));
+      for (u32 k = 0; k < 4; ++k)
+        set_half(kRecords + 8 * r + 2 * k, static_cast<u16>(v + (k < face.size() ? k : 0)));
       for (const Vertex& p : face) set_svector(kVertices + 8 * v++, p.x, p.y, p.z);
       ++r;
     }
@@ -45,7 +46,9 @@ class FaceTest : public ModelsTest {
   void draw(kit::Kind kind, u32 order) {
     call(kDraw, {kit::kind_info(kind).draw[order], kRecords, count});
   }
-  u32 packet(const kit::Kind kind, u32 i) const { return kPackets + kit::kind_info(kind).packet_bytes * i; }
+  u32 packet(const kit::Kind kind, u32 i) const {
+    return kPackets + kit::kind_info(kind).packet_bytes * i;
+  }
   // The packets linked at entry `index`, first sent first.
   std::vector<u32> chain(u32 index) const {
     std::vector<u32> out;
@@ -66,9 +69,13 @@ class FaceTest : public ModelsTest {
 };
 
 // A front-facing triangle (clockwise on screen, y down) at depth 256.
-inline std::vector<Vertex> front(s16 x, s16 y) { return {{x, y}, {static_cast<s16>(x + 20), y}, {x, static_cast<s16>(y + 20)}}; }
+inline std::vector<Vertex> front(s16 x, s16 y) {
+  return {{x, y}, {static_cast<s16>(x + 20), y}, {x, static_cast<s16>(y + 20)}};
+}
 inline std::vector<Vertex> front_quad(s16 x, s16 y) {
-  return {{x, y}, {static_cast<s16>(x + 20), y}, {x, static_cast<s16>(y + 20)},
+  return {{x, y},
+          {static_cast<s16>(x + 20), y},
+          {x, static_cast<s16>(y + 20)},
           {static_cast<s16>(x + 20), static_cast<s16>(y + 20)}};
 }
 

@@ -12,19 +12,19 @@
 #include <span>
 #include <vector>
 
+#include "field/global_addresses.h"
+#include "gte/gte.h"
+#include "models/global_addresses.h"
+#include "models_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "qel_testkit/console_memory.h"
-#include "models_ids.h"
-#include "field/global_addresses.h"
-#include "models/global_addresses.h"
-#include "system/global_addresses.h"
-#include "gte/gte.h"
 #include "runtime/cells.h"
+#include "system/global_addresses.h"
 
 namespace models_test {
 
@@ -38,7 +38,7 @@ namespace kit = qel_testkit::models;
 constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kGteData = gte::kData;
 constexpr u32 kGteControl = gte::kControl;
-constexpr u32 kStaging = 0x80010000;  // records the tests place by hand
+constexpr u32 kStaging = 0x80010000;     // records the tests place by hand
 constexpr u32 kTerminator = 0x00FFFFFF;  // an ordering table's empty entry
 
 // Globals.

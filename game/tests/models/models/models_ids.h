@@ -13,10 +13,10 @@ constexpr unsigned kCalls = 0x70E00000;
 constexpr unsigned kCallWords = 16;
 constexpr unsigned kCallCapacity = 4096;
 enum CallTag : unsigned {
-  kCallKept = 1,    // run, n, xy stride, tag words, projection counter, order, xy0..xy3
-  kCallDropped,     // run, n, xy stride, tag, order, xy0..xy3
-  kCallDroppedQuad, // run, fourth vertex, xy stride, tag, order
-  kCallModel,       // model, packet, ot, variant, snapshot, deferred links listed
+  kCallKept = 1,     // run, n, xy stride, tag words, projection counter, order, xy0..xy3
+  kCallDropped,      // run, n, xy stride, tag, order, xy0..xy3
+  kCallDroppedQuad,  // run, fourth vertex, xy stride, tag, order
+  kCallModel,        // model, packet, ot, variant, snapshot, deferred links listed
 };
 
 enum Entry : unsigned {
@@ -45,10 +45,10 @@ enum Entry : unsigned {
   kLink,                  // run, entry, entry value, tag
   kStoreXy3,              // run, xy stride, xy0, xy1, xy2
   kInitGeom,
-  kLoadTransform,  // MATRIX address
-  kSetGeomOffset,  // x, y
-  kSetGeomScreen,  // h
-  kLoadLights,     // light MATRIX, colour MATRIX, back r, g, b
+  kLoadTransform,     // MATRIX address
+  kSetGeomOffset,     // x, y
+  kSetGeomScreen,     // h
+  kLoadLights,        // light MATRIX, colour MATRIX, back r, g, b
   kSetColor,          // r, g, b
   kSetLight,          // n, ModelLight address
   kLoadLightMatrix,   // rotation MATRIX

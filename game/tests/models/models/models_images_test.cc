@@ -59,7 +59,8 @@ class Images : public ModelsTest {
   }
   void put_block(u32& at, const Rect& r, u16 seed) {
     const u32 n = u32{r.w} * r.h;
-    put_words(at, {12 + 2 * ((n + 1) & ~1u), static_cast<u32>(r.y) << 16 | r.x, static_cast<u32>(r.h) << 16 | r.w});
+    put_words(at, {12 + 2 * ((n + 1) & ~1u), static_cast<u32>(r.y) << 16 | r.x,
+                   static_cast<u32>(r.h) << 16 | r.w});
     for (u32 i = 0; i < n; ++i) set_half(at + 2 * i, value(seed, i));
     at += 2 * ((n + 1) & ~1u);
   }
@@ -83,11 +84,14 @@ class Images : public ModelsTest {
   void image_list(s32 count, const std::vector<Record>& records) {
     set(kList, static_cast<u32>(count));
     u32 at = kList + 4 + 4 * static_cast<u32>(count > 0 ? count : 0);
-    for (u32 i = 0; i < 4 * static_cast<u32>(count > 0 ? count : 0); i += 4) set(kList + 4 + i, 0xCAFE0000 + i);
+    for (u32 i = 0; i < 4 * static_cast<u32>(count > 0 ? count : 0); i += 4)
+      set(kList + 4 + i, 0xCAFE0000 + i);
     for (const Record& r : records) {
-      put_words(at, {r.kind, static_cast<u32>(static_cast<u16>(r.offset_y)) << 16 | static_cast<u16>(r.offset_x),
-                     static_cast<u32>(static_cast<u16>(r.y)) << 16 | static_cast<u16>(r.x),
-                     static_cast<u32>(static_cast<u16>(r.h)) << 16 | static_cast<u16>(r.w)});
+      put_words(
+          at, {r.kind,
+               static_cast<u32>(static_cast<u16>(r.offset_y)) << 16 | static_cast<u16>(r.offset_x),
+               static_cast<u32>(static_cast<u16>(r.y)) << 16 | static_cast<u16>(r.x),
+               static_cast<u32>(static_cast<u16>(r.h)) << 16 | static_cast<u16>(r.w)});
       for (u32 i = 0; i < static_cast<u32>(r.w * r.h); ++i) set_half(at + 2 * i, value(r.seed, i));
       at += 2 * static_cast<u32>(r.w * r.h);  // no padding: the next record may be half aligned
     }
@@ -165,7 +169,8 @@ TEST_F(Images, TheNextRecordFollowsThePixelsWithoutPadding) {
 }
 
 TEST_F(Images, ARecordOfAnotherKindEndsTheList) {
-  image_list(3, {{0x1100, 0, 0, 60, 60, 2, 2, 1}, {0x1200, 0, 0, 70, 60, 2, 2, 2},
+  image_list(3, {{0x1100, 0, 0, 60, 60, 2, 2, 1},
+                 {0x1200, 0, 0, 70, 60, 2, 2, 2},
                  {0x1100, 0, 0, 80, 60, 2, 2, 3}});
   load_images({0, 0, 0, 0, 0, 0});
   EXPECT_TRUE(holds({60, 60, 2, 2}, 1));

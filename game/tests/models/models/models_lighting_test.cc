@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "models/global_addresses.h"
 #include "models_faces.h"
 #include "models_posed.h"
 #include "tests/gte/gte/gte_reference.h"
-#include "models/global_addresses.h"
 
 namespace models_test {
 namespace models_lighting_test {
@@ -42,7 +42,7 @@ constexpr Row kFt3Cued = {"ft3_cued", 0x8002EF0C, 3, 8, 0x07000000, 32, 1, 0, 0}
 constexpr Row kFt3CuedFar = {"ft3_cued_far", 0x8002F0E4, 3, 8, 0x07000000, 32, 1, 0, 1};
 constexpr Row kFt4Cued = {"ft4_cued", 0x8002FCFC, 4, 8, 0x09000000, 40, 1, 0, 0};
 constexpr Row kFt4CuedFar = {"ft4_cued_far", 0x8002FF0C, 4, 8, 0x09000000, 40, 1, 0, 1};
-constexpr Row kRows[] = {kF3Lit, kFt3Lit, kF4Lit, kFt4Lit, kG3Lit,
+constexpr Row kRows[] = {kF3Lit,  kFt3Lit,  kF4Lit,      kFt4Lit,  kG3Lit,
                          kGt3Lit, kFt3Cued, kFt3CuedFar, kFt4Cued, kFt4CuedFar};
 
 struct Light {
@@ -57,7 +57,8 @@ class Lit : public FaceTest {
     set(kCurrentNormals, kNormals);
     set(kLitColorCache, kCache);
     // Three lights shining into the screen (toward +z), from the left, above and straight on.
-    set_lights({{1, 0, 2, 4096, 2048, 1024}, {0, 1, 3, 1024, 4096, 2048}, {0, 0, 1, 2000, 2000, 4000}});
+    set_lights(
+        {{1, 0, 2, 4096, 2048, 1024}, {0, 1, 3, 1024, 4096, 2048}, {0, 0, 1, 2000, 2000, 4000}});
     gte_control(kRbk, 0x200);
     gte_control(kRbk + 1, 0x300);
     gte_control(kRbk + 2, 0x100);
@@ -137,7 +138,8 @@ TEST_F(Lit, FlatFacesTakeTheLightOfTheirOwnRecordWhateverWasCulledBefore) {
     EXPECT_EQ(word(packet_of(row, 0) + 4), 0x2D123456u) << row.name;  // culled: not coloured
     for (u32 k = 1; k < 3; ++k) {
       const u32 r = kCache + row.record_bytes * k;
-      const u32 want = coloured ? flat(r + 4, word(r)) : (0x2D000000u | (flat(r, std::nullopt) & 0xFFFFFF));
+      const u32 want =
+          coloured ? flat(r + 4, word(r)) : (0x2D000000u | (flat(r, std::nullopt) & 0xFFFFFF));
       EXPECT_EQ(word(packet_of(row, k) + 4), want) << row.name << " face " << k;
       EXPECT_NE(want & 0xFFFFFF, 0u) << row.name;  // the lights reach it
     }
@@ -152,7 +154,8 @@ TEST_F(Lit, GouraudFacesTakeTheLightOfTheirVertexNormals) {
     SetUp();
     back_then_two_front(3);
     for (u32 v = 0; v < 9; ++v)
-      set_normal(v, static_cast<s16>(-400 * v), static_cast<s16>(300 * v - 1200), static_cast<s16>(-4000 + 100 * v));
+      set_normal(v, static_cast<s16>(-400 * v), static_cast<s16>(300 * v - 1200),
+                 static_cast<s16>(-4000 + 100 * v));
     for (u32 k = 0; k < 3; ++k) {
       set(kCache + 4 * k, 0x30000000u | (100u + 20 * k) << 16 | 150u << 8 | 60u);
       set(packet_of(row, k) + 4, 0x34000000u);
@@ -161,9 +164,12 @@ TEST_F(Lit, GouraudFacesTakeTheLightOfTheirVertexNormals) {
     const bool coloured = row.record_bytes == 4;
     for (u32 k = 1; k < 3; ++k) {
       const u32 p = packet_of(row, k);
-      const std::array<u32, 3> n = {kNormals + 24 * k, kNormals + 24 * k + 8, kNormals + 24 * k + 16};
-      const auto want = vertex(n, coloured ? std::optional<u32>(word(kCache + 4 * k)) : std::nullopt);
-      EXPECT_EQ(word(p + 4), coloured ? want[0] : (0x34000000u | (want[0] & 0xFFFFFF))) << row.name << k;
+      const std::array<u32, 3> n = {kNormals + 24 * k, kNormals + 24 * k + 8,
+                                    kNormals + 24 * k + 16};
+      const auto want =
+          vertex(n, coloured ? std::optional<u32>(word(kCache + 4 * k)) : std::nullopt);
+      EXPECT_EQ(word(p + 4), coloured ? want[0] : (0x34000000u | (want[0] & 0xFFFFFF)))
+          << row.name << k;
       EXPECT_EQ(word(p + 4 + row.xy_stride), want[1]) << row.name << k;
       EXPECT_EQ(word(p + 4 + 2 * row.xy_stride), want[2]) << row.name << k;
     }
@@ -181,13 +187,14 @@ TEST_F(Lit, ANormalTurnedFromEveryLightGetsTheBackgroundColour) {
   set(kCache, 0x20000000u | 200u << 16 | 100u << 8 | 50u);
   set_half(kCache + 8, 4096);  // +z: all three lights shine toward +z, so it faces away
   set(kCache + 12, word(kCache));
-  set(kCache + 16, 0);         // a normal of length 0
+  set(kCache + 16, 0);  // a normal of length 0
   set(kCache + 20, 0);
   draw(kF3Lit);
   const u32 away = word(packet_of(kF3Lit, 0) + 4), none = word(packet_of(kF3Lit, 1) + 4);
   EXPECT_EQ(away, none);
   // The background level (0x200, 0x300, 0x100 of 4096) times the face colour.
-  EXPECT_EQ(away, 0x20000000u | (200 * 0x100 >> 12) << 16 | (100 * 0x300 >> 12) << 8 | (50 * 0x200 >> 12));
+  EXPECT_EQ(away, 0x20000000u | (200 * 0x100 >> 12) << 16 | (100 * 0x300 >> 12) << 8 |
+                      (50 * 0x200 >> 12));
 }
 
 TEST_F(Lit, DepthZeroLinksTheLitFlatTriangleAtEntryZeroAndDropsTheOthers) {
@@ -248,7 +255,8 @@ TEST_F(Lit, TheCueTakesIr0OfTheLastVertexProjected) {
     set(kPackets + 4, 0x24000000u);
     draw(row);
     auto st = reference();
-    st.regs[0] = static_cast<u16>(face[last].x) | static_cast<u32>(static_cast<u16>(face[last].y)) << 16;
+    st.regs[0] = static_cast<u16>(face[last].x) | static_cast<u32>(static_cast<u16>(face[last].y))
+                                                      << 16;
     st.regs[1] = static_cast<u32>(face[last].z);
     gte_test::reference_execute(st, 0x0180001);  // RTPS: its IR0
     st.regs[RGBC] = word(kModelColor);
@@ -305,7 +313,8 @@ TEST_F(Lit, TheHooksReceiveEachRowsTagStrideOrderAndRevealKind) {
       EXPECT_EQ(h.args[12], kCache + row.record_bytes * (k + 1)) << row.name << " face " << k;
       EXPECT_EQ(h.args[13], row.reveal_kind) << row.name << " face " << k;
     }
-    EXPECT_TRUE(drops_zero ? linked_entries().empty() : linked_entries() == std::vector<u32>{0}) << row.name;
+    EXPECT_TRUE(drops_zero ? linked_entries().empty() : linked_entries() == std::vector<u32>{0})
+        << row.name;
   }
 }
 
@@ -346,7 +355,8 @@ TEST_F(Lit, SettingALightChangesOnlyItsRowItsColumnAndTheColourMatrix) {
   EXPECT_EQ(half(kLightColors + 8), 222);
   EXPECT_EQ(half(kLightColors + 14), 333);
   // The light colour matrix registers hold the matrix's nine elements.
-  for (u32 r = 0; r < 4; ++r) EXPECT_EQ(word(kGteControl + 4 * (16 + r)), word(kLightColors + 4 * r)) << r;
+  for (u32 r = 0; r < 4; ++r)
+    EXPECT_EQ(word(kGteControl + 4 * (16 + r)), word(kLightColors + 4 * r)) << r;
   EXPECT_EQ(word(kGteControl + 4 * 20) & 0xFFFF, half(kLightColors + 16));
   // A fourth light would spill into the other elements: it changes nothing.
   const auto matrices = bytes(kLightDirections, 64);
@@ -400,7 +410,8 @@ using LitModel = PosedModel;
 TEST_F(LitModel, EveryLinkedFaceIsColouredByTheLightingRuleAndTheKthFaceUsesTheKthRecord) {
   place_model(cloud({kit::kF3Lit, kit::kFt3Lit, kit::kFt4Lit, kit::kG3Lit, kit::kGt3Lit}, 47), 3);
   const u32 cache = word(model + off::kLitCache);
-  const s32 lights[3][6] = {{1000, -500, 2000, 4096, 3000, 1000}, {-2000, 0, 1000, 500, 4096, 2000},
+  const s32 lights[3][6] = {{1000, -500, 2000, 4096, 3000, 1000},
+                            {-2000, 0, 1000, 500, 4096, 2000},
                             {0, 3000, 500, 1500, 1500, 4096}};
   for (u32 n = 0; n < 3; ++n) {
     const u32 at = kStaging + 0x200 + 20 * n;
@@ -437,7 +448,8 @@ TEST_F(LitModel, EveryLinkedFaceIsColouredByTheLightingRuleAndTheKthFaceUsesTheK
             const bool untextured = !info.textured;
             if (untextured) st.regs[6] = word(record);
             gte_test::reference_execute(st, untextured ? 0x118043F : 0xD80420);
-            EXPECT_EQ(word(p + 4), untextured ? st.regs[20] : (code | (st.regs[20] & 0xFFFFFF))) << where;
+            EXPECT_EQ(word(p + 4), untextured ? st.regs[20] : (code | (st.regs[20] & 0xFFFFFF)))
+                << where;
             // Without a colour word the FIFO's code byte is whatever RGBC held: not significant.
             const u32 mask = untextured ? 0xFFFFFFFF : 0xFFFFFF;
             EXPECT_EQ(word(p + 4 + step) & mask, st.regs[21] & mask) << where;
@@ -493,7 +505,8 @@ TEST_F(LitModel, DepthCuedFacesBlendTowardTheFarColourAtTheirLastVertexsIr0) {
           st.regs[6] = word(game_globals::model_color);
           gte_test::reference_execute(st, 0x780010);
           const u32 code = built_word(p + 4) & 0xFE000000;
-          EXPECT_EQ(word(p + 4), code | (st.regs[22] & 0xFFFFFF)) << info.name << " packet " << p - buffer;
+          EXPECT_EQ(word(p + 4), code | (st.regs[22] & 0xFFFFFF))
+              << info.name << " packet " << p - buffer;
         }
         p += info.packet_bytes;
       }

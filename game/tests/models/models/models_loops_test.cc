@@ -44,15 +44,15 @@ TEST_F(Loops, TheScreenLimitsNeedSomeYAndSomeXInside) {
     bool linked;
   };
   const Case cases[] = {
-      {{{10, -30}, {30, -30}, {10, -10}}, false},      // above the screen, x inside
-      {{{-40, 10}, {-20, 10}, {-40, 30}}, false},      // left of it, y inside
-      {{{-40, 10}, {400, -30}, {-40, 30}}, false},     // no x inside
-      {{{-40, 10}, {30, -30}, {-40, 30}}, true},       // y of one vertex, x of another
-      {{{300, 238}, {340, 238}, {300, 270}}, true},    // y = limit - 1
-      {{{300, 239}, {340, 239}, {300, 270}}, false},   // y = limit
-      {{{0, 239}, {40, 239}, {0, 270}}, false},        // its packed word is the limit itself
-      {{{319, 100}, {340, 100}, {319, 120}}, true},    // x = limit - 1
-      {{{320, 100}, {340, 100}, {320, 120}}, false},   // x = limit
+      {{{10, -30}, {30, -30}, {10, -10}}, false},         // above the screen, x inside
+      {{{-40, 10}, {-20, 10}, {-40, 30}}, false},         // left of it, y inside
+      {{{-40, 10}, {400, -30}, {-40, 30}}, false},        // no x inside
+      {{{-40, 10}, {30, -30}, {-40, 30}}, true},          // y of one vertex, x of another
+      {{{300, 238}, {340, 238}, {300, 270}}, true},       // y = limit - 1
+      {{{300, 239}, {340, 239}, {300, 270}}, false},      // y = limit
+      {{{0, 239}, {40, 239}, {0, 270}}, false},           // its packed word is the limit itself
+      {{{319, 100}, {340, 100}, {319, 120}}, true},       // x = limit - 1
+      {{{320, 100}, {340, 100}, {320, 120}}, false},      // x = limit
       {{{-500, -500}, {900, -500}, {-500, 900}}, false},  // larger than the screen
   };
   u32 n = 0;
@@ -95,7 +95,8 @@ TEST_F(Loops, OffScreenFacesGoToTheWideViewOnlyWhenItIsOn) {
 }
 
 TEST_F(Loops, BackFacingQuadsGoToTheQuadHookWhereverTheyLie) {
-  faces({{{10, 10}, {10, 30}, {30, 10}, {30, 30}}, {{-100, -60}, {-80, -60}, {-100, -80}, {-50, -50}}});
+  faces({{{10, 10}, {10, 30}, {30, 10}, {30, 30}},
+         {{-100, -60}, {-80, -60}, {-100, -80}, {-50, -50}}});
   draw(kit::kG4Lit, 1);
   const auto c = calls();
   ASSERT_EQ(c.size(), 2u);
@@ -140,8 +141,8 @@ TEST_F(Loops, ZeroDepthsAreDroppedAndCountedAsEachLoopSays) {
     std::optional<u32> index;
   };
   const Case cases[] = {
-      {kit::kF3, 2, tri, 1, 512 >> 4},  // farthest: linked by its largest depth
-      {kit::kF3, 1, tri, 1, std::nullopt},  // nearest: counted, dropped
+      {kit::kF3, 2, tri, 1, 512 >> 4},       // farthest: linked by its largest depth
+      {kit::kF3, 1, tri, 1, std::nullopt},   // nearest: counted, dropped
       {kit::kF4, 2, quad, 0, std::nullopt},  // quads: any zero drops, uncounted
       {kit::kF4, 1, quad, 0, std::nullopt},
   };
@@ -155,7 +156,8 @@ TEST_F(Loops, ZeroDepthsAreDroppedAndCountedAsEachLoopSays) {
       ASSERT_EQ(calls().size(), 1u);
       EXPECT_EQ(calls()[0].tag, kCallDropped);
       EXPECT_EQ(calls()[0].args[1], kit::kind_info(c.kind).vertices);
-      EXPECT_EQ(calls()[0].args[4], c.order == 2 ? 1u : 2u) << kit::kind_info(c.kind).name << c.order;
+      EXPECT_EQ(calls()[0].args[4], c.order == 2 ? 1u : 2u)
+          << kit::kind_info(c.kind).name << c.order;
     }
   }
   // An average depth of 0: counted, not linked. A face at depth 1 has an OTZ of 0.
@@ -182,7 +184,8 @@ TEST_F(Loops, QuadsUseAllFourDepthsAndWriteFourXyWords) {
     u32 order, index;
   };
   // Vertex 3 at depth 1024 projects to (7, 10): its XY word is the fourth.
-  for (const Case c : {Case{0, (256 * (256 * 3 + 1024) >> 12) >> 2}, Case{1, 256 >> 4}, Case{2, 1024 >> 4}}) {
+  for (const Case c :
+       {Case{0, (256 * (256 * 3 + 1024) >> 12) >> 2}, Case{1, 256 >> 4}, Case{2, 1024 >> 4}}) {
     SetUp();
     faces({{{10, 20, 256}, {30, 20, 256}, {10, 40, 256}, {28, 40, 1024}}});
     draw(kit::kGt4Lit, c.order);
@@ -218,7 +221,7 @@ TEST_F(Loops, DeferredLinksAreListedUpToTheirCapacity) {
   EXPECT_EQ(word(r), kOtBase + 4 * ((341 * 768 >> 12) >> 2));
   EXPECT_EQ(word(r + 4), packet(kit::kF3, 1));
   EXPECT_EQ(word(r + 8), 0x04000000u);
-  EXPECT_EQ(word(r + 12), 6u);  // the projection counter after both faces
+  EXPECT_EQ(word(r + 12), 6u);               // the projection counter after both faces
   EXPECT_EQ(word(packet(kit::kF3, 1)), 0u);  // the tag is not touched
   set(kDeferredCount, 8192);
   const auto list = bytes(kDeferredLinks + 16 * 8192 - 64, 128);
@@ -266,8 +269,9 @@ TEST_F(Loops, TheRunRecordCopiesTheGlobals) {
   set(kLitColorCache, 0x80123450);
   set(kDrawnCount, 9);
   call(kDrawBegin, {run, kRecords, 5, 3});
-  const u32 want[13] = {kRecords, 5, kVertices, 9, kPackets, kOtBase, 239u << 16, 320, 2,
-                        word(run + 36), word(run + 40), 0x80123450, 3};
+  const u32 want[13] = {kRecords,       5,          kVertices, 9, kPackets,
+                        kOtBase,        239u << 16, 320,       2, word(run + 36),
+                        word(run + 40), 0x80123450, 3};
   for (u32 i = 0; i < 13; ++i) EXPECT_EQ(word(run + 4 * i), want[i]) << i;
 }
 

@@ -18,8 +18,10 @@ class Morphing : public ModelsTest {
     kit::Model m;
     m.flags = flags;
     for (u32 i = 0; i < vertices; ++i) {
-      m.vertices.push_back({static_cast<s16>(i), static_cast<s16>(-3 * i), static_cast<s16>(1000 + i), 0x7777});
-      m.normals.push_back({static_cast<s16>(4000 - i), static_cast<s16>(i), static_cast<s16>(-i), 0x6666});
+      m.vertices.push_back(
+          {static_cast<s16>(i), static_cast<s16>(-3 * i), static_cast<s16>(1000 + i), 0x7777});
+      m.normals.push_back(
+          {static_cast<s16>(4000 - i), static_cast<s16>(i), static_cast<s16>(-i), 0x6666});
     }
     if (entries) m.morphs = std::vector<kit::MorphEntry>(*entries);
     const u32 model = place(kit::build_sprite_model(m));
@@ -47,12 +49,13 @@ TEST_F(Morphing, AModelWithoutATableGetsNoState) {
 TEST_F(Morphing, TheStartMakesTheStateAndWorkCopiesOfTheirSizesAndClasses) {
   struct Case {
     u16 flags;
-    u32 entries;            // the table's entries (its count plus one)
+    u32 entries;  // the table's entries (its count plus one)
     u32 state_bytes;
   };
   for (const Case c : {Case{0x10, 3, 84}, Case{0, 3, 84}, Case{0x10, 1, 20}}) {
     const u32 model = morphing_model(c.flags, 100, c.entries);
-    const u32 base_vertices = word(model + off::kVertices), base_normals = word(model + off::kNormals);
+    const u32 base_vertices = word(model + off::kVertices),
+              base_normals = word(model + off::kNormals);
     const auto base_xyz = xyz(base_vertices, 100), base_normal_xyz = xyz(base_normals, 100);
     const u32 state = call(kStartMorph, {model, 1});
     ASSERT_NE(state, 0u);

@@ -28,8 +28,8 @@ class Packets : public ModelsTest {
   // and 1 front and back.
   static kit::Model base_model() {
     kit::Model m;
-    m.vertices = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}, {0, 0, 0}, {0, 100, 0}, {100, 0, 0},
-                  {5, 5, 5}};
+    m.vertices = {{0, 0, 0},   {100, 0, 0}, {0, 100, 0}, {0, 0, 0},
+                  {0, 100, 0}, {100, 0, 0}, {5, 5, 5}};
     m.normals = {{0, 0, -4096}, {0, 0, 4096}};
     return m;
   }
@@ -125,7 +125,11 @@ kit::Model every_kind() {
   for (u8 k = 0; k < kit::kKindCount; ++k) {
     const auto kind = static_cast<kit::Kind>(k);
     const auto& info = kit::kind_info(kind);
-    kit::Primitive p{{0, 1, 2, 3}, {}, info.aux_bytes == 4 ? colour : info.aux_bytes == 8 ? uv3 : uv4};
+    kit::Primitive p{{0, 1, 2, 3},
+                     {},
+                     info.aux_bytes == 4   ? colour
+                     : info.aux_bytes == 8 ? uv3
+                                           : uv4};
     if (kind == kit::kFt3) p.commands = {0xC4000000 | kTpage, 0xC8000000 | kClut};
     m.groups.push_back({kind, {p}});
     if (kind == kit::kF4) m.groups.push_back({kit::kF3, {}});
@@ -147,18 +151,29 @@ TEST_F(Packets, EveryKindGetsItsLengthCodeTextureWordsAndColours) {
     std::vector<std::pair<u32, u32>> halves;
   };
   const Expect expects[kit::kKindCount] = {
-      {4, 0x20, {}, {{4, 0x20785028}}, {}},                                 // f3
-      {4, 0x20, {{4, coloured}}, {}, {}},                                   // f3 lit
-      {5, 0x20, {}, {{4, 0x20785028}}, {}},                                 // f4
+      {4, 0x20, {}, {{4, 0x20785028}}, {}},                                    // f3
+      {4, 0x20, {{4, coloured}}, {}, {}},                                      // f3 lit
+      {5, 0x20, {}, {{4, 0x20785028}}, {}},                                    // f4
       {7, 0x24, {{4, 0}}, {{12, first_uv}, {20, second_uv}}, {{28, 0x0A09}}},  // ft3
       {7, 0x24, {{4, lit}}, {{12, first_uv}, {20, second_uv}}, {{28, 0x0A09}}},
-      {9, 0x2C, {}, {{4, 0x2C785028}, {12, first_uv}, {20, second_uv}}, {{28, 0x0605}, {36, 0x0807}}},
+      {9,
+       0x2C,
+       {},
+       {{4, 0x2C785028}, {12, first_uv}, {20, second_uv}},
+       {{28, 0x0605}, {36, 0x0807}}},
       {9, 0x2C, {{4, lit}}, {{12, first_uv}, {20, second_uv}}, {{28, 0x0605}, {36, 0x0807}}},
       {6, 0x20, {{4, coloured}, {12, coloured}, {20, coloured}}, {}, {}},  // g3 lit
       {6, 0x20, {{4, coloured}, {12, coloured}, {20, coloured}}, {}, {}},
       {8, 0x20, {{4, coloured}, {12, coloured}, {20, coloured}, {28, coloured}}, {}, {}},
-      {9, 0x24, {{4, lit}, {16, lit}, {28, lit}}, {{12, first_uv}, {24, second_uv}}, {{36, 0x0A09}}},
-      {12, 0x2C, {{4, lit}, {16, lit}, {28, lit}, {40, lit}}, {{12, first_uv}, {24, second_uv}},
+      {9,
+       0x24,
+       {{4, lit}, {16, lit}, {28, lit}},
+       {{12, first_uv}, {24, second_uv}},
+       {{36, 0x0A09}}},
+      {12,
+       0x2C,
+       {{4, lit}, {16, lit}, {28, lit}, {40, lit}},
+       {{12, first_uv}, {24, second_uv}},
        {{36, 0x0605}, {48, 0x0807}}},
       {7, 0x25, {}, {}, {{14, 0}, {22, 0x0080}}},  // ft3 envmap: no overrides armed
   };
@@ -250,7 +265,7 @@ TEST_F(Packets, ASecondLightingTwoBuildReadsTheNormalsTheFirstCached) {
   EXPECT_EQ(shalf(cache + 4), 0);
   EXPECT_EQ(shalf(cache + 6), 0);
   EXPECT_NEAR(shalf(cache + 8), -4096, 8);  // the kit's root tables are its own
-  EXPECT_EQ(shalf(cache + 12), 0);  // ft3 lit: its normal
+  EXPECT_EQ(shalf(cache + 12), 0);          // ft3 lit: its normal
   EXPECT_EQ(shalf(cache + 14), 0);
   EXPECT_NEAR(shalf(cache + 16), -4096, 8);
   EXPECT_EQ(word(cache + 20), 0x30785028u);  // g3 lit: its colour word
@@ -291,8 +306,8 @@ TEST_F(Packets, FaceNormalsAreUnitLengthAndADegenerateFaceGivesMinusOnes) {
   EXPECT_EQ(shalf(n), 0);
   EXPECT_EQ(shalf(n + 2), 0);
   EXPECT_NEAR(shalf(n + 4), -4096, 8);  // the kit's root tables are its own
-  EXPECT_EQ(half(n + 6), 0xABCDu);  // the fourth half-word is not written
-  set_svector(c, 200, 0, 0);  // on the line through a and b
+  EXPECT_EQ(half(n + 6), 0xABCDu);      // the fourth half-word is not written
+  set_svector(c, 200, 0, 0);            // on the line through a and b
   call(kComputeFaceNormal, {a, b, c, n});
   const s16 x = shalf(n);
   EXPECT_EQ(shalf(n + 2), x);
@@ -306,9 +321,10 @@ TEST_F(Packets, TheLargestComponentKeepsItsSignAndTiesGoToTheEarlier) {
   };
   for (const Case& c : {Case{5, -5, 3, 5}, Case{2, -7, 7, -7}, Case{0, 0, 0, 0}, Case{1, 2, -3, -3},
                         Case{-9, 4, 9, -9}}) {
-    EXPECT_EQ(static_cast<s32>(call(kLargestComponent,
-                                    {static_cast<u32>(c.x), static_cast<u32>(c.y), static_cast<u32>(c.z)})),
-              c.want)
+    EXPECT_EQ(
+        static_cast<s32>(call(kLargestComponent, {static_cast<u32>(c.x), static_cast<u32>(c.y),
+                                                  static_cast<u32>(c.z)})),
+        c.want)
         << c.x << "," << c.y << "," << c.z;
   }
 }

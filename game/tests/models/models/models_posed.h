@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "models_fixture.h"
-#include "tests/gte/gte/gte_reference.h"
 #include "models_reference.h"
+#include "tests/gte/gte/gte_reference.h"
 
 namespace models_test {
 
@@ -25,13 +25,17 @@ constexpr double kTurn = 2 * 3.14159265358979323846;
 // some beyond the screen's edges, in groups of the given kinds.
 inline kit::Model cloud(std::initializer_list<kit::Kind> kinds, u32 seed) {
   std::mt19937 random(seed);
-  const auto between = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(random); };
+  const auto between = [&](int a, int b) {
+    return std::uniform_int_distribution<int>(a, b)(random);
+  };
   kit::Model m;
   for (int i = 0; i < 120; ++i) {
-    m.vertices.push_back({static_cast<s16>(between(-300, 300)), static_cast<s16>(between(-220, 220)),
+    m.vertices.push_back({static_cast<s16>(between(-300, 300)),
+                          static_cast<s16>(between(-220, 220)),
                           static_cast<s16>(between(-200, 200))});
     const double a = between(0, 4095) * kTurn / 4096, b = between(-1024, 1024) * kTurn / 8192;
-    m.normals.push_back({static_cast<s16>(4096 * std::cos(b) * std::cos(a)), static_cast<s16>(4096 * std::sin(b)),
+    m.normals.push_back({static_cast<s16>(4096 * std::cos(b) * std::cos(a)),
+                         static_cast<s16>(4096 * std::sin(b)),
                          static_cast<s16>(4096 * std::cos(b) * std::sin(a))});
   }
   for (const kit::Kind kind : kinds) {
@@ -44,8 +48,9 @@ inline kit::Model cloud(std::initializer_list<kit::Kind> kinds, u32 seed) {
                    static_cast<u16>(base + between(4, 6)), static_cast<u16>(base + between(7, 9))};
       for (u32 b = 0; b < info.aux_bytes; ++b) p.aux.push_back(static_cast<u8>(between(0, 255)));
       // The kind's GPU code, the textured ones with the raw-texture bit set.
-      if (p.aux.size() > 3) p.aux[3] = static_cast<u8>((info.textured ? 0x25 : 0x20) | (info.vertices == 4 ? 0x08 : 0) |
-                                 (info.gouraud ? 0x10 : 0));
+      if (p.aux.size() > 3)
+        p.aux[3] = static_cast<u8>((info.textured ? 0x25 : 0x20) | (info.vertices == 4 ? 0x08 : 0) |
+                                   (info.gouraud ? 0x10 : 0));
       g.primitives.push_back(p);
     }
     m.groups.push_back(g);
@@ -75,11 +80,13 @@ class PosedModel : public ModelsTest {
   // A turn about y and a tilt about x, 600 units in front of the eye; every depth is positive.
   void pose(double turn) {
     const double t = 0.4;
-    const double r[3][3] = {{std::cos(turn), 0, std::sin(turn)},
-                            {std::sin(t) * std::sin(turn), std::cos(t), -std::sin(t) * std::cos(turn)},
-                            {-std::cos(t) * std::sin(turn), std::sin(t), std::cos(t) * std::cos(turn)}};
+    const double r[3][3] = {
+        {std::cos(turn), 0, std::sin(turn)},
+        {std::sin(t) * std::sin(turn), std::cos(t), -std::sin(t) * std::cos(turn)},
+        {-std::cos(t) * std::sin(turn), std::sin(t), std::cos(t) * std::cos(turn)}};
     for (u32 i = 0; i < 3; ++i)
-      for (u32 j = 0; j < 3; ++j) set_half(kPose + 6 * i + 2 * j, static_cast<u16>(std::lround(4096 * r[i][j])));
+      for (u32 j = 0; j < 3; ++j)
+        set_half(kPose + 6 * i + 2 * j, static_cast<u16>(std::lround(4096 * r[i][j])));
     set(kPose + 20, 0);
     set(kPose + 24, 0);
     set(kPose + 28, 600);

@@ -16,13 +16,15 @@ constexpr u32 kAvsz3 = 0x158002D, kAvsz4 = 0x168002E;
 enum : u32 { VXY0 = 0, VZ0 = 1, OTZ = 7, SXY0 = 12, SXY2 = 14, SZ0 = 16, MAC0 = 24 };
 
 void load(gte_test::GteState& st, u32 slot, const kit::Svector& v) {
-  st.regs[VXY0 + 2 * slot] = static_cast<std::uint16_t>(v.x) | static_cast<u32>(static_cast<std::uint16_t>(v.y)) << 16;
+  st.regs[VXY0 + 2 * slot] =
+      static_cast<std::uint16_t>(v.x) | static_cast<u32>(static_cast<std::uint16_t>(v.y)) << 16;
   st.regs[VZ0 + 2 * slot] = static_cast<u32>(static_cast<s32>(v.z));
 }
 
 bool on_screen(const std::vector<u32>& xy, const ReferenceView& view) {
   const u32 smallest = *std::min_element(xy.begin(), xy.end());
-  const bool x_inside = std::any_of(xy.begin(), xy.end(), [&](u32 w) { return (w & 0xFFFF) < view.x_limit; });
+  const bool x_inside =
+      std::any_of(xy.begin(), xy.end(), [&](u32 w) { return (w & 0xFFFF) < view.x_limit; });
   return smallest < view.y_limit && x_inside;
 }
 

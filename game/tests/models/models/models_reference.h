@@ -18,8 +18,9 @@ struct ReferenceView {
 };
 
 struct ReferenceFrame {
-  std::map<std::uint32_t, std::vector<std::uint32_t>> chains;  // entry index: packets, first sent first
-  std::map<std::uint32_t, std::vector<std::uint32_t>> xy;      // packet: its screen words
+  std::map<std::uint32_t, std::vector<std::uint32_t>>
+      chains;                                              // entry index: packets, first sent first
+  std::map<std::uint32_t, std::vector<std::uint32_t>> xy;  // packet: its screen words
   std::uint32_t drawn = 0;
 };
 

@@ -2,17 +2,17 @@
 // trimmed on the heap, and their owned lit caches given back.
 #include <algorithm>
 
-#include "tests/shared/host/heap_blocks.h"
 #include "models_fixture.h"
+#include "tests/shared/host/heap_blocks.h"
 
 namespace models_test {
 namespace models_relocation_test {
 namespace {
 
 constexpr u32 kPointerFields[] = {off::kVertices, off::kNormals, off::kGroups, off::kAux};
-constexpr u32 kPlainFields[] = {off::kFlags,  off::kVertexCount, off::kLitCache,
-                                off::kBoxMin, off::kBoxMin + 4,  off::kBoxMax,
-                                off::kBoxMax + 4, off::kAuxSize, off::kPacketSize};
+constexpr u32 kPlainFields[] = {off::kFlags,      off::kVertexCount, off::kLitCache,
+                                off::kBoxMin,     off::kBoxMin + 4,  off::kBoxMax,
+                                off::kBoxMax + 4, off::kAuxSize,     off::kPacketSize};
 
 kit::Model small_model() {
   kit::Model m;
@@ -112,7 +112,8 @@ TEST_F(Relocation, AnEmptyGroupIsOnlyMarkedAndATableWithoutEntriesMovesOnlyItsel
   EXPECT_EQ(word(header(g, 0) + off::kMorphs), g + b.models[0].morphs);
   EXPECT_EQ(word(g + b.models[0].morphs), 0xFFFFFFFFu);
   const u32 behind = b.models[0].morphs + 4;  // the aux data after the table
-  EXPECT_EQ(bytes(g + behind, 4), std::vector<u8>(b.bytes.begin() + behind, b.bytes.begin() + behind + 4));
+  EXPECT_EQ(bytes(g + behind, 4),
+            std::vector<u8>(b.bytes.begin() + behind, b.bytes.begin() + behind + 4));
   call(kUnrelocateGroup, {g});
   EXPECT_EQ(bytes(g, static_cast<u32>(b.bytes.size())), b.bytes);
 }

@@ -4,11 +4,11 @@
 // it saves what it changes, replays the model from the snapshot with deferred links and box
 // test 0, logs how many links it listed, and puts everything back.
 #include "gte/gte.h"
+#include "hooks/reveals.h"
 #include "hooks/scene.h"
 #include "models/models.h"
-#include "hooks/reveals.h"
-#include "system/console.h"
 #include "models_ids.h"
+#include "system/console.h"
 
 using namespace models;
 using namespace models_test;
@@ -38,17 +38,17 @@ void log_call(u32 tag, const u32 (&args)[N], u32 run = 0) {
   at<u32>(kCalls) = n + 1;
 }
 
-constexpr u32 kDrawingGlobals[] = {kBoxTestMode,     kDrawnPrimitiveCount, kSubmittedPrimitiveCount,
-                                   kCurrentVertices, kCurrentNormals,      kLitColorCache,
-                                   kCurrentPrimitiveGroup, kOt,            kCurrentPacket,
-                                   kProjectionClass, kProjectionSource};
+constexpr u32 kDrawingGlobals[] = {
+    kBoxTestMode,    kDrawnPrimitiveCount, kSubmittedPrimitiveCount, kCurrentVertices,
+    kCurrentNormals, kLitColorCache,       kCurrentPrimitiveGroup,   kOt,
+    kCurrentPacket,  kProjectionClass,     kProjectionSource};
 
 }  // namespace
 
 extern "C" {
 
-void qel_reveal_kept(u32 run, u32 n, u32 xy_stride, u32 tag_words, u32 counter, u32 order,
-                     u32 xy0, u32 xy1, u32 xy2, u32 xy3) {
+void qel_reveal_kept(u32 run, u32 n, u32 xy_stride, u32 tag_words, u32 counter, u32 order, u32 xy0,
+                     u32 xy1, u32 xy2, u32 xy3) {
   const u32 args[] = {run, n, xy_stride, tag_words, counter, order, xy0, xy1, xy2, xy3};
   log_call(kCallKept, args, run);
 }
@@ -82,8 +82,7 @@ void qel_reveal_model(u32 model, u32 packet, u32 ot, u32 variant, u32 snapshot) 
   at<u32>(kDeferredLinkSwitch) = 1;
   qel_original_model_draw_sprite_model(model, packet, ot, static_cast<s32>(variant));
   at<u32>(kDeferredLinkSwitch) = 0;
-  const u32 args[] = {model, packet, ot, variant, snapshot,
-                        at<u32>(kDeferredLinkCount)};
+  const u32 args[] = {model, packet, ot, variant, snapshot, at<u32>(kDeferredLinkCount)};
   log_call(kCallModel, args);
   for (u32 i = 0; i < sizeof(kDrawingGlobals) / 4; i++) at<u32>(kDrawingGlobals[i]) = globals[i];
   qel_restore(saved, 0);

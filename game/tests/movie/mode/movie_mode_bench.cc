@@ -3,11 +3,11 @@
 // frame against a console frame. Aim: a menu frame within 2% of a console frame.
 #include <benchmark/benchmark.h>
 
+#include "movie/global_addresses.h"
 #include "movie_mode_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "movie/global_addresses.h"
 #include "system/global_addresses.h"
 
 namespace {

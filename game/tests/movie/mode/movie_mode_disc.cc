@@ -105,16 +105,16 @@ void request(cd_test::DiscRunner& disc, u8 kind, u8 index, u8 next_mode, u8 unsk
 }
 
 std::string enter_movie_mode(cd_test::DiscRunner& disc) {
-  disc.host.others.on("restart", [](const auto&, auto&) {
-    return qel_core::module::ImportResult::trap();
-  });
+  disc.host.others.on("restart",
+                      [](const auto&, auto&) { return qel_core::module::ImportResult::trap(); });
   const auto ran = disc.run(kEnterMode, kMovieMode);
   if (ran) return "the mode switch returned";
   return disc.host.others.message.value_or(ran.error());
 }
 
 void MovieModeDisc::pad(const std::vector<u32>& words) {
-  for (std::size_t k = 0; k < words.size(); k++) set(kPadScript + 4 * static_cast<u32>(k), words[k]);
+  for (std::size_t k = 0; k < words.size(); k++)
+    set(kPadScript + 4 * static_cast<u32>(k), words[k]);
   set(kPadLength, static_cast<u32>(words.size()));
 }
 
@@ -135,7 +135,8 @@ void MovieModeDisc::open_row(u32 row, const std::vector<u32>& words, u32 frames)
 
 std::vector<std::string> MovieModeDisc::screen() {
   const u32 n = word(kFrameTextLength);
-  const std::string text(reinterpret_cast<const char*>(disc.module.memory().base() + kFrameText), n);
+  const std::string text(reinterpret_cast<const char*>(disc.module.memory().base() + kFrameText),
+                         n);
   std::vector<std::string> lines;
   std::stringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);

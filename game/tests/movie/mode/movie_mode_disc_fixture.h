@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "tests/shared/host/disc_host.h"
+#include "mode/global_addresses.h"
+#include "movie/global_addresses.h"
 #include "movie_mode_disc_ids.h"
 #include "qel_testkit/movie/movie.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
-#include "mode/global_addresses.h"
-#include "movie/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/call_log.h"
+#include "tests/shared/host/disc_host.h"
 
 namespace movie_mode_disc_test {
 

@@ -3,8 +3,8 @@
 // the frame count sit where the movie mode suite keeps them (movie_mode_ids.h).
 #pragma once
 
-#include "tests/movie/movie/movie_ids.h"
 #include "movie_mode_ids.h"
+#include "tests/movie/movie/movie_ids.h"
 
 namespace movie_mode_disc_test {
 
@@ -50,7 +50,7 @@ enum Tag : word {
   kFrameShown,    // frame, x, y, result
   kModeEntered,   // entry
   kSoftReset,
-  kDispMask,      // on
+  kDispMask,  // on
   kHeapReport,
 };
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "movie_mode_disc_fixture.h"
 #include "movie/global_addresses.h"
+#include "movie_mode_disc_fixture.h"
 #include "system/global_addresses.h"
 
 namespace movie_mode_disc_test {

@@ -3,8 +3,8 @@
 // from the movie directory, plays the requested movie through the real CD drive, movie decoder
 // and GPU, Cross fades its sound and stops it on the fifth frame, its last picture stays on
 // screen and the requested next mode follows.
-#include "movie_mode_disc_fixture.h"
 #include "movie/global_addresses.h"
+#include "movie_mode_disc_fixture.h"
 
 namespace movie_mode_disc_test {
 namespace movie_mode_disc_test_unit {
@@ -47,7 +47,8 @@ TEST_F(RequestedMovie, CrossStopsItOnTheFifthFrameItsPictureStaysAndTheNextModeF
   EXPECT_GT(disc.host.cd.xa_sectors_played(), 0u) << "picture and XA audio";
   // The last picture shown is in rows 0..239 and on screen there, in 24-bit colour.
   const u32 last = shown.back().args[0];
-  std::vector<std::uint16_t> expected = kit::decoded_picture(movies.frames[last - 1], 320, 240, true);
+  std::vector<std::uint16_t> expected =
+      kit::decoded_picture(movies.frames[last - 1], 320, 240, true);
   EXPECT_TRUE(vram(0, 0, 480, 240) == expected) << "frame " << last;
   const auto display = disc.host.gpu.core().display();
   EXPECT_EQ(display.y, 0u);

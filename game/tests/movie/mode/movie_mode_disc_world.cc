@@ -8,6 +8,8 @@
 #include "mode/mode.h"
 #include "movie/movie.h"
 #include "movie/movie_mode.h"
+#include "movie_mode_disc_ids.h"
+#include "movie_mode_screen_doubles.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/runtime.h"
@@ -20,8 +22,6 @@
 #include "system/pad.h"
 #include "system/system.h"
 #include "tests/shared/module/call_log_append.h"
-#include "movie_mode_disc_ids.h"
-#include "movie_mode_screen_doubles.h"
 
 using namespace movie_mode_disc_test;
 
@@ -47,7 +47,8 @@ bool code_matches(u32 address) {
     if (at<u32>(row) != address) continue;
     u64 hash = 0xCBF29CE484222325ull;
     for (u32 i = 0; i < kCheckedBytes; i++) hash = (hash ^ at<u8>(address + i)) * 0x100000001B3ull;
-    return at<u32>(row + 4) == static_cast<u32>(hash) && at<u32>(row + 8) == static_cast<u32>(hash >> 32);
+    return at<u32>(row + 4) == static_cast<u32>(hash) &&
+           at<u32>(row + 8) == static_cast<u32>(hash >> 32);
   }
   return false;
 }
@@ -127,9 +128,7 @@ void console_open(s32, s32, s32, s32, s32, u32, s32, s32, s32, s32) {
   at<u32>(console::kCurrent) = kConsoleText;
 }
 void console_output_char(s32 code) { keep_console_char(code); }
-void console_flush(u32) {
-  keep_console_frame();
-}
+void console_flush(u32) { keep_console_frame(); }
 
 }  // extern "C"
 

@@ -1,7 +1,7 @@
 // The movie mode module's entry: one case per routine under test.
 #include "movie/movie_mode.h"
-#include "runtime/memory.h"
 #include "movie_mode_ids.h"
+#include "runtime/memory.h"
 
 using namespace movie_mode_test;
 
@@ -37,9 +37,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
     case kFileIndexSize:
       return static_cast<u32>(movie_mode_get_file_index_size(static_cast<s32>(a)));
     case kFindStartSector:
-      return static_cast<u32>(movie_mode::find_start_sector(static_cast<s32>(a),
-                                                            static_cast<s32>(b),
-                                                            static_cast<s32>(c)));
+      return static_cast<u32>(movie_mode::find_start_sector(
+          static_cast<s32>(a), static_cast<s32>(b), static_cast<s32>(c)));
     case kReadLastFrame:
       movie_mode::read_last_frame();
       return 0;

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
+#include "movie/global_addresses.h"
 #include "movie_mode_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "movie/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 
 namespace movie_mode_test {
 
@@ -124,7 +124,8 @@ class MovieModeModule : public qel_testkit::ModuleTest {
 
   // One pad word a read; the last one stays held.
   void pad(const std::vector<u32>& words) {
-    for (std::size_t k = 0; k < words.size(); k++) set(kPadScript + 4 * static_cast<u32>(k), words[k]);
+    for (std::size_t k = 0; k < words.size(); k++)
+      set(kPadScript + 4 * static_cast<u32>(k), words[k]);
     set(kPadLength, static_cast<u32>(words.size()));
   }
 
@@ -154,9 +155,7 @@ class MovieModeModule : public qel_testkit::ModuleTest {
   }
 
   std::vector<Call> calls() { return log.read(memory); }
-  std::vector<Call> calls(std::initializer_list<u32> tags) {
-    return log.read(memory, tags);
-  }
+  std::vector<Call> calls(std::initializer_list<u32> tags) { return log.read(memory, tags); }
   Call logged(u32 tag, std::initializer_list<u32> args = {}) { return log.logged(tag, args); }
   std::size_t count(u32 tag) { return calls({tag}).size(); }
 

@@ -35,9 +35,9 @@ struct RequestCase {
   u16 last_frame;
   u32 file_size;
   bool plays;
-  u32 file;             // movie_start's file
-  u32 last;             // and last frame
-  u32 sub;              // the directory (24, sub) last selected
+  u32 file;  // movie_start's file
+  u32 last;  // and last frame
+  u32 sub;   // the directory (24, sub) last selected
   u32 next_mode;
 };
 
@@ -119,8 +119,8 @@ TEST_F(MoviePlayback, ThreePollsRunInEveryFrameOfPlayback) {
     if (c.tag == kStop) break;
   }
   ASSERT_EQ(polls_per_frame.size(), 10u) << "a frame finished every third poll";
-  EXPECT_TRUE(std::all_of(polls_per_frame.begin(), polls_per_frame.end(),
-                          [](u32 n) { return n == 3; }));
+  EXPECT_TRUE(
+      std::all_of(polls_per_frame.begin(), polls_per_frame.end(), [](u32 n) { return n == 3; }));
 }
 
 struct SkipCase {
@@ -146,7 +146,8 @@ TEST_F(MoviePlayback, CrossOrStartFadesTheAudioAndStopsOnTheFifthFrameUnlessUnsk
     u32 skips = 0;
     imports.on("movie_skip", [&skips, &c](const auto&, auto&) {
       skips++;
-      return qel_core::module::ImportResult::done(c.host_skip_from != 0 && skips > c.host_skip_from);
+      return qel_core::module::ImportResult::done(c.host_skip_from != 0 &&
+                                                  skips > c.host_skip_from);
     });
     request(0x81, 0, 3, c.unskippable, 60);
     std::vector<u32> words(30, 0);
@@ -177,9 +178,8 @@ TEST_F(MoviePlayback, AMovieWithoutRewindLeavesAtTheEndOfTheFrameItsLastFrameCam
   request(0x81, 0, 1, 0, 7);
   run_to_dispatch();
   const auto log = calls();
-  const auto last = std::find_if(log.begin(), log.end(), [](const Call& c) {
-    return c.tag == kFrameShown && c.args[0] == 7;
-  });
+  const auto last = std::find_if(
+      log.begin(), log.end(), [](const Call& c) { return c.tag == kFrameShown && c.args[0] == 7; });
   ASSERT_NE(last, log.end());
   EXPECT_EQ(last->args[2], 0u);
   const auto stop = std::find_if(last, log.end(), [](const Call& c) { return c.tag == kStop; });
@@ -213,17 +213,18 @@ TEST_F(MoviePlayback, TheLastPictureInTheLowerHalfIsCopiedUpAndStaysShown) {
     request(0x81, 0, 1, 0, last);
     run_to_dispatch();
     const auto log = calls();
-    const auto stop = std::find_if(log.begin(), log.end(), [](const Call& c) { return c.tag == kStop; });
+    const auto stop =
+        std::find_if(log.begin(), log.end(), [](const Call& c) { return c.tag == kStop; });
     ASSERT_NE(stop, log.end());
     const std::vector<Call> after(stop, log.end());
-    const auto moved = std::find_if(after.begin(), after.end(),
-                                    [](const Call& c) { return c.tag == kMoveImage; });
+    const auto moved =
+        std::find_if(after.begin(), after.end(), [](const Call& c) { return c.tag == kMoveImage; });
     if (last % 2 == 0) {
       // Even frames land in rows 240..479.
       ASSERT_NE(moved, after.end());
       EXPECT_EQ(*moved, logged(kMoveImage, {240u << 16, 480 | 240u << 16, 0, 0}));
-      const auto shown = std::find_if(moved, after.end(),
-                                      [](const Call& c) { return c.tag == kPutDispEnv; });
+      const auto shown =
+          std::find_if(moved, after.end(), [](const Call& c) { return c.tag == kPutDispEnv; });
       ASSERT_NE(shown, after.end());
       EXPECT_EQ(shown->args[0], 0u) << "the upper half on screen";
       EXPECT_EQ(shown->args[2], 1u) << "in 24-bit colour";

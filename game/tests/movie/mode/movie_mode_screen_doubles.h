@@ -3,9 +3,9 @@
 // the characters printed kept, the last flushed frame's apart.
 #pragma once
 
+#include "movie_mode_ids.h"
 #include "runtime/memory.h"
 #include "tests/shared/module/console_capture.h"
-#include "movie_mode_ids.h"
 
 inline u32 scripted_pad_word() {
   using namespace movie_mode_test;

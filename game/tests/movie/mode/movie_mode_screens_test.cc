@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdio>
 
-#include "movie_mode_fixture.h"
 #include "movie/global_addresses.h"
+#include "movie_mode_fixture.h"
 
 namespace movie_mode_test {
 namespace {
@@ -51,7 +51,8 @@ class MovieScreens : public MovieModeModule {
   }
   void replies(const std::vector<std::array<u32, 3>>& script) {
     for (std::size_t k = 0; k < script.size(); k++) {
-      for (u32 i = 0; i < 3; i++) set(kControlScript + 12 * static_cast<u32>(k) + 4 * i, script[k][i]);
+      for (u32 i = 0; i < 3; i++)
+        set(kControlScript + 12 * static_cast<u32>(k) + 4 * i, script[k][i]);
     }
     set(kControlLength, static_cast<u32>(script.size()));
   }
@@ -73,9 +74,8 @@ struct DiscCase {
 
 TEST_F(MovieScreens, TheDiscChangeTestTakesOnlyTheOtherDiscOfTheSet) {
   // The stop, then lid open, lid closed, motor on, table of contents, set location, seek.
-  const std::vector<std::array<u32, 3>> walk = {{1, 0, 0}, {1, 0x10, 0}, {1, 0x02, 0},
-                                               {1, 0x02, 0}, {1, 0, 0},   {1, 0, 0},
-                                               {1, 0x02, 0}};
+  const std::vector<std::array<u32, 3>> walk = {{1, 0, 0}, {1, 0x10, 0}, {1, 0x02, 0}, {1, 0x02, 0},
+                                                {1, 0, 0}, {1, 0, 0},    {1, 0x02, 0}};
   auto refused_seek = walk;
   refused_seek.back() = {0, 0x01, 0x40};
   const DiscCase cases[] = {
@@ -153,10 +153,12 @@ TEST_F(MovieScreens, TheFileTableViewerListsSizesSectorsAndDirectoryCounts) {
                          0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};  // nothing
   set_bytes(0x80020000, entries);
   const std::pair<u32, std::vector<std::string>> cases[] = {
-      {0, {"No    0 Sect  1000 Size     2048", "No    1 Sect  1000 Size       -3",
-           "No    2 NullFile"}},
-      {0x0008, {"No    0 Sect   3e8 Size      800", "No    1 Sect   3e8 Size fffffffd",
-                "No    2 NullFile"}},
+      {0,
+       {"No    0 Sect  1000 Size     2048", "No    1 Sect  1000 Size       -3",
+        "No    2 NullFile"}},
+      {0x0008,
+       {"No    0 Sect   3e8 Size      800", "No    1 Sect   3e8 Size fffffffd",
+        "No    2 NullFile"}},
       {0x0004, {"No    0 Sect  1000 ", "No    1 Sect  1000 [P  3]", "No    2 NullFile"}},
   };
   for (const auto& [button, lines] : cases) {
@@ -208,18 +210,14 @@ struct MonitorCase {
 
 TEST_F(MovieScreens, TheMonitorStepsByRowAndBySectorSecondAndMinute) {
   const MonitorCase cases[] = {
-      {4500, 5, 0x0001, 0, 5},     // L2
-      {4501, 5, 0x0001, 1, 5},     // L2
-      {10, 5, 0x0002, 4510, 5},    // R2
-      {75, 5, 0x0004, 0, 5},       // L1
-      {76, 5, 0x0004, 1, 5},       // L1
-      {10, 5, 0x0008, 85, 5},      // R1
-      {0, 5, kLeft, 0, 5},
-      {0, 5, kRight, 1, 5},
-      {0, 12, kTriangle, 0, 0},
-      {0, 13, kTriangle, 0, 1},
-      {0, 110, kCross, 0, 116},
-      {0, 0, kUp, 0, 0},
+      {4500, 5, 0x0001, 0, 5},   // L2
+      {4501, 5, 0x0001, 1, 5},   // L2
+      {10, 5, 0x0002, 4510, 5},  // R2
+      {75, 5, 0x0004, 0, 5},     // L1
+      {76, 5, 0x0004, 1, 5},     // L1
+      {10, 5, 0x0008, 85, 5},    // R1
+      {0, 5, kLeft, 0, 5},      {0, 5, kRight, 1, 5},     {0, 12, kTriangle, 0, 0},
+      {0, 13, kTriangle, 0, 1}, {0, 110, kCross, 0, 116}, {0, 0, kUp, 0, 0},
   };
   for (const MonitorCase& c : cases) {
     SCOPED_TRACE(c.button);

@@ -5,6 +5,8 @@
 #include "mode/mode.h"
 #include "movie/movie.h"
 #include "movie/movie_mode.h"
+#include "movie_mode_ids.h"
+#include "movie_mode_screen_doubles.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "sound/sound.h"
@@ -14,8 +16,6 @@
 #include "system/gpu.h"
 #include "system/pad.h"
 #include "system/system.h"
-#include "movie_mode_ids.h"
-#include "movie_mode_screen_doubles.h"
 
 using namespace movie_mode_test;
 
@@ -35,7 +35,9 @@ void log(u32 tag, u32 a = 0, u32 b = 0, u32 c = 0, u32 d = 0) {
 }
 
 u32 w(s32 v) { return static_cast<u32>(v); }
-u32 pair(s32 low, s32 high) { return static_cast<u16>(low) | static_cast<u32>(static_cast<u16>(high)) << 16; }
+u32 pair(s32 low, s32 high) {
+  return static_cast<u16>(low) | static_cast<u32>(static_cast<u16>(high)) << 16;
+}
 
 [[noreturn]] void stop(u32 code) {
   qel_missing(code);
@@ -66,8 +68,19 @@ void movie_open(s32 height, s32 color_mode) { log(kOpen, w(height), w(color_mode
 void movie_start(s32 file, s32 start_sector, s32 first_frame, s32 end_frame, s32 xa_channel,
                  s32 flags, s32 loop, s32 x0, s32 y0, s32 x1, s32 y1, s32 row_limit,
                  u32 frame_callback) {
-  const s32 args[13] = {file, start_sector, first_frame, end_frame, xa_channel, flags, loop,
-                        x0, y0, x1, y1, row_limit, static_cast<s32>(frame_callback)};
+  const s32 args[13] = {file,
+                        start_sector,
+                        first_frame,
+                        end_frame,
+                        xa_channel,
+                        flags,
+                        loop,
+                        x0,
+                        y0,
+                        x1,
+                        y1,
+                        row_limit,
+                        static_cast<s32>(frame_callback)};
   for (u32 k = 0; k < 13; k++) at<s32>(kStartArgs + 4 * k) = args[k];
   at<u32>(kPlayerFrame) = w(first_frame) - 1;
   at<u32>(kPlayerArea) = 0;

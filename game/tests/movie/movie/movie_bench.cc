@@ -5,8 +5,8 @@
 // sector headers give degenerate picture sizes beside the genuine one.
 #include <benchmark/benchmark.h>
 
-#include "movie_disc.h"
 #include "movie/global_addresses.h"
+#include "movie_disc.h"
 #include "system/global_addresses.h"
 
 namespace {
@@ -43,7 +43,8 @@ void BM_BitstreamDecoding(benchmark::State& state) {
   }
   if (runner.word(kVlcPending) != 0) return state.SkipWithError("the frame was not finished");
   const double halfwords = static_cast<double>(state.iterations()) * double(frame.codes.size());
-  state.counters["halfwords_per_second"] = benchmark::Counter(halfwords, benchmark::Counter::kIsRate);
+  state.counters["halfwords_per_second"] =
+      benchmark::Counter(halfwords, benchmark::Counter::kIsRate);
   state.counters["times_the_console"] =
       benchmark::Counter(halfwords / kConsoleHalfwordsPerSecond, benchmark::Counter::kIsRate);
 }
@@ -70,7 +71,8 @@ void BM_MovieFrames24Bit(benchmark::State& state) {
   DiscMovie movie;
   for (u32 k = 0; k < kFrames; k++) movie.frames.push_back(textured_frame(3 * k + 1, 2));
   if (const char* failed = open_player(runner, movie, 1)) return state.SkipWithError(failed);
-  const std::uint32_t args[] = {1, 0, 1, kFrames, 1, 0, 0, 0, 0, 0, 256, 0xFFFFFFFF, kRecordingRoutine};
+  const std::uint32_t args[] = {1, 0,   1,          kFrames,          1, 0, 0, 0, 0,
+                                0, 256, 0xFFFFFFFF, kRecordingRoutine};
   const call_log::Log log{kLog, kLogWords, kLogCapacity};
   std::uint64_t shown = 0;
   for (auto _ : state) {
@@ -81,10 +83,11 @@ void BM_MovieFrames24Bit(benchmark::State& state) {
     }
     shown += log.read(runner.module.memory().base(), {kFrameCallback}).size();
   }
-  if (shown != static_cast<std::uint64_t>(state.iterations()) * (kFrames - 1)) return state.SkipWithError("frames were lost");
+  if (shown != static_cast<std::uint64_t>(state.iterations()) * (kFrames - 1))
+    return state.SkipWithError("frames were lost");
   const double frames = static_cast<double>(shown);
-  state.counters["seconds_per_frame"] = benchmark::Counter(
-      frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["seconds_per_frame"] =
+      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["console_frames_per_frame"] = benchmark::Counter(
       frames * kConsoleFrameSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -101,7 +104,8 @@ void BM_GameFramesByHeader(benchmark::State& state) {
   movie.width = state.range(0) == 0 ? 320 : state.range(0) == 1 ? 8 : 160;
   if (const char* failed = open_player(runner, movie, 0)) return state.SkipWithError(failed);
   // A looping movie, so that every game frame has frames to take.
-  const std::uint32_t args[] = {1, 0, 1, kFrames, 1, 0, 1, 0, 0, 0, 256, 0xFFFFFFFF, kRecordingRoutine};
+  const std::uint32_t args[] = {1, 0,   1,          kFrames,          1, 0, 1, 0, 0,
+                                0, 256, 0xFFFFFFFF, kRecordingRoutine};
   for (u32 k = 0; k < 13; k++) runner.set(kArgs + 4 * k, args[k]);
   if (!runner.run(kStart)) return state.SkipWithError("no start");
   for (auto _ : state) {
@@ -111,6 +115,11 @@ void BM_GameFramesByHeader(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations() * kWaits),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_GameFramesByHeader)->Arg(0)->Arg(1)->Arg(2)->ArgName("header")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFramesByHeader)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("header")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -146,7 +146,8 @@ TEST_F(Bitstream, ACallStopsAtTheFirstDcAtOrPastItsLimitAndTheNextGoesOnWithThat
   EXPECT_EQ(half(next), frame.codes[at + 1]);
   const std::size_t written = (word(game_globals::movie_vlc_output) - kOutput) / 2;
   EXPECT_GT(written, at + 1);
-  EXPECT_TRUE(output(written) == std::vector<u16>(frame.codes.begin(), frame.codes.begin() + written));
+  EXPECT_TRUE(output(written) ==
+              std::vector<u16>(frame.codes.begin(), frame.codes.begin() + written));
 }
 
 TEST_F(Bitstream, AStreamOfInvalidCodesStopsAtTheEndOfItsBuffer) {

@@ -22,7 +22,8 @@ DiscMovie synthetic_movie(u32 count, u32 width, u32 height, u32 version, u32 sca
   movie.width = static_cast<std::uint16_t>(width);
   movie.height = static_cast<std::uint16_t>(height);
   for (u32 k = 0; k < count; k++) {
-    movie.frames.push_back(kit::encode(kit::test_picture(width, height, 3 * k + 1), version, scale));
+    movie.frames.push_back(
+        kit::encode(kit::test_picture(width, height, 3 * k + 1), version, scale));
   }
   return movie;
 }
@@ -37,8 +38,7 @@ void insert_movie(cd_test::DiscRunner& runner, const DiscMovie& movie) {
   if (movie.xa_every != 0) sectors += sectors / (movie.xa_every - 1) + 1;
   runner.insert({{"MOVIE/MOVIE.STR", movie.lba, Bytes(sectors * kSectorBytes, 0)}},
                 [&](qel_testkit::disc::DiscBuilder& builder) {
-                  builder.movie(movie.lba, frames, movie.width, movie.height, 1, 0,
-                                movie.xa_every);
+                  builder.movie(movie.lba, frames, movie.width, movie.height, 1, 0, movie.xa_every);
                 });
 }
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "tests/shared/host/disc_host.h"
 #include "movie_ids.h"
 #include "qel_testkit/movie/movie.h"
+#include "tests/shared/host/call_log.h"
+#include "tests/shared/host/disc_host.h"
 
 namespace movie_test {
 

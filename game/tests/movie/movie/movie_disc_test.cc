@@ -3,13 +3,14 @@
 // in order in the area its callback names, video memory holding the movie decoder's pictures
 // of the encoder's codes; XA audio plays or not by the start's flags, a looping movie starts
 // over, and a truncated file restarts one sector after its last completed frame.
+#include "movie_disc.h"
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 
-#include "movie_disc.h"
-#include "qel_testkit/temp_dir.h"
 #include "movie/global_addresses.h"
+#include "qel_testkit/temp_dir.h"
 #include "system/global_addresses.h"
 
 namespace movie_test {
@@ -47,7 +48,8 @@ TEST_P(MoviePictures, EveryFrameShowsOnceInOrderInItsAreaAsTheDecoderMadeIt) {
   // The start frame only re-synchronises the stream intake; frames after it show.
   ASSERT_EQ(shown.size(), kFrames - 1);
   for (u32 k = 1; k < kFrames; k++) {
-    EXPECT_EQ(shown[k - 1], log.logged(kFrameCallback, {kRecordingRoutine, k + 1, 0, k % 2 ? 0u : 256u}))
+    EXPECT_EQ(shown[k - 1],
+              log.logged(kFrameCallback, {kRecordingRoutine, k + 1, 0, k % 2 ? 0u : 256u}))
         << k;
   }
   // The last two pictures are in their areas: frame 2 went to the first.
@@ -62,12 +64,11 @@ TEST_P(MoviePictures, EveryFrameShowsOnceInOrderInItsAreaAsTheDecoderMadeIt) {
   EXPECT_EQ(disc.word(kCdErrorCount), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Depths, MoviePictures,
-    ::testing::Values(PictureCase{"FifteenBit", 0, 240, 0, -1, 2},
-                      PictureCase{"TwentyFourBit", 1, 240, 0, -1, 3},
-                      PictureCase{"SplitWithRowLimit", 0, 224, 1, 224, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Depths, MoviePictures,
+                         ::testing::Values(PictureCase{"FifteenBit", 0, 240, 0, -1, 2},
+                                           PictureCase{"TwentyFourBit", 1, 240, 0, -1, 3},
+                                           PictureCase{"SplitWithRowLimit", 0, 224, 1, 224, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MovieDisc, FlagsOnePlaysTheXaChannelAndFlagsThreeDoesNot) {
   DiscMovie movie = synthetic_movie(kFrames, 320, 240, 2, 3);
@@ -99,7 +100,8 @@ TEST_F(MovieDisc, ALoopingMovieStartsOverAtItsEndFrame) {
   std::vector<u32> numbers;
   for (const auto& c : shown) numbers.push_back(c.args[1]);
   // The stream intake re-synchronises on the start frame only at the start.
-  EXPECT_EQ(std::vector<u32>(numbers.begin(), numbers.begin() + 5), (std::vector<u32>{2, 3, 1, 2, 3}));
+  EXPECT_EQ(std::vector<u32>(numbers.begin(), numbers.begin() + 5),
+            (std::vector<u32>{2, 3, 1, 2, 3}));
   EXPECT_EQ(disc.word(kPlayerState) & 0xFF, 2u);
 }
 
@@ -232,7 +234,8 @@ TEST_F(MovieDisc, FfmpegDecodesTheSameSectorsToTheSamePictures) {
              static_cast<std::streamsize>(image.size() - 2352 * movie.lba));
 
   EXPECT_EQ(output_of("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                      "stream=width,height,nb_read_frames -of csv=p=0 '" + path.string() + "'"),
+                      "stream=width,height,nb_read_frames -of csv=p=0 '" +
+                      path.string() + "'"),
             "320,240," + std::to_string(kFrames) + "\n");
   const std::string decoded = output_of("ffmpeg -nostdin -v quiet -f psxstr -i '" + path.string() +
                                         "' -f rawvideo -pix_fmt rgb24 -");

@@ -4,12 +4,12 @@
 // routines and the CD volume are logged.
 #include "dispatch/dispatchers.h"
 #include "movie/movie.h"
+#include "movie_log.h"
 #include "runtime/imports.h"
 #include "system/cd.h"
 #include "system/gpu.h"
 #include "system/system.h"
 #include "tests/system/cd/cd_log.h"
-#include "movie_log.h"
 
 using namespace movie_test;
 

@@ -2,8 +2,8 @@
 // callbacks and frame-ready routines logged; any other address stops the game as unmapped.
 #include "dispatch/dispatchers.h"
 #include "movie/movie.h"
-#include "runtime/imports.h"
 #include "movie_log.h"
+#include "runtime/imports.h"
 
 using namespace movie_test;
 

@@ -1,8 +1,8 @@
 // The movie test modules' entry: one case per routine under test, and a caller that plays a
 // movie as the movie mode does, three polls a wait.
 #include "movie/movie.h"
-#include "runtime/runtime.h"
 #include "movie_ids.h"
+#include "runtime/runtime.h"
 
 using namespace movie_test;
 

@@ -8,16 +8,16 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
+#include "movie/global_addresses.h"
 #include "movie_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/movie/movie.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "movie/global_addresses.h"
-#include "system/global_addresses.h"
 #include "runtime/cells.h"
+#include "system/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 
 namespace movie_test {
 
@@ -138,9 +138,7 @@ class MovieModule : public qel_testkit::ModuleTest {
   }
 
   std::vector<Call> calls() { return log.read(memory); }
-  std::vector<Call> calls(std::initializer_list<u32> tags) {
-    return log.read(memory, tags);
-  }
+  std::vector<Call> calls(std::initializer_list<u32> tags) { return log.read(memory, tags); }
   Call logged(u32 tag, std::initializer_list<u32> args = {}) { return log.logged(tag, args); }
   void clear_log() { set(kLog, 0); }
 

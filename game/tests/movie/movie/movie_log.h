@@ -1,8 +1,8 @@
 // The movie test modules' call log in console RAM: five words a call.
 #pragma once
 
-#include "runtime/types.h"
 #include "movie_ids.h"
+#include "runtime/types.h"
 
 namespace movie_test {
 

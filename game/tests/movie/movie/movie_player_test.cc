@@ -12,8 +12,8 @@ TEST_F(Player, OpenSizesTheBuffersAndAreasByDepthAndSplit) {
     u32 height, color, split;
     u32 width, slice_width;
   };
-  for (const Case c : {Case{240, 0, 0, 320, 16}, Case{240, 1, 0, 480, 24}, Case{224, 1, 1, 480, 480},
-                       Case{224, 2, 1, 320, 320}}) {
+  for (const Case c : {Case{240, 0, 0, 320, 16}, Case{240, 1, 0, 480, 24},
+                       Case{224, 1, 1, 480, 480}, Case{224, 2, 1, 320, 320}}) {
     set(kSplitDisplay, c.split);
     set(kHeapNext, kHeapBase);
     clear_log();
@@ -32,8 +32,10 @@ TEST_F(Player, OpenSizesTheBuffersAndAreasByDepthAndSplit) {
     EXPECT_EQ(half(kImageWidth), c.width);
     EXPECT_EQ(half(kImageHeight), c.height);
     for (u32 a = 0; a < 2; a++) {
-      EXPECT_EQ(halves(kDisplay + 8 * a, 4), (std::vector<u16>{0, 0, static_cast<u16>(c.width), static_cast<u16>(c.height)}));
-      EXPECT_EQ(halves(kSlice + 8 * a, 4), (std::vector<u16>{0, 0, static_cast<u16>(c.slice_width), static_cast<u16>(c.height)}));
+      EXPECT_EQ(halves(kDisplay + 8 * a, 4),
+                (std::vector<u16>{0, 0, static_cast<u16>(c.width), static_cast<u16>(c.height)}));
+      EXPECT_EQ(halves(kSlice + 8 * a, 4), (std::vector<u16>{0, 0, static_cast<u16>(c.slice_width),
+                                                             static_cast<u16>(c.height)}));
     }
     EXPECT_EQ(byte(kPlayerState), 1);
     EXPECT_EQ(word(kSectorRing), kHeapBase + 2 * vlc + 2 * slice);
@@ -80,8 +82,8 @@ TEST_F(Player, TheStartsFlagsChooseTheReadModeAndTheFilter) {
     u32 mode, read;
     bool filter;
   };
-  for (const Case c : {Case{0, 0x100, 0x180, false}, Case{1, 0x148, 0x1C8, true},
-                       Case{3, 0x108, 0x188, true}}) {
+  for (const Case c :
+       {Case{0, 0x100, 0x180, false}, Case{1, 0x148, 0x1C8, true}, Case{3, 0x108, 0x188, true}}) {
     call(kOpen, 240, 0);
     set_args({3, 10, 1, 100, 1, c.flags, 0, 0, 0, 0, 240, -1, 0});
     clear_log();
@@ -121,10 +123,11 @@ TEST_F(Player, RestartSilencesTheCdAudioAndResumesFromAPositionInTheSavedDirecto
   set(0x80000E00, 0x00331201);
   set_args({3, 10, 1, 0x100, static_cast<std::int32_t>(0x80000E00)});
   call(kRestart);
-  EXPECT_EQ(calls({kSoundCdVolume, kStopRead, kSyncReads, kSelectDir, kControl, kRead2, kFileSector}),
-            (std::vector<Call>{logged(kSoundCdVolume, {0, 0}), logged(kStopRead), logged(kSyncReads),
-                               logged(kSelectDir, {24, 1}), logged(kControl, {kSetloc, 0x00331201}),
-                               logged(kRead2, {0x180}), logged(kSelectDir, {4, 0})}));
+  EXPECT_EQ(
+      calls({kSoundCdVolume, kStopRead, kSyncReads, kSelectDir, kControl, kRead2, kFileSector}),
+      (std::vector<Call>{logged(kSoundCdVolume, {0, 0}), logged(kStopRead), logged(kSyncReads),
+                         logged(kSelectDir, {24, 1}), logged(kControl, {kSetloc, 0x00331201}),
+                         logged(kRead2, {0x180}), logged(kSelectDir, {4, 0})}));
   EXPECT_EQ(word(kFadeInPending), 1u);
   EXPECT_EQ(word(kFadeOutPending), 1u);
 }
@@ -135,7 +138,8 @@ TEST_F(Player, StopPausesTheDriveAndRemovesTheStreamsCallbacks) {
   set(kCdReadyCallbackCell, 0x801D5900);
   set_byte(kCriticalSection, 1);
   call(kStop);
-  EXPECT_EQ(calls({kSoundCdVolume, kStopRead, kDecOutCallback, kDecReset, kControl, kSetMode, kSyncReads}),
+  EXPECT_EQ(calls({kSoundCdVolume, kStopRead, kDecOutCallback, kDecReset, kControl, kSetMode,
+                   kSyncReads}),
             (std::vector<Call>{logged(kSoundCdVolume, {0, 0}), logged(kStopRead),
                                logged(kDecOutCallback, {0}), logged(kDecReset),
                                logged(kControl, {kPause}), logged(kSetMode, {0xA0}),
@@ -174,7 +178,8 @@ TEST_F(Player, HostFileModeStreamsThroughTheStreamRing) {
     EXPECT_EQ(word(kCdMode), c.mode);
     EXPECT_EQ(half(kXaChannel), c.channel);
     EXPECT_EQ(calls({kResetRing, kControl, kReadFile, kPcLseek}),
-              (std::vector<Call>{logged(kResetRing), logged(kReadFile, {3, word(kRingBuffer), c.channel, c.mode}),
+              (std::vector<Call>{logged(kResetRing),
+                                 logged(kReadFile, {3, word(kRingBuffer), c.channel, c.mode}),
                                  logged(kPcLseek)}));
   }
   clear_log();

@@ -148,7 +148,8 @@ TEST_F(Pump, AFrameIsDecodedOverPollsThenItsSlotsAreFreedAndItGoesToTheDecoder) 
   EXPECT_EQ(imports.calls().back().args, (std::vector<u32>{buffer, frame.codes[0]}));
   EXPECT_EQ(word(buffer), (frame.codes[0] | frame.codes[1] << 16 | 1u << 27) & ~(1u << 25));
   EXPECT_EQ(calls({kMdecInSync, kDecOut}),
-            (std::vector<Call>{logged(kMdecInSync), logged(kDecOut, {word(kSliceBuffers), 16 * 240 / 2})}));
+            (std::vector<Call>{logged(kMdecInSync),
+                               logged(kDecOut, {word(kSliceBuffers), 16 * 240 / 2})}));
   EXPECT_EQ(byte(kMdecIdle), 0);
   EXPECT_EQ(word(kLoadedFrame), 1u);
   EXPECT_EQ(word(kDecodeDisplay), 1u);
@@ -188,7 +189,8 @@ TEST_F(Pump, TwentyFourBitOutputClearsTheDepthBitAndTheMaskBitFollowsTheColourMo
   const u32 buffer = word(kVlcBuffers);
   EXPECT_EQ(word(buffer), (frame.codes[0] | frame.codes[1] << 16 | 1u << 25) & ~(1u << 27));
   EXPECT_EQ(shalf(kDisplay + 4), 480);
-  EXPECT_EQ(calls({kDecOut}), (std::vector<Call>{logged(kDecOut, {word(kSliceBuffers), 24 * 240 / 2})}));
+  EXPECT_EQ(calls({kDecOut}),
+            (std::vector<Call>{logged(kDecOut, {word(kSliceBuffers), 24 * 240 / 2})}));
 }
 
 TEST_F(Pump, AFrameWhoseFirstSlotIsNoLongerInUseFreesNothing) {
@@ -231,7 +233,8 @@ TEST_F(Pump, AStallWithAnUnknownFrameRestartsFromTheMoviesStart) {
     u32 headerless;
     u32 frame;
   };
-  for (const Case c : {Case{"headerless", 1, 5}, Case{"frame 0", 0, 0}, Case{"past the end", 0, 101}}) {
+  for (const Case c :
+       {Case{"headerless", 1, 5}, Case{"frame 0", 0, 0}, Case{"past the end", 0, 101}}) {
     clear_log();
     set(kStallCount, 2160);
     set(kStreamHeaderless, c.headerless);
@@ -256,7 +259,8 @@ TEST_F(Pump, TheDataCallbackMarksTheFrameReadyAndMovesTheFrameSlotOn) {
   EXPECT_TRUE(calls({kReadyCallback}).empty());
   set(kFrameReadyCallback, kRecordingRoutine + 8);
   call(kDataReady);
-  EXPECT_EQ(calls({kReadyCallback}), (std::vector<Call>{logged(kReadyCallback, {kRecordingRoutine + 8})}));
+  EXPECT_EQ(calls({kReadyCallback}),
+            (std::vector<Call>{logged(kReadyCallback, {kRecordingRoutine + 8})}));
 }
 
 TEST_F(Pump, InHostFileModeAFrameAtTheEndFrameStopsTheReadButIsDecoded) {

@@ -16,9 +16,9 @@ class Slices : public MovieModule {
   // A player opened for `height` rows and started with both corners given.
   void start(u32 height, u32 color, std::int32_t x0, std::int32_t y0, std::int32_t x1,
              std::int32_t y1, std::int32_t row_limit, u32 callback = kRecordingRoutine) {
-    open_and_start(height, color,
-                   {3, 0, 1, 100, 1, 0, 0, x0, y0, x1, y1, row_limit,
-                    static_cast<std::int32_t>(callback)});
+    open_and_start(
+        height, color,
+        {3, 0, 1, 100, 1, 0, 0, x0, y0, x1, y1, row_limit, static_cast<std::int32_t>(callback)});
   }
 
   // The pump's part of a picture: the area's slice rectangle placed, its size known.
@@ -47,9 +47,10 @@ class Slices : public MovieModule {
   std::vector<Slice> loaded() {
     std::vector<Slice> out;
     for (const Call& c : calls({kLoadImage})) {
-      out.push_back({static_cast<std::int16_t>(c.args[0]), static_cast<std::int16_t>(c.args[0] >> 16),
-                     static_cast<std::int16_t>(c.args[1]), static_cast<std::int16_t>(c.args[1] >> 16),
-                     c.args[2]});
+      out.push_back({static_cast<std::int16_t>(c.args[0]),
+                     static_cast<std::int16_t>(c.args[0] >> 16),
+                     static_cast<std::int16_t>(c.args[1]),
+                     static_cast<std::int16_t>(c.args[1] >> 16), c.args[2]});
     }
     return out;
   }
@@ -68,7 +69,8 @@ TEST_F(Slices, A320Pixel15BitPictureTakesTwentySlicesAndOneCallbackAfterTheLast)
     EXPECT_EQ(slices[k].h, 240);
     EXPECT_EQ(slices[k].pixels, buffers[k % 2]);
   }
-  EXPECT_EQ(calls({kFrameCallback}), (std::vector<Call>{logged(kFrameCallback, {kRecordingRoutine, 7, 0, 0})}));
+  EXPECT_EQ(calls({kFrameCallback}),
+            (std::vector<Call>{logged(kFrameCallback, {kRecordingRoutine, 7, 0, 0})}));
   // Each slice but the last asks for the next one into the other buffer.
   const std::vector<Call> outs = calls({kDecOut});
   ASSERT_EQ(outs.size(), 19u);
@@ -87,7 +89,8 @@ TEST_F(Slices, A24BitPictureTakesTwentySlicesOf24UnitsAndTheCallbackGetsPixels) 
   ASSERT_EQ(slices.size(), 20u);
   EXPECT_EQ(slices[1].x, 30 + 24);
   EXPECT_EQ(slices[19].w, 24);
-  EXPECT_EQ(calls({kFrameCallback}), (std::vector<Call>{logged(kFrameCallback, {kRecordingRoutine, 3, 20, 0})}));
+  EXPECT_EQ(calls({kFrameCallback}),
+            (std::vector<Call>{logged(kFrameCallback, {kRecordingRoutine, 3, 20, 0})}));
 }
 
 TEST_F(Slices, ARowLimitCopiesOnlyItsRowsButAsksForWholeSlices) {
@@ -126,8 +129,8 @@ TEST_F(Slices, The24BitCallbackGetsTheAreasLeftEdgeInWholePixels) {
     std::int16_t units;
     u32 pixels;
   };
-  for (const Case c : {Case{256, 384, 256}, Case{257, 385, 256}, Case{258, 387, 258},
-                       Case{259, 388, 258}}) {
+  for (const Case c :
+       {Case{256, 384, 256}, Case{257, 385, 256}, Case{258, 387, 258}, Case{259, 388, 258}}) {
     clear_log();
     start(240, 1, c.x, 16, c.x, 256, -1);
     ASSERT_EQ(shalf(kDisplay), c.units) << c.x;
@@ -151,7 +154,8 @@ TEST_F(Slices, CopyingSwitchedOffDuringAPictureStopsFromTheNextOnButCallbacksGoO
   begin_picture(1, 320, 240, 2);
   finish_picture();
   EXPECT_TRUE(loaded().empty());
-  EXPECT_EQ(calls({kFrameCallback}), (std::vector<Call>{logged(kFrameCallback, {kRecordingRoutine, 2, 0, 240})}));
+  EXPECT_EQ(calls({kFrameCallback}),
+            (std::vector<Call>{logged(kFrameCallback, {kRecordingRoutine, 2, 0, 240})}));
 }
 
 TEST_F(Slices, ASplitPictureIsCutIntoItsColumnsInOneCall) {

@@ -1,10 +1,10 @@
 // The system entries of the movie modules that carry the real CD library, heap and graphics
 // library, numbered as the CD modules number theirs so that the CD suite's runner boots them.
+#include "movie_ids.h"
 #include "runtime/imports.h"
 #include "system/cd.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "movie_ids.h"
 
 using namespace movie_test;
 
@@ -44,4 +44,3 @@ u32 movie_test_system_entry(u32 entry, u32 a, u32 b, u32 c) {
   }
   not_here(0xE0);
 }
-

@@ -1,13 +1,13 @@
 // The world of the movie player's unit module: recording doubles of the CD library, the movie
 // decoder library, the graphics upload, the heap and the sound driver's CD volume, steered by
 // cells the tests write.
+#include "movie_log.h"
 #include "runtime/memory.h"
 #include "sound/sound.h"
 #include "system/cd.h"
 #include "system/gpu.h"
 #include "system/sdk.h"
 #include "system/system.h"
-#include "movie_log.h"
 
 using namespace movie_test;
 

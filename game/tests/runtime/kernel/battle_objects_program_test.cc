@@ -3,12 +3,12 @@
 // table, where the stand-in would have stopped the game.
 #include <gtest/gtest.h>
 
+#include "field/global_addresses.h"
+#include "gte/gte.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
-#include "field/global_addresses.h"
-#include "sprite/global_addresses.h"
-#include "gte/gte.h"
 #include "runtime/cells.h"
+#include "sprite/global_addresses.h"
 
 namespace battle_objects_program_test {
 namespace {
@@ -40,15 +40,16 @@ TEST(BattleObjectsProgram, AnUnlitTmdSpriteLinksItsTriangle) {
   for (std::uint32_t i : {0u, 8u, 16u}) w16(kViewMatrix + i, 4096);
   w32(kViewMatrix + 28, 1000);
   // One object: an unlit flat triangle facing the eye, its vertices after it.
-  w32(kTmd + 12, 28 + 16);  // vertices
-  w32(kTmd + 12 + 16, 28);  // primitives
-  w32(kTmd + 12 + 20, 1);   // one
+  w32(kTmd + 12, 28 + 16);          // vertices
+  w32(kTmd + 12 + 16, 28);          // primitives
+  w32(kTmd + 12 + 20, 1);           // one
   w32(kTmd + 12 + 28, 0x20010304);  // output 4, input 3, unlit, mode F3
   w16(kTmd + 12 + 28 + 8, 0);
   w16(kTmd + 12 + 28 + 10, 1);
   w16(kTmd + 12 + 28 + 12, 2);
   const std::int16_t v[] = {-50, -50, 0, 0, 50, -50, 0, 0, -50, 50, 0, 0};
-  for (std::uint32_t i = 0; i < 12; i++) w16(kTmd + 12 + 44 + 2 * i, static_cast<std::uint16_t>(v[i]));
+  for (std::uint32_t i = 0; i < 12; i++)
+    w16(kTmd + 12 + 44 + 2 * i, static_cast<std::uint16_t>(v[i]));
   w32(kSpriteOt, kOt);
   for (std::uint32_t i = 0; i < 4096; i++) w32(kOt + 4 * i, 0x00FFFFFF);
   w32(kDepthShift, 2);

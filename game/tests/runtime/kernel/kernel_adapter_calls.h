@@ -4,7 +4,6 @@
 #include "runtime/adapters.h"
 #include "runtime/types.h"
 
-
 // Calls adapter `index` with the eleven argument words; the adapter's result or 0.
 inline u32 call_adapter(u32 index, const u32* a) {
   switch (index) {
@@ -95,7 +94,7 @@ inline u32 call_adapter(u32 index, const u32* a) {
       return 0;
     case 31:
       return qel_adapt_sprite_sheet_draw_scaled_i32_i32i32i32i32i32i32i32(a[0], a[1], a[2], a[3],
-                                                                         a[4], a[5], a[6]);
+                                                                          a[4], a[5], a[6]);
     case 32:
       qel_adapt_gear_shop_set_rect_verts_void_i32i32i32i32i32(a[0], a[1], a[2], a[3], a[4]);
       return 0;

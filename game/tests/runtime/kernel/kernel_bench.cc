@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "qel_game/native.h"
-#include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/bench_call.h"
+#include "qel_testkit/scripted_imports.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The kernel test module's entry: one case per routine under test.
+#include "kernel_adapter_calls.h"
+#include "kernel_log.h"
 #include "runtime/cells.h"
 #include "runtime/runtime.h"
 #include "system/system.h"
-#include "kernel_adapter_calls.h"
-#include "kernel_log.h"
 
 using namespace kernel_test;
 

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "gte/gte.h"
 #include "qel_game/native.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "runtime/global_addresses.h"
-#include "gte/gte.h"
 #include "runtime/cells.h"
+#include "runtime/global_addresses.h"
 
 namespace kernel_test {
 

@@ -7,13 +7,13 @@
 #include "field/view/screen.h"
 #include "hooks/hooks.h"
 #include "item_shop/item_shop.h"
+#include "kernel_log.h"
 #include "menu/detail/detail.h"
 #include "models/models.h"
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
 #include "system/cd.h"
-#include "kernel_log.h"
 
 using namespace kernel_test;
 
@@ -283,8 +283,14 @@ u32 battle_status_get_shown_condition(u8 a0) {
 u32 sprite_sheet_draw_rotated(u32 a0, u32 a1, u32 a2, u32 a3, s32 a4, s32 a5, s16 a6, s16 a7,
                               s16 a8) {
   log(kTagRoutine | 34);
-  const u32 all[] = {a0, a1, a2, a3, static_cast<u32>(a4), static_cast<u32>(a5),
-                     static_cast<u32>(static_cast<s32>(a6)), static_cast<u32>(static_cast<s32>(a7)),
+  const u32 all[] = {a0,
+                     a1,
+                     a2,
+                     a3,
+                     static_cast<u32>(a4),
+                     static_cast<u32>(a5),
+                     static_cast<u32>(static_cast<s32>(a6)),
+                     static_cast<u32>(static_cast<s32>(a7)),
                      static_cast<u32>(static_cast<s32>(a8))};
   for (const u32 v : all) log(v);
   return 0x7E570000 | 34;

@@ -383,9 +383,17 @@ TEST_F(Kernel, PollsAtOnceYieldWhereOneAtATimeWouldWithTheSameCountAfter) {
   struct Case {
     u32 count, total;
   };
-  const Case cases[] = {{0, 0},          {0, 65535},          {0, 65536},      {0, 65537},
-                        {1, 65535},      {0xFFFF, 1},         {0xFFFF, 65537}, {0x10004, 3},
-                        {0x8000, 200000}, {0xFFFFFFFF, 0x10001}, {0xFFFFFFFE, 0x30000},
+  const Case cases[] = {{0, 0},
+                        {0, 65535},
+                        {0, 65536},
+                        {0, 65537},
+                        {1, 65535},
+                        {0xFFFF, 1},
+                        {0xFFFF, 65537},
+                        {0x10004, 3},
+                        {0x8000, 200000},
+                        {0xFFFFFFFF, 0x10001},
+                        {0xFFFFFFFE, 0x30000},
                         {0, 20000000}};
   struct Run {
     u32 after;
@@ -406,8 +414,8 @@ TEST_F(Kernel, PollsAtOnceYieldWhereOneAtATimeWouldWithTheSameCountAfter) {
         runs[k] = {call(kPollEntries[k], c.total), yields};
       }
       set(kCritical, 0);
-      EXPECT_EQ(runs[1], runs[0]) << std::hex << c.count << " " << c.total << " " << hold_at
-                                  << ": " << runs[1].after << " against " << runs[0].after;
+      EXPECT_EQ(runs[1], runs[0]) << std::hex << c.count << " " << c.total << " " << hold_at << ": "
+                                  << runs[1].after << " against " << runs[0].after;
     }
   }
 }
@@ -480,8 +488,8 @@ TEST_F(Kernel, ASettledSpinYieldsAtOnceAsThePlainSpinsLastPassBeforeItsYield) {
 // saved range, a pending capture) a settled spin counts exactly as a plain one.
 TEST_F(Kernel, WhereAPollMayNotYieldASettledSpinCountsAsAPlainSpin) {
   imports.answer("yield", 0);
-  for (const u32 cell : {kCritical, kInInterrupt, kAlternativeActive, kSavedRangesHeld,
-                         kCaptureFlag}) {
+  for (const u32 cell :
+       {kCritical, kInInterrupt, kAlternativeActive, kSavedRangesHeld, kCaptureFlag}) {
     for (const u32 queued_reads : {0u, 1u}) {
       set(game_globals::cd_pending_read_count, queued_reads);
       set(cell, 1);

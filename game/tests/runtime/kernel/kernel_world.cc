@@ -1,13 +1,13 @@
 // The kernel test module's stand-ins for boot, the mode loop and the dispatch: they log what
 // reaches them and play the few scenarios the tests drive.
 #include "dispatch/dispatchers.h"
+#include "kernel_log.h"
 #include "mode/mode.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/not_yet_built.h"
 #include "system/console.h"
 #include "system/system.h"
-#include "kernel_log.h"
 
 using namespace kernel_test;
 

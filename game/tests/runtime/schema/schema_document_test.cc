@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/schema/schema.h"
 #include "qel_core/json/json.h"
+#include "qel_core/schema/schema.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"

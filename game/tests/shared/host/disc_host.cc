@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "qel_testkit/console_memory.h"
-#include "tests/system/cd/cd_ids.h"
 #include "qel_disc/read_at.h"
 #include "qel_disc/source.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/disc/disc_builder.h"
 #include "qel_testkit/test_entry.h"
+#include "tests/system/cd/cd_ids.h"
 
 namespace cd_test {
 
@@ -54,8 +54,8 @@ Bytes pattern(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
-std::vector<std::uint16_t> vram(qel_core::devices::gpu::Gpu& gpu, std::uint32_t x,
-                                std::uint32_t y, std::uint32_t w, std::uint32_t h) {
+std::vector<std::uint16_t> vram(qel_core::devices::gpu::Gpu& gpu, std::uint32_t x, std::uint32_t y,
+                                std::uint32_t w, std::uint32_t h) {
   const auto pixels = gpu.core().pixels.deref();
   std::vector<std::uint16_t> out;
   out.reserve(std::size_t{w} * h);
@@ -95,10 +95,11 @@ ImportResult DiscHost::import(const ImportCall& call, qel_core::memory::GameMemo
 ImportResult DiscHost::dropped_transfer(const ImportCall& call,
                                         qel_core::devices::DeviceContext& context) {
   constexpr std::uint32_t kSectorWords = 512;
-  if (auto trace = cd.take_trace(); trace && !trace->empty()) last_delivered_ = trace->back().sector;
+  if (auto trace = cd.take_trace(); trace && !trace->empty())
+    last_delivered_ = trace->back().sector;
   cd.start_trace();
-  const bool drop = last_delivered_ == drop_sector && call.args.size() >= 2 &&
-                    call.args[1] >= kSectorWords;
+  const bool drop =
+      last_delivered_ == drop_sector && call.args.size() >= 2 && call.args[1] >= kSectorWords;
   Bytes kept(drop ? std::size_t{call.args[1]} * 4 : 0);
   if (drop) (void)context.memory.read(call.args[0], kept);
   const auto result = cd.import("get_sector", call.args, context);

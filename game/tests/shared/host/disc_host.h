@@ -70,8 +70,8 @@ class DiscHost final : public qel_core::module::ImportHandler {
 };
 
 // Video memory's rows of a rectangle, in halfword units.
-std::vector<std::uint16_t> vram(qel_core::devices::gpu::Gpu& gpu, std::uint32_t x,
-                                std::uint32_t y, std::uint32_t w, std::uint32_t h);
+std::vector<std::uint16_t> vram(qel_core::devices::gpu::Gpu& gpu, std::uint32_t x, std::uint32_t y,
+                                std::uint32_t w, std::uint32_t h);
 
 // A test module on the host, with the CD library's tables as the game's executable brings them.
 class DiscRunner {

@@ -8,13 +8,13 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -196,7 +196,6 @@ struct PictureMemory {
     }
     return drawn;
   }
-
 
   // Pixels of the picture where the device and the reference differ.
   u32 differing() {

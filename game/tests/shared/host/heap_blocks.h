@@ -12,7 +12,8 @@ namespace heap_test {
 constexpr std::uint32_t kFirstBlock = game_globals::heap_first_block;
 
 // Data addresses of the blocks in use (or the free ones), in chain order, up to the end sentinel.
-inline std::vector<std::uint32_t> chained_blocks(qel_core::memory::GameMemory& memory, bool in_use) {
+inline std::vector<std::uint32_t> chained_blocks(qel_core::memory::GameMemory& memory,
+                                                 bool in_use) {
   auto word = [&](std::uint32_t address) { return memory.read_u32(address).value_or(0); };
   std::vector<std::uint32_t> out;
   for (std::uint32_t block = word(kFirstBlock), n = 0; n < 10000; block = word(block - 8), n++) {

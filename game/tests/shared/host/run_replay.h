@@ -37,8 +37,8 @@ inline TraceDigests trace_digests(qel_core::devices::gpu::Gpu& gpu) {
       mix(h, op.index());
       mix(h, p->shape | std::uint64_t{p->clut} << 8 | std::uint64_t{p->mode} << 24);
       for (const auto& v : p->vertices) {
-        mix(h, static_cast<std::uint32_t>(v.x) |
-                   std::uint64_t{static_cast<std::uint32_t>(v.y)} << 32);
+        mix(h,
+            static_cast<std::uint32_t>(v.x) | std::uint64_t{static_cast<std::uint32_t>(v.y)} << 32);
         mix(h, v.colour | std::uint64_t{v.u} << 32 | std::uint64_t{v.v} << 48);
       }
     } else if (const auto* f = std::get_if<trace::Fill>(&op)) {

@@ -1,8 +1,8 @@
 // The sequence commands: each group's effects on the channel, its voice state, its modulators
 // and its sequence, the operands each consumes, and the open cases pinned: the repeat stack's
 // limits, the effect jump without a bank, and the mended slot and instrument checks.
-#include "sound_tick_fixture.h"
 #include "sound/global_addresses.h"
+#include "sound_tick_fixture.h"
 #include "system/global_addresses.h"
 
 namespace sound_tick_test {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "qel_testkit/sound/effect_bank.h"
-#include "sound_tick_fixture.h"
 #include "sound/global_addresses.h"
+#include "sound_tick_fixture.h"
 #include "system/global_addresses.h"
 
 namespace sound_tick_test {

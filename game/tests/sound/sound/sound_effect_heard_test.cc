@@ -8,9 +8,9 @@
 
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/effect_bank.h"
+#include "sound/global_addresses.h"
 #include "sound_heard.h"
 #include "sound_tick_entries.h"
-#include "sound/global_addresses.h"
 #include "system/global_addresses.h"
 
 namespace sound_heard {

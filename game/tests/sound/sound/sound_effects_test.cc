@@ -273,7 +273,7 @@ TEST_F(Effects, ASlideOf0TicksTakesOneAndAChannelAtItsTargetIsLeftAlone) {
   set_half(effect_channel(9) + ch::kVolume, 0x2000);
   call(kSlideEffectVolume, kBoth, 0x20, 0);
   const u32 c = effect_channel(8);
-  EXPECT_EQ(half(c + 154), 1);                       // volume_frames
+  EXPECT_EQ(half(c + 154), 1);                 // volume_frames
   EXPECT_EQ(shalf(c + 140), 0x2000 - 0x6000);  // volume_step
   EXPECT_EQ(half(c + 142), 0x2000);
   EXPECT_EQ(half(c + ch::kFlags3), 0x20);

@@ -4,8 +4,8 @@
 
 #include "runtime/runtime.h"
 #include "sound/sound.h"
-#include "system/system.h"
 #include "sound_test_support.h"
+#include "system/system.h"
 
 using namespace sound_test;
 

@@ -14,10 +14,10 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "sound_entries.h"
-#include "sound/global_addresses.h"
-#include "system/global_addresses.h"
 #include "runtime/cells.h"
+#include "sound/global_addresses.h"
+#include "sound_entries.h"
+#include "system/global_addresses.h"
 
 namespace sound_test {
 

@@ -1,10 +1,10 @@
 // Modulators and slides: the slide step, the seven waves reached through the (i32) -> i32
 // dispatcher by their console code addresses, the switch-off behind its checked row, restart,
 // the step from a depth, the random generator and the tick's modulator pass.
-#include "tests/dispatch/dispatch/dispatch_map_reader.h"
 #include "qel_core/runtime/services.h"
-#include "sound_seq_fixture.h"
 #include "sound/global_addresses.h"
+#include "sound_seq_fixture.h"
+#include "tests/dispatch/dispatch/dispatch_map_reader.h"
 
 namespace sound_seq_test {
 namespace sound_modulator_test {
@@ -259,8 +259,8 @@ class Pass : public Modulators {
   };
   Offsets pass() {
     call(kRunSeqModulators, seq);
-    Offsets o{shalf(c + ch::kPitchMod), shalf(c + ch::kLevelMod),
-              shalf(c + ch::kPanMod), half(c + ch::kFlags2)};
+    Offsets o{shalf(c + ch::kPitchMod), shalf(c + ch::kLevelMod), shalf(c + ch::kPanMod),
+              half(c + ch::kFlags2)};
     set_half(c + ch::kFlags2, 0);
     return o;
   }

@@ -1,7 +1,7 @@
 // Sequence playback control: creation from music data, play, fades and their wake-up, tempo,
 // stop and resume, release, the update requests, and where the tick is held off.
-#include "sound_seq_fixture.h"
 #include "mode/global_addresses.h"
+#include "sound_seq_fixture.h"
 
 namespace sound_seq_test {
 namespace sound_playback_test {

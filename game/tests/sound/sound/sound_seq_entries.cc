@@ -6,8 +6,8 @@
 #include "dispatch/routines.h"
 #include "runtime/memory.h"
 #include "sound/sound.h"
-#include "system/system.h"
 #include "sound_test_support.h"
+#include "system/system.h"
 
 using namespace sound_seq_test;
 

@@ -4,9 +4,9 @@
 
 #include "qel_testkit/sound/music.h"
 #include "qel_testkit/sound/wave_bank.h"
+#include "sound/global_addresses.h"
 #include "sound_fixture.h"
 #include "sound_seq_entries.h"
-#include "sound/global_addresses.h"
 
 namespace sound_seq_test {
 

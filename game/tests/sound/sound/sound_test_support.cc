@@ -4,10 +4,10 @@
 #include "runtime/cells.h"
 #include "runtime/memory.h"
 #include "sound/sound.h"
+#include "sound_entries.h"
 #include "system/boot.h"
 #include "system/sdk.h"
 #include "system/system.h"
-#include "sound_entries.h"
 
 namespace sound_test {
 

@@ -10,9 +10,9 @@
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "sound/sound.h"
+#include "sound_test_support.h"
 #include "system/boot.h"
 #include "system/system.h"
-#include "sound_test_support.h"
 
 using namespace sound_tick_test;
 

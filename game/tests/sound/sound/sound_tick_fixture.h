@@ -5,9 +5,9 @@
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/music.h"
 #include "qel_testkit/sound/wave_bank.h"
+#include "sound/global_addresses.h"
 #include "sound_fixture.h"
 #include "sound_tick_entries.h"
-#include "sound/global_addresses.h"
 
 namespace sound_tick_test {
 

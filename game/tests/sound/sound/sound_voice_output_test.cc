@@ -25,8 +25,7 @@ class Output : public Ticks {
     set_half(c + ch::kPan, static_cast<u16>(pan));
     request(0x100);
     call(kOutputSeq, s);
-    return {shalf(c + ch::kState + state::kLeft),
-            shalf(c + ch::kState + state::kRight)};
+    return {shalf(c + ch::kState + state::kLeft), shalf(c + ch::kState + state::kRight)};
   }
   u16 pitch_for(u16 note_whole) {
     set_half(c + ch::kNote + 2, note_whole);

@@ -64,7 +64,7 @@ struct World {
     w16(game_globals::gpu_max_height, 512);
     w32(game_globals::gpu_ot_end, 0x00FFFFFF);
     w32(game_globals::task_new_tasks_active, 1);  // new tasks active
-    w16(kSource, 1 << 9);  // a frame table of one part
+    w16(kSource, 1 << 9);                         // a frame table of one part
     u32 at = kScript;
     for (const u8 b : kCommands) w8(at++, b);
     const u32 back = kScript - (at - 1);  // the jump's offset, from its own opcode

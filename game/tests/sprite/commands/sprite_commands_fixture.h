@@ -10,18 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
+#include "gte/gte.h"
+#include "models/global_addresses.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/sprite/animation_resource.h"
-#include "sprite_commands_entries.h"
-#include "tests/sprite/shared/host/sprite_suite_host.h"
-#include "battle/global_addresses.h"
-#include "field/global_addresses.h"
-#include "models/global_addresses.h"
 #include "sound/global_addresses.h"
 #include "sprite/global_addresses.h"
+#include "sprite_commands_entries.h"
 #include "system/global_addresses.h"
-#include "gte/gte.h"
+#include "tests/sprite/shared/host/sprite_suite_host.h"
 
 namespace sprite_commands_test {
 

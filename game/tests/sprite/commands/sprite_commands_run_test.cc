@@ -51,13 +51,13 @@ TEST_F(CommandRun, SpeedGravityBounceAndDirectionDriveATaskFrameByFrame) {
   set_half(s + off::kGravityScale, 4096);
   set(s + off::kMotion, kNormalDivisor << kDivisorShift);
   set_bits(s + off::kRender, 1u << 26, false);  // on the ground
-  set_bytes(kScript, {0xA0, 16,                       // one unit a step along x
-                0xAD, 128,                      // half the speed back from a landing
-                0xA3, 32,                       // one unit a step more each step
-                0x35,                           // six frames
-                0xA8, 64,                       // a quarter turn: along -z
-                0x3F,                           // sixteen frames
-                0x8A, 0x8E});                   // stop, end
+  set_bytes(kScript, {0xA0, 16,                 // one unit a step along x
+                      0xAD, 128,                // half the speed back from a landing
+                      0xA3, 32,                 // one unit a step more each step
+                      0x35,                     // six frames
+                      0xA8, 64,                 // a quarter turn: along -z
+                      0x3F,                     // sixteen frames
+                      0x8A, 0x8E});             // stop, end
   set(s + off::kScript, kScript);
   set_half(s + off::kCountdown, 1);
   const Place expected[] = {

@@ -6,9 +6,9 @@
 #include "hooks/reveals.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"
+#include "sprite_commands_entries.h"
 #include "system/task.h"
 #include "tests/shared/module/console_capture.h"
-#include "sprite_commands_entries.h"
 
 using namespace sprite_commands_test;
 

@@ -5,8 +5,8 @@
 // texture position.
 #include <algorithm>
 
-#include "sprite_commands_fixture.h"
 #include "sprite/global_addresses.h"
+#include "sprite_commands_fixture.h"
 #include "system/global_addresses.h"
 
 namespace sprite_commands_test {
@@ -46,8 +46,8 @@ class ModelCommands : public SpriteCommandsTest {
   // The command with the blob's offset from its operands.
   void install(u32 s, u32 opcode) {
     const u32 offset = kBlob - kOperands;
-    set_bytes(kOperands,
-        {static_cast<u8>(offset), static_cast<u8>(offset >> 8), static_cast<u8>(offset >> 16)});
+    set_bytes(kOperands, {static_cast<u8>(offset), static_cast<u8>(offset >> 8),
+                          static_cast<u8>(offset >> 16)});
     generic(s, opcode, kOperands);
   }
   // A model sprite at the origin, its orientation to be built from no turn and scale 1.

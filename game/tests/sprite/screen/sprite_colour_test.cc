@@ -37,8 +37,9 @@ TEST_F(ColourParts, BlendRateSetsTheCodeBitAndThePageMode) {
     s32 mode;
     u32 blend, code, tpage;
   };
-  for (const Case& c : {Case{1, 1, 0x2F, 0x019F}, Case{4, 4, 0x2F, 0x01FF}, Case{0, 0, 0x2D, 0x019F},
-                        Case{9, 1, 0x2F, 0x019F}, Case{6, 6, 0x2F, 0x01BF}}) {
+  for (const Case& c :
+       {Case{1, 1, 0x2F, 0x019F}, Case{4, 4, 0x2F, 0x01FF}, Case{0, 0, 0x2D, 0x019F},
+        Case{9, 1, 0x2F, 0x019F}, Case{6, 6, 0x2F, 0x01BF}}) {
     call(kSetBlendRate, {sprite, u(c.mode)});
     EXPECT_EQ(blend(), c.blend) << c.mode;
     for (u32 k = 0; k < kParts; ++k) {
@@ -81,10 +82,10 @@ TEST_F(Colour, AddClampByteStaysInsideAByte) {
     s32 delta;
     u32 want;
   };
-  for (const Case& c : {Case{250, 10, 255}, Case{5, -10, 0}, Case{0, 0, 0}, Case{255, 0, 255},
-                        Case{0x1FE, 1, 255}, Case{0x102, 3, 5}, Case{128, -128, 0},
-                        Case{1, 254, 255}, Case{1, 253, 254}, Case{255, 1, 255},
-                        Case{0, -1, 0}, Case{1, -1, 0}, Case{254, 1, 255}}) {
+  for (const Case& c :
+       {Case{250, 10, 255}, Case{5, -10, 0}, Case{0, 0, 0}, Case{255, 0, 255}, Case{0x1FE, 1, 255},
+        Case{0x102, 3, 5}, Case{128, -128, 0}, Case{1, 254, 255}, Case{1, 253, 254},
+        Case{255, 1, 255}, Case{0, -1, 0}, Case{1, -1, 0}, Case{254, 1, 255}}) {
     EXPECT_EQ(call(kAddClampByte, {c.value, u(c.delta)}), c.want) << c.value << " " << c.delta;
   }
 }

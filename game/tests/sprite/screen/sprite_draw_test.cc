@@ -2,9 +2,9 @@
 // quads' words, hidden groups, group transforms, both flips with the anchor, the mirrored
 // texture columns, groups spread over entries and the table's first entry, the cut drawers, the
 // presentation records, and the view matrix with the battle camera's report.
-#include "sprite_screen_fixture.h"
-#include "mode/global_addresses.h"
 #include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "sprite_screen_fixture.h"
 
 namespace sprite_screen_test {
 namespace sprite_draw_test {
@@ -51,8 +51,17 @@ class Drawing : public SpriteScreenTest {
   void give_parts(const std::vector<std::pair<s16, u32>>& xs_and_groups, s16 y = -8) {
     u32 k = 0;
     for (const auto& [x, g] : xs_and_groups) {
-      set_part(sprite, k++, {.x = x, .y = y, .u = 32, .v = 64, .w = 16, .h = 8, .tpage = 0x0108,
-                             .clut = 0x7803, .colour = 0x2C808080u + k, .flags = g});
+      set_part(sprite, k++,
+               {.x = x,
+                .y = y,
+                .u = 32,
+                .v = 64,
+                .w = 16,
+                .h = 8,
+                .tpage = 0x0108,
+                .clut = 0x7803,
+                .colour = 0x2C808080u + k,
+                .flags = g});
     }
     set_part_count(sprite, k);
   }
@@ -68,8 +77,18 @@ class Drawing : public SpriteScreenTest {
 
 TEST_F(Drawing, APartBecomesAQuadOfThePartsWords) {
   give_parts({{-8, 0}});
-  set_part(sprite, 0, {.x = -8, .y = -8, .u = 32, .v = 64, .w = 16, .h = 8, .extra_w = 2,
-                       .extra_h = 1, .tpage = 0x0108, .clut = 0x7803, .colour = 0x2C102030});
+  set_part(sprite, 0,
+           {.x = -8,
+            .y = -8,
+            .u = 32,
+            .v = 64,
+            .w = 16,
+            .h = 8,
+            .extra_w = 2,
+            .extra_h = 1,
+            .tpage = 0x0108,
+            .clut = 0x7803,
+            .colour = 0x2C102030});
   const u32 first = next_free();
   draw();
   ASSERT_EQ(chain(entry(100)), std::vector<u32>{first});
@@ -137,15 +156,15 @@ TEST_F(Drawing, GroupEntriesTurnAndMoveTheirParts) {
   draw();
   EXPECT_EQ(quad(first).xy, screen(0, -8, 16, 0)) << "plain draw matrix";
   // Turned: (x, y) -> (-y, x), then moved.
-  EXPECT_EQ(quad(first + 40).xy, (std::vector<s16>{163 + 8, 118 + 0, 163 + 8, 118 + 16,
-                                                   163 + 0, 118 + 0, 163 + 0, 118 + 16}));
+  EXPECT_EQ(quad(first + 40).xy, (std::vector<s16>{163 + 8, 118 + 0, 163 + 8, 118 + 16, 163 + 0,
+                                                   118 + 0, 163 + 0, 118 + 16}));
   clear_ot();
   set_render_bits(sprite, kFlip, true);
   const u32 flipped = next_free();
   draw();
   // Flipped: x extent and the group's x offset and angle negated: (x, y) -> (y, -x).
-  EXPECT_EQ(quad(flipped + 40).xy, (std::vector<s16>{157 - 8, 118 - 0, 157 - 8, 118 + 16,
-                                                     157 + 0, 118 - 0, 157 + 0, 118 + 16}));
+  EXPECT_EQ(quad(flipped + 40).xy, (std::vector<s16>{157 - 8, 118 - 0, 157 - 8, 118 + 16, 157 + 0,
+                                                     118 - 0, 157 + 0, 118 + 16}));
 }
 
 TEST_F(Drawing, FlipsMirrorTheExtentsAndTheMirrorBitTheAnchor) {
@@ -158,11 +177,11 @@ TEST_F(Drawing, FlipsMirrorTheExtentsAndTheMirrorBitTheAnchor) {
     std::vector<s16> xy;
   };
   // Corners x 2..18 (-2..-18 flipped), y -8..0 (8..0 flipped), less the anchor (5, -3).
-  for (const Case& c : {Case{0, 0, screen(-3, -5, 13, 3)},
-                        Case{kFlip, 0, {153, 115, 137, 115, 153, 123, 137, 123}},
-                        Case{0, kMirror, screen(7, -5, 23, 3)},
-                        Case{kFlip, kMirror, {163, 115, 147, 115, 163, 123, 147, 123}},
-                        Case{kFlipY, 0, {157, 131, 173, 131, 157, 123, 173, 123}}}) {
+  for (const Case& c :
+       {Case{0, 0, screen(-3, -5, 13, 3)}, Case{kFlip, 0, {153, 115, 137, 115, 153, 123, 137, 123}},
+        Case{0, kMirror, screen(7, -5, 23, 3)},
+        Case{kFlip, kMirror, {163, 115, 147, 115, 163, 123, 147, 123}},
+        Case{kFlipY, 0, {157, 131, 173, 131, 157, 123, 173, 123}}}) {
     call(kStartFill, {0});
     set(sprite + off::kRender, (word(sprite + off::kRender) & ~(kFlip | kFlipY)) | c.render);
     set(sprite + off::kMotion, (word(sprite + off::kMotion) & ~kMirror) | c.motion);
@@ -271,7 +290,8 @@ TEST_F(Drawing, TheDrawMatrixPlacesTheSpriteUnderTheView) {
 
 class CameraReport : public Drawing {
  protected:
-  static constexpr u32 kCameraMatrix = 0x800D30BC, kBattleSprites = game_globals::battle_area + 35980;
+  static constexpr u32 kCameraMatrix = 0x800D30BC,
+                       kBattleSprites = game_globals::battle_area + 35980;
   static constexpr u32 kSlots = 0x800C3EB4, kSceneData = game_globals::mode_battle_scene_data,
                        kScene = 0x80036000;
   void SetUp() override {
@@ -334,8 +354,10 @@ TEST_F(CameraReport, PositionsOfShownCombatantsAndTheScenesTwoPoints) {
   const auto r = records();
   ASSERT_EQ(kinds(), (std::vector<u32>{9, 9, 9, 6, 6, 6, 6, 8}));
   const u32 offsets = (static_cast<u32>(kCentreY) << 16) | kCentreX;
-  EXPECT_EQ(r[0], (std::vector<u32>{0, 9u << 16 | 77, 0, 0, offsets, u(kDistance), 2, 1, u(-2), 3}));
-  EXPECT_EQ(r[1], (std::vector<u32>{0, 9u << 16 | 1, 0, 0, offsets, u(kDistance), 16, 100, 101, 102}));
+  EXPECT_EQ(r[0],
+            (std::vector<u32>{0, 9u << 16 | 77, 0, 0, offsets, u(kDistance), 2, 1, u(-2), 3}));
+  EXPECT_EQ(r[1],
+            (std::vector<u32>{0, 9u << 16 | 1, 0, 0, offsets, u(kDistance), 16, 100, 101, 102}));
   EXPECT_EQ(r[2], (std::vector<u32>{0, 9u << 16, 0, 0, offsets, u(kDistance), 17, 103, 104, 105}));
   for (u32 s = 0; s < 11; ++s) set(kBattleSprites + 4 * s, 0);
   set(kProjectionCount, 0);

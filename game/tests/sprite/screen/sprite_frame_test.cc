@@ -89,8 +89,8 @@ TableBytes pixel_cell_table(u32* cell_a, u32* cell_b) {
   t.add16(0);
   t.add16(0);
   t.add16(4 | 16 << 5);
-  t.add({0x83, 5, 6, 0x13, 0xF8, 0xD8});           // extra width and height; palette 3, rate 0
-  t.add({0xF2, 3, 0xFE, 5, 0x45, 0x00, 0xEC});     // group 2 moved and turned; palette 5
+  t.add({0x83, 5, 6, 0x13, 0xF8, 0xD8});        // extra width and height; palette 3, rate 0
+  t.add({0xF2, 3, 0xFE, 5, 0x45, 0x00, 0xEC});  // group 2 moved and turned; palette 5
   t.align(4);
   t.frame(2);
   t.add({0x80, 0, 0, 0, 64, 8});
@@ -176,9 +176,9 @@ TEST_F(FrameBuilding, SharedAreaFramesWalkTheColumnsAndRowsWithTheirWrap) {
     u32 frame;
     s16 x, y, row, column;
   };
-  for (const Step& s : {Step{1, 768, 320, 0, 40}, Step{2, 808, 320, 0, 64},
-                        Step{3, 768, 384, 1, 1}, Step{1, 769, 384, 1, 41},
-                        Step{1, 768, 448, 2, 40}, Step{1, 768, 320, 0, 40}}) {
+  for (const Step& s :
+       {Step{1, 768, 320, 0, 40}, Step{2, 808, 320, 0, 64}, Step{3, 768, 384, 1, 1},
+        Step{1, 769, 384, 1, 41}, Step{1, 768, 448, 2, 40}, Step{1, 768, 320, 0, 40}}) {
     next_frame();
     build(s.frame);
     const auto list = uploads();
@@ -320,8 +320,7 @@ TEST_F(FrameBuilding, CellDirectoryFramesReadFixedPagePagePositionAndHomeCells) 
   // Without a page table the last cell takes the home page and the v base it started with.
   set(word(sprite + off::kSequencer) + 24, 0);
   build(1);
-  EXPECT_EQ(part(sprite, 2),
-            (Part{-1, -2, 9, 9, 7, 8, 0, 0, 0x9E, 480 << 6, colour, 4 | 8}));
+  EXPECT_EQ(part(sprite, 2), (Part{-1, -2, 9, 9, 7, 8, 0, 0, 0x9E, 480 << 6, colour, 4 | 8}));
 }
 
 TEST_F(FrameBuilding, EightBitCellsUploadHalfTheirWidthAndFourBitAQuarter) {

@@ -74,8 +74,7 @@ TEST_F(Queues, DuringAnAlternativeViewUploadsGoToTheHostsListOfSixtyFive) {
   EXPECT_TRUE(uploads().empty());
   const u32 last = kAlternativeUploads + 12 * 64;
   EXPECT_EQ(word(last), kPixels + 64);
-  EXPECT_EQ(std::vector<s16>({shalf(last + 4), shalf(last + 6), shalf(last + 8),
-                              shalf(last + 10)}),
+  EXPECT_EQ(std::vector<s16>({shalf(last + 4), shalf(last + 6), shalf(last + 8), shalf(last + 10)}),
             (std::vector<s16>{64, 128, 3, -4}));
   EXPECT_EQ(word(kAlternativeUploads + 12 * 65), 0u) << "the 66th is dropped";
 }

@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
+#include "gte/gte.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/sprite/animation_resource.h"
 #include "qel_testkit/test_entry.h"
-#include "sprite_screen_entries.h"
-#include "sprite/global_addresses.h"
-#include "system/global_addresses.h"
-#include "gte/gte.h"
 #include "runtime/cells.h"
+#include "sprite/global_addresses.h"
+#include "sprite_screen_entries.h"
+#include "system/global_addresses.h"
 
 namespace sprite_screen_test {
 
@@ -104,9 +104,9 @@ struct Part {
 };
 inline std::ostream& operator<<(std::ostream& o, const Part& p) {
   return o << "{x " << p.x << " y " << p.y << " u " << int{p.u} << " v " << int{p.v} << " w "
-           << int{p.w} << " h " << int{p.h} << " +w " << int{p.extra_w} << " +h "
-           << int{p.extra_h} << std::hex << " tpage " << p.tpage << " clut " << p.clut
-           << " colour " << p.colour << " flags " << p.flags << std::dec << "}";
+           << int{p.w} << " h " << int{p.h} << " +w " << int{p.extra_w} << " +h " << int{p.extra_h}
+           << std::hex << " tpage " << p.tpage << " clut " << p.clut << " colour " << p.colour
+           << " flags " << p.flags << std::dec << "}";
 }
 
 // One queued upload: its rectangle and pixels.
@@ -193,16 +193,15 @@ class SpriteScreenTest : public qel_testkit::ModuleTest {
   }
   Part part(u32 sprite, u32 k) const {
     const u32 p = parts(sprite) + 24 * k;
-    return {shalf(p),          shalf(p + 2),      byte(p + 4),        byte(p + 5),
-            byte(p + 6),       byte(p + 7),       byte(p + 8),        byte(p + 9),
-            half(p + 10),      half(p + 12),      word(p + 16),       word(p + 20)};
+    return {shalf(p),    shalf(p + 2), byte(p + 4),  byte(p + 5),  byte(p + 6),  byte(p + 7),
+            byte(p + 8), byte(p + 9),  half(p + 10), half(p + 12), word(p + 16), word(p + 20)};
   }
   void set_part(u32 sprite, u32 k, const Part& q) {
     const u32 p = parts(sprite) + 24 * k;
     set_half(p, static_cast<u16>(q.x));
     set_half(p + 2, static_cast<u16>(q.y));
-    for (const auto& [o, v] : {std::pair{4u, q.u}, {5u, q.v}, {6u, q.w}, {7u, q.h},
-                               {8u, q.extra_w}, {9u, q.extra_h}}) {
+    for (const auto& [o, v] :
+         {std::pair{4u, q.u}, {5u, q.v}, {6u, q.w}, {7u, q.h}, {8u, q.extra_w}, {9u, q.extra_h}}) {
       set_byte(p + o, v);
     }
     set_half(p + 10, q.tpage);
@@ -240,9 +239,8 @@ class SpriteScreenTest : public qel_testkit::ModuleTest {
   std::vector<u32> chain(u32 at_entry) const {
     std::vector<u32> out;
     const u32 next_entry = at_entry - 4;
-    for (u32 p = word(at_entry) & kTerminator;
-         p != kTerminator && p != (kOtEnd & kTerminator) && (p | 0x80000000) != next_entry &&
-         out.size() < 300;
+    for (u32 p = word(at_entry) & kTerminator; p != kTerminator && p != (kOtEnd & kTerminator) &&
+                                               (p | 0x80000000) != next_entry && out.size() < 300;
          p = word(p | 0x80000000) & kTerminator) {
       out.push_back(p | 0x80000000);
     }

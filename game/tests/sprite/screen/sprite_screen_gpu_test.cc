@@ -9,11 +9,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "field/global_addresses.h"
+#include "hooks/global_addresses.h"
 #include "qel_core/runtime/presentation.h"
 #include "sprite_screen_fixture.h"
 #include "tests/gte/gte/gte_reference.h"
-#include "field/global_addresses.h"
-#include "hooks/global_addresses.h"
 
 namespace sprite_screen_test {
 namespace sprite_screen_gpu_test {
@@ -72,11 +72,21 @@ class Screen : public SpriteScreenTest {
       }
     }
     put(kCheckerTable, t);
-    std::vector<u8> d = {0x01, 0x80 | 8 << 1, 4, 0,          // head, frame 1 at 4
-                         3, 0, 0, 16, 0, 0, 0, 0, 0, 0,      // 3 parts, cells below
-                         0x00, 0xF8, 0xF0,                   // part 0, group 4
-                         0xF1, 3, 0xFE, 64, 0x00, 0x00, 0xF0,  // group 1, turned 1024
-                         0xC3, 0x00, 8, 0xF0};               // group 3
+    std::vector<u8> d = {0x01, 0x80 | 8 << 1,
+                         4,    0,  // head, frame 1 at 4
+                         3,    0,
+                         0,    16,
+                         0,    0,
+                         0,    0,
+                         0,    0,  // 3 parts, cells below
+                         0x00, 0xF8,
+                         0xF0,  // part 0, group 4
+                         0xF1, 3,
+                         0xFE, 64,
+                         0x00, 0x00,
+                         0xF0,  // group 1, turned 1024
+                         0xC3, 0x00,
+                         8,    0xF0};  // group 3
     const u32 dcell = static_cast<u32>(d.size());
     d.insert(d.end(), {0x00, 0, 0, 16, 16});
     for (u32 k = 0; k < 3; ++k) d[8 + 2 * k] = static_cast<u8>(dcell);
@@ -185,8 +195,8 @@ TEST_F(Screen, ACheckerboardSpriteFacingTheCameraShowsPixelForPixelWithItsShadow
   finish_frame();
   // The cell went to (512, 0) over its black fill, the palette to (0, 480).
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(pixel(i, 480), kColours[i]);
-  EXPECT_EQ(pixel(512, 0), checker(0, 0) | checker(1, 0) << 4 | checker(2, 0) << 8 |
-                              checker(3, 0) << 12);
+  EXPECT_EQ(pixel(512, 0),
+            checker(0, 0) | checker(1, 0) << 4 | checker(2, 0) << 8 | checker(3, 0) << 12);
   // Picture: x 152..167, y 104..119, one texel a pixel.
   for (u32 y = 0; y < 16; ++y) {
     for (u32 x = 0; x < 16; ++x) {
@@ -223,8 +233,8 @@ TEST_F(Screen, EveryQuadOfAFrameFollowsTheDrawingRules) {
   const u32 a = checker_sprite(-60, 0, 0);
   const u32 b = directory_sprite(40, 1);
   const u32 c = checker_sprite(80, 0, 2);
-  set_render_bits(b, 1u << 3 | 1u << 4, true);         // both flips
-  set_render_bits(b, 1u << (8 + 3), true);              // group 3 hidden
+  set_render_bits(b, 1u << 3 | 1u << 4, true);                             // both flips
+  set_render_bits(b, 1u << (8 + 3), true);                                 // group 3 hidden
   set(b + off::kRender, (word(b + off::kRender) & ~(7u << 5)) | 1u << 5);  // blend 1
   for (const u32 s : {a, b, c}) call(kRequestFrame, {s, 1});
   call(kBuildPending);
@@ -288,8 +298,8 @@ constexpr u32 kDescriptor = 0x80041800, kActor = 0x80041900;
 constexpr u32 kDescriptorInUse = 1u << 6;
 // The host's reveal settings of kind 1: a free viewer 100 units along z from the sprite, which
 // sees it from behind (mirrored), with a reach that makes the settings count.
-const qel_gpu::trace::Reveals kViewerBehind{.kind = 1, .viewpoint = {0, 100}, .reach = 0x00200020,
-                                            .around = 2};
+const qel_gpu::trace::Reveals kViewerBehind{
+    .kind = 1, .viewpoint = {0, 100}, .reach = 0x00200020, .around = 2};
 
 // A scene of its own, so that two runs can be compared.
 class FieldSpriteScene : public Screen {
@@ -302,10 +312,9 @@ class FieldSpriteScene : public Screen {
     auto& gpu = hosted.gpu;
     imports.on("present", [this](const auto& call, auto& memory) {
       if (call.args.size() < 3) return qel_core::module::ImportResult::trap();
-      const auto done = qel_core::presentation::present(store_, &hosted.gpu, memory,
-                                                        call.args[0], call.args[1], call.args[2]);
-      return done ? qel_core::module::ImportResult::done()
-                  : qel_core::module::ImportResult::trap();
+      const auto done = qel_core::presentation::present(store_, &hosted.gpu, memory, call.args[0],
+                                                        call.args[1], call.args[2]);
+      return done ? qel_core::module::ImportResult::done() : qel_core::module::ImportResult::trap();
     });
     gpu.set_trace(true);
     gpu.set_reveals(reveals);
@@ -399,12 +408,12 @@ TEST(FieldSprites, OneSeenByTheHostsViewerCarriesItsFacingAlternativeIntoTheTrac
   const qel_gpu::trace::Trace unseen = plain.draw(std::nullopt);
 
   const auto drawn = traced_primitives(seen);
-  const auto carrying = std::find_if(drawn.begin(), drawn.end(),
-                                     [](const auto& p) { return p.facing != nullptr; });
+  const auto carrying =
+      std::find_if(drawn.begin(), drawn.end(), [](const auto& p) { return p.facing != nullptr; });
   ASSERT_NE(carrying, drawn.end());
-  EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(),
-                          [](const auto& p) { return p.facing != nullptr; }),
-            1);
+  EXPECT_EQ(
+      std::count_if(drawn.begin(), drawn.end(), [](const auto& p) { return p.facing != nullptr; }),
+      1);
   const qel_gpu::trace::SpriteFacing& facing = *carrying->facing;
   ASSERT_EQ(facing.parts.size(), 1u) << "the checkerboard frame's one part";
   const qel_gpu::trace::SpriteFacingPart& part = facing.parts[0];

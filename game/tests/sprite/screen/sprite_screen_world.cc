@@ -3,8 +3,8 @@
 // reaches (they stop the game); every other routine the sprites reach is the game program's own
 // or a stand-in that stops the game.
 #include "sprite/sprite.h"
-#include "tests/shared/module/console_capture.h"
 #include "sprite_screen_entries.h"
+#include "tests/shared/module/console_capture.h"
 
 using namespace sprite_screen_test;
 

@@ -25,8 +25,17 @@ class Shadows : public SpriteScreenTest {
   }
   void set_parts(u32 flags, u32 count = 1) {
     for (u32 k = 0; k < count; ++k) {
-      set_part(sprite, k, {.x = -8, .y = -16, .u = 16, .v = 32, .w = 16, .h = 16, .tpage = 0x10A,
-                           .clut = 0x7804, .colour = 0x2D808080, .flags = flags + k});
+      set_part(sprite, k,
+               {.x = -8,
+                .y = -16,
+                .u = 16,
+                .v = 32,
+                .w = 16,
+                .h = 16,
+                .tpage = 0x10A,
+                .clut = 0x7804,
+                .colour = 0x2D808080,
+                .flags = flags + k});
     }
     set_part_count(sprite, count);
   }
@@ -71,8 +80,17 @@ TEST_F(Shadows, OddEdgeSumsLevelToTheirHalfTruncatedTowardZero) {
   for (const Case& c : {Case{0, 111, 119}, Case{-260, -148, -140}}) {
     call(kStartFill, {0});
     set_position(sprite, 0, 0, c.z);
-    set_part(sprite, 0, {.x = -8, .y = -16, .u = 16, .v = 32, .w = 8, .h = 16, .tpage = 0x10A,
-                         .clut = 0x7804, .colour = 0x2D808080, .flags = 0});
+    set_part(sprite, 0,
+             {.x = -8,
+              .y = -16,
+              .u = 16,
+              .v = 32,
+              .w = 8,
+              .h = 16,
+              .tpage = 0x10A,
+              .clut = 0x7804,
+              .colour = 0x2D808080,
+              .flags = 0});
     EXPECT_EQ(xy(shadow()),
               (std::vector<s16>{152, c.top, 160, c.top, 152, c.bottom, 160, c.bottom}))
         << c.z;

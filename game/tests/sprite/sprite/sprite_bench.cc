@@ -6,10 +6,10 @@
 #include <chrono>
 
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/sprite/animation_resource.h"
-#include "qel_testkit/bench_call.h"
 #include "sprite_entries.h"
 
 namespace {

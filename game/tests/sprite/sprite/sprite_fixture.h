@@ -10,17 +10,17 @@
 #include <initializer_list>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/sprite/animation_resource.h"
 #include "qel_testkit/test_entry.h"
-#include "sprite_entries.h"
-#include "sprite/global_addresses.h"
-#include "system/global_addresses.h"
 #include "runtime/cells.h"
+#include "sprite/global_addresses.h"
+#include "sprite_entries.h"
+#include "system/global_addresses.h"
 
 namespace sprite_test {
 

@@ -1,7 +1,7 @@
 // The sprite record: the block sprite_create lays out, construction in and out of battle, the
 // defaults, the buffers and their freeing, and the setters.
-#include "tests/shared/host/heap_blocks.h"
 #include "sprite_fixture.h"
+#include "tests/shared/host/heap_blocks.h"
 
 namespace sprite_test {
 namespace {

@@ -5,8 +5,8 @@
 #include "dispatch/routines.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"
-#include "tests/shared/module/console_capture.h"
 #include "sprite_entries.h"
+#include "tests/shared/module/console_capture.h"
 
 using namespace sprite_test;
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "qel_testkit/lzss.h"
-#include "sprite_tasks_fixture.h"
 #include "sprite/global_addresses.h"
+#include "sprite_tasks_fixture.h"
 #include "system/global_addresses.h"
 
 namespace sprite_tasks_test {
@@ -53,9 +53,9 @@ class Sheets : public SpriteTasksTest {
       set_half(at + 2, 0xBEEF);
       u32 p = at + 4;
       for (const Part& q : cells[n]) {
-        const u16 halves[] = {q.u, q.v, u16(q.w), u16(q.h), u16(q.x), u16(q.y), 0xAAAA, 0xAAAA,
-                              u16(q.mode), u16(q.clut_x), u16(q.clut_y), u16(q.page_x),
-                              u16(q.page_y)};
+        const u16 halves[] = {
+            q.u,    q.v,         u16(q.w),      u16(q.h),      u16(q.x),      u16(q.y),     0xAAAA,
+            0xAAAA, u16(q.mode), u16(q.clut_x), u16(q.clut_y), u16(q.page_x), u16(q.page_y)};
         for (u32 i = 0; i < 13; ++i) set_half(p + 2 * i, halves[i]);
         set_byte(p + 26, q.mirror_x);
         set_byte(p + 27, q.mirror_y);
@@ -97,12 +97,11 @@ TEST_F(Sheets, AScaledPartIsTheQuadOfTheHandTable) {
   p.u = 32, p.v = 40, p.x = 3, p.y = 4;
   sheet({{p}});
   EXPECT_EQ(scaled(0, 100, 50, 4096), 1u);
-  const u32 expected[10] = {
-      0x09000000, 0x2D000000,
-      103 | 54u << 16, 32 | 40 << 8 | 0x7810u << 16,
-      119 | 54u << 16, 48 | 40 << 8 | 0x9Au << 16,
-      103 | 62u << 16, 32 | 48 << 8,
-      119 | 62u << 16, 48 | 48 << 8};
+  const u32 expected[10] = {0x09000000,      0x2D000000,
+                            103 | 54u << 16, 32 | 40 << 8 | 0x7810u << 16,
+                            119 | 54u << 16, 48 | 40 << 8 | 0x9Au << 16,
+                            103 | 62u << 16, 32 | 48 << 8,
+                            119 | 62u << 16, 48 | 48 << 8};
   for (u32 i = 0; i < 10; ++i) EXPECT_EQ(word(kArea + 4 * i), expected[i]) << "word " << i;
 }
 
@@ -110,7 +109,9 @@ TEST_F(Sheets, ScalingScalesOffsetsAndSizesTowardZero) {
   const struct {
     u32 scale;
     s16 x0, x1, y0, y2;
-  } cases[] = {{4096, 103, 119, 54, 62}, {2048, 101, 109, 52, 56}, {8192, 106, 138, 58, 74},
+  } cases[] = {{4096, 103, 119, 54, 62},
+               {2048, 101, 109, 52, 56},
+               {8192, 106, 138, 58, 74},
                {1000, 100, 103, 50, 51}};
   Part p;
   p.x = 3, p.y = 4;
@@ -355,8 +356,8 @@ TEST_F(Sheets, NoImagesUploadNothing) {
 TEST_F(Sheets, ThePauseImageIsUnpackedAndUploadedAtColumn136) {
   call(kGpuStart, {160, 120, 256});
   // One image record of kind 0x1100, 8 x 2 pixels at (4, 1) of the placement.
-  std::vector<u8> list = {1, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x11, 0, 0, 0, 0, 0, 0, 4, 0, 1, 0,
-                          8, 0, 2, 0};
+  std::vector<u8> list = {1, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x11, 0, 0,
+                          0, 0, 0, 0, 4, 0, 1, 0, 8,    0,    2, 0};
   for (u32 i = 0; i < 16; ++i) list.insert(list.end(), {0x34, 0x12});
   set_bytes(kPauseImage, qel_testkit::lzss::pack(list));
   call(kUploadPause, {300});

@@ -111,7 +111,7 @@ TEST_F(Draw, ANegativeDepthOverflowGivesDepthZeroAndNoDrawing) {
   set_half(sprite(task) + off::kDepthBias, 50);
   call(kSetViewMatrix, {identity_view(0, 0, 1)});
   set(kGteControl + 4 * 27, static_cast<u32>(-32768));  // DQA
-  set(kGteControl + 4 * 28, 0);                          // DQB
+  set(kGteControl + 4 * 28, 0);                         // DQB
   draw(task);
   EXPECT_EQ(depth(task), 0);
   EXPECT_TRUE(used_entries().empty());
@@ -206,7 +206,9 @@ TEST_F(Draw, ALitTmdWithItsOwnLightSetsTheLightMatrices) {
     EXPECT_EQ(half(kLightColour + 6 * row + 2), 7 + 3 * row + 1) << "other columns kept";
   }
   // The light matrix: the direction matrix times the renderer's turn (its own light unturned).
-  const auto pair = [](s16 a, s16 b) { return static_cast<u32>(u16(a)) | static_cast<u32>(u16(b)) << 16; };
+  const auto pair = [](s16 a, s16 b) {
+    return static_cast<u32>(u16(a)) | static_cast<u32>(u16(b)) << 16;
+  };
   EXPECT_EQ(control(8), pair(200, -100));
   EXPECT_EQ(control(9), pair(300, -500));
   EXPECT_EQ(control(10), pair(400, -600));
@@ -318,7 +320,8 @@ TEST_F(Draw, ASizedTileIsCentredOnItsProjectedPoint) {
     u16 height;
     s32 z;
     s16 x, y, size;
-  } cases[] = {{3, 0, 169, 124, 3}, {8, 0, 166, 121, 8}, {0, 0, 170, 125, 1}, {3, 30000, 160, 120, 1}};
+  } cases[] = {
+      {3, 0, 169, 124, 3}, {8, 0, 166, 121, 8}, {0, 0, 170, 125, 1}, {3, 30000, 160, 120, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "height " << c.height << " z " << c.z);
     clear_ot();

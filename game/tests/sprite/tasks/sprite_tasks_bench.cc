@@ -59,9 +59,10 @@ struct World {
     w16(game_globals::gpu_max_height, 512);
     w32(game_globals::gpu_ot_end, 0x00FFFFFF);
     w32(game_globals::field_model_ot_depth_shift, 2);  // the depth shift
-    const u32 handlers[16] = {0, 0, 0, 0, 0, 0x80025258, 0x80025258, 0,
-                              0x8002541C, 0x80025544, 0, 0, 0, 0, 0, 0};
-    for (u32 k = 0; k < 16; ++k) w32(kDrawCallbacks + 4 * k, handlers[k] ? handlers[k] : 0x80025710);
+    const u32 handlers[16] = {0,          0,          0, 0, 0, 0x80025258, 0x80025258, 0,
+                              0x8002541C, 0x80025544, 0, 0, 0, 0,          0,          0};
+    for (u32 k = 0; k < 16; ++k)
+      w32(kDrawCallbacks + 4 * k, handlers[k] ? handlers[k] : 0x80025710);
     // The shared and effect image records draw from a frame table of two parts.
     w32(kSharedSource, kSource);
     w32(kEffectSource, kSource);
@@ -72,8 +73,8 @@ struct World {
     const u32 matrix[8] = {4096, 0, 4096, 0, 4096, 0, 0, 600};
     for (u32 w = 0; w < 8; ++w) w32(kMatrix + 4 * w, matrix[w]);
     if (!call(kInitDigests) || !call(kHeapInit) || !call(kGpuStart, {160, 120, 256}) ||
-        !call(kSetViewMatrix, {kMatrix}) || !call(kSetOt, {kOt}) ||
-        !call(kClearOt, {kOt, 4096}) || !call(kAllocQueues, {32768})) {
+        !call(kSetViewMatrix, {kMatrix}) || !call(kSetOt, {kOt}) || !call(kClearOt, {kOt, 4096}) ||
+        !call(kAllocQueues, {32768})) {
       return;
     }
     for (u32 i = 0; i < kTasks; ++i) {
@@ -90,7 +91,7 @@ struct World {
     if (!call(kTaskCreate, {kind, variant, kSource, 0, 0}, &task)) return false;
     const u32 s = task + 56;
     w32(s + 64, kind << 13 | (variant ? 2u << 2 : 0));  // kind, and two parts
-    w32(s + 60, variant | 1u << 26);                     // sides, no ground
+    w32(s + 60, variant | 1u << 26);                    // sides, no ground
     if (!call(kInitByKind, {task})) return false;
     w32(s + 0, ((i % 20) * 16 - 160) << 16);
     w32(s + 4, ((i / 20) * 16 - 80) << 16);
@@ -121,8 +122,8 @@ struct World {
     w16(cell, kCellParts);
     for (u32 k = 0; k < kCellParts; ++k) {
       const u32 p = cell + 4 + 28 * k;
-      const u32 halves[13] = {16 * (k % 8), 8 * (k / 8), 16, 8, 16 * (k % 8), 8 * (k / 8), 0, 0,
-                              1, 256, 480, 640, 256};
+      const u32 halves[13] = {
+          16 * (k % 8), 8 * (k / 8), 16, 8, 16 * (k % 8), 8 * (k / 8), 0, 0, 1, 256, 480, 640, 256};
       for (u32 h = 0; h < 13; ++h) w16(p + 2 * h, halves[h]);
       w16(p + 26, k % 3 == 0 ? 1 : 0);
     }

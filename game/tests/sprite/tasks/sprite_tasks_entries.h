@@ -21,23 +21,23 @@ enum Entry : unsigned {
   kSync,
   kRunUploads,
   kBuildPending,
-  kTaskAlloc,     // owner, extra
-  kTaskCreate,    // kind, variant, source, extra, owner
-  kCreateChild,   // parent, header, source
-  kInitByKind,    // task
-  kRenderKind,    // kind
-  kCallRow,       // code address, task or node: through the one-argument dispatcher
+  kTaskAlloc,    // owner, extra
+  kTaskCreate,   // kind, variant, source, extra, owner
+  kCreateChild,  // parent, header, source
+  kInitByKind,   // task
+  kRenderKind,   // kind
+  kCallRow,      // code address, task or node: through the one-argument dispatcher
   kRunMainList,
   kRunDrawList,
-  kDrawScaled,    // sheet, cell, area, buffer, x, y, scale
-  kDrawFlip,      // sheet, cell, area, buffer, x, y
-  kDrawRotated,   // sheet, cell, area, buffer, x, y, scale x, scale y, angle
-  kFillParts,     // sheet, cell, parts, x, y
-  kGetTexture,    // sheet, cell, out1 .. out6
+  kDrawScaled,        // sheet, cell, area, buffer, x, y, scale
+  kDrawFlip,          // sheet, cell, area, buffer, x, y
+  kDrawRotated,       // sheet, cell, area, buffer, x, y, scale x, scale y, angle
+  kFillParts,         // sheet, cell, parts, x, y
+  kGetTexture,        // sheet, cell, out1 .. out6
   kUploadSideBySide,  // list, x, y
   kUploadPause,       // y
-  kEffectFrame,  // task list, count: one frame of effect tasks updated and drawn
-  kListsFrame,   // queue index: the queue started, the table cleared, both task lists run
+  kEffectFrame,       // task list, count: one frame of effect tasks updated and drawn
+  kListsFrame,        // queue index: the queue started, the table cleared, both task lists run
   kNothing,
 };
 

@@ -7,14 +7,14 @@
 #include <ostream>
 #include <vector>
 
+#include "field/global_addresses.h"
+#include "gte/gte.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/sprite/animation_resource.h"
-#include "tests/sprite/shared/host/sprite_suite_host.h"
-#include "sprite_tasks_entries.h"
-#include "field/global_addresses.h"
 #include "sprite/global_addresses.h"
+#include "sprite_tasks_entries.h"
 #include "system/global_addresses.h"
-#include "gte/gte.h"
+#include "tests/sprite/shared/host/sprite_suite_host.h"
 
 namespace sprite_tasks_test {
 

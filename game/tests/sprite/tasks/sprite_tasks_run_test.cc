@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <map>
 
-#include "sprite_tasks_fixture.h"
 #include "heap_ledger.h"
+#include "sprite_tasks_fixture.h"
 
 namespace sprite_tasks_test {
 namespace sprite_tasks_run_test {

@@ -116,34 +116,34 @@ TEST_F(Children, AChildCarriesTheRowsOfItsParent) {
   EXPECT_EQ(word(task + off::kOwner), parent_task);
   EXPECT_NE(word(task + off::kLink) & 1u << 29, 0u);
   EXPECT_NE(word(parent + off::kB0) & 1u << 11, 0u) << "the parent's has-children bit";
-  EXPECT_EQ(kind(task), 14u);                                           // a
-  EXPECT_EQ(word(c + off::kRender) & 3, 1u);                            // b
-  EXPECT_EQ((word(c + off::kFlags) >> 8) & 0x1F, 5u);                   // c
-  EXPECT_EQ(word(c + off::kRender) & 0xFF18, 0xA5u << 8 | 0x18);        // d
-  EXPECT_NE(word(c + off::kFlags) & 1u << 18, 0u);                      // e
-  EXPECT_EQ(word(c + off::kRender) & (1u << 2 | 1u << 26), 1u << 26);   // f
-  EXPECT_EQ(word(c + off::kSpeed), 0x77u);                              // g
+  EXPECT_EQ(kind(task), 14u);                                          // a
+  EXPECT_EQ(word(c + off::kRender) & 3, 1u);                           // b
+  EXPECT_EQ((word(c + off::kFlags) >> 8) & 0x1F, 5u);                  // c
+  EXPECT_EQ(word(c + off::kRender) & 0xFF18, 0xA5u << 8 | 0x18);       // d
+  EXPECT_NE(word(c + off::kFlags) & 1u << 18, 0u);                     // e
+  EXPECT_EQ(word(c + off::kRender) & (1u << 2 | 1u << 26), 1u << 26);  // f
+  EXPECT_EQ(word(c + off::kSpeed), 0x77u);                             // g
   EXPECT_EQ(half(c + off::kDirection), 0x123);
   EXPECT_EQ(half(c + off::kScale), 0x0900);
-  EXPECT_EQ(half(c + off::kRate), 0u) << "no shared rate";              // h
-  EXPECT_EQ(word(c + off::kMotion) & 3, 2u);                            // i
+  EXPECT_EQ(half(c + off::kRate), 0u) << "no shared rate";  // h
+  EXPECT_EQ(word(c + off::kMotion) & 3, 2u);                // i
   EXPECT_EQ(word(c + off::kFrameBits) >> 30, 2u);
   EXPECT_EQ(word(c + off::kMotion) & (1u << 6 | 0xFFFu << 7), 1u << 6 | 0x123u << 7);  // k
-  EXPECT_EQ(word(c + off::kFrameBits) & 1, 0u);                         // l
-  EXPECT_NE(word(c + off::kMotion) & 1u << 2, 0u);                      // m
-  EXPECT_EQ(word(c + off::kSequencer), 0x80031400u);                    // n
-  EXPECT_EQ(word(c + off::kParent), parent);                            // o
-  EXPECT_EQ(word(c + off::kResourceBlock), 0x80031000u);                // p
+  EXPECT_EQ(word(c + off::kFrameBits) & 1, 0u);                                        // l
+  EXPECT_NE(word(c + off::kMotion) & 1u << 2, 0u);                                     // m
+  EXPECT_EQ(word(c + off::kSequencer), 0x80031400u);                                   // n
+  EXPECT_EQ(word(c + off::kParent), parent);                                           // o
+  EXPECT_EQ(word(c + off::kResourceBlock), 0x80031000u);                               // p
   EXPECT_EQ(word(c + off::kAnimations), 0x80031100u);
   EXPECT_EQ(word(c + off::kPartner), 0x80031200u);
-  EXPECT_EQ(half(c + off::kGravityScale), 0x0800);                      // q
+  EXPECT_EQ(half(c + off::kGravityScale), 0x0800);  // q
   EXPECT_EQ(word(c + off::kSoundBank), 0x80031300u);
-  EXPECT_EQ(byte(c + off::kParentAnimation), 0x2Au);                    // r
-  EXPECT_EQ(word(c + off::kGroundTriangle), 99u);                       // s
-  EXPECT_EQ(word(c + off::kX), 0x00110000u);                            // t
+  EXPECT_EQ(byte(c + off::kParentAnimation), 0x2Au);  // r
+  EXPECT_EQ(word(c + off::kGroundTriangle), 99u);     // s
+  EXPECT_EQ(word(c + off::kX), 0x00110000u);          // t
   EXPECT_EQ(word(c + off::kZ), 0x00330000u);
   EXPECT_EQ(word(c + off::kSpeedY), 0x55u);
-  for (u32 i = 0; i < 6; ++i) {                                         // u
+  for (u32 i = 0; i < 6; ++i) {  // u
     EXPECT_EQ(half(renderer(task) + 2 * i), 0x100 + i) << "angle or scale " << i;
   }
   EXPECT_EQ(word(c + off::kScript), header(0, 14, 0, true) + 8) << "the header applied";

@@ -7,9 +7,9 @@
 #include "models/models.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"
+#include "sprite_tasks_entries.h"
 #include "system/task.h"
 #include "tests/shared/module/console_capture.h"
-#include "sprite_tasks_entries.h"
 
 using namespace sprite_tasks_test;
 
@@ -27,7 +27,9 @@ void log_call(u32 tag, const u32 (&words)[kCallWords - 1]) {
 
 u32 control_word(u32 n) { return static_cast<u32>(gte::control(n)); }
 // The screen offset's whole parts: x in the low half, y in the high half.
-u32 screen_offset() { return (control_word(gte::OFX) >> 16 & 0xFFFF) | (control_word(gte::OFY) >> 16) << 16; }
+u32 screen_offset() {
+  return (control_word(gte::OFX) >> 16 & 0xFFFF) | (control_word(gte::OFY) >> 16) << 16;
+}
 
 }  // namespace
 
@@ -35,8 +37,8 @@ extern "C" {
 
 void battle_camera_register_sprite(u32 task) {
   const Sprite& s = sprite::sprite_at(folded<Task>(task).data);
-  log_call(kCallRegister, {task, static_cast<u32>(s.x), static_cast<u32>(s.y),
-                           static_cast<u32>(s.z), 0, 0, 0});
+  log_call(kCallRegister,
+           {task, static_cast<u32>(s.x), static_cast<u32>(s.y), static_cast<u32>(s.z), 0, 0, 0});
   if (at<u32>(kRegisterEnds) != 0) {
     Sprite& t = sprite::sprite_at(folded<Task>(task).data);
     t.countdown = 0;

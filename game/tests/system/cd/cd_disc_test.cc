@@ -77,7 +77,8 @@ Waited read_then_wait(u32 next, u32 entry) {
   disc.host.others.clear();
   disc.host.commands.clear();
   disc.host.on_step = [&] {
-    for (const auto& raised : disc.host.pending) w.raised.emplace_back(disc.host.cycle, raised.kind);
+    for (const auto& raised : disc.host.pending)
+      w.raised.emplace_back(disc.host.cycle, raised.kind);
   };
   const double start = thread_seconds();
   const auto ran = disc.run(entry);
@@ -100,8 +101,7 @@ Waited read_then_wait(u32 next, u32 entry) {
 TEST(CdDiscWait, AReadWaitedOnEndsAsUnderAPlainSpinForFarLessHostTime) {
   const struct {
     u32 plain, settled;
-  } waits[] = {{kSyncReadsPassByPass, kSyncReads},
-               {kWaitForDiscIdlePassByPass, kWaitForDiscIdle}};
+  } waits[] = {{kSyncReadsPassByPass, kSyncReads}, {kWaitForDiscIdlePassByPass, kWaitForDiscIdle}};
   for (const auto& wait : waits) {
     for (const u32 next : {0u, 2u}) {
       const Waited plain = read_then_wait(next, wait.plain);
@@ -118,9 +118,9 @@ TEST(CdDiscWait, AReadWaitedOnEndsAsUnderAPlainSpinForFarLessHostTime) {
       EXPECT_EQ(settled.poll_count, plain.poll_count);
       EXPECT_EQ(settled.wait_count, plain.wait_count);
       EXPECT_TRUE(settled.ram == plain.ram) << wait.settled << " " << next;
-      EXPECT_LT(settled.seconds * 4, plain.seconds) << wait.settled << " " << next << ": "
-                                                    << settled.seconds << " s against "
-                                                    << plain.seconds << " s";
+      EXPECT_LT(settled.seconds * 4, plain.seconds)
+          << wait.settled << " " << next << ": " << settled.seconds << " s against "
+          << plain.seconds << " s";
     }
   }
 }

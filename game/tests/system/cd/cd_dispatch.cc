@@ -1,11 +1,11 @@
 // The CD test modules' dispatch of the CD library's callbacks and the stream ring's routines;
 // a code address in the recording range logs its call, one the module's world does not take
 // stops the game as unmapped.
+#include "cd_log.h"
 #include "dispatch/dispatchers.h"
 #include "runtime/imports.h"
 #include "runtime/not_yet_built.h"
 #include "system/cd.h"
-#include "cd_log.h"
 
 using namespace cd_test;
 

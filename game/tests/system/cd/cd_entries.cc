@@ -1,12 +1,12 @@
 // The CD test module's entry: one case per routine under test. A fourth argument, where a
 // routine takes one, comes from the word at kExtraArgument.
+#include "cd_log.h"
 #include "mode/mode.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/cd.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "cd_log.h"
 
 namespace {
 

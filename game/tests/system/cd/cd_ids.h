@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "system/cd.h"
-#include "runtime/global_addresses.h"
-#include "system/global_addresses.h"
 #include "runtime/cells.h"
+#include "runtime/global_addresses.h"
+#include "system/cd.h"
+#include "system/global_addresses.h"
 
 namespace cd_test {
 

@@ -1,12 +1,12 @@
 // The CD test module's world: logging stand-ins for the graphics and console routines of the
 // read error screen and the streamed image loader.
+#include "cd_log.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"
 #include "system/cd.h"
-#include "cd_log.h"
 
 using namespace cd_test;
 

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "cd_ids.h"
-#include "tests/shared/host/disc_host.h"
 #include "runtime/cells.h"
+#include "tests/shared/host/disc_host.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "runtime/global_addresses.h"
 #include "runtime/cells.h"
+#include "runtime/global_addresses.h"
 
 namespace gamelib_test {
 

@@ -4,8 +4,8 @@
 
 #include "gamelib_fixture.h"
 #include "mode/global_addresses.h"
-#include "system/global_addresses.h"
 #include "runtime/cells.h"
+#include "system/global_addresses.h"
 
 namespace gamelib_test {
 namespace {

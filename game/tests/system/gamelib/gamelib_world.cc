@@ -2,6 +2,7 @@
 // the pad's vertical-blank callback and test routines, and the few kernel neighbours the heap and
 // interrupts reach.
 #include "dispatch/dispatchers.h"
+#include "gamelib_entries.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
@@ -9,7 +10,6 @@
 #include "system/pad.h"
 #include "system/system.h"
 #include "system/task.h"
-#include "gamelib_entries.h"
 
 using namespace gamelib_test;
 

@@ -1,11 +1,11 @@
 // The graphics-library test module's entry: one case per routine under test, its arguments
 // taken from the argument words the host wrote.
+#include "gpulib_ids.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/console.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "gpulib_ids.h"
 
 using namespace gpulib_test;
 

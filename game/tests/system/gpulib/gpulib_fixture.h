@@ -15,9 +15,9 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "runtime/cells.h"
 #include "runtime/global_addresses.h"
 #include "system/global_addresses.h"
-#include "runtime/cells.h"
 
 namespace gpulib_test {
 

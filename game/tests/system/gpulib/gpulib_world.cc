@@ -2,6 +2,7 @@
 // and logging doubles for the subsystems it reaches (text unpacking, panorama drawing, modes).
 #include "dialogue/dialogue.h"
 #include "dispatch/dispatchers.h"
+#include "gpulib_ids.h"
 #include "hooks/reveals.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"
@@ -10,7 +11,6 @@
 #include "system/console.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "gpulib_ids.h"
 
 using namespace gpulib_test;
 

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "field/global_addresses.h"
+#include "gte/gte.h"
+#include "models/global_addresses.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/devices/mdec.h"
 #include "qel_core/runtime/services.h"
@@ -21,12 +24,9 @@
 #include "qel_render_testkit/vram.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/test_entry.h"
+#include "system/global_addresses.h"
 #include "tests/gte/gte/gte_reference.h"
 #include "trace_ids.h"
-#include "field/global_addresses.h"
-#include "models/global_addresses.h"
-#include "system/global_addresses.h"
-#include "gte/gte.h"
 
 namespace trace_test {
 namespace {
@@ -37,8 +37,8 @@ using qel_gpu::trace::Primitive;
 using qel_gpu::trace::TraceOp;
 
 constexpr u32 kSuspensionLimit = 10'000;
-constexpr u32 kRecords = 0x70000000;   // the projection ring: count, kind word, owner word
-constexpr u32 kGte = gte::kData;       // the coprocessor's 64 registers
+constexpr u32 kRecords = 0x70000000;  // the projection ring: count, kind word, owner word
+constexpr u32 kGte = gte::kData;      // the coprocessor's 64 registers
 constexpr u32 kOtEnd = game_globals::gpu_ot_end;  // the library's terminating packet
 constexpr u32 kMaxWidth =
     game_globals::gpu_max_width;  // the transfer limits the GPU reset leaves, s16 each
@@ -454,7 +454,10 @@ class TraceMovieTest : public qel_render_testkit::LavapipeTest {
   }
 
   static qel_gpu::DisplayInfo display() {
-    return {.width = kMovieWidth, .height = kMovieHeight, .x = kMovieX, .enabled = true,
+    return {.width = kMovieWidth,
+            .height = kMovieHeight,
+            .x = kMovieX,
+            .enabled = true,
             .depth24 = true};
   }
 };

@@ -6,8 +6,8 @@
 // was.
 #include <string>
 
-#include "worldmap_clouds_frame.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_clouds_frame.h"
 
 namespace worldmap_clouds_test {
 namespace worldmap_clouds_cases_test {

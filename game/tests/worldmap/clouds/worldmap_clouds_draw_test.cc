@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "worldmap_clouds_frame.h"
 #include "tests/worldmap/ground/worldmap_ground_fixture.h"
+#include "worldmap_clouds_frame.h"
 
 namespace worldmap_clouds_test {
 namespace {

@@ -1,8 +1,8 @@
 // The world-map clouds test module's entry: the clouds' routines as the mode and the frame
 // drawers call them, over a heap that notes its calls.
 #include "system/system.h"
-#include "worldmap_clouds_ids.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_clouds_ids.h"
 
 using namespace worldmap_clouds_test;
 

@@ -9,15 +9,15 @@
 #include <optional>
 #include <string>
 
-#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/cloud_tables.h"
 #include "qel_testkit/worldmap/overlay.h"
-#include "worldmap_clouds_ids.h"
 #include "system/global_addresses.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_clouds_ids.h"
 
 namespace worldmap_clouds_test {
 

@@ -10,9 +10,9 @@
 #include <random>
 
 #include "qel_gpu_reference/commands.h"
-#include "worldmap_clouds_frame.h"
-#include "tests/worldmap/ground/worldmap_ground_fixture.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "tests/worldmap/ground/worldmap_ground_fixture.h"
+#include "worldmap_clouds_frame.h"
 
 namespace worldmap_clouds_test {
 namespace worldmap_clouds_picture_test {

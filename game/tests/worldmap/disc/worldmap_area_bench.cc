@@ -23,7 +23,8 @@ struct BenchArea {
     if (error.empty() && !world.disc.run(kGraphicsReset)) error = "no graphics reset";
   }
   bool place() {
-    if (!world.disc.run(kPlaceImages, static_cast<u32>(terrain.size()), static_cast<u32>(image.size()))) {
+    if (!world.disc.run(kPlaceImages, static_cast<u32>(terrain.size()),
+                        static_cast<u32>(image.size()))) {
       return false;
     }
     auto memory = world.disc.module.memory();

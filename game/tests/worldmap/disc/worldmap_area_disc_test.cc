@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/shared/host/heap_blocks.h"
 #include "qel_testkit/worldmap/area_files.h"
 #include "qel_toolkit_testkit/golden.h"
+#include "tests/shared/host/heap_blocks.h"
+#include "tests/worldmap/shared/host/worldmap_fades_model.h"
 #include "tests/worldmap/shared/worldmap_area_ids.h"
 #include "worldmap_disc.h"
-#include "tests/worldmap/shared/host/worldmap_fades_model.h"
 
 namespace worldmap_disc_test {
 namespace worldmap_area_disc_test {
@@ -48,7 +48,9 @@ class WorldmapAreaDisc : public ::testing::Test {
   u32 word(u32 address) { return world.disc.word(address); }
   u16 half(u32 address) { return static_cast<u16>(word(address)); }
   Bytes bytes(u32 address, std::size_t n) { return world.disc.bytes(address, n); }
-  std::vector<u16> vram(u32 x, u32 y, u32 w, u32 h) { return cd_test::vram(world.disc.host.gpu, x, y, w, h); }
+  std::vector<u16> vram(u32 x, u32 y, u32 w, u32 h) {
+    return cd_test::vram(world.disc.host.gpu, x, y, w, h);
+  }
   std::vector<u32> used_blocks() {
     auto memory = world.disc.module.memory();
     return heap_test::used_blocks(memory);
@@ -64,7 +66,8 @@ TEST_F(WorldmapAreaDisc, AnAreaReadAndUploadedLeavesItsImagesItsFadesAndItsSecti
   run(kSyncReads, 0);
   const auto files = kit::area_files(area());
   const u32 packed[] = {word(L::kAreaData), word(L::kTerrainImage), word(L::kAreaImage)};
-  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(bytes(packed[k], files[k].size()), files[k]) << "file " << 201 + k;
+  for (u32 k = 0; k < 3; ++k)
+    EXPECT_EQ(bytes(packed[k], files[k].size()), files[k]) << "file " << 201 + k;
   const auto used_before = used_blocks();
 
   run(kUnpackAreaData);
@@ -88,12 +91,14 @@ TEST_F(WorldmapAreaDisc, AnAreaReadAndUploadedLeavesItsImagesItsFadesAndItsSecti
   const fades::Colour background = {40, 90, 160}, sky = {224, 245, 255};
   for (u32 v = 0; v < 32; ++v) {
     for (u32 bank = 0; bank < 2; ++bank) {
-      EXPECT_EQ(vram(0, 432 + 32 * bank + v, 256, 1), fades::faded_row(kit::terrain_palette(area(), bank), background, v, 32))
+      EXPECT_EQ(vram(0, 432 + 32 * bank + v, 256, 1),
+                fades::faded_row(kit::terrain_palette(area(), bank), background, v, 32))
           << "bank " << bank << ", level " << v;
     }
   }
   for (u32 v = 0; v < 15; ++v) {
-    EXPECT_EQ(vram(0, 496 + v, 256, 1), fades::faded_row(kit::area_palette(area()), sky, v, 16)) << "level " << v;
+    EXPECT_EQ(vram(0, 496 + v, 256, 1), fades::faded_row(kit::area_palette(area()), sky, v, 16))
+        << "level " << v;
   }
   const auto level15 = fades::faded_row(kit::area_palette(area()), sky, 15, 16);
   ASSERT_NE(level15, std::vector<u16>(256, 0));
@@ -108,17 +113,22 @@ TEST_F(WorldmapAreaDisc, AnAreaReadAndUploadedLeavesItsImagesItsFadesAndItsSecti
 
   // The images' packed and unpacked blocks are freed, the data's packed block replaced.
   const auto used_after = used_blocks();
-  EXPECT_EQ(used_after.size(), used_before.size() - 2 + 2) << "two image blocks gone, two animation blocks made";
-  for (const u32 b : packed) EXPECT_EQ(std::count(used_after.begin(), used_after.end(), b), 0) << std::hex << b;
+  EXPECT_EQ(used_after.size(), used_before.size() - 2 + 2)
+      << "two image blocks gone, two animation blocks made";
+  for (const u32 b : packed)
+    EXPECT_EQ(std::count(used_after.begin(), used_after.end(), b), 0) << std::hex << b;
 
   // Every section global where the kit put its section.
   const u32 start = word(L::kAreaData);
   const kit::AreaData d = kit::area_data(area());
-  for (u32 s = 0; s < kit::kSections; ++s) EXPECT_EQ(word(L::kSectionGlobals[s]), start + d.sections[s]) << s;
-  for (u32 i = 0; i < kit::kEncounterSets; ++i) EXPECT_EQ(word(L::kEncounterSets + 4 * i), start + d.encounter_sets[i]);
+  for (u32 s = 0; s < kit::kSections; ++s)
+    EXPECT_EQ(word(L::kSectionGlobals[s]), start + d.sections[s]) << s;
+  for (u32 i = 0; i < kit::kEncounterSets; ++i)
+    EXPECT_EQ(word(L::kEncounterSets + 4 * i), start + d.encounter_sets[i]);
   EXPECT_EQ(word(L::kArrivalPoints), start + d.arrival_points);
   EXPECT_EQ(word(L::kPathTables), start + d.path_table);
-  for (u32 w = 0; w < kit::kPathTableWords; ++w) EXPECT_EQ(word(start + d.path_table + 4 * w), start + d.path_tables[w]);
+  for (u32 w = 0; w < kit::kPathTableWords; ++w)
+    EXPECT_EQ(word(start + d.path_table + 4 * w), start + d.path_tables[w]);
   // And each animation on its images.
   const u32 records[] = {word(L::kTexAnims), word(L::kTexAnims2)};
   for (u32 set = 0; set < 2; ++set) {
@@ -131,15 +141,16 @@ TEST_F(WorldmapAreaDisc, AnAreaReadAndUploadedLeavesItsImagesItsFadesAndItsSecti
   // The picture of video memory, for inspection, and the palette rows against their golden.
   const auto picture = world.disc.host.gpu.vram_rgba8();
   const qel_toolkit::Frame whole{picture.width, picture.height, picture.pixels};
-  EXPECT_TRUE(qel_toolkit_testkit::write_png(whole, std::filesystem::path(::testing::TempDir()) / "worldmap_area_vram.png"));
+  EXPECT_TRUE(qel_toolkit_testkit::write_png(
+      whole, std::filesystem::path(::testing::TempDir()) / "worldmap_area_vram.png"));
   qel_toolkit::Frame rows{256, 80, {}};
   for (u32 y = 432; y < 512; ++y) {
     const auto row = picture.pixels.begin() + 4 * (std::size_t{y} * picture.width);
     rows.rgba.insert(rows.rgba.end(), row, row + 4 * 256);
   }
   const auto matched = qel_toolkit_testkit::match_golden(
-      rows, std::filesystem::path(QEL_WORLDMAP_GOLDEN_DIR) / "worldmap_area_palettes.png", ::testing::TempDir(),
-      {.channel = 0, .differing = 0});
+      rows, std::filesystem::path(QEL_WORLDMAP_GOLDEN_DIR) / "worldmap_area_palettes.png",
+      ::testing::TempDir(), {.channel = 0, .differing = 0});
   EXPECT_TRUE(matched) << (matched ? "" : matched.error().message);
 }
 
@@ -148,17 +159,22 @@ TEST_F(WorldmapAreaDisc, TheSoundFilesAndThePartysModelsArriveInTheirBlocks) {
   run(kSyncReads, 0);
   EXPECT_EQ(word(L::kAreaLoadCount), 1u);
   const kit::AreaSounds s = kit::area_sounds(area());
-  const std::pair<u32, const Bytes*> sounds[] = {{L::kWaveBank, &s.wave_bank},       {L::kMusic, &s.music},
-                                                 {L::kSoundEffectBank, &s.sound_bank}, {L::kFlightMusic, &s.flight_music},
+  const std::pair<u32, const Bytes*> sounds[] = {{L::kWaveBank, &s.wave_bank},
+                                                 {L::kMusic, &s.music},
+                                                 {L::kSoundEffectBank, &s.sound_bank},
+                                                 {L::kFlightMusic, &s.flight_music},
                                                  {L::kBattleMusic, &s.battle_music}};
-  for (const auto& [global, file] : sounds) EXPECT_EQ(bytes(word(global), file->size()), *file) << std::hex << global;
+  for (const auto& [global, file] : sounds)
+    EXPECT_EQ(bytes(word(global), file->size()), *file) << std::hex << global;
 
   // Party (3, none, 0): member 3 rides gear 5, member 0 none.
   auto memory = world.disc.module.memory();
   const u8 party[] = {3, kNone, 0};
   for (u32 k = 0; k < 3; ++k) ASSERT_TRUE(memory.write_u8(L::kGameDataParty + k, party[k]));
   for (u32 c = 0; c < 11; ++c) {
-    ASSERT_TRUE(memory.write_u8(L::kGameDataCharacters + L::kCharacterRecordBytes * c + L::kCharacterGear, c == 3 ? 5 : kNone));
+    ASSERT_TRUE(
+        memory.write_u8(L::kGameDataCharacters + L::kCharacterRecordBytes * c + L::kCharacterGear,
+                        c == 3 ? 5 : kNone));
   }
   run(kReadPartyModels);
   run(kSyncReads, 0);

@@ -1,8 +1,9 @@
 // The world-map disc suite's host: a kit world of one area on a synthetic disc in the real CD
 // drive, the graphics library's data of the disc's executable in memory and the module booted on
-// it as the CD suites boot theirs, the kit's overlay and the world's overlay data installed, directory 36 selected, the area's size and block files set and the
-// stream set up as the world map starts; then resets, camera moves and drains run to their end,
-// and the held buffers read back against the area's blocks.
+// it as the CD suites boot theirs, the kit's overlay and the world's overlay data installed,
+// directory 36 selected, the area's size and block files set and the stream set up as the world map
+// starts; then resets, camera moves and drains run to their end, and the held buffers read back
+// against the area's blocks.
 #pragma once
 
 #include <algorithm>
@@ -55,12 +56,16 @@ class WorldDisc {
     disc.insert_image(image.build());
     // The graphics library's drawing limits and fixed packets, as the executable brings them.
     const Bytes exe = image.executable();
-    const std::size_t at = kExeHeaderBytes + kGraphicsData - qel_testkit::disc::TessaluneDisc::kTextAddress;
+    const std::size_t at =
+        kExeHeaderBytes + kGraphicsData - qel_testkit::disc::TessaluneDisc::kTextAddress;
     auto memory = disc.module.memory();
-    const std::span<const std::uint8_t> data(exe.begin() + static_cast<std::ptrdiff_t>(at), kGraphicsDataBytes);
-    if (auto copied = memory.write(kGraphicsData, data); !copied) return std::unexpected(copied.error().message());
+    const std::span<const std::uint8_t> data(exe.begin() + static_cast<std::ptrdiff_t>(at),
+                                             kGraphicsDataBytes);
+    if (auto copied = memory.write(kGraphicsData, data); !copied)
+      return std::unexpected(copied.error().message());
     if (auto ran = disc.run(kInitDigests); !ran) return std::unexpected(ran.error());
-    if (auto installed = overlay->install(memory); !installed) return std::unexpected(installed.error());
+    if (auto installed = overlay->install(memory); !installed)
+      return std::unexpected(installed.error());
     if (auto installed = kit::install_world_data(memory, world_); !installed) {
       return std::unexpected(installed.error());
     }
@@ -98,7 +103,9 @@ class WorldDisc {
     Held h;
     for (u32 n = 0; n < L::kBlockTableEntries; ++n) {
       const u32 buffer = disc.word(L::kTerrainBlocks + 4 * n);
-      if (buffer == 0 || (!blocks.empty() && std::find(blocks.begin(), blocks.end(), n) == blocks.end())) continue;
+      if (buffer == 0 ||
+          (!blocks.empty() && std::find(blocks.begin(), blocks.end(), n) == blocks.end()))
+        continue;
       h.count++;
       if (disc.bytes(buffer, kit::kBlockBytes) != area().terrain.block(n)) h.wrong.push_back(n);
     }

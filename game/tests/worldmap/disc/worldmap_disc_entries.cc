@@ -7,11 +7,11 @@
 #include "system/cd.h"
 #include "system/gpu.h"
 #include "system/system.h"
+#include "tests/worldmap/shared/module/worldmap_steps.h"
 #include "tests/worldmap/shared/worldmap_area_ids.h"
+#include "worldmap/worldmap.h"
 #include "worldmap_disc_ids.h"
 #include "worldmap_display_ids.h"
-#include "tests/worldmap/shared/module/worldmap_steps.h"
-#include "worldmap/worldmap.h"
 
 using namespace worldmap_disc_test;
 

@@ -18,19 +18,19 @@ enum SystemEntry : word {
 
 enum Entry : word {
   kInitDigests = 100,
-  kStreamSetUp,      // as the world map's main routine sets the stream up
-  kResetAt,          // the terrain reset at the player position, then the area start's wait
-  kMove,             // dx, dz: the frame's terrain steps for a camera move; the crossed edges
+  kStreamSetUp,  // as the world map's main routine sets the stream up
+  kResetAt,      // the terrain reset at the player position, then the area start's wait
+  kMove,         // dx, dz: the frame's terrain steps for a camera move; the crossed edges
   kDrain,
   kCountQueued,
   kFreeBlocks,
-  kResetAndDrain,    // the blocks released, the reset, every list read
+  kResetAndDrain,  // the blocks released, the reset, every list read
   // The area's images; the area's files, data and animations are the area entries
   // (worldmap_area_ids.h).
-  kGraphicsReset,      // ResetGraph (0)
+  kGraphicsReset,  // ResetGraph (0)
   kTerrainUploadImage,
   kUploadAreaImage,
-  kPlaceImages,        // terrain bytes, area bytes: new blocks for the packed images, as read
+  kPlaceImages,  // terrain bytes, area bytes: new blocks for the packed images, as read
 };
 
 // Cells of the module's world.

@@ -3,11 +3,11 @@
 // row, column and diagonal edges that keeps every held buffer its block's first 1,808 bytes and
 // costs one seek a straight edge; and a lid opened in the middle of a list, waited for and
 // recovered from.
+#include "worldmap_disc.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-#include "worldmap_disc.h"
 
 namespace worldmap_disc_test {
 namespace {
@@ -52,7 +52,8 @@ TEST_F(WorldmapDisc, TheResetHasTheCentreInByTheStartsWaitAndEveryBlockByTheDrai
   for (u32 k = 0; k < 81; ++k) rest.insert(static_cast<u32>(grid_cell(k)));
   for (const u32 b : centre_blocks()) rest.erase(b);
   const Bytes sector = world.area().terrain.block_sector(*rest.rbegin());
-  EXPECT_EQ(world.disc.bytes(word(L::kDrainBuffer), 240), Bytes(sector.begin() + 1808, sector.end()));
+  EXPECT_EQ(world.disc.bytes(word(L::kDrainBuffer), 240),
+            Bytes(sector.begin() + 1808, sector.end()));
   EXPECT_EQ(word(L::kReadErrorCount), 0u);
 }
 
@@ -68,10 +69,10 @@ TEST_F(WorldmapDisc, WalkingAcrossEdgesKeepsEveryHeldBufferItsBlockAndAStraightE
     u32 crossed;
   };
   const Step route[] = {
-      {"+x, a column", kSpan, 0, 8},      {"+z, a row", 0, kSpan, 2},
-      {"-x, inside", -kSpan, 0, 0},       {"-x, a column", -kSpan, 0, 4},
-      {"-z, inside", 0, -kSpan, 0},       {"-z, a row", 0, -kSpan, 1},
-      {"+x +z, inside", kSpan, kSpan, 0}, {"+x +z, a diagonal", kSpan, kSpan, 10},
+      {"+x, a column", kSpan, 0, 8},        {"+z, a row", 0, kSpan, 2},
+      {"-x, inside", -kSpan, 0, 0},         {"-x, a column", -kSpan, 0, 4},
+      {"-z, inside", 0, -kSpan, 0},         {"-z, a row", 0, -kSpan, 1},
+      {"+x +z, inside", kSpan, kSpan, 0},   {"+x +z, a diagonal", kSpan, kSpan, 10},
       {"-x -z, inside", -kSpan, -kSpan, 0}, {"-x -z, a diagonal", -kSpan, -kSpan, 5},
   };
   for (const Step& s : route) {
@@ -99,10 +100,12 @@ TEST_F(WorldmapDisc, ALidOpenedInTheMiddleOfAListIsWaitedForAndTheListRecovers) 
     const u32 list = disc.word(L::kDiscLists + 4 * slot);
     const u32 state = disc.word(L::kStreamState);
     // The second list seeks past its first run: the player opens the lid.
-    if (!opened && slot == 1 && state == L::kSeeking && disc.word(L::kNextRequest) > list + 2 * L::kDiscEntryBytes) {
+    if (!opened && slot == 1 && state == L::kSeeking &&
+        disc.word(L::kNextRequest) > list + 2 * L::kDiscEntryBytes) {
       disc.host.cd.change(disc.host.cd.disc_number);
       opened = true;
-    } else if (opened && disc.host.cd.lid_open && state == L::kLidOpen && ++polls_while_open == 20) {
+    } else if (opened && disc.host.cd.lid_open && state == L::kLidOpen &&
+               ++polls_while_open == 20) {
       disc.host.cd.lid_open = false;  // and closes it
     }
   };

@@ -3,8 +3,8 @@
 // the steps around them that the world map's main loop and its callers take.
 #include "system/geometry.h"
 #include "system/gpu.h"
-#include "worldmap_display_ids.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_display_ids.h"
 
 using namespace worldmap_display_test;
 

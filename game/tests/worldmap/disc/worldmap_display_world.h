@@ -8,13 +8,13 @@
 #include <expected>
 #include <string>
 
-#include "worldmap_disc.h"
-#include "worldmap_display_ids.h"
-#include "gte/gte.h"
 #include "field/global_addresses.h"
+#include "gte/gte.h"
 #include "models/global_addresses.h"
 #include "system/global_addresses.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_disc.h"
+#include "worldmap_display_ids.h"
 
 namespace worldmap_display_test {
 
@@ -23,21 +23,22 @@ using u32 = std::uint32_t;
 using worldmap_disc_test::WorldDisc;
 
 // Globals of the display and its layers, and what they read of other parts.
-constexpr u32 kDisplayBuffers = game_globals::worldmap_display_buffers;  // DisplayBuffer[2], 120 bytes each
+constexpr u32 kDisplayBuffers =
+    game_globals::worldmap_display_buffers;  // DisplayBuffer[2], 120 bytes each
 constexpr u32 kDisplayBufferBytes = 120;
 constexpr u32 kCurrentDisplayBuffer = game_globals::worldmap_current_display_buffer;
 constexpr u32 kDisplayBufferIndex = game_globals::worldmap_display_buffer_index;
 constexpr u32 kProjectionDistance = game_globals::worldmap_projection_distance;
-constexpr u32 kCameraAngle = game_globals::worldmap_camera_angle;   // SVECTOR
+constexpr u32 kCameraAngle = game_globals::worldmap_camera_angle;    // SVECTOR
 constexpr u32 kCameraMatrix = game_globals::worldmap_camera_matrix;  // MATRIX
 constexpr u32 kCloudQuads = game_globals::worldmap_cloud_quads;
 constexpr u32 kBillboardQuads = game_globals::worldmap_billboard_quads;
 constexpr u32 kEffectQuads = game_globals::worldmap_effect_quads;
-constexpr u32 kSkyBands = game_globals::worldmap_sky_bands;        // POLY_G4[4][2]
-constexpr u32 kHorizonQuads = game_globals::worldmap_horizon_quads;    // POLY_FT4[2][2]
+constexpr u32 kSkyBands = game_globals::worldmap_sky_bands;                      // POLY_G4[4][2]
+constexpr u32 kHorizonQuads = game_globals::worldmap_horizon_quads;              // POLY_FT4[2][2]
 constexpr u32 kHorizonWindows = game_globals::worldmap_horizon_texture_windows;  // DR_TWIN[2]
-constexpr u32 kFadeQuads = game_globals::worldmap_screen_fade_quads;       // POLY_G4[2]
-constexpr u32 kFadeBlend = game_globals::worldmap_screen_fade_blend;       // DR_TPAGE
+constexpr u32 kFadeQuads = game_globals::worldmap_screen_fade_quads;             // POLY_G4[2]
+constexpr u32 kFadeBlend = game_globals::worldmap_screen_fade_blend;             // DR_TPAGE
 constexpr u32 kFadeRate = game_globals::worldmap_screen_fade_rate;
 constexpr u32 kFadeStep = game_globals::worldmap_screen_fade_step;
 constexpr u32 kFadeActive = game_globals::worldmap_screen_fade_active;

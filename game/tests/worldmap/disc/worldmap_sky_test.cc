@@ -9,10 +9,10 @@
 #include <map>
 #include <random>
 
-#include "tests/gear_model/gear_model/gear_model_host_gte.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/worldmap/sky_tables.h"
 #include "qel_toolkit_testkit/golden.h"
+#include "tests/gear_model/gear_model/gear_model_host_gte.h"
 #include "tests/worldmap/shared/worldmap_area_ids.h"
 #include "worldmap_display_fixture.h"
 

@@ -41,7 +41,8 @@ void BM_ResetRead(benchmark::State& state) {
     if (!b.world.disc.run(kResetAndDrain)) return state.SkipWithError("the reset's reads failed");
   }
   const auto held = b.world.check_buffers();
-  if (held.count != 81 || !held.wrong.empty()) return state.SkipWithError("the blocks arrived otherwise");
+  if (held.count != 81 || !held.wrong.empty())
+    return state.SkipWithError("the blocks arrived otherwise");
   report(state, 81);
 }
 BENCHMARK(BM_ResetRead)->Unit(benchmark::kMillisecond);
@@ -50,12 +51,14 @@ BENCHMARK(BM_ResetRead)->Unit(benchmark::kMillisecond);
 void BM_EdgeRead(benchmark::State& state) {
   BenchWorld b;
   if (!b.error.empty()) return state.SkipWithError(b.error.c_str());
-  if (!b.world.reset(kSpan / 2, kSpan / 2) || !b.world.drain()) return state.SkipWithError("no reset");
+  if (!b.world.reset(kSpan / 2, kSpan / 2) || !b.world.drain())
+    return state.SkipWithError("no reset");
   for (auto _ : state) {
     if (!b.crossing_read()) return state.SkipWithError("the crossing's reads failed");
   }
   const auto held = b.world.check_buffers();
-  if (held.count != 81 || !held.wrong.empty()) return state.SkipWithError("the blocks arrived otherwise");
+  if (held.count != 81 || !held.wrong.empty())
+    return state.SkipWithError("the blocks arrived otherwise");
   report(state, 9);
 }
 BENCHMARK(BM_EdgeRead)->Unit(benchmark::kMicrosecond);
@@ -64,7 +67,8 @@ BENCHMARK(BM_EdgeRead)->Unit(benchmark::kMicrosecond);
 void BM_GridCrossing(benchmark::State& state) {
   BenchWorld b;
   if (!b.error.empty()) return state.SkipWithError(b.error.c_str());
-  if (!b.world.reset(kSpan / 2, kSpan / 2) || !b.world.drain()) return state.SkipWithError("no reset");
+  if (!b.world.reset(kSpan / 2, kSpan / 2) || !b.world.drain())
+    return state.SkipWithError("no reset");
   for (auto _ : state) {
     const auto crossed = b.world.move(kSpan, 0);
     state.PauseTiming();

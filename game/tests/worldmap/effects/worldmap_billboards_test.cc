@@ -3,9 +3,9 @@
 // vertex links and the widened view's kept records.
 #include <array>
 
-#include "worldmap_effects_fixture.h"
-#include "worldmap/global_addresses.h"
 #include "gte/gte.h"
+#include "worldmap/global_addresses.h"
+#include "worldmap_effects_fixture.h"
 
 namespace worldmap_effects_test {
 namespace worldmap_billboards_test {
@@ -97,7 +97,7 @@ TEST_F(WorldmapBillboards, ResolvingRelocatesOnlyTheListsTheSectionHolds) {
 TEST_F(WorldmapBillboards, HiddenBlocksAndEmptyListsDrawNothing) {
   list(32, {{0, 0, -1000}, {10, 0, -1000}});  // row 0, column 0 of the window: shown
   list(33, {{0, 0, -1000}});                  // hidden
-  list(42, {});                                // shown, empty
+  list(42, {});                               // shown, empty
   w.call(kResolveLists);
   show(0, 0);
   show(1, 0);
@@ -148,10 +148,10 @@ TEST_F(WorldmapBillboards, PointsBesideOrBeyondThePictureOrTooDeepAreNotDrawn) {
     s32 depth;
     bool drawn;
   } cases[] = {
-      {0, 0, 1000, true},     {700, 0, 1000, false},  {-700, 0, 1000, false},
+      {0, 0, 1000, true},    {700, 0, 1000, false},  {-700, 0, 1000, false},
       {-640, 0, 1000, true},  // c1 reaches into the picture
-      {0, 500, 1000, false},  {0, -900, 1000, false}, {0, 0, 3583, true},
-      {0, 0, 3584, false},    {0, 0, -50, false},
+      {0, 500, 1000, false}, {0, -900, 1000, false}, {0, 0, 3583, true},
+      {0, 0, 3584, false},   {0, 0, -50, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.depth));
@@ -196,7 +196,8 @@ TEST_F(WorldmapBillboards, TheQuadFacesTheScreenRolledWithTheCameraAndLinksItsCo
   ASSERT_EQ(count(), 1u);
   const u32 q = quads();
   std::array<s16, 8> xy;
-  for (u32 k = 0; k < 4; ++k) xy[2 * k] = w.shalf(q + 8 + 8 * k), xy[2 * k + 1] = w.shalf(q + 10 + 8 * k);
+  for (u32 k = 0; k < 4; ++k)
+    xy[2 * k] = w.shalf(q + 8 + 8 * k), xy[2 * k + 1] = w.shalf(q + 10 + 8 * k);
   // Turned by minus the roll: c0 (-24, -72) to (-72, 24), c3 (24, 0) to (0, -24).
   EXPECT_EQ(xy, (std::array<s16, 8>{160 - 72, 108 + 24, 160 - 72, 108 - 24, 160, 108 + 24, 160,
                                     108 - 24}));
@@ -233,7 +234,8 @@ TEST_F(WorldmapBillboards, PointsBesideThePictureAreOfferedToTheWidenedViewWithI
   EXPECT_EQ(count(), 0u) << "a kept quad takes no slot";
   EXPECT_TRUE(w.linked().empty());
   ASSERT_EQ(w.word(kWideCount), 1u);
-  EXPECT_EQ(w.word(kReveals), (kOt + 4 * (1000 >> 4)) & 0xFFFFFF) << "an empty entry anchors itself";
+  EXPECT_EQ(w.word(kReveals), (kOt + 4 * (1000 >> 4)) & 0xFFFFFF)
+      << "an empty entry anchors itself";
   EXPECT_EQ(w.word(kReveals + 4), 0x409u);
   EXPECT_EQ(w.word(kReveals + 8), projections + 4);
   EXPECT_EQ(w.word(kReveals + 12), 0u);
@@ -244,7 +246,8 @@ TEST_F(WorldmapBillboards, PointsBesideThePictureAreOfferedToTheWidenedViewWithI
   EXPECT_EQ(w.word(kReveals + 32), w.word(q + 20)) << "texture page word";
   for (u32 k = 0; k < 4; ++k)
     EXPECT_NEAR(static_cast<s16>(w.word(kReveals + 20 + 8 * k)),
-                160 + (700 + (k % 2 ? 24 : -24)) * 0.256, 1.0) << k;
+                160 + (700 + (k % 2 ? 24 : -24)) * 0.256, 1.0)
+        << k;
   // Too deep for the picture: not offered either.
   w.set(kWideCount, 0);
   next_ = 2048;

@@ -79,4 +79,3 @@ BENCHMARK(BM_EffectsFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace worldmap_effects_test
-

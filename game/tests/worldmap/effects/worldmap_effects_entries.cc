@@ -3,8 +3,8 @@
 // driver that note their calls.
 #include "sound/sound.h"
 #include "system/system.h"
-#include "worldmap_effects_ids.h"
 #include "worldmap/effects.h"
+#include "worldmap_effects_ids.h"
 
 using namespace worldmap_effects_test;
 

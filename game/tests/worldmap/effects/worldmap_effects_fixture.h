@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
+#include "gte/gte.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/effect_tables.h"
 #include "qel_testkit/worldmap/overlay.h"
-#include "worldmap_effects_ids.h"
 #include "system/global_addresses.h"
 #include "worldmap/global_addresses.h"
-#include "gte/gte.h"
+#include "worldmap_effects_ids.h"
 
 namespace worldmap_effects_test {
 

@@ -16,7 +16,7 @@ enum Entry : word {
   kDrawParticles,
   kResolveLists,
   kDrawBillboards,
-  kRunScript,  // slot
+  kRunScript,    // slot
   kBenchFrames,  // frames: that many frames of billboards and particles, run and drawn
   kAllocQuads,   // the billboards' quad buffers, then the particles'
 };

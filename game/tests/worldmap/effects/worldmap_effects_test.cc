@@ -415,8 +415,8 @@ TEST_F(WorldmapEffects, AHostModelOfTheUpdateAgreesOverSixHundredFramesOfSeededE
   spray.acceleration[1] = 2;
   Emitter standing = plain(10, 15, 5);
   standing.period = 3, standing.flags = 0x8C;
-  const std::pair<u32, Emitter> records[] = {{0, fountain}, {1, level},  {2, shapeless},
-                                             {3, limitless}, {8, timed},  {9, timed},
+  const std::pair<u32, Emitter> records[] = {{0, fountain},  {1, level},    {2, shapeless},
+                                             {3, limitless}, {8, timed},    {9, timed},
                                              {16, spray},    {40, standing}};
   for (const auto& [n, e] : records) w.set_emitter(n, e);
   w.call(kAllocSlots);
@@ -442,8 +442,12 @@ TEST_F(WorldmapEffects, AHostModelOfTheUpdateAgreesOverSixHundredFramesOfSeededE
         start(0, here, nullptr);
         start(1, here, still);
         break;
-      case 1: start(2, there, turn); break;
-      case 150: start(0, there, nullptr); break;
+      case 1:
+        start(2, there, turn);
+        break;
+      case 150:
+        start(0, there, nullptr);
+        break;
       case 260:
         w.call(kStopParticles, 2);
         m.stop_particles(2);
@@ -456,8 +460,12 @@ TEST_F(WorldmapEffects, AHostModelOfTheUpdateAgreesOverSixHundredFramesOfSeededE
         w.call(kStopEmitters, 0);
         m.stop(0);
         break;
-      case 400: start(0, here, nullptr); break;
-      case 450: start(1, there, nullptr); break;
+      case 400:
+        start(0, here, nullptr);
+        break;
+      case 450:
+        start(1, there, nullptr);
+        break;
     }
     w.call(kRunEmitters);
     m.run();
@@ -467,16 +475,16 @@ TEST_F(WorldmapEffects, AHostModelOfTheUpdateAgreesOverSixHundredFramesOfSeededE
       const Emitter& x = m.e[static_cast<u32>(q.emitter)];
       for (int i = 0; i < 3; ++i) q.velocity[i] = got.velocity[i] - q.acceleration[i];
       q.angle = got.angle;
-      const bool modelled = !x.angles[0] && !x.angles[1] && !x.angles[2] && (x.flags & 0x04) &&
-                            x.spawn_spread == 0;
+      const bool modelled =
+          !x.angles[0] && !x.angles[1] && !x.angles[2] && (x.flags & 0x04) && x.spawn_spread == 0;
       if (!modelled) {
         for (int i = 0; i < 3; ++i) q.position[i] = got.position[i] - q.velocity[i];
       } else {
         ++spawns_checked;
       }
-      const double speed = std::sqrt(double(q.velocity[0]) * q.velocity[0] +
-                                     double(q.velocity[1]) * q.velocity[1] +
-                                     double(q.velocity[2]) * q.velocity[2]);
+      const double speed =
+          std::sqrt(double(q.velocity[0]) * q.velocity[0] + double(q.velocity[1]) * q.velocity[1] +
+                    double(q.velocity[2]) * q.velocity[2]);
       EXPECT_NEAR(speed, x.speed, x.speed / 64.0 + 2) << "frame " << f << " slot " << s;
     }
     spawns += static_cast<int>(m.spawned.size());
@@ -591,7 +599,8 @@ TEST_F(WorldmapParticles, QuadsAreTakenInSlotOrderAcrossTheWrapScaledAndTurned) 
   place(14, 20400, 0, -256, 4096, 1, 1024);
   w.call(kDrawParticles);
   const u32 q = quads();
-  const Drawn wrapped = read_quad(w, q), wide = read_quad(w, q + 40), turned = read_quad(w, q + 120);
+  const Drawn wrapped = read_quad(w, q), wide = read_quad(w, q + 40),
+              turned = read_quad(w, q + 120);
   EXPECT_NEAR(wrapped.xy[0], 160 + (180 - 8) * 0.256, 1.0);
   EXPECT_NEAR(wide.xy[0], 160 - 16, 1.0);
   EXPECT_NEAR(wide.xy[2], 160 + 16, 1.0);

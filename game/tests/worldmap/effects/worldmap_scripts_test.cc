@@ -1,10 +1,10 @@
 // The script runner: instructions back to back until one waits, the wait's counts, the exit,
 // and every operation through the generated dispatcher with the kit's handler table, the
 // three in-place ones with all their operands; an unknown handler stops the game.
-#include "worldmap_effects_fixture.h"
 #include "field/global_addresses.h"
 #include "mode/global_addresses.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_effects_fixture.h"
 
 namespace worldmap_effects_test {
 namespace worldmap_scripts_test {
@@ -177,13 +177,15 @@ TEST_F(WorldmapScripts, AHandlerTheMapDoesNotKnowStopsTheGameWithTheDispatchRepo
     fresh.set(kSlotTable + 128 * kSlot + 80, kScript);
     fresh.call(kRunScript, kSlot);
     ASSERT_TRUE(fresh.failure);
-    EXPECT_NE(fresh.failure->find("bad_call " + std::to_string(c.handler) + " 8"), std::string::npos)
+    EXPECT_NE(fresh.failure->find("bad_call " + std::to_string(c.handler) + " 8"),
+              std::string::npos)
         << *fresh.failure;
   }
 }
 
 // The table holds twelve handlers; the words after it are other data, here a routine's address.
-TEST_F(WorldmapScripts, AnOperationPastTheTableStopsTheGameAsAnUnknownHandlerDoesWithoutRunningWhatFollows) {
+TEST_F(WorldmapScripts,
+       AnOperationPastTheTableStopsTheGameAsAnUnknownHandlerDoesWithoutRunningWhatFollows) {
   for (const u16 op : {u16{12}, u16{13}, u16{0xFFFF}}) {
     SCOPED_TRACE(op);
     EffectsWorld fresh;

@@ -2,8 +2,8 @@
 // slots' table and requests, and the flying vehicle's and its rotors' routines.
 #include "runtime/memory.h"
 #include "system/system.h"
-#include "worldmap_flight_ids.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_flight_ids.h"
 
 using namespace worldmap_flight_test;
 

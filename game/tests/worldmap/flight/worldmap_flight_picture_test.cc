@@ -11,9 +11,9 @@
 #include "qel_testkit/worldmap/flying_vehicle.h"
 #include "qel_testkit/worldmap/party.h"
 #include "tests/shared/host/gpu_picture.h"
-#include "worldmap_flight_ids.h"
 #include "tests/worldmap/objects/worldmap_objects_fixture.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_flight_ids.h"
 
 namespace worldmap_flight_test {
 namespace {
@@ -61,7 +61,8 @@ class FlightPicture : public WorldmapObjects {
     std::vector<u16> sky(kWidth * kHeight);
     for (u32 y = 0; y < kHeight; ++y)
       for (u32 x = 0; x < kWidth; ++x)
-        sky[kWidth * y + x] = static_cast<u16>(y < 108 ? (18 | 22 << 5 | 29 << 10) : (12 | 17 << 5 | 26 << 10));
+        sky[kWidth * y + x] =
+            static_cast<u16>(y < 108 ? (18 | 22 << 5 | 29 << 10) : (12 | 17 << 5 | 26 << 10));
     pic.load(0, 0, kWidth, kHeight, sky);
   }
 
@@ -72,7 +73,8 @@ class FlightPicture : public WorldmapObjects {
     install_area();
     call(kBuild);
     call(kSlotsAlloc);
-    const wk::FlyingVehicleState saved{.x = 0, .y = 0, .z = 0, .heading = 0, .kind = 3, .aboard = true};
+    const wk::FlyingVehicleState saved{
+        .x = 0, .y = 0, .z = 0, .heading = 0, .kind = 3, .aboard = true};
     for (const auto& [address, bytes] : saved.runs()) put(address, bytes);
     set(kMovementMode, kInFlight);
     set(kPartyCount, 3);

@@ -53,8 +53,8 @@ void BM_TerrainWindowRasterised(benchmark::State& state) {
   full_window(w);
   const u32 drawn = w.call(kFrame, kOt, kPool);
   qel_core::devices::gpu::Gpu device;
-  device.core().write_gp0_words(std::vector<u32>{0xE1000000, 0xE3000000, 0xE4000000 | 319 | 215 << 10,
-                                                 0xE5000000});
+  device.core().write_gp0_words(
+      std::vector<u32>{0xE1000000, 0xE3000000, 0xE4000000 | 319 | 215 << 10, 0xE5000000});
   auto ram = w.module.memory();
   std::vector<qel_core::devices::Interrupt> interrupts;
   std::optional<std::string> error;

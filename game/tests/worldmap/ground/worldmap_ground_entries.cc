@@ -1,7 +1,7 @@
 // The world-map ground test module's entry: the terrain drawing's routines as the frame drawer
 // calls them, the triangle step being the landed hook.
-#include "worldmap_ground_ids.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_ground_ids.h"
 
 using namespace worldmap_ground_test;
 

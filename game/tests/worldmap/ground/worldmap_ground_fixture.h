@@ -13,19 +13,18 @@
 #include <random>
 #include <string>
 
-#include "qel_testkit/console_memory.h"
+#include "gte/gte.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/overlay.h"
+#include "worldmap/global_addresses.h"
 #include "worldmap_ground_ids.h"
 #include "worldmap_ground_model.h"
-#include "worldmap/global_addresses.h"
-#include "gte/gte.h"
 
 namespace worldmap_ground_test {
-
 
 namespace kit = qel_testkit::worldmap;
 namespace L = qel_testkit::worldmap::layout;
@@ -60,7 +59,8 @@ inline kit::Terrain rough_area(std::mt19937& random) {
   std::uniform_int_distribution<int> any(0, 1 << 30);
   for (std::int64_t z = 0; z < t.cells_z(); ++z) {
     for (std::int64_t x = 0; x < t.cells_x(); ++x) {
-      const double wave = 30 * std::sin(0.11 * static_cast<double>(x)) * std::cos(0.07 * static_cast<double>(z));
+      const double wave =
+          30 * std::sin(0.11 * static_cast<double>(x)) * std::cos(0.07 * static_cast<double>(z));
       t.set_height(x, z, static_cast<std::int8_t>(std::lround(wave) + any(random) % 21 - 10));
       kit::CellFields& f = t.cell(x, z);
       const int r = any(random);
@@ -198,7 +198,8 @@ class GroundWorld : public qel_testkit::BasicModuleHost<Imports> {
       for (s32 c = 0; c < 9; ++c) {
         const s32 bx = ((cx + c - 4) % s32{kAreaX} + s32{kAreaX}) % s32{kAreaX};
         const s32 bz = ((cz + r - 4) % s32{kAreaZ} + s32{kAreaZ}) % s32{kAreaZ};
-        set_half(L::kTerrainGrid + 2 * static_cast<u32>(9 * r + c), static_cast<u16>(bz * s32{kAreaX} + bx));
+        set_half(L::kTerrainGrid + 2 * static_cast<u32>(9 * r + c),
+                 static_cast<u16>(bz * s32{kAreaX} + bx));
       }
     }
   }
@@ -215,7 +216,9 @@ class GroundWorld : public qel_testkit::BasicModuleHost<Imports> {
     const double heading = 2 * 3.14159265358979 * unit(random);
     // Mostly looking down from above, some flat, a few from below the target.
     const double e = unit(random);
-    double elevation = e < 0.1 ? -0.3 * unit(random) : e < 0.3 ? 0.15 * unit(random) : 1.4 * unit(random);
+    double elevation = e < 0.1   ? -0.3 * unit(random)
+                       : e < 0.3 ? 0.15 * unit(random)
+                                 : 1.4 * unit(random);
     double distance = 150 + 2500 * unit(random) * unit(random);
     if (n % 9 == 4) {  // high above, looking nearly straight down: the window fills the budget
       elevation = 1.35 + 0.15 * unit(random);

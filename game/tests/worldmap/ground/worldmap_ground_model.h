@@ -53,7 +53,8 @@ struct GroundFrame {
 
 class GroundModel {
  public:
-  GroundModel(const qel_testkit::worldmap::Terrain& area, const GroundScene& scene, u32 pool_address)
+  GroundModel(const qel_testkit::worldmap::Terrain& area, const GroundScene& scene,
+              u32 pool_address)
       : area_(area), scene_(scene), pool_address_(pool_address) {
     gte_.st = scene.gte;
   }
@@ -126,10 +127,14 @@ class GroundModel {
           for (s32 q = 0; q < 4; ++q) frame_.quarters[4 * b + q] = static_cast<s16>(whole);
           continue;
         }
-        frame_.quarters[4 * b] = static_cast<s16>(patch({{{x0, z0}, {mx, z0}, {x0, mz}, {mx, mz}}}));
-        frame_.quarters[4 * b + 1] = static_cast<s16>(patch({{{mx, z0}, {ex, z0}, {mx, mz}, {ex, mz}}}));
-        frame_.quarters[4 * b + 2] = static_cast<s16>(patch({{{x0, mz}, {mx, mz}, {x0, ez}, {mx, ez}}}));
-        frame_.quarters[4 * b + 3] = static_cast<s16>(patch({{{mx, mz}, {ex, mz}, {mx, ez}, {ex, ez}}}));
+        frame_.quarters[4 * b] =
+            static_cast<s16>(patch({{{x0, z0}, {mx, z0}, {x0, mz}, {mx, mz}}}));
+        frame_.quarters[4 * b + 1] =
+            static_cast<s16>(patch({{{mx, z0}, {ex, z0}, {mx, mz}, {ex, mz}}}));
+        frame_.quarters[4 * b + 2] =
+            static_cast<s16>(patch({{{x0, mz}, {mx, mz}, {x0, ez}, {mx, ez}}}));
+        frame_.quarters[4 * b + 3] =
+            static_cast<s16>(patch({{{mx, mz}, {ex, mz}, {mx, ez}, {ex, ez}}}));
       }
     }
     const u32 variant = ((static_cast<u32>(scene_.target_x) >> 22) & 1) +
@@ -143,7 +148,9 @@ class GroundModel {
   s32 camera_block_x() const { return scene_.target_x >> 23; }
   s32 camera_block_z() const { return scene_.target_z >> 23; }
 
-  static s32 sine(s32 a) { return qel_testkit::geometry_tables::sine(static_cast<unsigned>(a & 4095)); }
+  static s32 sine(s32 a) {
+    return qel_testkit::geometry_tables::sine(static_cast<unsigned>(a & 4095));
+  }
 
   void draw() {
     frame_.count = 0;
@@ -152,7 +159,8 @@ class GroundModel {
         const s32 b = 5 * w + c;
         if (frame_.blocks[b] == -1) continue;
         // Cells of the block in the area, wrapping round its edges.
-        const s64 cell_x = 16 * (s64{camera_block_x()} + c - 2), cell_z = 16 * (s64{camera_block_z()} + w - 2);
+        const s64 cell_x = 16 * (s64{camera_block_x()} + c - 2),
+                  cell_z = 16 * (s64{camera_block_z()} + w - 2);
         for (s32 q = 0; q < 4; ++q) {
           if (frame_.quarters[4 * b + q] == -1) continue;
           quarter(cell_x + 8 * (q & 1), cell_z + 8 * (q >> 1), first_x(c) + kQuarter * (q & 1),
@@ -181,16 +189,26 @@ class GroundModel {
         // Texture corners of V00, V01, V10, V11 by flip.
         std::array<u32, 4> tc;
         switch (f.texture_flip & 3) {
-          case 0: tc = {uv(u, t), uv(u + 15, t), uv(u, t + 15), uv(u + 15, t + 15)}; break;
-          case 1: tc = {uv(u + 15, t), uv(u, t), uv(u + 15, t + 15), uv(u, t + 15)}; break;
-          case 2: tc = {uv(u, t + 15), uv(u + 15, t + 15), uv(u, t), uv(u + 15, t)}; break;
-          default: tc = {uv(u + 15, t + 15), uv(u, t + 15), uv(u + 15, t), uv(u, t)}; break;
+          case 0:
+            tc = {uv(u, t), uv(u + 15, t), uv(u, t + 15), uv(u + 15, t + 15)};
+            break;
+          case 1:
+            tc = {uv(u + 15, t), uv(u, t), uv(u + 15, t + 15), uv(u, t + 15)};
+            break;
+          case 2:
+            tc = {uv(u, t + 15), uv(u + 15, t + 15), uv(u, t), uv(u + 15, t)};
+            break;
+          default:
+            tc = {uv(u + 15, t + 15), uv(u, t + 15), uv(u + 15, t), uv(u, t)};
+            break;
         }
         const std::array<Vertex, 4> corner{v[9 * r + k], v[9 * r + k + 1], v[9 * r + 9 + k],
                                            v[9 * r + 10 + k]};
         const bool split = f.split != 0;
-        const std::array<u32, 3> one = split ? std::array<u32, 3>{0, 3, 2} : std::array<u32, 3>{0, 1, 2};
-        const std::array<u32, 3> two = split ? std::array<u32, 3>{1, 3, 0} : std::array<u32, 3>{1, 3, 2};
+        const std::array<u32, 3> one =
+            split ? std::array<u32, 3>{0, 3, 2} : std::array<u32, 3>{0, 1, 2};
+        const std::array<u32, 3> two =
+            split ? std::array<u32, 3>{1, 3, 0} : std::array<u32, 3>{1, 3, 2};
         if (triangle(f, corner, tc, one) == kFailed) {
           frame_.failed++;
           continue;

@@ -9,8 +9,8 @@
 #include <random>
 
 #include "qel_gpu_reference/commands.h"
-#include "worldmap_ground_fixture.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "worldmap_ground_fixture.h"
 
 namespace worldmap_ground_test {
 namespace {
@@ -43,14 +43,19 @@ kit::Terrain calm_area() {
   kit::Terrain t = std::move(*kit::Terrain::make(kAreaX, kAreaZ));
   for (std::int64_t z = 0; z < t.cells_z(); ++z) {
     for (std::int64_t x = 0; x < t.cells_x(); ++x) {
-      const double h = 28 * std::sin(0.09 * static_cast<double>(x)) * std::cos(0.13 * static_cast<double>(z)) +
-                       10 * std::sin(0.031 * static_cast<double>(x + 2 * z));
+      const double h =
+          28 * std::sin(0.09 * static_cast<double>(x)) * std::cos(0.13 * static_cast<double>(z)) +
+          10 * std::sin(0.031 * static_cast<double>(x + 2 * z));
       t.set_height(x, z, static_cast<std::int8_t>(std::lround(h)));
       kit::CellFields& f = t.cell(x, z);
       // y grows downward: the hollows are the high values, the peaks the low ones.
       f.water = h > 20 ? 1 : 0;
-      f.texture_page = static_cast<std::uint8_t>(f.water ? 2 : h > 12 ? 1 : h > -4 ? 0 : h > -16 ? 4
-                                                 : h > -30 ? 3 : 5);
+      f.texture_page = static_cast<std::uint8_t>(f.water   ? 2
+                                                 : h > 12  ? 1
+                                                 : h > -4  ? 0
+                                                 : h > -16 ? 4
+                                                 : h > -30 ? 3
+                                                           : 5);
       f.palette_bank = static_cast<std::uint8_t>((x / 16 + z / 16) & 1);
       f.texture_flip = static_cast<std::uint8_t>((x / 3 + z / 5) & 3);
       f.split = static_cast<std::uint8_t>((x + z) & 1);
@@ -64,8 +69,8 @@ kit::Terrain calm_area() {
 // Colour j of the page band, in bank b at depth level l: the band's colour, lighter by its
 // grain and tile, warmer in bank 1, then mixed toward the haze by l / 62.
 u16 colour(u32 index, u32 bank, u32 level) {
-  static constexpr u32 kBands[8][3] = {{6, 16, 5},  {22, 20, 11}, {5, 10, 22}, {14, 14, 14},
-                                       {3, 11, 4},  {27, 27, 28}, {15, 10, 6}, {0, 0, 0}};
+  static constexpr u32 kBands[8][3] = {{6, 16, 5}, {22, 20, 11}, {5, 10, 22}, {14, 14, 14},
+                                       {3, 11, 4}, {27, 27, 28}, {15, 10, 6}, {0, 0, 0}};
   const u32* band = kBands[(index >> 5) & 7];
   const u32 lift = (index & 7) / 2 + ((index >> 3) & 3);
   const u32 haze[3] = {22, 24, 27};
@@ -138,7 +143,8 @@ TEST_F(WorldmapGroundPicture, TheModulesTerrainDrawsTheModelsGoldenPicture) {
   const auto shown = pic.device.vram();
   // Outside the drawing area nothing changed but the loads.
   for (u32 y = 0; y < kHeight; ++y)
-    EXPECT_EQ(std::memcmp(&shown[kVramWidth * y + kWidth], &vram[kVramWidth * y + kWidth], 2 * 64), 0);
+    EXPECT_EQ(std::memcmp(&shown[kVramWidth * y + kWidth], &vram[kVramWidth * y + kWidth], 2 * 64),
+              0);
 }
 
 }  // namespace

@@ -27,14 +27,17 @@ TEST_F(WorldmapGround, TwoThousandSeededCamerasDrawWhatTheModelDraws) {
     for (u32 b = 0; b < 25; ++b)
       ASSERT_EQ(static_cast<s16>(w.word(kVisibleBlocks + 2 * b)), want.blocks[b]) << "block " << b;
     for (u32 q = 0; q < 100; ++q)
-      ASSERT_EQ(static_cast<s16>(w.word(kQuarterVisibility + 2 * q)), want.quarters[q]) << "quarter " << q;
-    for (u32 k = 0; k < kOtEntries; ++k) ASSERT_EQ(w.word(kOt + 4 * k), want.ot[k]) << "entry " << k;
+      ASSERT_EQ(static_cast<s16>(w.word(kQuarterVisibility + 2 * q)), want.quarters[q])
+          << "quarter " << q;
+    for (u32 k = 0; k < kOtEntries; ++k)
+      ASSERT_EQ(w.word(kOt + 4 * k), want.ot[k]) << "entry " << k;
     for (u32 k = 0; k < pool.size(); ++k)
       ASSERT_EQ(w.word(kPool + 4 * k), want.pool[k]) << "packet " << k / 8 << " word " << k % 8;
     full += want.count >= 2046 ? 1 : 0;
     failed_first += want.failed != 0 ? 1 : 0;
     empty += want.count == 0 ? 1 : 0;
-    edges += ((w.scene.target_x >> 12) & 2047) == 0 || ((w.scene.target_z >> 12) & 2047) == 0 ? 1 : 0;
+    edges +=
+        ((w.scene.target_x >> 12) & 2047) == 0 || ((w.scene.target_z >> 12) & 2047) == 0 ? 1 : 0;
     seam += (w.scene.target_x >> 23) < 2 || (w.scene.target_x >> 23) > s32{kAreaX} - 3 ? 1 : 0;
   }
   // The run reaches what it is meant to: full budgets, frames with nothing drawn, block edges,

@@ -161,10 +161,10 @@ TEST_F(WorldmapFrameLoop, TheStreamsErrorStateHoldsTheFrame) {
     if (in_frame1 && c.tag != kActorRan) seen.push_back(c);
     if (in_frame1 && c.tag == kFillStarted) break;
   }
-  EXPECT_EQ(seen, (std::vector<Call>{logged(kVSync, {2}), logged(kStreamStep, {3}),
-                                     logged(kVSync, {0}), logged(kStreamStep, {3}),
-                                     logged(kVSync, {0}), logged(kStreamStep, {0}),
-                                     logged(kFillStarted, {1})}));
+  EXPECT_EQ(seen,
+            (std::vector<Call>{logged(kVSync, {2}), logged(kStreamStep, {3}), logged(kVSync, {0}),
+                               logged(kStreamStep, {3}), logged(kVSync, {0}),
+                               logged(kStreamStep, {0}), logged(kFillStarted, {1})}));
 }
 
 // A menu request by movement mode: on foot or in gears the menu opens, in a special vehicle the
@@ -244,7 +244,8 @@ class WorldmapTextureAnims : public WorldmapFrameLoop {
     // Image i's pixels all hold i + 1 (as many as the largest stride needs).
     for (u32 i = 0; i < 8; i++) {
       const u32 stride = second ? static_cast<u32>(w * h * 2) : 16;
-      for (u32 b = 0; b < stride; b += 2) set_half(kImages + i * stride + b, static_cast<u16>(i + 1));
+      for (u32 b = 0; b < stride; b += 2)
+        set_half(kImages + i * stride + b, static_cast<u16>(i + 1));
     }
     set(second ? kAnim2Count : kAnimCount, 1);
     set(second ? kAnims2 : kAnims, records);

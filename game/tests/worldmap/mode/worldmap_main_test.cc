@@ -80,8 +80,8 @@ TEST_F(WorldmapModeTest, AnAreaOfMoreBlocksThanTheTableStopsAtTheFatalError) {
   const struct {
     s16 blocks_x, blocks_z;
     bool refused;
-  } cases[] = {{17, 16, true},  {16, 17, true}, {256, 2, true}, {257, 1, true}, {1, 257, true},
-               {-1, 2, true},   {2, -3, true},  {16, 16, false}, {1, 256, false}};
+  } cases[] = {{17, 16, true}, {16, 17, true}, {256, 2, true},  {257, 1, true}, {1, 257, true},
+               {-1, 2, true},  {2, -3, true},  {16, 16, false}, {1, 256, false}};
   set_half(kFlagWord, 1);
   set_half(kVars, 0);
   for (const auto& c : cases) {
@@ -217,12 +217,11 @@ TEST_F(WorldmapModeTest, ALeaveThatSwitchesModesStartsTheNewModeWithoutItsEnter)
   actor_step(1, {.stop = 2});
   actor_step(3, {.stop = -1});
   run_main();
-  EXPECT_EQ(handler_calls(),
-            (std::vector<std::pair<u32, u32>>{{kScene9Start, 1},
-                                              {kOpenStart, 1},
-                                              {kOpenLeave, 1},
-                                              {kScene8Start, 8},
-                                              {kScene8Leave, 8}}));
+  EXPECT_EQ(handler_calls(), (std::vector<std::pair<u32, u32>>{{kScene9Start, 1},
+                                                               {kOpenStart, 1},
+                                                               {kOpenLeave, 1},
+                                                               {kScene8Start, 8},
+                                                               {kScene8Leave, 8}}));
   // Each start sees what the last loop ended with (the first, the entry's bit 15).
   EXPECT_EQ(calls({kHandlerRan})[1].args[2], 1u);
   EXPECT_EQ(calls({kHandlerRan})[3].args[2], 2u);
@@ -235,7 +234,7 @@ TEST_F(WorldmapModeTest, ALeaveThatSwitchesModesStartsTheNewModeWithoutItsEnter)
 struct FieldExitCase {
   const char* name;
   s16 kind;
-  s32 x, z;        // the party, whole units
+  s32 x, z;  // the party, whole units
   s16 expect_scene;
   s16 expect_entry;
 };
@@ -334,11 +333,12 @@ TEST_F(WorldmapModeTest, ABattleExitStartsTheBattleMusic) {
   EXPECT_EQ(half(kRidingBefore), 0);
   EXPECT_EQ(half(kRidingBefore + 2), 0);
   EXPECT_EQ(half(kRidingBefore + 4), 1);
-  EXPECT_EQ(calls({kOverlayBlockLoaded, kModeSelected, kSeqsStopped, kSeqCreated, kSeqPlayed,
-                   kModeDispatched}),
-            (std::vector<Call>{logged(kOverlayBlockLoaded, {2}), logged(kModeSelected, {2}),
-                               logged(kSeqsStopped), logged(kSeqCreated, {kMusicBuffer, 0xA0000000u}),
-                               logged(kSeqPlayed, {0x5E0, 127}), logged(kModeDispatched, {0})}));
+  EXPECT_EQ(
+      calls({kOverlayBlockLoaded, kModeSelected, kSeqsStopped, kSeqCreated, kSeqPlayed,
+             kModeDispatched}),
+      (std::vector<Call>{logged(kOverlayBlockLoaded, {2}), logged(kModeSelected, {2}),
+                         logged(kSeqsStopped), logged(kSeqCreated, {kMusicBuffer, 0xA0000000u}),
+                         logged(kSeqPlayed, {0x5E0, 127}), logged(kModeDispatched, {0})}));
 }
 
 TEST_F(WorldmapModeTest, BattleMusicLargerThanTheBufferIsCutToIt) {

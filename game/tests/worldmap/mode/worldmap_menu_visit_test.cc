@@ -91,7 +91,9 @@ TEST_P(WorldmapVisitPicture, TheLastFinishedPictureIsFadedOverAndPutBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldmapVisitPicture, ::testing::ValuesIn(kPictures),
-                         [](const auto& info) { return info.param.buffer == 0 ? "Buffer0" : "Buffer1"; });
+                         [](const auto& info) {
+                           return info.param.buffer == 0 ? "Buffer0" : "Buffer1";
+                         });
 
 struct LockCase {
   u8 before;
@@ -99,7 +101,8 @@ struct LockCase {
   u8 in_menu;
 };
 
-class WorldmapVisitLock : public WorldmapMenuVisit, public ::testing::WithParamInterface<LockCase> {};
+class WorldmapVisitLock : public WorldmapMenuVisit,
+                          public ::testing::WithParamInterface<LockCase> {};
 
 TEST_P(WorldmapVisitLock, TheSpecialLayerLocksRidingForTheMenuOnly) {
   const LockCase& c = GetParam();
@@ -122,9 +125,9 @@ TEST_F(WorldmapMenuVisit, TheMenuProgramIsUnpackedAtItsPlaceBeforeTheResourcesAr
   for (u32 i = 0; i < 16; i++) EXPECT_EQ(byte(kProgramPlace + i), 0x40 + i) << i;
   // The wait ends at one read pending; the program is in place when the resources are waited
   // for.
-  EXPECT_EQ(calls({kPendingAsked}), (std::vector<Call>{logged(kPendingAsked, {2}),
-                                                       logged(kPendingAsked, {2}),
-                                                       logged(kPendingAsked, {1})}));
+  EXPECT_EQ(calls({kPendingAsked}),
+            (std::vector<Call>{logged(kPendingAsked, {2}), logged(kPendingAsked, {2}),
+                               logged(kPendingAsked, {1})}));
   const auto synced = calls({kReadsSynced});
   ASSERT_FALSE(synced.empty());
   EXPECT_EQ(synced[0].args[0], 0x43424140u);
@@ -195,22 +198,31 @@ TEST_F(WorldmapMenuVisit, TheStepsComeInOrder) {
   const u32 list = game_globals::worldmap_read_list;
   const u32 packed = word(game_globals::worldmap_packed_menu_overlay);
   const u32 area_image = word(game_globals::worldmap_area_image);
-  EXPECT_EQ(calls({kStreamDrained, kQuadsFreed, kFileListRead, kFadeSaved, kReadsSynced,
-                   kSyncFlush, kMenuRun, kDirectorySelected, kDisplayInit, kFileRead,
-                   kAreaImageUploaded, kQuadsAllocated, kPadQueueCleared, kPartyApplied}),
-            (std::vector<Call>{
-                logged(kStreamDrained), logged(kQuadsFreed, {1}), logged(kQuadsFreed, {2}),
-                logged(kQuadsFreed, {3}),
-                logged(kFileListRead, {list, kProgramFile, packed, kResourceFile}),
-                logged(kFadeSaved, {16, 0, 8, 2}), logged(kReadsSynced, {0x43424140u}),
-                logged(kSyncFlush), logged(kMenuRun, {0, 0, 1, 0}), logged(kSyncFlush),
-                logged(kDirectorySelected, {36, 0}), logged(kDisplayInit),
-                logged(kFileRead, {kAreaImage, area_image}),
-                logged(kFadeSaved, {16, 128, static_cast<u32>(-8), 2}),
-                logged(kReadsSynced, {0x43424140u}), logged(kAreaImageUploaded),
-                logged(kQuadsAllocated, {0}), logged(kQuadsAllocated, {3}),
-                logged(kQuadsAllocated, {2}), logged(kQuadsAllocated, {1}),
-                logged(kPadQueueCleared), logged(kPartyApplied, {9, 7, 0})}));
+  EXPECT_EQ(calls({kStreamDrained, kQuadsFreed, kFileListRead, kFadeSaved, kReadsSynced, kSyncFlush,
+                   kMenuRun, kDirectorySelected, kDisplayInit, kFileRead, kAreaImageUploaded,
+                   kQuadsAllocated, kPadQueueCleared, kPartyApplied}),
+            (std::vector<Call>{logged(kStreamDrained),
+                               logged(kQuadsFreed, {1}),
+                               logged(kQuadsFreed, {2}),
+                               logged(kQuadsFreed, {3}),
+                               logged(kFileListRead, {list, kProgramFile, packed, kResourceFile}),
+                               logged(kFadeSaved, {16, 0, 8, 2}),
+                               logged(kReadsSynced, {0x43424140u}),
+                               logged(kSyncFlush),
+                               logged(kMenuRun, {0, 0, 1, 0}),
+                               logged(kSyncFlush),
+                               logged(kDirectorySelected, {36, 0}),
+                               logged(kDisplayInit),
+                               logged(kFileRead, {kAreaImage, area_image}),
+                               logged(kFadeSaved, {16, 128, static_cast<u32>(-8), 2}),
+                               logged(kReadsSynced, {0x43424140u}),
+                               logged(kAreaImageUploaded),
+                               logged(kQuadsAllocated, {0}),
+                               logged(kQuadsAllocated, {3}),
+                               logged(kQuadsAllocated, {2}),
+                               logged(kQuadsAllocated, {1}),
+                               logged(kPadQueueCleared),
+                               logged(kPartyApplied, {9, 7, 0})}));
   // The resources' block lay above the packed program, both below the reserve.
   EXPECT_GT(word(kMenuResourceFile), packed);
   EXPECT_LT(word(kMenuResourceFile), kProgramPlace);

@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "qel_testkit/worldmap/overlay.h"
-#include "worldmap_mode_ids.h"
 #include "system/global_addresses.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_mode_ids.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "system/pad.h"
 #include "system/system.h"
 #include "tests/shared/module/call_log_append.h"
-#include "worldmap_mode_ids.h"
 #include "worldmap/party.h"
+#include "worldmap_mode_ids.h"
 
 using namespace worldmap_mode_test;
 using namespace worldmap;
@@ -94,7 +94,7 @@ u32 pad_dequeue_state() {
   const u32 entry = kPadQueue + 8 + 16 * read;
   if (at<u16>(entry) > at<u32>(kActorRuns)) return 0;
   read++;
-  const u32 sources[] = {pad::kPort0Held, pad::kPort0Held + 4, pad::kPort0Pressed,
+  const u32 sources[] = {pad::kPort0Held,        pad::kPort0Held + 4, pad::kPort0Pressed,
                          pad::kPort0Pressed + 4, pad::kPort0Repeated, pad::kPort0Repeated + 4};
   for (u32 k = 0; k < 6; k++) at<u16>(sources[k]) = at<u16>(entry + 2 + 2 * k);
   return 1;
@@ -131,7 +131,9 @@ s32 CD_sync(s32, u32) { return 0; }
 // The CD file calls: sizes from the host's table, reads logged, the pending count in turn.
 void cd_select_directory(u32 group, u32 sub) { log_call(kDirectorySelected, group, sub); }
 s32 cd_get_aligned_file_size(s32 file) {
-  return file >= 0 && file < static_cast<s32>(kFileSizeEntries) ? at<s32>(kFileSizes + 4 * static_cast<u32>(file)) : 0;
+  return file >= 0 && file < static_cast<s32>(kFileSizeEntries)
+             ? at<s32>(kFileSizes + 4 * static_cast<u32>(file))
+             : 0;
 }
 void cd_read_file_list(u32 list, s32) {
   const FileRequest& a = at<FileRequest>(list);
@@ -146,7 +148,9 @@ void cd_read_file_list(u32 list, s32) {
     }
   }
 }
-void cd_read_file(s32 file, u32 destination, s32, s32) { log_call(kFileRead, u(file), destination); }
+void cd_read_file(s32 file, u32 destination, s32, s32) {
+  log_call(kFileRead, u(file), destination);
+}
 s32 cd_sync_reads(s32) {
   log_call(kReadsSynced, folded<u32>(0x801C5000));
   return 0;
@@ -225,7 +229,6 @@ void worldmap_upload_area_image() {
   log_call(kAreaImageUploaded);
   heap_free(cell(worldmap_area_image));
 }
-
 
 // What the heap and the interrupt dispatch reach beyond this module.
 void console_set_external_block(u32) {}

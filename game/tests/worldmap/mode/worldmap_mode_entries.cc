@@ -5,8 +5,8 @@
 #include "runtime/memory.h"
 #include "system/gpu.h"
 #include "system/system.h"
-#include "worldmap_mode_ids.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_mode_ids.h"
 
 using namespace worldmap_mode_test;
 using namespace worldmap;

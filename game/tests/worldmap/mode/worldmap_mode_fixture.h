@@ -7,28 +7,28 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
-#include <string>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
+#include "field/global_addresses.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/overlay.h"
-#include "worldmap_mode_ids.h"
-#include "field/global_addresses.h"
-#include "menu/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_mode_ids.h"
 
 namespace worldmap_mode_test {
 
@@ -114,7 +114,8 @@ constexpr u32 kUnk1844 = kGameData + 0x1844;
 constexpr u32 kVars = kGameData + 0x1930, kVehicleSpots = game_globals::worldmap_vehicle_spots;
 constexpr u32 kParty = kGameData + 0x1D34, kInGear = kGameData + 0x22B1;
 constexpr u32 kMap = 0x8006F94E, kEntry = 0x8006F950, kFlagWord = 0x8006F954;
-constexpr u32 kCharacters = kGameData + 0x026C, kCharacterBytes = 164, kGearIdOffset = 0x8006D940 - kCharacters;
+constexpr u32 kCharacters = kGameData + 0x026C, kCharacterBytes = 164,
+              kGearIdOffset = 0x8006D940 - kCharacters;
 // The handlers' and the actor's code addresses (rows of the kit's overlay).
 constexpr u32 kOpenStart = 0x80072238, kOpenLeave = 0x8007299C;
 constexpr u32 kScene8Start = 0x80077214, kScene8Leave = 0x80077480;
@@ -217,8 +218,9 @@ class WorldmapModeTest : public qel_testkit::ModuleTest {
   u32 call(u32 entry) {
     set(0x10000FC8, 0);
     const auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text) << " "
-                                    << imports.message.value_or("") << " " << last_calls() << " log:" << last_logged() << " " << hosted.error.value_or("");
+    EXPECT_TRUE(result.has_value())
+        << (result ? "" : result.error().text) << " " << imports.message.value_or("") << " "
+        << last_calls() << " log:" << last_logged() << " " << hosted.error.value_or("");
     if (module.async_state() == qel_core::module::AsyncState::Unwinding) {
       module.stop_unwind();
       stopped = true;
@@ -349,15 +351,20 @@ class WorldmapModeTest : public qel_testkit::ModuleTest {
     const auto v = hosted.gpu.vram();
     std::vector<u16> out;
     for (s32 r = 0; r < h; ++r) {
-      for (s32 c = 0; c < w; ++c) out.push_back(v[static_cast<std::size_t>((y + r) * 1024 + x + c)]);
+      for (s32 c = 0; c < w; ++c)
+        out.push_back(v[static_cast<std::size_t>((y + r) * 1024 + x + c)]);
     }
     return out;
   }
 
   // The doubles' log.
-  std::vector<Call> calls(std::initializer_list<u32> tags) const { return kCalls.read(memory, tags); }
+  std::vector<Call> calls(std::initializer_list<u32> tags) const {
+    return kCalls.read(memory, tags);
+  }
   std::vector<Call> all_calls() const { return kCalls.read(memory); }
-  Call logged(u32 tag, std::initializer_list<u32> args = {}) const { return kCalls.logged(tag, args); }
+  Call logged(u32 tag, std::initializer_list<u32> args = {}) const {
+    return kCalls.logged(tag, args);
+  }
   std::size_t count(u32 tag) const { return calls({tag}).size(); }
   // The handler calls as (address, mode index) pairs.
   std::vector<std::pair<u32, u32>> handler_calls() const {

@@ -25,7 +25,7 @@ constexpr unsigned kActorRecords = 64;
 // Record fields (s32 each; kKeep leaves the global): the loop's stop with its result (+0), the
 // menu request (+4), the encounter expiries (+8), the screen fade (+12), the path name id (+16),
 // and the count of error answers the stream gives next (+20).
-constexpr unsigned kActorRunLimit = 60;   // then the loop is stopped with kRunawayResult
+constexpr unsigned kActorRunLimit = 60;  // then the loop is stopped with kRunawayResult
 constexpr int kRunawayResult = -99;
 
 // The pad queue: a count, a read index, then 16-byte entries (the frame from which the state
@@ -54,33 +54,33 @@ enum Logged : unsigned {
   kSeqCreated,          // data, first word of it
   kSeqPlayed,           // seq, level
   kSeqsStopped,
-  kVSync,               // mode
-  kPauseImage,          // y
+  kVSync,       // mode
+  kPauseImage,  // y
   kVoicesSilenced,
   kVoicesRestored,
-  kStreamStep,          // answer
+  kStreamStep,  // answer
   kStreamDrained,
   kSyncFlush,
-  kRidingToggle,        // riding lock
-  kEncounterCheck,      // expiries, path name
-  kQuadsFreed,          // layer (1 billboards, 2 clouds, 3 effects)
-  kQuadsAllocated,      // layer (0 terrain packets, 3 effects, 2 clouds, 1 billboards)
-  kFadeSaved,           // frames, level, step, blend
-  kFileListRead,        // list address, first file, its destination, second file
-  kFileRead,            // file, destination
-  kReadsSynced,         // the first word at the menu program's place
-  kMenuRun,             // screen, debug start, screen parameter, riding lock
+  kRidingToggle,    // riding lock
+  kEncounterCheck,  // expiries, path name
+  kQuadsFreed,      // layer (1 billboards, 2 clouds, 3 effects)
+  kQuadsAllocated,  // layer (0 terrain packets, 3 effects, 2 clouds, 1 billboards)
+  kFadeSaved,       // frames, level, step, blend
+  kFileListRead,    // list address, first file, its destination, second file
+  kFileRead,        // file, destination
+  kReadsSynced,     // the first word at the menu program's place
+  kMenuRun,         // screen, debug start, screen parameter, riding lock
   kDisplayInit,
   kAreaImageUploaded,
-  kPaletteLoaded,       // x, y
+  kPaletteLoaded,  // x, y
   kPadQueueCleared,
   kSoftResetCheck,
-  kFillStarted,         // index
+  kFillStarted,  // index
   kUploadsRun,
-  kPartyApplied,        // movement mode
+  kPartyApplied,  // movement mode
   kLayerAsked,
-  kDirectorySelected,   // group, sub
-  kPendingAsked,        // answer
+  kDirectorySelected,  // group, sub
+  kPendingAsked,       // answer
 };
 
 enum Entry : unsigned {

@@ -6,16 +6,16 @@
 #include <optional>
 #include <vector>
 
+#include "gte/gte.h"
+#include "models/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "qel_testkit/worldmap/objects.h"
-#include "worldmap_objects_ids.h"
-#include "models/global_addresses.h"
 #include "worldmap/global_addresses.h"
-#include "gte/gte.h"
+#include "worldmap_objects_ids.h"
 
 namespace {
 
@@ -97,8 +97,12 @@ bool build_area(World& world) {
   qel_testkit::worldmap::ObjectArea area;
   area.models = {m};
   for (u32 i = 0; i < kObjects; i++) {
-    area.placements.push_back({0, 0, static_cast<s16>(100 * (i % 8) - 350), 0,
-                               static_cast<s16>(100 * (i / 8)), {0, static_cast<s16>(128 * i), 0}});
+    area.placements.push_back({0,
+                               0,
+                               static_cast<s16>(100 * (i % 8) - 350),
+                               0,
+                               static_cast<s16>(100 * (i / 8)),
+                               {0, static_cast<s16>(128 * i), 0}});
   }
   const auto group = world.place(area.group().bytes);
   const auto meshes = world.place(area.mesh_table().bytes);

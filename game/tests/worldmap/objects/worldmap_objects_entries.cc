@@ -4,8 +4,8 @@
 #include "runtime/memory.h"
 #include "system/geometry.h"
 #include "system/system.h"
-#include "worldmap_objects_ids.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_objects_ids.h"
 
 using namespace worldmap_objects_test;
 

@@ -13,20 +13,20 @@
 #include <span>
 #include <vector>
 
+#include "field/global_addresses.h"
+#include "gte/gte.h"
+#include "models/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/objects.h"
-#include "qel_testkit/console_memory.h"
-#include "worldmap_objects_ids.h"
-#include "field/global_addresses.h"
-#include "models/global_addresses.h"
-#include "worldmap/global_addresses.h"
-#include "gte/gte.h"
 #include "runtime/cells.h"
+#include "worldmap/global_addresses.h"
+#include "worldmap_objects_ids.h"
 
 namespace worldmap_objects_test {
 

@@ -10,8 +10,8 @@
 
 #include "qel_gpu_reference/commands.h"
 #include "qel_testkit/golden_picture.h"
-#include "worldmap_objects_fixture.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "worldmap_objects_fixture.h"
 
 namespace worldmap_objects_test {
 namespace {
@@ -38,15 +38,19 @@ kit::Model box(s16 half, s16 height, Colour c) {
   kit::Model m;
   const s16 h = static_cast<s16>(-height), a = half, b = static_cast<s16>(-half);
   // Bottom 0-3, top 4-7, counter-clockwise seen from above.
-  m.vertices = {{b, 0, b}, {a, 0, b}, {a, 0, a}, {b, 0, a}, {b, h, b}, {a, h, b}, {a, h, a}, {b, h, a}};
+  m.vertices = {{b, 0, b}, {a, 0, b}, {a, 0, a}, {b, 0, a},
+                {b, h, b}, {a, h, b}, {a, h, a}, {b, h, a}};
   m.normals = {{0, 0, -4096}};
   kit::Group g{kit::kF4, {}};
   const u8 quad = 0x28;
   // Corners in the order the quad packet takes them (two triangles 0-1-2 and 1-2-3), wound so
   // that the outside faces the viewer.
-  g.primitives = {flat({4, 7, 5, 6}, c, quad),             flat({0, 4, 1, 5}, shade(c, 80), quad),
-                  flat({1, 5, 2, 6}, shade(c, 65), quad),  flat({2, 6, 3, 7}, shade(c, 50), quad),
-                  flat({3, 7, 0, 4}, shade(c, 70), quad),  flat({3, 0, 2, 1}, shade(c, 30), quad)};
+  g.primitives = {flat({4, 7, 5, 6}, c, quad),
+                  flat({0, 4, 1, 5}, shade(c, 80), quad),
+                  flat({1, 5, 2, 6}, shade(c, 65), quad),
+                  flat({2, 6, 3, 7}, shade(c, 50), quad),
+                  flat({3, 7, 0, 4}, shade(c, 70), quad),
+                  flat({3, 0, 2, 1}, shade(c, 30), quad)};
   m.groups = {g};
   m.box_min = {b, h, b};
   m.box_max = {a, 0, a};
@@ -92,8 +96,8 @@ class ObjectsPicture : public WorldmapObjects {
     std::vector<u16> ground(kWidth * kHeight);
     for (u32 y = 0; y < kHeight; ++y)
       for (u32 x = 0; x < kWidth; ++x)
-        ground[kWidth * y + x] = static_cast<u16>(y < 60 ? (20 | 24 << 5 | 28 << 10)
-                                                         : (6 + (y / 20) % 2) | (12 + y / 30) << 5 | 5 << 10);
+        ground[kWidth * y + x] = static_cast<u16>(
+            y < 60 ? (20 | 24 << 5 | 28 << 10) : (6 + (y / 20) % 2) | (12 + y / 30) << 5 | 5 << 10);
     pic.load(0, 0, kWidth, kHeight, ground);
   }
 
@@ -103,10 +107,9 @@ class ObjectsPicture : public WorldmapObjects {
     area = {};
     area.models = {box(60, 240, {200, 60, 40}), box(30, 40, {230, 220, 60}),
                    pyramid(80, 120, {60, 170, 90}), box(50, 70, {70, 110, 220})};
-    area.placements = {{0, 0, 200, 0, -300, {0, 300, 0}},    // tower
-                       {1, 1, 0, -120, 0, {0, 400, 0}},      // on the tower, its child
-                       {2, 2, 320, 0, -160, {0, 150, 0}},
-                       {2, 0, 60, 0, -420, {0, 700, 0}},
+    area.placements = {{0, 0, 200, 0, -300, {0, 300, 0}},  // tower
+                       {1, 1, 0, -120, 0, {0, 400, 0}},    // on the tower, its child
+                       {2, 2, 320, 0, -160, {0, 150, 0}},   {2, 0, 60, 0, -420, {0, 700, 0}},
                        {3, 1, 32740, 0, -250, {0, 200, 0}},  // across the seam
                        {3, 0, 200, 0, 3300, {0, 0, 0}}};     // past the depth limit
     install_area();

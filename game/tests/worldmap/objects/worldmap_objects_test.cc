@@ -23,7 +23,8 @@ namespace {
 
 TEST_F(WorldmapObjects, BuildFillsEachObjectFromItsPlacement) {
   // Objects 0 and 2 share model 0: its mesh's vertex offset becomes an address only once.
-  install({{0, 3, 10, -20, 30, 0, 1024, 0}, {1, 5, -7, 8, -9, 0, 0, 0}, {0, 1, 1, 2, 3, 0, 0, 0}}, 2);
+  install({{0, 3, 10, -20, 30, 0, 1024, 0}, {1, 5, -7, 8, -9, 0, 0, 0}, {0, 1, 1, 2, 3, 0, 0, 0}},
+          2);
   set(kWalkerObject, 7);
   set(kWalkerFace, 7);
   set(kOtDepthShift, 0);
@@ -70,7 +71,8 @@ TEST_F(WorldmapObjects, ObjectFourIsHiddenOnlyFromFiveObjectsOn) {
     std::vector<Placement> list(n, Placement{0, 0, 0, 0, 0, 0, 0, 0});
     install(list, 1);
     call(kBuild);
-    for (u32 i = 0; i < n; i++) EXPECT_EQ(shalf(object(i) + kHidden), n >= 5 && i == 4) << n << " " << i;
+    for (u32 i = 0; i < n; i++)
+      EXPECT_EQ(shalf(object(i) + kHidden), n >= 5 && i == 4) << n << " " << i;
     call(kFree);
   }
 }
@@ -111,8 +113,8 @@ TEST_F(WorldmapObjects, APlacementOutsideItsTablesGetsNoModel) {
   const s16 cases[][2] = {{-1, 1}, {2, 1}, {300, 1}, {0, -1}, {1, 10}, {0, 0x7FFF}};
   for (const auto& [model, mode] : cases) {
     call(kHeapInit);
-    install({{0, 0, 0, 0, 0, 0, 0, 0}, {model, mode, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}}, 2,
-            {overlapping_faces(1), overlapping_faces(1)});
+    install({{0, 0, 0, 0, 0, 0, 0, 0}, {model, mode, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}},
+            2, {overlapping_faces(1), overlapping_faces(1)});
     const u32 next = call(kHeapAlloc, {0x20000});
     call(kHeapFree, {next});
     call(kBuild);
@@ -166,7 +168,8 @@ std::array<s32, 3> quarter_turn(std::array<s32, 3> v) { return {v[2], v[1], -v[0
 
 TEST_F(WorldmapObjects, AChildFollowsAChainOfTwoMovedParents) {
   // Object 0 is the grandparent (a quarter turn), 1 its child (no turn), 2 the grandchild.
-  install({{0, 0, 100, 0, -50, 0, 1024, 0}, {0, 0, 20, 5, 0, 0, 0, 0}, {0, 0, 3, 0, -4, 0, 0, 0}}, 1);
+  install({{0, 0, 100, 0, -50, 0, 1024, 0}, {0, 0, 20, 5, 0, 0, 0, 0}, {0, 0, 3, 0, -4, 0, 0, 0}},
+          1);
   call(kBuild);
   call(kLink, {0, 1});
   call(kLink, {1, 2});
@@ -286,7 +289,9 @@ TEST_F(WorldmapObjects, TheHeightRecordNeedsTheWidenedViewAndALoadedBlock) {
     u32 flags;
     s32 cx;
     bool loaded, record;
-  } cases[] = {{0x02, 300, true, true}, {0x01, 300, true, false}, {0x02, -300, true, false},
+  } cases[] = {{0x02, 300, true, true},
+               {0x01, 300, true, false},
+               {0x02, -300, true, false},
                {0x02, 300, false, false}};
   for (const Case& c : cases) {
     set(kWideFlags, c.flags);
@@ -375,7 +380,8 @@ TEST_F(WorldmapObjects, GroundHeightMatchesTheCellModelOnSeededPoints) {
   u32 splits[2] = {0, 0};
   u32 triangles[2] = {0, 0};
   for (u32 n = 0; n < 400; n++) {
-    const s32 x = static_cast<s32>(rng() % (2048u << 12)), z = static_cast<s32>(rng() % (2048u << 12));
+    const s32 x = static_cast<s32>(rng() % (2048u << 12)),
+              z = static_cast<s32>(rng() % (2048u << 12));
     const u32 q = ((x >> 22) & 1) + 2 * ((z >> 22) & 1);
     const u32 col = ((x >> 19) & 7), row = ((z >> 19) & 7);
     const u32 base = q * 81 + row * 9 + col;
@@ -437,9 +443,9 @@ TEST_F(Cylinders, AnEmptyQueueClearsTheLastAnswer) {
 TEST_F(Cylinders, DistanceGivesFreeTouchingOrInside) {
   // r + R = 116: inside below it, touching below 132, free from there, by the geometry
   // library's integer root of the squared distance (a table root, not always exact).
-  const std::array<s32, 2> offsets[] = {{132, 0}, {131, 0}, {116, 0}, {115, 0}, {0, 0},
-                                        {0, -132}, {80, 80}, {80, 81}, {-70, 60}, {133, 0},
-                                        {117, 0}, {-93, -93}};
+  const std::array<s32, 2> offsets[] = {{132, 0},  {131, 0},  {116, 0}, {115, 0},
+                                        {0, 0},    {0, -132}, {80, 80}, {80, 81},
+                                        {-70, 60}, {133, 0},  {117, 0}, {-93, -93}};
   u32 seen[3] = {0, 0, 0};
   for (const auto& [dx, dz] : offsets) {
     const s32 d = static_cast<s32>(call(kSquareRoot, {w(dx * dx + dz * dz)}));
@@ -462,8 +468,7 @@ TEST_F(Cylinders, BasesAFullHeightApartDoNotOverlap) {
   struct Case {
     s32 y;  // the tester's foot, 20.12
     u32 kind;
-  } cases[] = {{-50 << 12, 0}, {(-50 << 12) + 1, 2}, {32 << 12, 0}, {(32 << 12) - 1, 2},
-               {0, 2}};
+  } cases[] = {{-50 << 12, 0}, {(-50 << 12) + 1, 2}, {32 << 12, 0}, {(32 << 12) - 1, 2}, {0, 2}};
   for (const Case& c : cases) {
     set(kCylinderCount, 0);
     queue(3, 0, 0, 0, 100, 50);
@@ -560,9 +565,12 @@ TEST_F(Probes, OnlyTheFacesTheRecordHoldsAreTested) {
     s32 vertex_offset;  // 0: the kit's
     bool negative_index;
     u32 result;
-  } cases[] = {{"as built", 0, 0, false, 4},       {"count past the faces", 12, 0, false, 4},
-               {"negative count", -5, 0, false, 0}, {"one face", 1, 0, false, 2},
-               {"vertices in the header", 0, 4, false, 0}, {"negative index", 0, 0, true, 2}};
+  } cases[] = {{"as built", 0, 0, false, 4},
+               {"count past the faces", 12, 0, false, 4},
+               {"negative count", -5, 0, false, 0},
+               {"one face", 1, 0, false, 2},
+               {"vertices in the header", 0, 4, false, 0},
+               {"negative index", 0, 0, true, 2}};
   for (const Case& c : cases) {
     Mesh m = overlapping_faces(2);
     if (c.negative_index) m.faces[1].vertices[0] = -1;

@@ -1,6 +1,6 @@
 // The world-map objects test module's doubles of what other subsystems build: the culled-face
-// reveals, the sound transfers and the console's output do nothing; the model replay counts its calls and keeps the
-// last one's arguments.
+// reveals, the sound transfers and the console's output do nothing; the model replay counts its
+// calls and keeps the last one's arguments.
 #include "runtime/memory.h"
 #include "worldmap_objects_ids.h"
 

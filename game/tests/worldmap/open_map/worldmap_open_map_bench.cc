@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "qel_game/native.h"
-#include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/bench_call.h"
 #include "qel_testkit/console_memory.h"
-#include "worldmap_open_map_ids.h"
+#include "qel_testkit/scripted_imports.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_open_map_ids.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The world-map open-map test module's entry: the start, the leave, the three frame drawers
 // and the flying vehicle's saved place.
-#include "worldmap_open_map_ids.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_open_map_ids.h"
 
 using namespace worldmap_open_map_test;
 

@@ -9,8 +9,8 @@ namespace worldmap_open_map_test {
 using namespace worldmap_start_leave;
 
 // The doubles' inputs.
-constexpr unsigned kBusySpins = 0x80000E04;      // s32: spins until the sound driver is idle
-constexpr unsigned kFileSizes = 0x80000E40;      // s32[32]: aligned size of file n
+constexpr unsigned kBusySpins = 0x80000E04;  // s32: spins until the sound driver is idle
+constexpr unsigned kFileSizes = 0x80000E40;  // s32[32]: aligned size of file n
 constexpr unsigned kFileSizeCount = 32;
 
 // The log: a count, then per call its tag and three argument words.

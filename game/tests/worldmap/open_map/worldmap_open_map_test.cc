@@ -100,7 +100,8 @@ constexpr u32 kArrivals = 0x80160000, kAreaList = 0x80161000, kSprites = 0x80090
 constexpr u32 kSpriteBytes = 180, kSlotBytes = 128;
 constexpr u32 kOt0 = 0x80170000, kPackets0 = 0x80171000, kOt1 = 0x80172000, kPackets1 = 0x80173000;
 // Slot offsets.
-constexpr u32 kSlotState = 0, kSlotStart = 24, kSlotUpdate = 28, kHidden = 36, kPosition = 40, kHeading = 72;
+constexpr u32 kSlotState = 0, kSlotStart = 24, kSlotUpdate = 28, kHidden = 36, kPosition = 40,
+              kHeading = 72;
 constexpr u32 kSprite = 76, kFacing = 92;
 constexpr s32 kUnit = 4096;
 
@@ -109,10 +110,10 @@ constexpr u32 kFadeStart = 0x800923A8, kFinishAtOnce = 0x80071A50;
 struct Rekind {
   u32 slot, start;
 };
-constexpr Rekind kEveryArea[] = {
-    {0, kFadeStart}, {1, 0x8008A52C}, {2, 0x8008B498},  {3, 0x8008BD1C},
-    {4, 0x8008C6EC}, {5, 0x8008D520}, {6, 0x8008DE9C},  {7, 0x8008E4F4},
-    {8, 0x800907C4}, {12, 0x80092BE4}, {13, 0x80092DF8}, {14, kFinishAtOnce}};
+constexpr Rekind kEveryArea[] = {{0, kFadeStart},  {1, 0x8008A52C},  {2, 0x8008B498},
+                                 {3, 0x8008BD1C},  {4, 0x8008C6EC},  {5, 0x8008D520},
+                                 {6, 0x8008DE9C},  {7, 0x8008E4F4},  {8, 0x800907C4},
+                                 {12, 0x80092BE4}, {13, 0x80092DF8}, {14, kFinishAtOnce}};
 constexpr Rekind kFerry{15, 0x80087F60}, kAirship{16, 0x8008868C}, kRollingPair{17, 0x800879E0};
 constexpr Rekind kObject69{19, 0x80088C90};
 
@@ -232,18 +233,23 @@ Tags start_order(bool resuming, u32 read_spins, u32 stream_steps, u32 sound_spin
     t.insert(t.end(), {kUpdateGrid, kQueueMissing, kStreamDrain});
   } else {
     t.push_back(kTerrainResetAt);
-    for (u32 k = 0; k < stream_steps; k++) t.insert(t.end(), {kStreamStep, kVSync, kStreamCountQueued});
+    for (u32 k = 0; k < stream_steps; k++)
+      t.insert(t.end(), {kStreamStep, kVSync, kStreamCountQueued});
     t.insert(t.end(), sound_spins, kSpin);
   }
-  t.insert(t.end(), {kHeapFree, kAddEffectBank, kFileSize, });
+  t.insert(t.end(), {
+                        kHeapFree,
+                        kAddEffectBank,
+                        kFileSize,
+                    });
   if (resuming) {
     t.push_back(kRestartSeq);
   } else {
     t.insert(t.end(), {kCreateSeq, kPlaySeq});
   }
   if (area0) t.push_back(kStartEmitters);
-  t.insert(t.end(), {kTerrainAllocPackets, kEffectsAllocQuads, kCloudsAllocQuads,
-                     kBillboardsAllocQuads});
+  t.insert(t.end(),
+           {kTerrainAllocPackets, kEffectsAllocQuads, kCloudsAllocQuads, kBillboardsAllocQuads});
   if (!resuming) t.push_back(kEncounterReset);
   t.push_back(kLoadPalette);
   return t;
@@ -258,8 +264,10 @@ TEST_F(OpenMap, FreshStartRunsItsStepsInOrderAndWaitsForTheReads) {
   set(kAreaIndex, 0);
   run(kStart);
   EXPECT_EQ(tags(), start_order(false, 3, 4, 2, true));
-  EXPECT_EQ(calls({kMoveImage}), (std::vector{logged(kMoveImage, {0, 320 | 216 << 16, 704 | 256 << 16})}));
-  EXPECT_EQ(calls({kFadeSavedScreen}), (std::vector{logged(kFadeSavedScreen, {64, 0, 4 << 16 | 2})}));
+  EXPECT_EQ(calls({kMoveImage}),
+            (std::vector{logged(kMoveImage, {0, 320 | 216 << 16, 704 | 256 << 16})}));
+  EXPECT_EQ(calls({kFadeSavedScreen}),
+            (std::vector{logged(kFadeSavedScreen, {64, 0, 4 << 16 | 2})}));
   EXPECT_EQ(calls({kSyncReads}), (std::vector(3, logged(kSyncReads, {0}))));
   EXPECT_EQ(calls({kSpriteQueues}), (std::vector{logged(kSpriteQueues, {5120})}));
   EXPECT_EQ(calls({kSelectDirectory}), (std::vector{logged(kSelectDirectory, {36, 0})}));
@@ -308,7 +316,9 @@ TEST_F(OpenMap, ArrivalListPlacesThePartyAtTheWantedEntry) {
   };
   const std::vector<Case> cases = {
       {"first", {{100, 3, 200}, {-1, -1, -1}}, 3, {100 * kUnit, 0, 200 * kUnit}},
-      {"later, negative", {{1, 0, 2}, {-50, 5, 7000}, {9, 5, 9}, {0, -1, 0}}, 5,
+      {"later, negative",
+       {{1, 0, 2}, {-50, 5, 7000}, {9, 5, 9}, {0, -1, 0}},
+       5,
        {-50 * kUnit, 0, 7000 * kUnit}},
       {"missing", {{1, 0, 2}, {3, 4, 5}, {0, -1, 0}, {8, 6, 8}}, 6, {0, 0, 0}},
   };
@@ -348,13 +358,13 @@ TEST_F(OpenMap, ArrivalListWithoutItsEndIsReadNoFurtherThanItsBound) {
 
 TEST_F(OpenMap, RepositionPlacesByMovementModeAndIsCleared) {
   constexpr u32 kFlags = kReturn + 20, kReposition = kReturn + 22;
-  set_half(kReturn, 1000);                 // x
-  set_half(kReturn + 2, 2000);             // z
-  set_half(kReturn + 4, 300);              // heading
+  set_half(kReturn, 1000);                        // x
+  set_half(kReturn + 2, 2000);                    // z
+  set_half(kReturn + 4, 300);                     // heading
   set_half(kReturn + 12, static_cast<u16>(-40));  // flying x, y, z
   set_half(kReturn + 14, static_cast<u16>(-600));
   set_half(kReturn + 16, 5000);
-  set_half(kReturn + 18, 1500);            // vehicle heading
+  set_half(kReturn + 18, 1500);  // vehicle heading
   const std::array<s32, 3> kept{11, 22, 33};
   const std::array<s32, 3> ground{1000 * kUnit, 22, 2000 * kUnit};
   const std::array<s32, 3> flying{-40 * kUnit, -600 * kUnit, 5000 * kUnit};
@@ -363,9 +373,9 @@ TEST_F(OpenMap, RepositionPlacesByMovementModeAndIsCleared) {
     std::array<s32, 3> place;
     u32 heading;
   };
-  const Case cases[] = {{0, kept, 777},     {1, ground, 300},  {2, ground, 300},
-                        {3, kept, 777},     {4, flying, 1500}, {5, flying, 1500},
-                        {6, kept, 777},     {7, flying, 1500}, {8, kept, 777}};
+  const Case cases[] = {{0, kept, 777}, {1, ground, 300},  {2, ground, 300},
+                        {3, kept, 777}, {4, flying, 1500}, {5, flying, 1500},
+                        {6, kept, 777}, {7, flying, 1500}, {8, kept, 777}};
   for (const Case& c : cases) {
     set_half(kReposition, 1);
     set_half(kFlags, 0x2000);  // the reposition wins over the flying vehicle's request
@@ -396,8 +406,11 @@ TEST_F(OpenMap, FlyingVehicleRequestPlacesThePartyThereAndIsCleared) {
 }
 
 TEST_F(OpenMap, FreshStartSpawnsBothListsInOrder) {
-  spawn_list(kOpenMapActors, {{0x80001000, 0x80001004}, {0x80001010, 0x80001014},
-                              {0x80001020, 0x80001024}, {0, 0x8000FFFF}, {0x80001030, 1}});
+  spawn_list(kOpenMapActors, {{0x80001000, 0x80001004},
+                              {0x80001010, 0x80001014},
+                              {0x80001020, 0x80001024},
+                              {0, 0x8000FFFF},
+                              {0x80001030, 1}});
   spawn_list(kAreaList, {{0x80002000, 0x80002004}, {0x80002010, 0x80002014}, {0, 0}});
   run(kStart);
   const std::array<std::array<u32, 2>, 5> want{{{0x80001000, 0x80001004},
@@ -415,7 +428,8 @@ TEST_F(OpenMap, FreshStartSpawnsBothListsInOrder) {
 
 // The open-map list holds 16 pairs: a list without its end mark stops there.
 TEST_F(OpenMap, OpenMapListIsReadNoFurtherThanItsSixteenPairs) {
-  for (u32 k = 0; k < 17; k++) spawn_list(kOpenMapActors + 8 * k, {{0x80001000 + 8 * k, 0x80001004 + 8 * k}});
+  for (u32 k = 0; k < 17; k++)
+    spawn_list(kOpenMapActors + 8 * k, {{0x80001000 + 8 * k, 0x80001004 + 8 * k}});
   spawn_list(kAreaList, {{0x80002000, 0x80002004}, {0, 0}});
   run(kStart);
   for (u32 n = 0; n < 16; n++) EXPECT_EQ(word(slot(n) + kSlotStart), 0x80001000 + 8 * n) << n;
@@ -621,15 +635,19 @@ TEST_F(Leave, FreesEverythingInOrder) {
   set(kLoopResult, 2);
   const u32 table = slots();
   run(kLeave);
-  const Tags want{kStopAllEffects, kRemoveEffectBank, kHeapFree, kSpriteDestroy, kSpriteDestroy,
-                  kWindowClose, kWindowClose, kObjectsFree, kBillboardsFreeQuads,
-                  kSpriteFreeQueues, kCloudsFree, kCloudsFreeQuads, kFootprintsFree,
-                  kTexAnimFree, kTexAnim2Free, kEffectsFreeSlots, kEffectsFreeQuads,
-                  kTerrainFreeBlocks, kHeapFree, kHeapFree, kHeapFree, kHeapFree, kHeapFree,
-                  kHeapFree, kHeapFree, kHeapFree, kHeapFree, kHeapFree, kHeapFree};
+  const Tags want{kStopAllEffects,   kRemoveEffectBank, kHeapFree,
+                  kSpriteDestroy,    kSpriteDestroy,    kWindowClose,
+                  kWindowClose,      kObjectsFree,      kBillboardsFreeQuads,
+                  kSpriteFreeQueues, kCloudsFree,       kCloudsFreeQuads,
+                  kFootprintsFree,   kTexAnimFree,      kTexAnim2Free,
+                  kEffectsFreeSlots, kEffectsFreeQuads, kTerrainFreeBlocks,
+                  kHeapFree,         kHeapFree,         kHeapFree,
+                  kHeapFree,         kHeapFree,         kHeapFree,
+                  kHeapFree,         kHeapFree,         kHeapFree,
+                  kHeapFree,         kHeapFree};
   EXPECT_EQ(tags(), want);
   const auto freed = calls({kHeapFree});
-  const std::vector<u32> blocks{0x80131000, kOt0,       kOt1, kPackets0,
+  const std::vector<u32> blocks{0x80131000, kOt0,       kOt1,       kPackets0,
                                 kPackets1,  0x80120000, 0x80121000, 0x80122000,
                                 0x80121200, table,      0x80124000, 0x80126000};
   ASSERT_EQ(freed.size(), blocks.size());
@@ -692,8 +710,9 @@ TEST_F(Leave, SnapshotHoldsTheSlotsWithoutSpritesAndTheWorldAtItsOffsets) {
   run(kLeave);
   const u32 s = kSnapshot;
   EXPECT_EQ(bytes(s, 8192), slots_saved);
-  EXPECT_EQ(calls({kSpriteDestroy}), (std::vector{logged(kSpriteDestroy, {kSprites}),
-                                                  logged(kSpriteDestroy, {kSprites + kSpriteBytes})}));
+  EXPECT_EQ(calls({kSpriteDestroy}),
+            (std::vector{logged(kSpriteDestroy, {kSprites}),
+                         logged(kSpriteDestroy, {kSprites + kSpriteBytes})}));
   EXPECT_EQ(word(slot(1) + kSprite), 0u);
   EXPECT_EQ(vec(s + 8192), (std::array<s32, 3>{0x1234567, -5, 0x7654321}));
   EXPECT_EQ(bytes(s + 8204, 4), std::vector<u8>(kept.begin() + 8204, kept.begin() + 8208));
@@ -745,9 +764,9 @@ TEST_F(Leave, ALeaveForBattleAndTheNextStartBringTheWorldBack) {
     std::vector<u8> want(slots_before.begin() + kSlotBytes * n,
                          slots_before.begin() + kSlotBytes * (n + 1));
     std::vector<u8> got = bytes(slot(n), kSlotBytes);
-    for (u32 k : {kSlotState, kSlotState + 1}) want[k] = got[k] = 0;     // re-kinded or not
+    for (u32 k : {kSlotState, kSlotState + 1}) want[k] = got[k] = 0;  // re-kinded or not
     for (u32 k = 0; k < 4; k++) want[kSlotStart + k] = got[kSlotStart + k] = 0;
-    for (u32 k = 0; k < 4; k++) want[kSprite + k] = 0;           // sprites aside
+    for (u32 k = 0; k < 4; k++) want[kSprite + k] = 0;  // sprites aside
     EXPECT_EQ(got, want) << "slot " << n;
   }
   EXPECT_EQ(bytes(kTrail, 640), trail);
@@ -799,9 +818,10 @@ class Frame : public OpenMap {
 };
 
 TEST_F(Frame, OpenMapDrawsItsStepsInOrder) {
-  const Tags plain{kFromAngles, kRunEmitters, kDrawParticles, kSpriteViewMatrix, kBillboardsDraw,
-                   kFootprintsDraw, kObjectsDraw, kWrapOrigin, kClassifyBlocks, kTerrainDraw,
-                   kHorizonDraw, kSkyDraw, kCloudsDraw, kOverlayDraw};
+  const Tags plain{kFromAngles,     kRunEmitters,    kDrawParticles, kSpriteViewMatrix,
+                   kBillboardsDraw, kFootprintsDraw, kObjectsDraw,   kWrapOrigin,
+                   kClassifyBlocks, kTerrainDraw,    kHorizonDraw,   kSkyDraw,
+                   kCloudsDraw,     kOverlayDraw};
   EXPECT_EQ(run(kOpenMapFrame), 1u);
   EXPECT_EQ(tags(), plain);
   EXPECT_EQ(calls({kTerrainDraw}), (std::vector{logged(kTerrainDraw, {kOt0, kPackets0})}));
@@ -814,10 +834,10 @@ TEST_F(Frame, OpenMapDrawsItsStepsInOrder) {
   set(kCurrentDisplay, kDisplayBuffers + 120);
   set_half(kReturn + 34, 1);
   EXPECT_EQ(run(kOpenMapFrame), 1u);
-  const Tags crossed{kLookAt, kRunEmitters, kDrawParticles, kSpriteViewMatrix, kBillboardsDraw,
-                     kFootprintsDraw, kObjectsDraw, kWrapOrigin, kUpdateGrid, kWaitForSlot,
-                     kLoadNewEdges, kClassifyBlocks, kTerrainDraw, kHorizonDraw, kSkyDraw,
-                     kCloudsDraw};
+  const Tags crossed{kLookAt,         kRunEmitters,    kDrawParticles, kSpriteViewMatrix,
+                     kBillboardsDraw, kFootprintsDraw, kObjectsDraw,   kWrapOrigin,
+                     kUpdateGrid,     kWaitForSlot,    kLoadNewEdges,  kClassifyBlocks,
+                     kTerrainDraw,    kHorizonDraw,    kSkyDraw,       kCloudsDraw};
   EXPECT_EQ(tags(), crossed);
   EXPECT_EQ(calls({kUpdateGrid}), (std::vector{logged(kUpdateGrid, {kCamera})}));
   EXPECT_EQ(calls({kTerrainDraw}), (std::vector{logged(kTerrainDraw, {kOt1, kPackets1})}));
@@ -828,8 +848,8 @@ TEST_F(Frame, SceneDrawersLeaveSpritesFootprintsAndOverlayAlone) {
   place(1, 3000, 0, 5010, 0, 0);
   fill(sprite(1), kSpriteBytes, 5);
   const auto sprite_bytes = bytes(sprite(1), kSpriteBytes);
-  const Tags scene{kFromAngles, kRunEmitters, kDrawParticles, kObjectsDraw, kWrapOrigin,
-                   kClassifyBlocks, kTerrainDraw, kHorizonDraw, kSkyDraw, kCloudsDraw};
+  const Tags scene{kFromAngles,     kRunEmitters, kDrawParticles, kObjectsDraw, kWrapOrigin,
+                   kClassifyBlocks, kTerrainDraw, kHorizonDraw,   kSkyDraw,     kCloudsDraw};
   EXPECT_EQ(run(kSceneFrame), 1u);
   EXPECT_EQ(tags(), scene);
   Tags with_billboards = scene;
@@ -842,12 +862,12 @@ TEST_F(Frame, SceneDrawersLeaveSpritesFootprintsAndOverlayAlone) {
 }
 
 TEST_F(Frame, SpritesArePlacedTheShortWayRoundAndDrawnByDepth) {
-  constexpr s32 kWorld = 16 * 2048;  // the area's span in units
-  place(1, 3000 + 40, -24, 5000 + 10, 0, 0);          // just ahead
-  place(2, kWorld - 100, 0, 5000, 0, 0);              // across the seam in x: 3,100 to the left
-  place(3, 3000, 0, 5000 - 10260, 0, 0);              // depth (1000 + 10260) / 4 = 2815
-  place(4, 3000, 0, 5000 - 10264, 0, 0);              // depth 2816: culled
-  place(5, 3000, 0, 5000, 0, 0, 1);                   // hidden
+  constexpr s32 kWorld = 16 * 2048;           // the area's span in units
+  place(1, 3000 + 40, -24, 5000 + 10, 0, 0);  // just ahead
+  place(2, kWorld - 100, 0, 5000, 0, 0);      // across the seam in x: 3,100 to the left
+  place(3, 3000, 0, 5000 - 10260, 0, 0);      // depth (1000 + 10260) / 4 = 2815
+  place(4, 3000, 0, 5000 - 10264, 0, 0);      // depth 2816: culled
+  place(5, 3000, 0, 5000, 0, 0, 1);           // hidden
   fill(sprite(5), 12, 50);
   const auto hidden_place = bytes(sprite(5), 12);
   run(kOpenMapFrame);
@@ -860,15 +880,17 @@ TEST_F(Frame, SpritesArePlacedTheShortWayRoundAndDrawnByDepth) {
   EXPECT_EQ(draws, (std::vector{logged(kSpriteDraw, {sprite(1), kOt0 + 4 * ((1000 - 10) / 4 >> 4)}),
                                 logged(kSpriteDraw, {sprite(2), kOt0 + 4 * (1000 / 4 >> 4)}),
                                 logged(kSpriteDraw, {sprite(3), kOt0 + 4 * (2815 >> 4)})}));
-  EXPECT_EQ(calls({kSpriteTick}), (std::vector{logged(kSpriteTick, {sprite(1)}),
-                                               logged(kSpriteTick, {sprite(2)}),
-                                               logged(kSpriteTick, {sprite(3)})}));
+  EXPECT_EQ(calls({kSpriteTick}),
+            (std::vector{logged(kSpriteTick, {sprite(1)}), logged(kSpriteTick, {sprite(2)}),
+                         logged(kSpriteTick, {sprite(3)})}));
   EXPECT_EQ(calls({kSpriteFacing}).size(), 3u);
   // The sprite pass stands between the particles and the billboards.
   const Tags t = tags();
   const auto first_draw = std::find(t.begin(), t.end(), u32{kSpriteDraw});
-  EXPECT_GT(first_draw - t.begin(), std::find(t.begin(), t.end(), u32{kSpriteViewMatrix}) - t.begin());
-  EXPECT_LT(first_draw - t.begin(), std::find(t.begin(), t.end(), u32{kBillboardsDraw}) - t.begin());
+  EXPECT_GT(first_draw - t.begin(),
+            std::find(t.begin(), t.end(), u32{kSpriteViewMatrix}) - t.begin());
+  EXPECT_LT(first_draw - t.begin(),
+            std::find(t.begin(), t.end(), u32{kBillboardsDraw}) - t.begin());
 }
 
 TEST_F(Frame, FacingTurnsTowardTheHeadingTheShorterWay) {
@@ -878,9 +900,9 @@ TEST_F(Frame, FacingTurnsTowardTheHeadingTheShorterWay) {
     std::vector<s32> frames;  // the facing after each frame
   };
   const Case cases[] = {
-      {4000, 100, {100}},                // 196 apart across 0: snaps
-      {200, 3900, {-56, 3900}},          // the short way down, then snaps
-      {0, 1000, {256, 512, 768, 1000}},  // up in steps, snapping within 255
+      {4000, 100, {100}},                                        // 196 apart across 0: snaps
+      {200, 3900, {-56, 3900}},                                  // the short way down, then snaps
+      {0, 1000, {256, 512, 768, 1000}},                          // up in steps, snapping within 255
       {0, 2048, {256, 512, 768, 1024, 1280, 1536, 1792, 2048}},  // a half turn goes up
       {1000, 1000, {1000}},
       {1000, 745, {745}},       // 255 below snaps

@@ -169,9 +169,12 @@ TEST_F(Encounters, NoBattleLosesTheExpiry) {
     const char* what;
     u32 address, value;
   } cases[] = {
-      {"a zero-sum row", 0, 0},       {"no set", kEncounterSets + 4, 0},
-      {"a fade", kFadeActive, 1},     {"a menu request", kMenuRequested, 1},
-      {"a name shown", kPathName, 4}, {"the loop ending", kLoopRunning, 0},
+      {"a zero-sum row", 0, 0},
+      {"no set", kEncounterSets + 4, 0},
+      {"a fade", kFadeActive, 1},
+      {"a menu request", kMenuRequested, 1},
+      {"a name shown", kPathName, 4},
+      {"the loop ending", kLoopRunning, 0},
       {"a destination shown", kDestinationName, 4},
   };
   for (const Case& c : cases) {

@@ -11,9 +11,9 @@
 #include <initializer_list>
 
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "qel_testkit/worldmap/party.h"
 #include "qel_testkit/worldmap/terrain.h"
 #include "qel_testkit/worldmap/terrain_tables.h"

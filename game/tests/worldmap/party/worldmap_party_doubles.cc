@@ -4,9 +4,9 @@
 #include "runtime/adapters.h"
 #include "sprite/sprite.h"
 #include "tests/shared/module/call_log_append.h"
-#include "worldmap_party_ids.h"
 #include "worldmap/effects.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_party_ids.h"
 
 using namespace worldmap_party_test;
 

@@ -4,8 +4,8 @@
 #include "system/clib.h"
 #include "system/system.h"
 #include "tests/shared/module/call_log_append.h"
-#include "worldmap_party_ids.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_party_ids.h"
 
 using namespace worldmap_party_test;
 

@@ -15,7 +15,10 @@
 #include <span>
 #include <vector>
 
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
@@ -23,13 +26,10 @@
 #include "qel_testkit/worldmap/party.h"
 #include "qel_testkit/worldmap/terrain.h"
 #include "qel_testkit/worldmap/terrain_tables.h"
-#include "qel_testkit/console_memory.h"
-#include "worldmap_party_ids.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
+#include "runtime/cells.h"
 #include "system/global_addresses.h"
 #include "worldmap/global_addresses.h"
-#include "runtime/cells.h"
+#include "worldmap_party_ids.h"
 
 namespace worldmap_party_test {
 
@@ -57,7 +57,8 @@ constexpr u32 kLoopRunning = game_globals::worldmap_loop_running,
 constexpr u32 kCameraAngle = game_globals::worldmap_camera_angle,
               kFollowTarget = game_globals::worldmap_camera_follow_target,
               kFollowHeading = game_globals::worldmap_camera_follow_heading;
-constexpr u32 kCylinderHit = game_globals::worldmap_cylinder_hit, kCylinderHitActor = game_globals::worldmap_cylinder_hit_actor,
+constexpr u32 kCylinderHit = game_globals::worldmap_cylinder_hit,
+              kCylinderHitActor = game_globals::worldmap_cylinder_hit_actor,
               kCylinderCount = game_globals::worldmap_actor_cylinder_count;
 constexpr u32 kPathTables = game_globals::worldmap_path_tables,
               kCurrentPath = game_globals::worldmap_current_path,

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "qel_testkit/worldmap/paths.h"
 #include "qel_testkit/worldmap/terrain.h"
 #include "qel_testkit/worldmap/terrain_tables.h"
-#include "worldmap_paths_ids.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_paths_ids.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the argument words.
 #include "runtime/memory.h"
 #include "system/system.h"
-#include "worldmap_paths_ids.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_paths_ids.h"
 
 using namespace worldmap_paths_test;
 

@@ -13,7 +13,11 @@
 #include <span>
 #include <vector>
 
+#include "gte/gte.h"
+#include "mode/global_addresses.h"
+#include "models/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
@@ -22,13 +26,9 @@
 #include "qel_testkit/worldmap/paths.h"
 #include "qel_testkit/worldmap/terrain.h"
 #include "qel_testkit/worldmap/terrain_tables.h"
-#include "qel_testkit/console_memory.h"
-#include "worldmap_paths_ids.h"
-#include "mode/global_addresses.h"
-#include "models/global_addresses.h"
-#include "worldmap/global_addresses.h"
-#include "gte/gte.h"
 #include "runtime/cells.h"
+#include "worldmap/global_addresses.h"
+#include "worldmap_paths_ids.h"
 
 namespace worldmap_paths_test {
 
@@ -61,7 +61,8 @@ constexpr u32 kWalkerObject = game_globals::worldmap_walker_object,
               kWalkerFace = game_globals::worldmap_walker_face;
 constexpr u32 kObjects = game_globals::worldmap_objects,
               kObjectCount = game_globals::worldmap_object_count;
-constexpr u32 kFootprints = game_globals::worldmap_footprints, kFootprintQuads0 = game_globals::worldmap_footprint_quads0,
+constexpr u32 kFootprints = game_globals::worldmap_footprints,
+              kFootprintQuads0 = game_globals::worldmap_footprint_quads0,
               kFootprintQuads1 = game_globals::worldmap_footprint_quads1;
 constexpr u32 kFootprintCount = game_globals::worldmap_footprint_count;
 constexpr u32 kOverlayQuads = game_globals::worldmap_map_overlay_quads,

@@ -10,9 +10,9 @@
 
 #include "qel_testkit/worldmap/flight_routes.h"
 #include "qel_testkit/worldmap/flying_vehicle.h"
-#include "worldmap_route_picture.h"
 #include "tests/worldmap/run/worldmap_run.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_route_picture.h"
 
 namespace worldmap_flight_bounds_test {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "tests/shared/host/gpu_picture.h"
-#include "tests/worldmap/shared/host/worldmap_reference_picture.h"
 #include "tests/worldmap/run/worldmap_run.h"
+#include "tests/worldmap/shared/host/worldmap_reference_picture.h"
 
 namespace worldmap_route {
 
@@ -28,7 +28,8 @@ inline void expect_picture(WorldmapRun& run, WindowMemory& listed, const std::st
   EXPECT_EQ(wrp::differing(drawn, p), 0u);
   u32 cleared = 0;
   for (u32 y = 0; y < wrp::kPictureHeight; ++y) {
-    for (u32 x = 0; x < wrp::kPictureWidth; ++x) cleared += drawn[1024 * y + x] == drawing->background;
+    for (u32 x = 0; x < wrp::kPictureWidth; ++x)
+      cleared += drawn[1024 * y + x] == drawing->background;
   }
   EXPECT_LT(cleared, wrp::kPictureWidth * wrp::kPictureHeight / 2)
       << "the picture is mostly its clear colour";

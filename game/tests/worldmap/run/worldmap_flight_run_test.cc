@@ -11,9 +11,9 @@
 #include <numbers>
 
 #include "qel_testkit/worldmap/flying_vehicle.h"
+#include "worldmap/global_addresses.h"
 #include "worldmap_run.h"
 #include "worldmap_run_audio.h"
-#include "worldmap/global_addresses.h"
 
 namespace worldmap_flight_run_test {
 namespace {
@@ -142,7 +142,8 @@ TEST(WorldmapFlightRun, CrossInFlightLandsTheVehicleAndTheGroundVehiclesRollOut)
   for (int n = 0; n < 30; ++n) ASSERT_TRUE(run.frame());
   f.board();
   if (HasFatalFailure()) return;
-  for (int n = 0; n < kTakeOffLimit && f.phase(kFlyingSlot) != kFlying; ++n) ASSERT_TRUE(run.frame());
+  for (int n = 0; n < kTakeOffLimit && f.phase(kFlyingSlot) != kFlying; ++n)
+    ASSERT_TRUE(run.frame());
   ASSERT_EQ(f.phase(kFlyingSlot), kFlying);
   for (int n = 0; n < 30; ++n) ASSERT_TRUE(run.frame());
   const s32 ground = f.y(kFlyingSlot) + (-kFlightHeight);  // the kit's terrain lies near y = 0

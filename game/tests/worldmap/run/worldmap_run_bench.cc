@@ -16,8 +16,8 @@
 #include <optional>
 #include <vector>
 
-#include "worldmap_run.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_run.h"
 
 namespace {
 

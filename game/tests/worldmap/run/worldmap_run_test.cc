@@ -15,15 +15,15 @@
 #include <set>
 #include <span>
 
+#include "menu/global_addresses.h"
 #include "qel_core/memory/hash.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_testkit/worldmap/flying_vehicle.h"
 #include "tests/shared/host/gpu_picture.h"
 #include "tests/worldmap/shared/host/worldmap_reference_picture.h"
+#include "worldmap/global_addresses.h"
 #include "worldmap_run_audio.h"
 #include "worldmap_run_menu.h"
-#include "menu/global_addresses.h"
-#include "worldmap/global_addresses.h"
 
 namespace worldmap_run_test {
 namespace {

@@ -4,6 +4,8 @@
 // area (entry 10 of the area file sets), its actors fly the camera along the overlay's path round
 // the travelling rig; scene 8 looks round from the player's place as the pad turns it until
 // Cross; each end leaves for the field with the map and mode word the scene chooses.
+#include "worldmap_scene_run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "tests/worldmap/shared/host/worldmap_scene_pictures.h"
-#include "worldmap_scene_run.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ std::vector<Stretch> stretches(const std::vector<std::int16_t>& audio,
       s.loudness = std::max(s.loudness, frames[k - 1].loudness);
     }
     if (!flying) break;
-    for (std::size_t i = frames[f - 1].audio_end; i < frames[f + kStretchFrames - 1].audio_end; ++i) {
+    for (std::size_t i = frames[f - 1].audio_end; i < frames[f + kStretchFrames - 1].audio_end;
+         ++i) {
       s.peak = std::max(s.peak, std::abs(static_cast<int>(audio[i])));
     }
     out.push_back(s);

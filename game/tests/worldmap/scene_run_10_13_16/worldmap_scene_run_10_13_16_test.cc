@@ -3,6 +3,8 @@
 // a saved game whose world-map mode word is the scene's; the scene's start builds the kit's scene
 // area, its actors play their timeline (scenes 13 and 16 from the kit's cue tables) to the end,
 // and its leave sends the game on to the field with the map and mode word the scene chooses.
+#include "worldmap_scene_run_10_13_16.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "tests/worldmap/shared/host/worldmap_scene_pictures.h"
-#include "worldmap_scene_run_10_13_16.h"
 #include "worldmap/global_addresses.h"
 
 namespace {
@@ -40,7 +41,8 @@ struct Phases {
 void match_picture(u32 mode, SceneBoot& run, int n, std::span<const int> frames,
                    ListedPictures& listed) {
   for (const int shown : frames) {
-    if (n == shown) expect_shown(run, "worldmap_scene" + std::to_string(mode) + "_run_" + std::to_string(shown));
+    if (n == shown)
+      expect_shown(run, "worldmap_scene" + std::to_string(mode) + "_run_" + std::to_string(shown));
   }
   listed.step(run, n);
 }
@@ -86,7 +88,8 @@ TEST(WorldmapLaterSceneRuns, SceneTensIdleBurstWaitsForItsRequestOnTheBootedDisc
   ASSERT_NE(check, nullptr);
   Bytes code(check->length);
   ASSERT_TRUE(run.runtime().memory().read(kIdleStart, code));
-  EXPECT_EQ(run.boot_digests().digests.at(check->group), boot_disc::fnv1a64(code.data(), code.size()));
+  EXPECT_EQ(run.boot_digests().digests.at(check->group),
+            boot_disc::fnv1a64(code.data(), code.size()));
   const u32 burst = run.slot(kBurstSlot);
   EXPECT_EQ(run.word(burst + kStart), kIdleStart);
   int awake = 0;

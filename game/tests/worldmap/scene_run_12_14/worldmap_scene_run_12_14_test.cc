@@ -3,12 +3,13 @@
 // saved game whose world-map mode word is the scene's; the scene's start builds the kit's scene
 // area, its director plays the kit's timeline, and its end leaves for the field with the map and
 // mode word the scene chooses.
+#include "worldmap_scene_run_12_14.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/worldmap/shared/host/worldmap_scene_pictures.h"
-#include "worldmap_scene_run_12_14.h"
 #include "worldmap/global_addresses.h"
 
 namespace {
@@ -50,8 +51,10 @@ TEST(WorldmapSceneRun1214, SceneTwelvePlaysToItsExitAndSendsTheGameOn) {
     listed.step(run, n);
     const s32 p = run.sword(camera + 80);
     const bool second = run.shalf(camera + 32) == 6;
-    if (second && path_two_from == 0) path_two_from = n;
-    else if (p < last) ++backward;
+    if (second && path_two_from == 0)
+      path_two_from = n;
+    else if (p < last)
+      ++backward;
     last = p;
   });
   ASSERT_TRUE(played) << played.error();

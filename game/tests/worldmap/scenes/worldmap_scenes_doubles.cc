@@ -96,7 +96,9 @@ s32 worldmap_get_ground_distance(u32 a, u32 b) {
 }
 void worldmap_objects_link(s32 parent, s32 child) { log_call(kObjectsLink, w(parent), w(child)); }
 void sound_play_effect(s32 effect) { log_call(kPlayEffect, w(effect)); }
-void sound_set_effect_volume(s32 effect, s32 volume) { log_call(kSetEffectVolume, w(effect), w(volume)); }
+void sound_set_effect_volume(s32 effect, s32 volume) {
+  log_call(kSetEffectVolume, w(effect), w(volume));
+}
 void sound_slide_effect_volume(s32 effect, s32 target, s32 ticks) {
   log_call(kSlideEffectVolume, w(effect), w(target), w(ticks));
 }

@@ -1,9 +1,9 @@
 // The world-map scenes test module's entry: the scenes' start and leave routines, the shared
 // routines, scene 8's camera and scene 9's camera and rig.
 #include "runtime/memory.h"
-#include "worldmap_scenes_ids.h"
 #include "worldmap/scenes/scenes.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_scenes_ids.h"
 
 using namespace worldmap_scenes_test;
 
@@ -15,16 +15,36 @@ s32 sarg(u32 k) { return static_cast<s32>(arg(k)); }
 // Direct calls only: the module makes no indirect calls of its own.
 u32 run_handler(u32 scene, bool start) {
   switch (scene) {
-    case 8: start ? worldmap_scene8_start() : worldmap_scene8_leave(); return 0;
-    case 9: start ? worldmap_scene9_start() : worldmap_scene9_leave(); return 0;
-    case 10: start ? worldmap_scene10_start() : worldmap_scene10_leave(); return 0;
-    case 12: start ? worldmap_scene12_start() : worldmap_scene12_leave(); return 0;
-    case 13: start ? worldmap_scene13_start() : worldmap_scene13_leave(); return 0;
-    case 14: start ? worldmap_scene14_start() : worldmap_scene14_leave(); return 0;
-    case 15: start ? worldmap_scene15_start() : worldmap_scene15_leave(); return 0;
-    case 16: start ? worldmap_scene16_start() : worldmap_scene16_leave(); return 0;
-    case 17: start ? worldmap_scene17_start() : worldmap_scene17_leave(); return 0;
-    case 18: start ? worldmap_scene18_start() : worldmap_scene18_leave(); return 0;
+    case 8:
+      start ? worldmap_scene8_start() : worldmap_scene8_leave();
+      return 0;
+    case 9:
+      start ? worldmap_scene9_start() : worldmap_scene9_leave();
+      return 0;
+    case 10:
+      start ? worldmap_scene10_start() : worldmap_scene10_leave();
+      return 0;
+    case 12:
+      start ? worldmap_scene12_start() : worldmap_scene12_leave();
+      return 0;
+    case 13:
+      start ? worldmap_scene13_start() : worldmap_scene13_leave();
+      return 0;
+    case 14:
+      start ? worldmap_scene14_start() : worldmap_scene14_leave();
+      return 0;
+    case 15:
+      start ? worldmap_scene15_start() : worldmap_scene15_leave();
+      return 0;
+    case 16:
+      start ? worldmap_scene16_start() : worldmap_scene16_leave();
+      return 0;
+    case 17:
+      start ? worldmap_scene17_start() : worldmap_scene17_leave();
+      return 0;
+    case 18:
+      start ? worldmap_scene18_start() : worldmap_scene18_leave();
+      return 0;
   }
   return 0xFFFFFFFF;
 }

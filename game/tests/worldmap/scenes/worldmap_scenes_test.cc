@@ -12,17 +12,17 @@
 #include <utility>
 #include <vector>
 
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
-#include "worldmap_scenes_ids.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "sound/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_scenes_ids.h"
 
 namespace worldmap_scenes_test {
 namespace {
@@ -172,8 +172,14 @@ TEST_F(Scenes, StepTowardTakesTheSignedStepOrLandsOnTheTarget) {
     s32 current, target, step, next;
   };
   const Case cases[] = {
-      {5, 5, 3, 5},   {0, 10, 3, 3},  {9, 10, 3, 10},   {7, 10, 3, 10},
-      {0, 10, -3, -3}, {4, 10, 0, 4}, {10, 0, -4, 6},  {-2, -9, -7, -9},
+      {5, 5, 3, 5},
+      {0, 10, 3, 3},
+      {9, 10, 3, 10},
+      {7, 10, 3, 10},
+      {0, 10, -3, -3},
+      {4, 10, 0, 4},
+      {10, 0, -4, 6},
+      {-2, -9, -7, -9},
       // A distance equal to the step's size takes the step, even one of the wrong sign.
       {7, 10, -3, 4},
   };
@@ -189,7 +195,9 @@ TEST_F(Scenes, StepTowardTakesTheSignedStepOrLandsOnTheTarget) {
 // rationals: (1 - u)^2 / 2, 1/2 + u (1 - u), u^2 / 2.
 std::array<std::int64_t, 3> basis(std::int64_t t) {
   const std::int64_t n = 4096, scale = 65536;
-  const auto floor_div = [](std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  const auto floor_div = [](std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+  };
   return {floor_div((n - t) * (n - t) * scale, 2 * n * n),
           scale / 2 + floor_div(t * (n - t) * scale, n * n), floor_div(t * t * scale, 2 * n * n)};
 }
@@ -280,7 +288,8 @@ TEST_F(Scenes, TranslucentBuildersRestyleOnlyTheLookAndCopyToTheSecondBuffer) {
     }
     for (u32 i = 0; i < 3; i++) {
       const u32 q = kQuadsA + kQuadBytes * i;
-      auto want = std::vector<u8>(before.begin() + kQuadBytes * i, before.begin() + kQuadBytes * (i + 1));
+      auto want =
+          std::vector<u8>(before.begin() + kQuadBytes * i, before.begin() + kQuadBytes * (i + 1));
       want[3] = 9;
       want[4] = c.r;
       want[5] = c.g;
@@ -348,35 +357,175 @@ struct SceneRow {
 
 const std::vector<SceneRow>& scene_rows() {
   static const std::vector<SceneRow> rows = {
-      {8, {kFade, {0x8007756C, 0x800776E0}, {0x80087710, 0x80087734}, {0x80071A50, 0x80071A58}},
-       2, 4, true, true, true, SceneRow::kNoSound, {0x7702000, -0x300000, 0x27C0000}, 17, 7},
-      {9, {kFade, {0x80077DC8, 0x80077E68}, {0x8007828C, 0x800783E8}, kFrame},
-       1, 4, false, false, false, SceneRow::kBankOnly, {0x2000000, -0x200000, 0x2000000}, 270, 0},
-      {10, {kFade, {0x80078E2C, 0x80078EA4}, {0x800795E4, 0x80079778}, {0x8007A144, 0x8007A1B4},
-            {0x8007A410, 0x8007A430}, {0x8007A568, 0x8007A570}, {0x800794D8, 0x80079538}, kFrame},
-       2, 16, false, false, true, SceneRow::kBankOnly, {0x2000000, -0x300000, 0x2000000}, 272, 0},
-      {12, {kFade, {0x8007C36C, 0x8007C3B8}, {0x8007C724, 0x8007C7D8}, {0x8007CC6C, 0x8007CD20},
-            {0x8007CE84, 0x8007CF18}, {0x8007D078, 0x8007D110}, {0x8007D228, 0x8007D2B8},
-            {0x8007D414, 0x8007D4A4}, {0x8007D600, 0x8007D690}, {0x8007D774, 0x8007D7FC}, kFrame},
-       2, 16, false, false, true, SceneRow::kBankOnly, {0xD00000, -0xA0000, 0x400000}, 273, 2},
-      {13, {kFade, {0x8008032C, 0x80080370}, {0x80080578, 0x80080600}, {0x80080900, 0x80080944},
-            {0x80080A28, 0x80080AC4}, kFrameBillboards},
-       2, 16, false, true, true, SceneRow::kBankOnly, {0x4100000, -0x80000, 0x13C0000}, 132, 2},
-      {14, {kFade, {0x8007A9B4, 0x8007A9F8}, {0x8007AD34, 0x8007ADD4}, {0x8007B200, 0x8007B394},
-            {0x8007B604, 0x8007B798}, {0x8007BA08, 0x8007BA10}, {0x8007BB60, 0x8007BBEC}, kFrame},
-       2, 16, false, false, true, SceneRow::kBankOnly, {0x5BED000, -0xA0000, 0x62A8000}, 282, 0},
-      {15, {kFade, {0x8007DE14, 0x8007DE98}, {0x8007E450, 0x8007E4E4}, {0x8007ECA4, 0x8007EE34},
-            kFlame, kFlame, kFlame, kFlame, kFlame, {0x8007FC8C, 0x8007FD30}, kFrame},
-       2, 16, false, false, true, SceneRow::kMusicToo, {0x1000000, -0x40000, 0x3000000}, 417, 0x21},
-      {16, {kFade, {0x80081174, 0x800811C0}, {0x800813E8, 0x80081470}, {0x800817A0, 0x80081868},
-            {0x800819C8, 0x80081B24}, {0x80081C3C, 0x80081D80}, {0x80081FB4, 0x80081FD8}, kFrame},
-       2, 16, false, false, true, SceneRow::kMusicToo, {0x4000000, -0xC0000, 0x4000000}, 506, 0},
-      {17, {kFade, {0x800827C8, 0x80076B34}, {0x800827EC, 0x800828DC}, kPulse, kPulse, kPulse,
-            kPulse, kPulse, {0x800834D0, 0x800834D8}, kFrameBillboards},
-       2, 16, false, true, true, SceneRow::kMusicToo, {0x70A9000, -0x148000, 0x42AA000}, 617, 2},
-      {18, {kFade, {0x800838E8, 0x80076B34}, {0x8008390C, 0x80083A00}, {0x80083FE4, 0x80084068},
-            kFrame},
-       2, 16, false, false, true, SceneRow::kBankOnly, {0x1800000, -0x100000, 0x1A00000}, 617, 4},
+      {8,
+       {kFade, {0x8007756C, 0x800776E0}, {0x80087710, 0x80087734}, {0x80071A50, 0x80071A58}},
+       2,
+       4,
+       true,
+       true,
+       true,
+       SceneRow::kNoSound,
+       {0x7702000, -0x300000, 0x27C0000},
+       17,
+       7},
+      {9,
+       {kFade, {0x80077DC8, 0x80077E68}, {0x8007828C, 0x800783E8}, kFrame},
+       1,
+       4,
+       false,
+       false,
+       false,
+       SceneRow::kBankOnly,
+       {0x2000000, -0x200000, 0x2000000},
+       270,
+       0},
+      {10,
+       {kFade,
+        {0x80078E2C, 0x80078EA4},
+        {0x800795E4, 0x80079778},
+        {0x8007A144, 0x8007A1B4},
+        {0x8007A410, 0x8007A430},
+        {0x8007A568, 0x8007A570},
+        {0x800794D8, 0x80079538},
+        kFrame},
+       2,
+       16,
+       false,
+       false,
+       true,
+       SceneRow::kBankOnly,
+       {0x2000000, -0x300000, 0x2000000},
+       272,
+       0},
+      {12,
+       {kFade,
+        {0x8007C36C, 0x8007C3B8},
+        {0x8007C724, 0x8007C7D8},
+        {0x8007CC6C, 0x8007CD20},
+        {0x8007CE84, 0x8007CF18},
+        {0x8007D078, 0x8007D110},
+        {0x8007D228, 0x8007D2B8},
+        {0x8007D414, 0x8007D4A4},
+        {0x8007D600, 0x8007D690},
+        {0x8007D774, 0x8007D7FC},
+        kFrame},
+       2,
+       16,
+       false,
+       false,
+       true,
+       SceneRow::kBankOnly,
+       {0xD00000, -0xA0000, 0x400000},
+       273,
+       2},
+      {13,
+       {kFade,
+        {0x8008032C, 0x80080370},
+        {0x80080578, 0x80080600},
+        {0x80080900, 0x80080944},
+        {0x80080A28, 0x80080AC4},
+        kFrameBillboards},
+       2,
+       16,
+       false,
+       true,
+       true,
+       SceneRow::kBankOnly,
+       {0x4100000, -0x80000, 0x13C0000},
+       132,
+       2},
+      {14,
+       {kFade,
+        {0x8007A9B4, 0x8007A9F8},
+        {0x8007AD34, 0x8007ADD4},
+        {0x8007B200, 0x8007B394},
+        {0x8007B604, 0x8007B798},
+        {0x8007BA08, 0x8007BA10},
+        {0x8007BB60, 0x8007BBEC},
+        kFrame},
+       2,
+       16,
+       false,
+       false,
+       true,
+       SceneRow::kBankOnly,
+       {0x5BED000, -0xA0000, 0x62A8000},
+       282,
+       0},
+      {15,
+       {kFade,
+        {0x8007DE14, 0x8007DE98},
+        {0x8007E450, 0x8007E4E4},
+        {0x8007ECA4, 0x8007EE34},
+        kFlame,
+        kFlame,
+        kFlame,
+        kFlame,
+        kFlame,
+        {0x8007FC8C, 0x8007FD30},
+        kFrame},
+       2,
+       16,
+       false,
+       false,
+       true,
+       SceneRow::kMusicToo,
+       {0x1000000, -0x40000, 0x3000000},
+       417,
+       0x21},
+      {16,
+       {kFade,
+        {0x80081174, 0x800811C0},
+        {0x800813E8, 0x80081470},
+        {0x800817A0, 0x80081868},
+        {0x800819C8, 0x80081B24},
+        {0x80081C3C, 0x80081D80},
+        {0x80081FB4, 0x80081FD8},
+        kFrame},
+       2,
+       16,
+       false,
+       false,
+       true,
+       SceneRow::kMusicToo,
+       {0x4000000, -0xC0000, 0x4000000},
+       506,
+       0},
+      {17,
+       {kFade,
+        {0x800827C8, 0x80076B34},
+        {0x800827EC, 0x800828DC},
+        kPulse,
+        kPulse,
+        kPulse,
+        kPulse,
+        kPulse,
+        {0x800834D0, 0x800834D8},
+        kFrameBillboards},
+       2,
+       16,
+       false,
+       true,
+       true,
+       SceneRow::kMusicToo,
+       {0x70A9000, -0x148000, 0x42AA000},
+       617,
+       2},
+      {18,
+       {kFade,
+        {0x800838E8, 0x80076B34},
+        {0x8008390C, 0x80083A00},
+        {0x80083FE4, 0x80084068},
+        kFrame},
+       2,
+       16,
+       false,
+       false,
+       true,
+       SceneRow::kBankOnly,
+       {0x1800000, -0x100000, 0x1A00000},
+       617,
+       4},
   };
   return rows;
 }
@@ -430,14 +579,14 @@ TEST_F(SceneLoading, EachSceneSetsItsFadeUnpackingSoundAndFixedPoint) {
     EXPECT_EQ(count(kReadSoundBank), s.sound == SceneRow::kBankOnly ? 1u : 0u) << at;
     EXPECT_EQ(count(kReadSoundFiles), s.sound == SceneRow::kMusicToo ? 1u : 0u) << at;
     EXPECT_EQ(count(kStopMusic), s.sound == SceneRow::kMusicToo ? 1u : 0u) << at;
-    EXPECT_EQ(calls({kAddEffectBank}),
-              s.sound == SceneRow::kNoSound ? std::vector<call_log::Call>{}
-                                            : std::vector{logged(kAddEffectBank, {kBank})})
+    EXPECT_EQ(calls({kAddEffectBank}), s.sound == SceneRow::kNoSound
+                                           ? std::vector<call_log::Call>{}
+                                           : std::vector{logged(kAddEffectBank, {kBank})})
         << at;
     EXPECT_EQ(vec(kPlayerPosition), s.point) << at;
-    EXPECT_EQ(calls({kStartEmitters}),
-              s.scene == 8 ? std::vector{logged(kStartEmitters, {14, 0, 0})}
-                           : std::vector<call_log::Call>{})
+    EXPECT_EQ(calls({kStartEmitters}), s.scene == 8
+                                           ? std::vector{logged(kStartEmitters, {14, 0, 0})}
+                                           : std::vector<call_log::Call>{})
         << at;
   }
 }
@@ -447,17 +596,48 @@ TEST_F(SceneLoading, SceneNineStartsInItsOrder) {
   set(kPendingReads, 4);
   set(kQueuedCounts, 3);
   run(kStart, 9);
-  const Tags want = {kInitDisplay, kMoveImage, kDrawSync, kFadeSavedScreen, kSpin, kSpin,
-                     kUnpackSceneAreaData, kHeapAlloc, kCullNormals, kSyncReads, kReadSoundBank,
-                     kObjectsBuild, kUploadAreaImage, kUploadTerrainImage, kSkyInit,
-                     kCloudsScatter, kTexAnimCreate, kTexAnim2Create, kHorizonInit,
-                     kEffectsAllocSlots, kSyncReads, kAddEffectBank, kSelectDirectory,
-                     kTerrainResetAt, kStreamStep, kVSync, kStreamCountQueued, kStreamStep, kVSync,
-                     kStreamCountQueued, kStreamStep, kVSync, kStreamCountQueued, kStreamStep,
-                     kVSync, kStreamCountQueued, kTerrainAllocPackets, kEffectsAllocQuads,
+  const Tags want = {kInitDisplay,
+                     kMoveImage,
+                     kDrawSync,
+                     kFadeSavedScreen,
+                     kSpin,
+                     kSpin,
+                     kUnpackSceneAreaData,
+                     kHeapAlloc,
+                     kCullNormals,
+                     kSyncReads,
+                     kReadSoundBank,
+                     kObjectsBuild,
+                     kUploadAreaImage,
+                     kUploadTerrainImage,
+                     kSkyInit,
+                     kCloudsScatter,
+                     kTexAnimCreate,
+                     kTexAnim2Create,
+                     kHorizonInit,
+                     kEffectsAllocSlots,
+                     kSyncReads,
+                     kAddEffectBank,
+                     kSelectDirectory,
+                     kTerrainResetAt,
+                     kStreamStep,
+                     kVSync,
+                     kStreamCountQueued,
+                     kStreamStep,
+                     kVSync,
+                     kStreamCountQueued,
+                     kStreamStep,
+                     kVSync,
+                     kStreamCountQueued,
+                     kStreamStep,
+                     kVSync,
+                     kStreamCountQueued,
+                     kTerrainAllocPackets,
+                     kEffectsAllocQuads,
                      kCloudsAllocQuads};
   EXPECT_EQ(tags(), want);
-  EXPECT_EQ(calls({kMoveImage})[0], logged(kMoveImage, {pair(0, 0), pair(320, 216), pair(704, 256)}));
+  EXPECT_EQ(calls({kMoveImage})[0],
+            logged(kMoveImage, {pair(0, 0), pair(320, 216), pair(704, 256)}));
   EXPECT_EQ(calls({kSelectDirectory})[0], logged(kSelectDirectory, {36, 0}));
   EXPECT_EQ(calls({kVSync})[0], logged(kVSync, {0}));
 }
@@ -486,9 +666,9 @@ TEST_F(SceneLoading, MusicScenesWaitForTheUploadThenListTheBankAndPlay) {
         sound.push_back(t);
       }
     }
-    const Tags want = {kSyncReads, kStopMusic, kReadSoundFiles, kSyncReads, kLoadWaveBank,
-                       kStreamStep, kBusyPoll, kBusyPoll, kBusyPoll, kHeapFree, kAddEffectBank,
-                       kFileSize, kCreateSeq, kPlaySeq};
+    const Tags want = {kSyncReads,     kStopMusic, kReadSoundFiles, kSyncReads, kLoadWaveBank,
+                       kStreamStep,    kBusyPoll,  kBusyPoll,       kBusyPoll,  kHeapFree,
+                       kAddEffectBank, kFileSize,  kCreateSeq,      kPlaySeq};
     EXPECT_EQ(sound, want) << scene;
     EXPECT_EQ(calls({kHeapFree})[0], logged(kHeapFree, {kWaveData})) << scene;
     EXPECT_EQ(calls({kFileSize})[0], logged(kFileSize, {7})) << scene;
@@ -533,7 +713,8 @@ TEST_F(SceneLoading, LeaveFreesTheSceneAndChoosesWhereTheGameContinues) {
     EXPECT_EQ(calls({kHeapFree}), frees) << at;
     Tags want;
     if (s.scene == 15) want.push_back(kSeqFade);
-    if (s.sound != SceneRow::kNoSound) want.insert(want.end(), {kStopAllEffects, kRemoveEffectBank, kHeapFree});
+    if (s.sound != SceneRow::kNoSound)
+      want.insert(want.end(), {kStopAllEffects, kRemoveEffectBank, kHeapFree});
     want.push_back(kObjectsFree);
     if (s.billboards) want.push_back(kBillboardsFreeQuads);
     want.insert(want.end(), {kCloudsFree, kCloudsFreeQuads, kTexAnimFree, kTexAnim2Free,
@@ -596,9 +777,18 @@ TEST_F(LookAround, ButtonsTiltAndTurnOneStepAFrame) {
     s32 pitch, yaw;  // change of the wanted angles
   };
   const Case cases[] = {
-      {0, 0, 0},           {kUp, 0x8000, 0},      {kDown, -0x8000, 0},     {kUp | kDown, 0, 0},
-      {kLeft, 0, -0x10000}, {kL1, 0, -0x10000},   {kLeft | kL1, 0, -0x10000}, {kRight, 0, 0x10000},
-      {kR1, 0, 0x10000},   {kLeft | kRight, 0, 0}, {kL1 | kR1, 0, 0},      {kRight | kR1, 0, 0x10000},
+      {0, 0, 0},
+      {kUp, 0x8000, 0},
+      {kDown, -0x8000, 0},
+      {kUp | kDown, 0, 0},
+      {kLeft, 0, -0x10000},
+      {kL1, 0, -0x10000},
+      {kLeft | kL1, 0, -0x10000},
+      {kRight, 0, 0x10000},
+      {kR1, 0, 0x10000},
+      {kLeft | kRight, 0, 0},
+      {kL1 | kR1, 0, 0},
+      {kRight | kR1, 0, 0x10000},
   };
   for (const Case& c : cases) {
     set_s(slot(1) + kWantedPitch, -0x80000);
@@ -680,7 +870,8 @@ TEST_F(LookAround, TheHalfTurnFollowsThePlacement) {
     set_s(slot(1) + kShownPitch, -0x40000);
     set_s(slot(1) + kWantedPitch, -0x40000);
     frame(0);
-    EXPECT_EQ(calls({kPlaceOrbit}), std::vector{logged(kPlaceOrbit, {0x400000, pair(-64, c.placed), 0})})
+    EXPECT_EQ(calls({kPlaceOrbit}),
+              std::vector{logged(kPlaceOrbit, {0x400000, pair(-64, c.placed), 0})})
         << c.shown_yaw;
     EXPECT_EQ(shalf(kCameraAngle), -64);
     EXPECT_EQ(shalf(kCameraAngle + 2), c.shown) << c.shown_yaw;
@@ -753,7 +944,8 @@ TEST_F(RigFlight, SpeedingUpAddsFifteenHundredThenTheCruisingStep) {
   EXPECT_EQ(speed(), 128);
   EXPECT_EQ(phase(), 1);
   const u32 x = (0x2000000u >> 12) + 50, z = (0x2000000u >> 12) - 112;
-  EXPECT_EQ(calls({kStartEmitters}), std::vector{logged(kStartEmitters, {8, pair(x, -525), pair(z, 0)})});
+  EXPECT_EQ(calls({kStartEmitters}),
+            std::vector{logged(kStartEmitters, {8, pair(x, -525), pair(z, 0)})});
 }
 
 TEST_F(RigFlight, TheEyeFollowsThePathAndTheLoudnessTheDistance) {
@@ -762,15 +954,17 @@ TEST_F(RigFlight, TheEyeFollowsThePathAndTheLoudnessTheDistance) {
   EXPECT_EQ(svec(kViewSetup), (std::array<s16, 3>{50, -5, -30}));
   EXPECT_EQ(svec(kViewSetup + 8), (std::array<s16, 3>{0, -512, 0}));
   EXPECT_EQ(vec(kViewSetup + 16), (std::array<s32, 3>{0, -4096, 0}));
-  EXPECT_EQ(calls({kLookAt, kMatrixAngles}),
-            (std::vector{logged(kLookAt, {}), logged(kMatrixAngles, {kCameraMatrix, kCameraAngle})}));
+  EXPECT_EQ(
+      calls({kLookAt, kMatrixAngles}),
+      (std::vector{logged(kLookAt, {}), logged(kMatrixAngles, {kCameraMatrix, kCameraAngle})}));
   EXPECT_EQ(calls({kGroundDistanceCall}),
             std::vector{logged(kGroundDistanceCall, {static_cast<u32>(-512 * 4096), 50 * 4096,
                                                      static_cast<u32>(-30 * 4096)})});
   struct Case {
     s32 distance, volume;
   };
-  for (const Case c : {Case{80, 125}, Case{0, 135}, Case{1087, 0}, Case{1088, -1}, Case{4000, -365}}) {
+  for (const Case c :
+       {Case{80, 125}, Case{0, 135}, Case{1087, 0}, Case{1088, -1}, Case{4000, -365}}) {
     set(kGroundDistance, static_cast<u32>(c.distance));
     frame();
     EXPECT_EQ(calls({kSetEffectVolume}),
@@ -808,7 +1002,8 @@ TEST_F(RigFlight, PhasesBrakeToTwentyFourThenFour) {
       if (phase() == 4) EXPECT_GE(position(), 0x8000);
     }
   }
-  const std::vector<std::pair<s16, s32>> want = {{1, 128}, {2, 128}, {3, 24}, {4, 24}, {5, 4}, {6, 0}};
+  const std::vector<std::pair<s16, s32>> want = {{1, 128}, {2, 128}, {3, 24},
+                                                 {4, 24},  {5, 4},   {6, 0}};
   EXPECT_EQ(seen, want);
   // Braking ends on the frame that reaches its speed: 128 to 24 by 2 is 52 frames, 24 to 4 by 1
   // is 20.
@@ -871,16 +1066,18 @@ TEST_F(Rig, EachFrameMovesTheRigAndSpinsItsParts) {
   const s16 a = 64, b = 512 + 96, c = 768 + 80;
   for (const u32 n : {1u, 2u, 3u}) EXPECT_EQ(angles_of(n), (std::array<s16, 3>{0, 0, c})) << n;
   for (const u32 n : {4u, 5u}) EXPECT_EQ(angles_of(n), (std::array<s16, 3>{0, c, 0})) << n;
-  for (const u32 n : {6u, 8u, 10u, 12u}) EXPECT_EQ(angles_of(n), (std::array<s16, 3>{0, a, 0})) << n;
-  for (const u32 n : {7u, 9u, 11u, 13u}) EXPECT_EQ(angles_of(n), (std::array<s16, 3>{0, b, 0})) << n;
+  for (const u32 n : {6u, 8u, 10u, 12u})
+    EXPECT_EQ(angles_of(n), (std::array<s16, 3>{0, a, 0})) << n;
+  for (const u32 n : {7u, 9u, 11u, 13u})
+    EXPECT_EQ(angles_of(n), (std::array<s16, 3>{0, b, 0})) << n;
   EXPECT_EQ(angles_of(0), (std::array<s16, 3>{0, 0, 0}));
 }
 
 TEST_F(Rig, TheSpinsWrapAndThePositionWrapsAtTheMapsEdge) {
   for (int n = 1; n <= 64; n++) run(kScene9RigUpdate, 2);
-  EXPECT_EQ(sword(slot(2) + 80), 0);                         // A: 64 x 64
-  EXPECT_EQ(sword(slot(2) + 88), (512 + 96 * 64) % 4096);    // B
-  EXPECT_EQ(sword(slot(2) + 96), (768 + 80 * 64) % 4096);    // C
+  EXPECT_EQ(sword(slot(2) + 80), 0);                       // A: 64 x 64
+  EXPECT_EQ(sword(slot(2) + 88), (512 + 96 * 64) % 4096);  // B
+  EXPECT_EQ(sword(slot(2) + 96), (768 + 80 * 64) % 4096);  // C
   // 128 units less 64 steps of 4 lies below 0: wrapped into the 16-block map.
   EXPECT_EQ(sword(slot(2) + 48), 0x80000 - 64 * 0x4000 + (16 << 23));
   EXPECT_EQ(sword(object(0) + 16), sword(slot(2) + 48) >> 12);

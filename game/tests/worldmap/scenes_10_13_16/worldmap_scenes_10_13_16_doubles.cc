@@ -5,10 +5,10 @@
 #include "runtime/runtime.h"
 #include "system/geometry.h"
 #include "tests/shared/module/call_log_append.h"
-#include "worldmap_scenes_10_13_16_ids.h"
 #include "tests/worldmap/scenes/worldmap_scenes_ids.h"
 #include "worldmap/effects.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_scenes_10_13_16_ids.h"
 
 using namespace worldmap_scenes_10_13_16_test;
 

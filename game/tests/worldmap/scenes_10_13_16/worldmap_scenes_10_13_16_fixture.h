@@ -7,23 +7,23 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <vector>
 
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
-#include "worldmap_scenes_10_13_16_ids.h"
-#include "tests/worldmap/scenes/worldmap_scenes_ids.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/call_log.h"
+#include "tests/worldmap/scenes/worldmap_scenes_ids.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_scenes_10_13_16_ids.h"
 
 namespace worldmap_scenes_10_13_16_test {
 
@@ -93,7 +93,9 @@ using worldmap_scenes_test::kSeqFade;
 using worldmap_scenes_test::kSlideEffectVolume;
 using worldmap_scenes_test::kStartEmitters;
 
-inline u32 pair(s32 lo, s32 hi) { return (static_cast<u32>(lo) & 0xFFFF) | static_cast<u32>(hi) << 16; }
+inline u32 pair(s32 lo, s32 hi) {
+  return (static_cast<u32>(lo) & 0xFFFF) | static_cast<u32>(hi) << 16;
+}
 
 // The C library's random numbers, from its seed word.
 struct Rand {

@@ -16,20 +16,44 @@ constexpr unsigned kStart16 = 103;
 constexpr unsigned kLeave16 = 104;
 
 enum Routine : unsigned {
-  kScript10Start = 1, kScript10Update, kRig10Start, kRig10Update, kGrowStart, kGrowUpdate,
-  kTrailStart, kTrailUpdate, kBurstUpdate, kFloatStart, kFloatUpdate,
-  kDirector13Start, kDirector13Update, kCamera13Start, kCamera13Update, kEffectsStart,
-  kEffectsUpdate, kHaloStart, kHaloUpdate,
-  kDirector16Start, kDirector16Update, kCamera16Update, kObject2Start, kObject2Update,
-  kObjects01Start, kObjects01Update, kHazeStart, kHazeUpdate, kStrengthStart, kStrengthUpdate,
+  kScript10Start = 1,
+  kScript10Update,
+  kRig10Start,
+  kRig10Update,
+  kGrowStart,
+  kGrowUpdate,
+  kTrailStart,
+  kTrailUpdate,
+  kBurstUpdate,
+  kFloatStart,
+  kFloatUpdate,
+  kDirector13Start,
+  kDirector13Update,
+  kCamera13Start,
+  kCamera13Update,
+  kEffectsStart,
+  kEffectsUpdate,
+  kHaloStart,
+  kHaloUpdate,
+  kDirector16Start,
+  kDirector16Update,
+  kCamera16Update,
+  kObject2Start,
+  kObject2Update,
+  kObjects01Start,
+  kObjects01Update,
+  kHazeStart,
+  kHazeUpdate,
+  kStrengthStart,
+  kStrengthUpdate,
   kHazeFree,
 };
 
 // Tags of the extra doubles, after the scenes suite's.
 enum Tag : unsigned {
-  kScaleMatrix = 200,   // the scale's x, y, z
-  kWaveHeight,          // x, z
-  kStopEmitters,        // group
+  kScaleMatrix = 200,  // the scale's x, y, z
+  kWaveHeight,         // x, z
+  kStopEmitters,       // group
 };
 
 // What the wave height's double gives (s32, 20.12).

@@ -69,7 +69,8 @@ TEST_F(Scene10, TheDirectorsTimelineFromTheFlashToTheEnd) {
   EXPECT_EQ(frames_in(0), 1);
   EXPECT_EQ(request(kBurst), 1);
   EXPECT_EQ(state(kBurst), 1);
-  EXPECT_EQ(calls({kPlayEffect}), (Calls{logged(kPlayEffect, {effect(98)}), logged(kPlayEffect, {effect(99)})}));
+  EXPECT_EQ(calls({kPlayEffect}),
+            (Calls{logged(kPlayEffect, {effect(98)}), logged(kPlayEffect, {effect(99)})}));
   EXPECT_EQ(frames_in(1), 32);
   EXPECT_EQ(request(kGrow), 1);
   EXPECT_EQ(request(kTrail), 0);
@@ -79,9 +80,10 @@ TEST_F(Scene10, TheDirectorsTimelineFromTheFlashToTheEnd) {
   EXPECT_EQ(frames_in(3), 48);
   EXPECT_EQ(count(kPlaceOrbit), 0u);
   EXPECT_EQ(frames_in(4), 40);
-  EXPECT_EQ(calls({kPlayEffect, kSlideEffectVolume}),
-            (Calls{logged(kPlayEffect, {effect(121)}), logged(kSlideEffectVolume, {effect(98), 0, 256}),
-                   logged(kSlideEffectVolume, {effect(99), 0, 256})}));
+  EXPECT_EQ(
+      calls({kPlayEffect, kSlideEffectVolume}),
+      (Calls{logged(kPlayEffect, {effect(121)}), logged(kSlideEffectVolume, {effect(98), 0, 256}),
+             logged(kSlideEffectVolume, {effect(99), 0, 256})}));
   EXPECT_EQ(count(kPlaceOrbit), 1u);
   // The last light shake frame places the orbit twice, the second time without shake.
   EXPECT_EQ(frames_in(5), 120);
@@ -92,7 +94,8 @@ TEST_F(Scene10, TheDirectorsTimelineFromTheFlashToTheEnd) {
   EXPECT_EQ(request(0), 13);
   EXPECT_EQ(sword(kFadeRate), 2);
   EXPECT_EQ(sword(kFadeStep), 4);
-  EXPECT_EQ(calls({kSlideEffectVolume}), (Calls{logged(kSlideEffectVolume, {effect(121), 0, 256})}));
+  EXPECT_EQ(calls({kSlideEffectVolume}),
+            (Calls{logged(kSlideEffectVolume, {effect(121), 0, 256})}));
   for (int n = 1; n < 80; n++) {
     call(kScript10Update, kDirector);
     ASSERT_EQ(word(kLoopRunning), 1u) << n;
@@ -120,11 +123,13 @@ TEST_F(Scene10, ShakesOfRangeTwelveThenFourMoveEyeAndPointAlike) {
       const s32 dy = r.next() % c.range - c.range / 2;
       call(kScript10Update, kDirector);
       ASSERT_EQ(count(kPlaceOrbit), 1u);
-      EXPECT_EQ(svec(kViewSetup), (std::array<s16, 3>{static_cast<s16>(kOrbitEye[0] + dx),
-                                                      static_cast<s16>(kOrbitEye[1] + dy), kOrbitEye[2]}))
+      EXPECT_EQ(svec(kViewSetup),
+                (std::array<s16, 3>{static_cast<s16>(kOrbitEye[0] + dx),
+                                    static_cast<s16>(kOrbitEye[1] + dy), kOrbitEye[2]}))
           << c.range;
-      EXPECT_EQ(svec(kViewSetup + 8), (std::array<s16, 3>{static_cast<s16>(kOrbitAt[0] + dx),
-                                                          static_cast<s16>(kOrbitAt[1] + dy), kOrbitAt[2]}))
+      EXPECT_EQ(svec(kViewSetup + 8),
+                (std::array<s16, 3>{static_cast<s16>(kOrbitAt[0] + dx),
+                                    static_cast<s16>(kOrbitAt[1] + dy), kOrbitAt[2]}))
           << c.range;
       EXPECT_GE(dx, -c.range / 2);
       EXPECT_LT(dx, c.range / 2);
@@ -133,7 +138,9 @@ TEST_F(Scene10, ShakesOfRangeTwelveThenFourMoveEyeAndPointAlike) {
 }
 
 // The rig's whole-unit position as the emitters get it.
-std::array<u32, 2> at_units(s32 x, s32 y, s32 z) { return {pair(x >> 12, y >> 12), pair(z >> 12, 0)}; }
+std::array<u32, 2> at_units(s32 x, s32 y, s32 z) {
+  return {pair(x >> 12, y >> 12), pair(z >> 12, 0)};
+}
 
 TEST_F(Scene10, TheRigDescendsIn186FramesAndBouncesIn129) {
   EXPECT_EQ(call(kRig10Start, kRig), 1u);
@@ -166,7 +173,8 @@ TEST_F(Scene10, TheRigDescendsIn186FramesAndBouncesIn129) {
     bounce++;
     highest = std::min(highest, own(kRig, 44));
     // The dust stops once the counter has run out, and again in every later frame.
-    EXPECT_EQ(count(worldmap_scenes_10_13_16_test::kStopEmitters), bounce >= 32 ? 1u : 0u) << bounce;
+    EXPECT_EQ(count(worldmap_scenes_10_13_16_test::kStopEmitters), bounce >= 32 ? 1u : 0u)
+        << bounce;
   }
   EXPECT_EQ(bounce, 129);
   EXPECT_LT(highest, min_y);
@@ -174,7 +182,8 @@ TEST_F(Scene10, TheRigDescendsIn186FramesAndBouncesIn129) {
   EXPECT_EQ(own(kRig, 64), -0x8000);
   EXPECT_EQ(svec(object(0) + 24), (std::array<s16, 3>{-256 + 4 * 129, 0, -64 + 2 * 129}));
   // Object 0 follows the rig, the camera target with it.
-  EXPECT_EQ(vec(object(0) + 8), (std::array<s32, 3>{own(kRig, 40) >> 12, own(kRig, 44) >> 12, own(kRig, 48) >> 12}));
+  EXPECT_EQ(vec(object(0) + 8),
+            (std::array<s32, 3>{own(kRig, 40) >> 12, own(kRig, 44) >> 12, own(kRig, 48) >> 12}));
   EXPECT_EQ(vec(kCamera), vec(slot(kRig) + 40));
 }
 
@@ -223,7 +232,8 @@ TEST_F(Scene10, TheBurstReadsObjectZeroAsSixteenBitValues) {
   EXPECT_EQ(call(kBurstUpdate, kBurst), 3u);
   EXPECT_EQ(request(kBurst), 0);
   EXPECT_EQ(calls({kStartEmitters}),
-            (Calls{logged(kStartEmitters, {10, pair(0x2345, static_cast<s16>(0xFFFF)), pair(static_cast<s16>(0xFFF0), 0)})}));
+            (Calls{logged(kStartEmitters, {10, pair(0x2345, static_cast<s16>(0xFFFF)),
+                                           pair(static_cast<s16>(0xFFF0), 0)})}));
 }
 
 TEST_F(Scene10, TheTrailRunsNinetyFiveFramesThenRestartsFromThePlayersPlace) {
@@ -233,7 +243,9 @@ TEST_F(Scene10, TheTrailRunsNinetyFiveFramesThenRestartsFromThePlayersPlace) {
   post(kTrail, 1);
   for (int n = 1; n <= 95; n++) {
     ASSERT_EQ(call(kTrailUpdate, kTrail), 1u) << n;
-    EXPECT_EQ(calls({kStartEmitters}), (Calls{logged(kStartEmitters, {9, pair(100, -24), pair(5000 + 32 * n, 0)})})) << n;
+    EXPECT_EQ(calls({kStartEmitters}),
+              (Calls{logged(kStartEmitters, {9, pair(100, -24), pair(5000 + 32 * n, 0)})}))
+        << n;
   }
   EXPECT_EQ(call(kTrailUpdate, kTrail), 3u);
   EXPECT_EQ(calls({kStopEmitters}), (Calls{logged(kStopEmitters, {9})}));
@@ -271,7 +283,8 @@ TEST_F(Scene10, TheGrowingObjectsWidenThenEndFlatWithBothScalesZero) {
   EXPECT_EQ(own(kGrow, 108), 0);
   EXPECT_EQ(own(kGrow, 112), 0);
   EXPECT_EQ(request(kGrow), 0);
-  EXPECT_EQ(calls({kScaleMatrix}), (Calls{logged(kScaleMatrix, {0, 4096, 0}), logged(kScaleMatrix, {0, 4096, 0})}));
+  EXPECT_EQ(calls({kScaleMatrix}),
+            (Calls{logged(kScaleMatrix, {0, 4096, 0}), logged(kScaleMatrix, {0, 4096, 0})}));
   const std::array<s16, 9> flat{0, 0, 0, 0, 4096, 0, 0, 0, 0};
   EXPECT_EQ(matrix(object(14) + 32), flat);
   EXPECT_EQ(matrix(object(15) + 32), flat);

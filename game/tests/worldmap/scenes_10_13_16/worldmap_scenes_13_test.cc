@@ -61,9 +61,11 @@ TEST_F(Scene13, EachCodeTakesItsActionThenWaits) {
     bool sounds;
   };
   const Case cases[] = {
-      {2, 0, 0, 1, 0, 0, 0, false},   {3, 0, 2, 0, 0, 0, 0, false},  {4, 13, 0, 0, 0, 1, 128, false},
-      {5, 12, 0, 0, 1, 1, 128, false}, {6, 0, 3, 0, 0, 0, 0, false}, {7, 13, 0, 0, 0, 2, 4, false},
-      {8, 0, 0, 0, 0, 0, 0, true},    {0, 0, 0, 0, 0, 0, 0, false},  {9, 0, 0, 0, 0, 0, 0, false},
+      {2, 0, 0, 1, 0, 0, 0, false},    {3, 0, 2, 0, 0, 0, 0, false},
+      {4, 13, 0, 0, 0, 1, 128, false}, {5, 12, 0, 0, 1, 1, 128, false},
+      {6, 0, 3, 0, 0, 0, 0, false},    {7, 13, 0, 0, 0, 2, 4, false},
+      {8, 0, 0, 0, 0, 0, 0, true},     {0, 0, 0, 0, 0, 0, 0, false},
+      {9, 0, 0, 0, 0, 0, 0, false},
   };
   for (const Case& c : cases) {
     run(kAllocSlots);
@@ -78,9 +80,10 @@ TEST_F(Scene13, EachCodeTakesItsActionThenWaits) {
     EXPECT_EQ(request(4), c.slot4) << c.code;
     EXPECT_EQ(sword(kFadeRate), c.rate) << c.code;
     EXPECT_EQ(sword(kFadeStep), c.step) << c.code;
-    const Calls sounds = c.sounds ? Calls{logged(kPlayEffect, {effect(22)}), logged(kPlayEffect, {effect(23)}),
-                                          logged(kPlayEffect, {effect(24)})}
-                                  : Calls{};
+    const Calls sounds =
+        c.sounds ? Calls{logged(kPlayEffect, {effect(22)}), logged(kPlayEffect, {effect(23)}),
+                         logged(kPlayEffect, {effect(24)})}
+                 : Calls{};
     EXPECT_EQ(calls({kPlayEffect}), sounds) << c.code;
     const bool acted = c.code >= 2 && c.code <= 8;
     EXPECT_EQ(phase(kDirector), acted ? 1 : c.code) << c.code;
@@ -139,7 +142,8 @@ TEST_F(Camera13, TheFirstSwoopFrameIsPlacedAtTheStartValues) {
   EXPECT_EQ(own(kCam, 96), (2272 << 12) - (0x10000 >> 5));
   EXPECT_EQ(svec(kCameraAngle), (std::array<s16, 3>{15, 2271, 0}));
   frame();
-  EXPECT_EQ(calls({kPlaceOrbit}), (Calls{logged(kPlaceOrbit, {0x800000 - 0x800, pair(15, 2271), 0})}));
+  EXPECT_EQ(calls({kPlaceOrbit}),
+            (Calls{logged(kPlaceOrbit, {0x800000 - 0x800, pair(15, 2271), 0})}));
 }
 
 TEST_F(Camera13, TheSwoopSettlesAtItsLimitsAndNeverEndsByItself) {
@@ -223,8 +227,9 @@ TEST_F(Scene13, TheEffectsStartThreeGroupsOnCodeOneOnly) {
   post(kEffects, 1);
   call(kEffectsUpdate, kEffects);
   const u32 xy = pair(0x4100, -0x80), z = pair(0x13C0, 0);
-  EXPECT_EQ(calls({kStartEmitters}), (Calls{logged(kStartEmitters, {40, xy, z}), logged(kStartEmitters, {41, xy, z}),
-                                            logged(kStartEmitters, {42, xy, z})}));
+  EXPECT_EQ(calls({kStartEmitters}),
+            (Calls{logged(kStartEmitters, {40, xy, z}), logged(kStartEmitters, {41, xy, z}),
+                   logged(kStartEmitters, {42, xy, z})}));
   EXPECT_EQ(request(kEffects), 0);
 }
 
@@ -265,8 +270,10 @@ TEST_F(Scene13, TheHalosRequestIsClearedOnlyWhenOneAndItsScalesGrow) {
   EXPECT_EQ(call(kHaloUpdate, kHalo), 1u);
   EXPECT_EQ(request(kHalo), 5);
   // First frame: object 0 by 0, object 1 by -2048 (mirrored).
-  EXPECT_EQ(calls({kScaleMatrix}), (Calls{logged(kScaleMatrix, {0, 4096, 0}),
-                                          logged(kScaleMatrix, {static_cast<u32>(-2048), 4096, static_cast<u32>(-2048)})}));
+  EXPECT_EQ(
+      calls({kScaleMatrix}),
+      (Calls{logged(kScaleMatrix, {0, 4096, 0}),
+             logged(kScaleMatrix, {static_cast<u32>(-2048), 4096, static_cast<u32>(-2048)})}));
   EXPECT_EQ(matrix(object(1) + 32), (std::array<s16, 9>{-2048, 0, 0, 0, 4096, 0, 0, 0, -2048}));
   EXPECT_EQ(own(kHalo, 80), 384);
   EXPECT_EQ(own(kHalo, 84), -2048 + 384);

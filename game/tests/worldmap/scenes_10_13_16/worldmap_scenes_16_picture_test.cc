@@ -18,7 +18,8 @@ class HazePicture : public SceneActors {
     set(kOt, 0x00FFFFFF);
     // A picture with no pixel of 0, which a raw texel would leave undrawn.
     pic.load_backdrop([](u32 x, u32 y) {
-      return static_cast<u16>(1 + ((x * 7 + y * 13) & 0x1F) + (((x + 3 * y) & 0x1F) << 5) + ((y & 0x1F) << 10));
+      return static_cast<u16>(1 + ((x * 7 + y * 13) & 0x1F) + (((x + 3 * y) & 0x1F) << 5) +
+                              ((y & 0x1F) << 10));
     });
     before = std::vector<u16>(pic.device.vram().begin(), pic.device.vram().end());
   }
@@ -41,8 +42,9 @@ class HazePicture : public SceneActors {
     for (u32 i = 0; i < kStrips; i++) {
       for (s32 k = 0; k < 192; k++) {
         const s32 x = 64 + offsets[i] + k;
-        if (x >= 0 && x < static_cast<s32>(kWidth)) want[gpu_picture::kVramWidth * i + static_cast<u32>(x)] =
-            before[gpu_picture::kVramWidth * i + 64 + static_cast<u32>(k)];
+        if (x >= 0 && x < static_cast<s32>(kWidth))
+          want[gpu_picture::kVramWidth * i + static_cast<u32>(x)] =
+              before[gpu_picture::kVramWidth * i + 64 + static_cast<u32>(k)];
       }
     }
     return want;
@@ -51,7 +53,8 @@ class HazePicture : public SceneActors {
     const auto shown = pic.device.vram();
     u32 n = 0;
     for (u32 y = 0; y < kHeight; y++) {
-      for (u32 x = 0; x < kWidth; x++) n += shown[gpu_picture::kVramWidth * y + x] != want[gpu_picture::kVramWidth * y + x];
+      for (u32 x = 0; x < kWidth; x++)
+        n += shown[gpu_picture::kVramWidth * y + x] != want[gpu_picture::kVramWidth * y + x];
     }
     return n;
   }
@@ -79,7 +82,9 @@ TEST_F(HazePicture, SetSpreadsShiftEachRowByItsOffsetAndLeaveTheRowsBelow) {
   const auto shown = pic.device.vram();
   for (const u32 y : {0u, 100u, 215u}) {
     for (const u32 x : {0u, 95u, 191u}) {
-      EXPECT_EQ(shown[gpu_picture::kVramWidth * (256 + y) + 640 + x], before[gpu_picture::kVramWidth * y + 64 + x]) << x << "," << y;
+      EXPECT_EQ(shown[gpu_picture::kVramWidth * (256 + y) + 640 + x],
+                before[gpu_picture::kVramWidth * y + 64 + x])
+          << x << "," << y;
     }
   }
 }

@@ -50,7 +50,8 @@ TEST_F(Scene16, RestylingSetsLengthCodeAndPageAndCopiesToTheSecondArray) {
     args({object(2), packets(2, 0), 2, rate});
     run(kBuildQuads16);
     for (u32 q = 0; q < 2; q++) {
-      auto want = std::vector<u8>(before.begin() + kQuadBytes * q, before.begin() + kQuadBytes * (q + 1));
+      auto want =
+          std::vector<u8>(before.begin() + kQuadBytes * q, before.begin() + kQuadBytes * (q + 1));
       want[3] = 9;
       want[7] = 0x2E;
       const u16 page = tpage(0, rate, 384, 0);
@@ -99,10 +100,12 @@ TEST_F(Scene16, EachStateTakesItsAction) {
     bool music_fade;
   };
   const Case cases[] = {
-      {2, 0, 0, 0, 1, {}, false},  {4, 0, 0, 0, 2, {}, false},         {5, 0, 0, 0, 3, {}, false},
-      {6, 0, 0, 0, 4, {}, false},  {7, 0, 0, 0, 5, {}, false},         {8, 0, 0, 0, 0, {46, 47, 48}, false},
-      {16, 0, 1, 1, 0, {}, false}, {17, 0, 2, 0, 0, {}, false},        {63, 13, 0, 0, 0, {}, true},
-      {9, 0, 0, 0, 0, {}, false},  {0, 0, 0, 0, 0, {}, false},
+      {2, 0, 0, 0, 1, {}, false},  {4, 0, 0, 0, 2, {}, false},
+      {5, 0, 0, 0, 3, {}, false},  {6, 0, 0, 0, 4, {}, false},
+      {7, 0, 0, 0, 5, {}, false},  {8, 0, 0, 0, 0, {46, 47, 48}, false},
+      {16, 0, 1, 1, 0, {}, false}, {17, 0, 2, 0, 0, {}, false},
+      {63, 13, 0, 0, 0, {}, true}, {9, 0, 0, 0, 0, {}, false},
+      {0, 0, 0, 0, 0, {}, false},
   };
   set(kMusicSeq, 0x5E0);
   for (const Case& c : cases) {
@@ -119,7 +122,8 @@ TEST_F(Scene16, EachStateTakesItsAction) {
     Calls sounds;
     for (const u32 e : c.effects) sounds.push_back(logged(kPlayEffect, {effect(e)}));
     EXPECT_EQ(calls({kPlayEffect}), sounds) << c.state;
-    EXPECT_EQ(calls({kSeqFade}), c.music_fade ? Calls{logged(kSeqFade, {0x5E0, 0, 240})} : Calls{}) << c.state;
+    EXPECT_EQ(calls({kSeqFade}), c.music_fade ? Calls{logged(kSeqFade, {0x5E0, 0, 240})} : Calls{})
+        << c.state;
     EXPECT_EQ(sword(kFadeRate), c.music_fade ? 2 : 9) << c.state;
     EXPECT_EQ(sword(kFadeStep), c.music_fade ? 4 : 9) << c.state;
     const bool acts = c.state >= 2 && c.state != 9 && c.state != 0;
@@ -186,7 +190,8 @@ TEST_F(Scene16, TheCameraSwoopsFromItsStartValuesAndKeepsOtherCodes) {
 
 TEST_F(Scene16, ObjectTwoFadesInOver255Frames) {
   EXPECT_EQ(call(kObject2Start, kObject2), 1u);
-  EXPECT_EQ(vec(slot(kObject2) + 40), (std::array<s32, 3>{0x4000000, -0xC0000 - 0x100000, 0x4000000}));
+  EXPECT_EQ(vec(slot(kObject2) + 40),
+            (std::array<s32, 3>{0x4000000, -0xC0000 - 0x100000, 0x4000000}));
   EXPECT_EQ(vec(object(2) + 8), (std::array<s32, 3>{0x4000, -0x1C0, 0x4000}));
   EXPECT_EQ(half(packets(2, 0) + 22), tpage(0, 1, 384, 0));
   EXPECT_EQ(memory[packets(2, 1) + 7], 0x2E);
@@ -235,7 +240,8 @@ TEST_F(Scene16, ObjectsZeroAndOneStandTallerAndFadeToOrangeIn63Frames) {
   }
   post(kObjects01, 1);
   int frames = 0;
-  for (; frames < 200 && (frames == 0 || phase(kObjects01) == 1); frames++) call(kObjects01Update, kObjects01);
+  for (; frames < 200 && (frames == 0 || phase(kObjects01) == 1); frames++)
+    call(kObjects01Update, kObjects01);
   EXPECT_EQ(frames, 63);
   for (const u32 n : {0u, 1u}) {
     EXPECT_EQ(bytes(packets(n, 0) + 4, 3), (std::vector<u8>{252, 126, 63})) << n;
@@ -396,7 +402,8 @@ TEST_F(Haze, ModeFourAccumulatesItsRandomSpreads) {
     for (u32 i = 0; i < kStrips; i++) sprinkle(r, want, i);
     call(kStrengthUpdate, kStrength);
     ASSERT_EQ(all_spreads(), want) << frame;
-    const auto changed = static_cast<std::size_t>(std::count_if(want.begin(), want.end(), [](u16 v) { return v != 1; }));
+    const auto changed = static_cast<std::size_t>(
+        std::count_if(want.begin(), want.end(), [](u16 v) { return v != 1; }));
     EXPECT_GE(changed, changed_before) << frame;
     changed_before = changed;
   }
@@ -460,7 +467,8 @@ TEST_F(Haze, ItsBlocksAreFreedOnceAtTheScenesLeave) {
     EXPECT_EQ(frees[frees.size() - 3 + k], logged(kHeapFree, {haze_allocs[k].args[2]})) << k;
   }
   for (const Call& a : start_allocs) {
-    EXPECT_EQ(std::count(frees.begin(), frees.end(), logged(kHeapFree, {a.args[2]})), 1) << a.args[2];
+    EXPECT_EQ(std::count(frees.begin(), frees.end(), logged(kHeapFree, {a.args[2]})), 1)
+        << a.args[2];
   }
   EXPECT_EQ(word(kHazeQuads), 0u);
   EXPECT_EQ(word(kHazeQuads + 4), 0u);

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <set>
 
-#include "worldmap_scenes_12_14_fixture.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_scenes_12_14_fixture.h"
 
 namespace worldmap_scenes_12_14_test {
 namespace worldmap_scene12_test {
@@ -37,7 +37,8 @@ class Scene12 : public ScenesFixture {
   // A path whose points lie apart along x, none marked.
   void plain_path(u32 path, u32 points) {
     for (u32 k = 0; k < points; ++k) {
-      set_svec(path + 8 * k, static_cast<s16>(64 * k), static_cast<s16>(-100), static_cast<s16>(300));
+      set_svec(path + 8 * k, static_cast<s16>(64 * k), static_cast<s16>(-100),
+               static_cast<s16>(300));
     }
   }
   s32 shake_seen() const { return look_at()[1] - (sword(kCamera + 4) >> 12); }
@@ -63,8 +64,9 @@ TEST_F(Scene12, WaitsPutTheNextActionDurationPlusTwoFramesLater) {
     if (count(kStartEmitters) == 1) {
       EXPECT_EQ(calls({kStartEmitters}),
                 (Calls{logged(kStartEmitters, {20, pair(0x123, 0), 0x456, kNoValue, kNoValue})}));
-      EXPECT_EQ(calls({kPlayEffect}), (Calls{logged(kPlayEffect, {effect(16)}), logged(kPlayEffect, {effect(17)}),
-                                             logged(kPlayEffect, {effect(18)})}));
+      EXPECT_EQ(calls({kPlayEffect}),
+                (Calls{logged(kPlayEffect, {effect(16)}), logged(kPlayEffect, {effect(17)}),
+                       logged(kPlayEffect, {effect(18)})}));
       acted.push_back(n);
     }
     if (word(kLoopRunning) == 0) ended = n;
@@ -208,7 +210,8 @@ TEST_F(Scene12, TheShakeRisesWithRequestTwoAndDiesInTwoHundredFramesAfterRequest
     ASSERT_EQ(calls({kStartEmitters}), groups) << n;
     if (camera_word(kShake) == 0x1000) {
       settled = n;
-      EXPECT_EQ(calls({kStopEmitters}), (Calls{logged(kStopEmitters, {26}), logged(kStopEmitters, {27})}));
+      EXPECT_EQ(calls({kStopEmitters}),
+                (Calls{logged(kStopEmitters, {26}), logged(kStopEmitters, {27})}));
     } else {
       ASSERT_EQ(count(kStopEmitters), 0u) << n;
     }
@@ -341,8 +344,12 @@ TEST_F(Scene12, EveryFramesEyeIsTheSplinePointOfTheKitsPaths) {
   std::vector<std::pair<int, s16>> posts;
   int frame = 1;
   for (u32 i = 0; i < kit.states.size(); ++i) {
-    const s16 code = kit.states[i] == 2 ? 1 : kit.states[i] == 17 ? 2 : kit.states[i] == 18 ? 3
-                   : kit.states[i] == 19 ? 4 : kit.states[i] == 20 ? 6 : 0;
+    const s16 code = kit.states[i] == 2    ? 1
+                     : kit.states[i] == 17 ? 2
+                     : kit.states[i] == 18 ? 3
+                     : kit.states[i] == 19 ? 4
+                     : kit.states[i] == 20 ? 6
+                                           : 0;
     if (code != 0) posts.push_back({frame, code});
     frame += std::max<int>(kit.durations[i], 0) + 2;
   }
@@ -411,13 +418,33 @@ struct Drifter {
   s32 trail;
 };
 const Drifter kDrifters[] = {
-    {k12Drift4Start, k12Drift4Update, 3, 4, {0, 2, 1, 3}, 0xD00000, 0, 0x400000, -0x4000, false, 19},
+    {k12Drift4Start,
+     k12Drift4Update,
+     3,
+     4,
+     {0, 2, 1, 3},
+     0xD00000,
+     0,
+     0x400000,
+     -0x4000,
+     false,
+     19},
     {k12Drift5Start, k12Drift5Update, 4, 5, {6}, 0xB00000, 0, 0x200000, -0x4000, true, 21},
     {k12Drift9Start, k12Drift9Update, 5, 9, {7, 8}, 0xC00000, 0, 0, -0x4000, true, 22},
     {k12Drift10Start, k12Drift10Update, 6, 10, {11}, 0xE00000, 0, 0x100000, -0x4000, true, 23},
     {k12Drift12Start, k12Drift12Update, 7, 12, {15}, 0xE80000, 0, 0x280000, -0x4000, true, 24},
     {k12Drift13Start, k12Drift13Update, 8, 13, {14}, 0xF80000, 0, 0x380000, -0x4000, true, 25},
-    {k12Drift16Start, k12Drift16Update, 9, 16, {}, 0xD00000, -0x280000, 0x400000, -0x6000, false, -1},
+    {k12Drift16Start,
+     k12Drift16Update,
+     9,
+     16,
+     {},
+     0xD00000,
+     -0x280000,
+     0x400000,
+     -0x6000,
+     false,
+     -1},
 };
 
 TEST_F(Scene12, EachDrifterStartsLinkedAndPlacedThenDriftsWithItsTrail) {
@@ -441,7 +468,8 @@ TEST_F(Scene12, EachDrifterStartsLinkedAndPlacedThenDriftsWithItsTrail) {
       if (z < 0) z += kMapSize;
       const s32 y = d.wave ? wave_height(d.x, z) - 0x4000 : 0;
       EXPECT_EQ(vec(slot(d.slot) + 40), (std::array<s32, 3>{d.x, y, z})) << d.object;
-      EXPECT_EQ(object_position(d.object), (std::array<s32, 3>{d.x >> 12, y >> 12, z >> 12})) << d.object;
+      EXPECT_EQ(object_position(d.object), (std::array<s32, 3>{d.x >> 12, y >> 12, z >> 12}))
+          << d.object;
       EXPECT_EQ(calls({kStartEmitters})[0],
                 logged(kStartEmitters, {static_cast<u32>(d.trail), pair(d.x >> 12, y >> 12),
                                         static_cast<u32>(z >> 12), kNoValue, kNoValue}))
@@ -499,8 +527,9 @@ TEST_F(Scene12, ThreeDriftersVanishOnTheirRequest) {
     EXPECT_EQ(calls({kStopEmitters}), (Calls{logged(kStopEmitters, {static_cast<u32>(d.trail)})}));
     Calls groups;
     if (c.last_group >= 0) {
-      groups.push_back(logged(kStartEmitters, {static_cast<u32>(c.last_group), pair(place[0] >> 12, place[1] >> 12),
-                                               static_cast<u32>(place[2] >> 12), kNoValue, kNoValue}));
+      groups.push_back(logged(kStartEmitters,
+                              {static_cast<u32>(c.last_group), pair(place[0] >> 12, place[1] >> 12),
+                               static_cast<u32>(place[2] >> 12), kNoValue, kNoValue}));
     }
     EXPECT_EQ(calls({kStartEmitters}), groups) << d.object;
   }

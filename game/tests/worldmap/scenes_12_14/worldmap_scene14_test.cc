@@ -5,8 +5,8 @@
 #include <cmath>
 #include <set>
 
-#include "worldmap_scenes_12_14_fixture.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_scenes_12_14_fixture.h"
 
 namespace worldmap_scenes_12_14_test {
 namespace worldmap_scene14_test {
@@ -74,7 +74,8 @@ TEST_F(Scene14, ActionsPostTheirRequestsPlayAndStartGroups) {
       EXPECT_EQ(shalf(slot(n) + 4), want) << "state " << c.state << " slot " << n;
     }
     Calls groups, sounds, pairs;
-    for (const u32 g : c.groups) groups.push_back(logged(kStartEmitters, {g, kNoValue, kNoValue, kNoValue, kNoValue}));
+    for (const u32 g : c.groups)
+      groups.push_back(logged(kStartEmitters, {g, kNoValue, kNoValue, kNoValue, kNoValue}));
     for (const u32 e : c.effects) sounds.push_back(logged(kPlayEffect, {effect(e)}));
     for (const u32 e : c.on_12_13) pairs.push_back(logged(kPlayEffect1213, {effect(e)}));
     EXPECT_EQ(calls({kStartEmitters}), groups) << c.state;
@@ -240,7 +241,8 @@ TEST_F(Scene14, TheFixedEyePassSwingsTheView) {
     EXPECT_EQ(look_at(), (std::array<s16, 3>{0, static_cast<s16>(kPointY >> 12), 0}));
     EXPECT_EQ(vec(kViewSetup + 16), (std::array<s32, 3>{0, -4096, 0}));
     EXPECT_EQ(count(kLookAt), 1u);
-    EXPECT_EQ(calls({kMatrixAngles}), (Calls{logged(kMatrixAngles, {kCameraMatrix, kCameraAngle})}));
+    EXPECT_EQ(calls({kMatrixAngles}),
+              (Calls{logged(kMatrixAngles, {kCameraMatrix, kCameraAngle})}));
     EXPECT_EQ(count(kPlaceOrbit), 0u);
     across.push_back(eye()[2]);
     if (camera_phase() == 0) back = n;
@@ -277,7 +279,7 @@ TEST_F(Scene14, GrowersStartByFlatteningTheNextPairAndRestylingTheirOwn) {
   EXPECT_EQ(bytes(kPacketsB, 80), bytes(kPackets, 80));
   EXPECT_EQ(memory[kPackets + 7] & 0x02, 0x02);       // the first quad blended
   EXPECT_EQ(memory[kPackets + 40 + 7] & 0x02, 0x02);  // the second
-  EXPECT_EQ(memory[kPackets + 80 + 7], 87);            // the third untouched
+  EXPECT_EQ(memory[kPackets + 80 + 7], 87);           // the third untouched
   EXPECT_EQ(hidden(4), 0);
   EXPECT_EQ(hidden(5), 0);
   EXPECT_EQ(hidden(6), 1);
@@ -329,7 +331,8 @@ TEST_F(Scene14, TheTrailEmitsFiftyNineFramesAndRestartsOnANewRequest) {
   const u32 angles_xy = pair(0, 3200), angles_z = static_cast<u32>(-5);
   const auto emitted = [&](s32 steps) {
     const s32 x = kPointX - 0x95D0 * steps, z = kPointZ + 0x2F130 * steps;
-    return logged(kStartEmitters, {9, pair(x >> 12, kPointY >> 12), static_cast<u32>(z >> 12), angles_xy, angles_z});
+    return logged(kStartEmitters, {9, pair(x >> 12, kPointY >> 12), static_cast<u32>(z >> 12),
+                                   angles_xy, angles_z});
   };
   post(kTrail, 1);
   int stopped = 0;
@@ -376,8 +379,9 @@ class RigFlight : public Scene14 {
 };
 
 TEST_F(RigFlight, StartLinksThePartsAndWaits) {
-  EXPECT_EQ(calls({kObjectsLink}), (Calls{logged(kObjectsLink, {0, 1}), logged(kObjectsLink, {0, 2}),
-                                          logged(kObjectsLink, {0, 3})}));
+  EXPECT_EQ(calls({kObjectsLink}),
+            (Calls{logged(kObjectsLink, {0, 1}), logged(kObjectsLink, {0, 2}),
+                   logged(kObjectsLink, {0, 3})}));
   EXPECT_EQ(h(), 0);
   EXPECT_EQ(bank(), 256);
   EXPECT_EQ(speed(), 256);
@@ -416,7 +420,8 @@ TEST_F(RigFlight, EveryFrameFollowsThePathAndTheStretchesRules) {
     const std::array<s32, 3> at{p[0] >> 16, p[1] >> 16, p[2] >> 16};
     ASSERT_EQ(object_position(0), at) << n;
     // The matrix's third column is the unit direction of travel, z turned.
-    const double d[3] = {static_cast<double>((pa[0] - p[0]) >> 12), static_cast<double>((pa[1] - p[1]) >> 12),
+    const double d[3] = {static_cast<double>((pa[0] - p[0]) >> 12),
+                         static_cast<double>((pa[1] - p[1]) >> 12),
                          -static_cast<double>((pa[2] - p[2]) >> 12)};
     const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     std::array<s16, 3> n3{};
@@ -427,8 +432,9 @@ TEST_F(RigFlight, EveryFrameFollowsThePathAndTheStretchesRules) {
     const Calls started = calls({kStartEmitters});
     if (at[1] >= -127) {
       ++low;
-      ASSERT_EQ(started, (Calls{logged(kStartEmitters, {18, pair(at[0], at[1]), static_cast<u32>(at[2]),
-                                                        pair(n3[0], n3[1]), static_cast<u32>(-n3[2])})}))
+      ASSERT_EQ(started,
+                (Calls{logged(kStartEmitters, {18, pair(at[0], at[1]), static_cast<u32>(at[2]),
+                                               pair(n3[0], n3[1]), static_cast<u32>(-n3[2])})}))
           << n;
     } else {
       ++high;

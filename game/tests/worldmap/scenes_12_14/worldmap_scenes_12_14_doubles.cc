@@ -8,9 +8,9 @@
 #include "system/geometry.h"
 #include "system/system.h"
 #include "tests/shared/module/call_log_append.h"
-#include "worldmap_scenes_12_14_ids.h"
 #include "worldmap/effects.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_scenes_12_14_ids.h"
 
 using namespace worldmap_scenes_12_14_test;
 

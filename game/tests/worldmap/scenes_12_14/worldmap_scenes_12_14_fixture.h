@@ -10,18 +10,18 @@
 #include <initializer_list>
 #include <vector>
 
+#include "field/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/scenes_12_14.h"
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
-#include "worldmap_scenes_12_14_ids.h"
-#include "field/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_scenes_12_14_ids.h"
 
 namespace worldmap_scenes_12_14_test {
 
@@ -63,7 +63,9 @@ constexpr u16 kBankId = 0x2A;
 constexpr u32 effect(u32 n) { return u32{kBankId} << 16 | n; }
 constexpr s16 kEndMark = -1;
 
-inline u32 pair(s32 lo, s32 hi) { return (static_cast<u32>(lo) & 0xFFFF) | static_cast<u32>(hi) << 16; }
+inline u32 pair(s32 lo, s32 hi) {
+  return (static_cast<u32>(lo) & 0xFFFF) | static_cast<u32>(hi) << 16;
+}
 
 // The spline's point at t (0 to 4095) through three points, in 65536ths: each basis function
 // (1 - u)^2 / 2, 1/2 + u (1 - u), u^2 / 2 of u = t / 4096 scaled and truncated on its own.

@@ -18,14 +18,35 @@ enum Entry : unsigned {
 };
 
 enum Routine : unsigned {
-  k12DirectorStart = 1, k12DirectorUpdate, k12CameraStart, k12CameraUpdate,
-  k12Drift4Start, k12Drift4Update, k12Drift5Start, k12Drift5Update,
-  k12Drift9Start, k12Drift9Update, k12Drift10Start, k12Drift10Update,
-  k12Drift12Start, k12Drift12Update, k12Drift13Start, k12Drift13Update,
-  k12Drift16Start, k12Drift16Update,
-  k14DirectorStart, k14DirectorUpdate, k14CameraStart, k14CameraUpdate,
-  k14Grow45Start, k14Grow45Update, k14Grow67Start, k14Grow67Update,
-  k14TrailUpdate, k14RigStart, k14RigUpdate,
+  k12DirectorStart = 1,
+  k12DirectorUpdate,
+  k12CameraStart,
+  k12CameraUpdate,
+  k12Drift4Start,
+  k12Drift4Update,
+  k12Drift5Start,
+  k12Drift5Update,
+  k12Drift9Start,
+  k12Drift9Update,
+  k12Drift10Start,
+  k12Drift10Update,
+  k12Drift12Start,
+  k12Drift12Update,
+  k12Drift13Start,
+  k12Drift13Update,
+  k12Drift16Start,
+  k12Drift16Update,
+  k14DirectorStart,
+  k14DirectorUpdate,
+  k14CameraStart,
+  k14CameraUpdate,
+  k14Grow45Start,
+  k14Grow45Update,
+  k14Grow67Start,
+  k14Grow67Update,
+  k14TrailUpdate,
+  k14RigStart,
+  k14RigUpdate,
 };
 
 // One tag per routine a double stands for.
@@ -35,10 +56,10 @@ enum Tag : unsigned {
   kObjectsLink,        // parent, child
   kPlaceOrbit,         // distance, pair(angle x, y), angle z
   kLookAt,
-  kMatrixAngles,       // matrix, angles
-  kPlayEffect,         // effect
-  kPlayEffect1213,     // effect
-  kWaveHeight,         // x, z
+  kMatrixAngles,    // matrix, angles
+  kPlayEffect,      // effect
+  kPlayEffect1213,  // effect
+  kWaveHeight,      // x, z
 };
 
 // What the orbit placement's double writes: the eye and the look-at point.

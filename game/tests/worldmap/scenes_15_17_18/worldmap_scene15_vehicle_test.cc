@@ -49,7 +49,7 @@ class Vehicle : public Scenes151718 {
 TEST_F(Vehicle, StartsBehindTheFixedPointOnTheLevelHeading) {
   EXPECT_EQ(run(kVehicleStart, kVehicle), 1u);
   EXPECT_EQ(calls({kObjectsLink}), (std::vector<call_log::Call>{logged(kObjectsLink, {1, 2}),
-                                                                 logged(kObjectsLink, {1, 3})}));
+                                                                logged(kObjectsLink, {1, 3})}));
   EXPECT_EQ(heading(), (std::array<s32, 3>{kH0[0], kH0[1], kH0[2]}));
   EXPECT_EQ(position(kVehicle),
             (std::array<s32, 3>{kFixedX + 2138 * 13952, kFixedY, kFixedZ - 3494 * 13952}));
@@ -67,8 +67,8 @@ TEST_F(Vehicle, StartsBehindTheFixedPointOnTheLevelHeading) {
 TEST_F(Vehicle, AnyRequestResetsTheHeadingAndStopPointBeforeItsCode) {
   struct Case {
     s16 code;
-    s16 mode;       // after the frame
-    s32 x, y, z;    // before this frame's step of 128 units
+    s16 mode;     // after the frame
+    s32 x, y, z;  // before this frame's step of 128 units
     bool dive;
   };
   const s32 y0 = -0x300000;
@@ -156,8 +156,9 @@ TEST_F(Vehicle, TheFrameAModeEndsUsesTheNewMode) {
   update();
   EXPECT_EQ(phase(kVehicle), 64);
   EXPECT_EQ(position(kVehicle), (std::array<s32, 3>{0x1F9E000, -0x40000, 0x5998000}));
-  EXPECT_EQ(started(32), (std::vector<call_log::Call>{
-                             logged(kStartEmitters, {32, pair(8094, -64), pair(22936, 0)})}));
+  EXPECT_EQ(
+      started(32),
+      (std::vector<call_log::Call>{logged(kStartEmitters, {32, pair(8094, -64), pair(22936, 0)})}));
   EXPECT_EQ(started(34).size(), 0u);
   update();
   EXPECT_EQ(position(kVehicle), (std::array<s32, 3>{0x1F9E000, -0x40000, 0x5998000}));
@@ -195,8 +196,8 @@ TEST_F(Vehicle, TheDiveBurstsOnTheGroundThenSinksOutOfSight) {
   EXPECT_EQ(started(34)[0].args[2] >> 16, 22u);
   update();
   EXPECT_EQ(phase(kVehicle), 3);
-  EXPECT_EQ(calls({kTerrainHeight}), (std::vector<call_log::Call>{
-                                         logged(kTerrainHeight, {0x1498000, 0x4AF2000})}));
+  EXPECT_EQ(calls({kTerrainHeight}),
+            (std::vector<call_log::Call>{logged(kTerrainHeight, {0x1498000, 0x4AF2000})}));
   std::vector<u32> groups;
   for (const auto& c : calls({kStartEmitters})) {
     if (c.args[0] != 34) {
@@ -300,7 +301,7 @@ TEST_F(Flame, ASizeBelowZeroHidesAndIdlesUntilCodeThreeOrFour) {
     EXPECT_EQ(hidden(7), 0) << code;
     EXPECT_EQ(slot_word(7, kSize), code == 3 ? 1300 : 1300) << code;
     EXPECT_EQ(calls({kStopEmitters}), (std::vector<call_log::Call>{logged(kStopEmitters, {35}),
-                                                                    logged(kStopEmitters, {36})}));
+                                                                   logged(kStopEmitters, {36})}));
     EXPECT_EQ(shalf(slot(7) + kCounterWord), code == 3 ? 60 : 3) << code;
   }
 }

@@ -8,9 +8,9 @@
 #include "sound/sound.h"
 #include "system/gpu.h"
 #include "tests/shared/module/call_log_append.h"
-#include "worldmap_scenes_15_17_18_ids.h"
 #include "worldmap/effects.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_scenes_15_17_18_ids.h"
 
 using namespace worldmap_scenes_15_17_18_test;
 

@@ -9,16 +9,16 @@
 #include <initializer_list>
 #include <vector>
 
+#include "field/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
-#include "worldmap_scenes_15_17_18_ids.h"
-#include "field/global_addresses.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_scenes_15_17_18_ids.h"
 
 namespace worldmap_scenes_15_17_18_test {
 

@@ -51,11 +51,11 @@ enum Tag : unsigned {
   kTerrainHeight,      // x, z
   kMatrixAnglesCall,   // the matrix's first row as an (x, y) pair, its z
   kFreeBlocks,
-  kResetAt,            // the fixed point's x and z
+  kResetAt,  // the fixed point's x and z
   kStreamStep,
   kVSync,
   kSync,
-  kCountQueued,        // the count given
+  kCountQueued,  // the count given
 };
 
 }  // namespace worldmap_scenes_15_17_18_test

@@ -31,9 +31,15 @@ void WholeRun(benchmark::State& state, u32 scene, u32 entry) {
   }
   state.counters["times_faster_than_console"] = console_seconds / host_seconds;
 }
-BENCHMARK_CAPTURE(WholeRun, scene15_entry0, kTimeline, 0)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(WholeRun, scene15_entry1, kTimeline, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(WholeRun, scene15_entry2, kTimeline, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(WholeRun, scene15_entry0, kTimeline, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(WholeRun, scene15_entry1, kTimeline, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(WholeRun, scene15_entry2, kTimeline, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(WholeRun, scene17, kScripted, 0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(WholeRun, scene18, kLift, 0)->Unit(benchmark::kMillisecond)->Iterations(3);
 

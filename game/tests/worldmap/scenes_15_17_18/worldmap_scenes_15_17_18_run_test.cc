@@ -74,8 +74,8 @@ TEST(WorldmapScenes151718Run, SceneFifteenPlaysEachEntryToItsExit) {
     constexpr int kTimelinePictures[] = {240};
     worldmap_scene_pictures::ListedPictures listed(kTimelinePictures);
     auto played = play(run, [&](int frame) {
-      picture(run, "worldmap_scene15_entry" + std::to_string(c.entry) + "_run", frame, kTimelinePictures,
-              listed);
+      picture(run, "worldmap_scene15_entry" + std::to_string(c.entry) + "_run", frame,
+              kTimelinePictures, listed);
       seen.camera_modes.insert(run.half(run.slot(kCameraSlot) + kPhase));
       seen.vehicle_modes.insert(run.half(run.slot(kVehicleSlot) + kPhase));
       seen.vehicle_idle = seen.vehicle_idle || run.half(run.slot(kVehicleSlot)) == 3;
@@ -152,7 +152,8 @@ TEST(WorldmapScenes151718Run, SceneEighteenLiftsAndPlaysToItsExit) {
     stages.insert(run.half(run.slot(3) + kPhase));
     highest = std::min(highest, run.sword(run.slot(3) + 44));
     const u32 objects = run.word(game_globals::worldmap_objects);
-    shown = shown || (objects != 0 && run.half(objects + 84 * 7) == 0 && run.half(objects + 84 * 8) == 0);
+    shown = shown ||
+            (objects != 0 && run.half(objects + 84 * 7) == 0 && run.half(objects + 84 * 8) == 0);
   });
   ASSERT_TRUE(played) << played.error();
   EXPECT_TRUE(listed.done());

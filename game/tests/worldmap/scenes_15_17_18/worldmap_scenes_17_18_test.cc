@@ -208,8 +208,8 @@ TEST_F(Pulse, SettingsLoadByCodeAndColoursBounceBetweenTheirBounds) {
     s16 code;
   };
   for (const Case c : {Case{kPulse1, 1}, Case{kPulse2, 2}, Case{kPulse4, 4}}) {
-    setting(c.table, {static_cast<s16>(100 + c.code), -20, 300, 250, 130, 77, 10, -6, 0, 0, 0,
-                      4096, 0, 0});
+    setting(c.table,
+            {static_cast<s16>(100 + c.code), -20, 300, 250, 130, 77, 10, -6, 0, 0, 0, 4096, 0, 0});
     set_request(kSlot, c.code);
     set_s(kDisplayIndex, 1);
     run(kPulseUpdate, kSlot);
@@ -419,8 +419,8 @@ TEST_F(Scene18, CodesPastTheTablesStayForGood) {
     s16 code;
     u32 routine;
   };
-  for (const Case c : {Case{kCam, 7, kCamera18Update}, Case{3, 5, kLiftUpdate},
-                       Case{3, 9, kLiftUpdate}}) {
+  for (const Case c :
+       {Case{kCam, 7, kCamera18Update}, Case{3, 5, kLiftUpdate}, Case{3, 9, kLiftUpdate}}) {
     set_request(c.slot, c.code);
     for (int f = 0; f < 3; f++) run(c.routine, c.slot);
     EXPECT_EQ(request(c.slot), c.code);

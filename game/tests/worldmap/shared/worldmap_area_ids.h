@@ -15,27 +15,27 @@ enum Entry : word {
   kReadAreaSoundBank,
   kReadAreaSoundFiles,
   kReadPartyModels,
-  kReplaceMusic,                  // source, file
+  kReplaceMusic,  // source, file
   kUnpackAreaData,
   kUnpackSceneAreaData,
   kTexAnimCreate,
   kTexAnim2Create,
   kTexAnimFree,
   kTexAnim2Free,
-  kSectionBytes,                  // section: the bytes it holds
+  kSectionBytes,  // section: the bytes it holds
 };
 
 // Cells of the module's world.
-constexpr word kNextSeq = 0x80000F60;     // the handle the sequence double gives
-constexpr word kFileSizes = 0x80081000;   // s32[1024]: each file's aligned size, by file
+constexpr word kNextSeq = 0x80000F60;    // the handle the sequence double gives
+constexpr word kFileSizes = 0x80081000;  // s32[1024]: each file's aligned size, by file
 
 enum Tag : word {
   kReadFileList = 100,  // list, next
   kReadFile,            // file, destination, next, flags
   kStopAllSeqs,
-  kReleaseSeq,          // seq
-  kCreateSeq,           // data
-  kPlaySeq,             // seq, level
+  kReleaseSeq,  // seq
+  kCreateSeq,   // data
+  kPlaySeq,     // seq, level
 };
 
 }  // namespace worldmap_area_test

@@ -4,10 +4,10 @@
 // routine, and the emitters' start and stop, which only log.
 #include "dispatch/routines.h"
 #include "tests/shared/module/call_log_append.h"
-#include "worldmap_queries_ids.h"
-#include "worldmap_terrain_ids.h"
 #include "worldmap/effects.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_queries_ids.h"
+#include "worldmap_terrain_ids.h"
 
 using namespace worldmap_queries_test;
 

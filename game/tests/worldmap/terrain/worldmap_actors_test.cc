@@ -1,8 +1,8 @@
 // The actor slots' cases (the pass over the 64 slots by state, sleeps, requests, spawns into a
 // full table and during the pass, restarts, the release of a real sprite), the moving actors'
 // ground steps, and the heading and angle functions.
-#include "tests/shared/host/heap_blocks.h"
 #include "qel_testkit/sprite/animation_resource.h"
+#include "tests/shared/host/heap_blocks.h"
 #include "worldmap_queries_fixture.h"
 
 namespace worldmap_queries_test {

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "tests/shared/host/heap_blocks.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/worldmap/area_files.h"
 #include "qel_testkit/worldmap/world_data.h"
+#include "tests/shared/host/heap_blocks.h"
 #include "tests/worldmap/shared/worldmap_area_ids.h"
 #include "worldmap_terrain_fixture.h"
 
@@ -45,7 +45,8 @@ class WorldmapArea : public WorldmapTerrainTest {
     ASSERT_TRUE(kit::install_world_data(ram, world));
     for (const kit::Area& a : world.areas) {
       const auto files = kit::area_files(a);
-      for (u32 f = 0; f < files.size(); ++f) set_size(a.file + 1 + f, static_cast<u32>(files[f].size()));
+      for (u32 f = 0; f < files.size(); ++f)
+        set_size(a.file + 1 + f, static_cast<u32>(files[f].size()));
     }
   }
 
@@ -90,12 +91,16 @@ class WorldmapArea : public WorldmapTerrainTest {
     put(word(L::kTerrainImage), files[1]);
     put(word(L::kAreaImage), files[2]);
   }
-  void put(u32 address, const Bytes& bytes) { std::memcpy(memory + address, bytes.data(), bytes.size()); }
+  void put(u32 address, const Bytes& bytes) {
+    std::memcpy(memory + address, bytes.data(), bytes.size());
+  }
 
   void set_party(std::array<u8, 3> members, std::initializer_list<std::pair<u8, u8>> gears) {
     for (u32 k = 0; k < 3; ++k) memory[L::kGameDataParty + k] = members[k];
-    for (u32 c = 0; c < 11; ++c) memory[L::kGameDataCharacters + L::kCharacterRecordBytes * c + L::kCharacterGear] = kNone;
-    for (const auto& [c, g] : gears) memory[L::kGameDataCharacters + L::kCharacterRecordBytes * c + L::kCharacterGear] = g;
+    for (u32 c = 0; c < 11; ++c)
+      memory[L::kGameDataCharacters + L::kCharacterRecordBytes * c + L::kCharacterGear] = kNone;
+    for (const auto& [c, g] : gears)
+      memory[L::kGameDataCharacters + L::kCharacterRecordBytes * c + L::kCharacterGear] = g;
   }
 
   // A call that ends in the heap's fatal error: the game stops with a restart of that code.
@@ -120,7 +125,8 @@ TEST_F(WorldmapArea, TheFileSetNamesTheTenFilesAndEachReadGoesToANewBlockOfItsSi
   // The area files: three blocks from the heap's top, in the order terrain image, area image,
   // area data, and one list read.
   call(kReadAreaFiles);
-  const u32 terrain = word(L::kTerrainImage), image = word(L::kAreaImage), data = word(L::kAreaData);
+  const u32 terrain = word(L::kTerrainImage), image = word(L::kAreaImage),
+            data = word(L::kAreaData);
   EXPECT_GT(terrain, image);
   EXPECT_GT(image, data);
   EXPECT_GT(data, 0x80100000u) << "placement 1 takes the top of the heap";
@@ -155,7 +161,8 @@ TEST_F(WorldmapArea, TheFileSetNamesTheTenFilesAndEachReadGoesToANewBlockOfItsSi
   EXPECT_LT(blocks[0], data);
   EXPECT_TRUE(std::is_sorted(blocks + 1, blocks + 5)) << "the rest from the bottom, in order";
   EXPECT_LT(blocks[4], data);
-  EXPECT_EQ(calls({kReadFile, kReadFileList}), std::vector{logged(kReadFileList, {L::kReadList, 0})});
+  EXPECT_EQ(calls({kReadFile, kReadFileList}),
+            std::vector{logged(kReadFileList, {L::kReadList, 0})});
 }
 
 TEST_F(WorldmapArea, ThePartysModelsAreReadSlotBySlotAnEmptySlotLeavingNoGapInTheList) {
@@ -164,16 +171,32 @@ TEST_F(WorldmapArea, ThePartysModelsAreReadSlotBySlotAnEmptySlotLeavingNoGapInTh
     const char* name;
     std::array<u8, 3> party;
     std::initializer_list<std::pair<u8, u8>> gears;
-    std::vector<u32> list;                 // files, with their destinations checked below
-    std::array<bool, 3> character, gear;   // which models a slot has
+    std::vector<u32> list;                // files, with their destinations checked below
+    std::array<bool, 3> character, gear;  // which models a slot has
     u32 count;
   };
   const Case cases[] = {
-      {"member 3 with gear 5, none, member 0 without one", {3, kNone, 0}, {{3, 5}},
-       {5, 24, 2}, {true, false, true}, {true, false, false}, 2},
-      {"a full party without gears", {1, 4, 7}, {}, {3, 6, 9}, {true, true, true}, {false, false, false}, 3},
-      {"gears in every slot", {10, 2, 6}, {{10, 19}, {2, 0}, {6, 7}}, {12, 38, 4, 19, 8, 26},
-       {true, true, true}, {true, true, true}, 3},
+      {"member 3 with gear 5, none, member 0 without one",
+       {3, kNone, 0},
+       {{3, 5}},
+       {5, 24, 2},
+       {true, false, true},
+       {true, false, false},
+       2},
+      {"a full party without gears",
+       {1, 4, 7},
+       {},
+       {3, 6, 9},
+       {true, true, true},
+       {false, false, false},
+       3},
+      {"gears in every slot",
+       {10, 2, 6},
+       {{10, 19}, {2, 0}, {6, 7}},
+       {12, 38, 4, 19, 8, 26},
+       {true, true, true},
+       {true, true, true},
+       3},
       {"nobody", {kNone, kNone, kNone}, {}, {}, {false, false, false}, {false, false, false}, 0},
   };
   for (const Case& c : cases) {
@@ -193,9 +216,11 @@ TEST_F(WorldmapArea, ThePartysModelsAreReadSlotBySlotAnEmptySlotLeavingNoGapInTh
       if (gear != 0) expected.push_back({c.list[f++], gear});
     }
     EXPECT_EQ(read_list(), expected) << c.name;
-    for (const ListEntry& e : expected) EXPECT_EQ(block_size(e.destination), 100 + 8 * e.file) << c.name;
+    for (const ListEntry& e : expected)
+      EXPECT_EQ(block_size(e.destination), 100 + 8 * e.file) << c.name;
     EXPECT_EQ(word(L::kPartyCount), c.count) << c.name;
-    EXPECT_EQ(calls({kReadFileList}), std::vector{logged(kReadFileList, {L::kReadList, 0})}) << c.name;
+    EXPECT_EQ(calls({kReadFileList}), std::vector{logged(kReadFileList, {L::kReadList, 0})})
+        << c.name;
   }
 }
 
@@ -222,7 +247,8 @@ TEST_F(WorldmapArea, TheMusicSwitchRestartsTheSequenceFromItsCopyAtFullVolume) {
         << c.name;
     EXPECT_EQ(word(L::kMusicSeq), kNew) << c.name;
     EXPECT_EQ(bytes(L::kMusicBuffer, c.copied), bytes(kSource, c.copied)) << c.name;
-    EXPECT_EQ(bytes(L::kMusicBuffer + c.copied, 100), Bytes(100, 0xEE)) << c.name << ": past the copy";
+    EXPECT_EQ(bytes(L::kMusicBuffer + c.copied, 100), Bytes(100, 0xEE))
+        << c.name << ": past the copy";
   }
 }
 
@@ -237,7 +263,8 @@ TEST_F(WorldmapArea, TheUnpackLocatesEverySectionAndMakesThePathTablesWordsAddre
   EXPECT_EQ(std::count(used.begin(), used.end(), packed), 0) << "the packed block is freed";
   EXPECT_EQ(std::count(used.begin(), used.end(), start), 1);
   EXPECT_LT(start, 0x80100000u) << "placement 0";
-  for (u32 s = 0; s < kit::kSections; ++s) EXPECT_EQ(word(L::kSectionGlobals[s]), start + d.sections[s]) << s;
+  for (u32 s = 0; s < kit::kSections; ++s)
+    EXPECT_EQ(word(L::kSectionGlobals[s]), start + d.sections[s]) << s;
   for (u32 i = 0; i < kit::kEncounterSets; ++i) {
     EXPECT_EQ(word(L::kEncounterSets + 4 * i), start + d.encounter_sets[i]) << i;
   }
@@ -270,15 +297,13 @@ TEST_F(WorldmapArea, OffsetsPastTheUnpackedBlockStopTheLoadBeforeAnythingIsLocat
        [&](Bytes& b) { set32(b, 8 + 4 * kit::kBillboardLists, size + 0x10000); }, true},
       {"a section one past the block's end",
        [&](Bytes& b) { set32(b, 8 + 4 * kit::kObjectModels, size + 1); }, true},
-      {"an encounter set past the block",
-       [&](Bytes& b) { set32(b, 44 + 4 * 15, 0xFFFFFFF0); }, false},
+      {"an encounter set past the block", [&](Bytes& b) { set32(b, 44 + 4 * 15, 0xFFFFFFF0); },
+       false},
       {"the path section past the block", [&](Bytes& b) { set32(b, 4, size - 4); }, false},
-      {"the path table past the block",
-       [&](Bytes& b) { set32(b, d.paths + 4, size); }, false},
+      {"the path table past the block", [&](Bytes& b) { set32(b, d.paths + 4, size); }, false},
       {"a path table word past the block",
        [&](Bytes& b) { set32(b, d.path_table + 8, 0x80000000); }, false},
-      {"a block shorter than its header",
-       [&](Bytes& b) { b.resize(32); }, true},
+      {"a block shorter than its header", [&](Bytes& b) { b.resize(32); }, true},
       // One byte past a whole word, the table 13 bytes before the end: its last word runs three
       // bytes past the data, into the block's rounding (zeros: a word of 0 would lead in).
       {"a path table starting in the block and running past its end",
@@ -306,12 +331,13 @@ TEST_F(WorldmapArea, OffsetsPastTheUnpackedBlockStopTheLoadBeforeAnythingIsLocat
       ASSERT_TRUE(qel_testkit::ends_within([&] { fatal_error(unpack); }));
       EXPECT_EQ(fatal_error(unpack), kFatalBadArea);
       EXPECT_LT(word(kPollCount), 100u) << "a check for each offset, never a walk of the block";
-      for (u32 s = 0; s < kit::kSections; ++s) EXPECT_EQ(word(L::kSectionGlobals[s]), 0xC0DE0000 + s) << s;
+      for (u32 s = 0; s < kit::kSections; ++s)
+        EXPECT_EQ(word(L::kSectionGlobals[s]), 0xC0DE0000 + s) << s;
       EXPECT_EQ(word(L::kPathTables), 0xC0DE0100u);
       const u32 block = word(L::kAreaData);
       if (crafted.size() >= d.path_table + 16) {
-        EXPECT_EQ(bytes(block + d.path_table, 16), Bytes(crafted.begin() + d.path_table,
-                                                          crafted.begin() + d.path_table + 16))
+        EXPECT_EQ(bytes(block + d.path_table, 16),
+                  Bytes(crafted.begin() + d.path_table, crafted.begin() + d.path_table + 16))
             << "the path table's words stay offsets";
       }
       // The game stopped at the error: the next case starts on a fresh one.
@@ -355,7 +381,8 @@ TEST_F(WorldmapArea, TheSceneUnpackLeavesTheOpenMapsSectionsAsTheyWere) {
     EXPECT_EQ(word(L::kSectionGlobals[s]), start + d.sections[s]) << s;
   }
   for (const u32 g : kept) EXPECT_EQ(word(g), 0xC0DE0000 + g % 0x100) << std::hex << g;
-  for (u32 i = 0; i < kit::kEncounterSets; ++i) EXPECT_EQ(word(L::kEncounterSets + 4 * i), 0xE0 + i) << i;
+  for (u32 i = 0; i < kit::kEncounterSets; ++i)
+    EXPECT_EQ(word(L::kEncounterSets + 4 * i), 0xE0 + i) << i;
   EXPECT_EQ(bytes(start, d.bytes.size()), d.bytes) << "the path table's words stay offsets";
 }
 
@@ -367,8 +394,9 @@ TEST_F(WorldmapArea, EachAnimationIsBoundToItsSlotOnItsFirstFrameWithOneFrameToG
   struct Set {
     u32 create, free, count, records, slots;
   };
-  const Set sets[] = {{kTexAnimCreate, kTexAnimFree, L::kTexAnimCount, L::kTexAnims, L::kTexAnimSlots},
-                      {kTexAnim2Create, kTexAnim2Free, L::kTexAnim2Count, L::kTexAnims2, L::kTexAnim2Slots}};
+  const Set sets[] = {
+      {kTexAnimCreate, kTexAnimFree, L::kTexAnimCount, L::kTexAnims, L::kTexAnimSlots},
+      {kTexAnim2Create, kTexAnim2Free, L::kTexAnim2Count, L::kTexAnims2, L::kTexAnim2Slots}};
   for (u32 s = 0; s < 2; ++s) {
     call(sets[s].create);
     const u32 n = area().texture_animations[s];
@@ -418,7 +446,8 @@ TEST_F(WorldmapArea, ACountWhoseRecordsCouldNotFitIsTheHeapsFatalErrorNotAWrappe
 // The main loop plays the records (a later routine); a host player of its rule shows that the
 // records as made, over the kit's first slot, whose list ends at its second entry, upload frame
 // 0's image on the first frame after creation and again every 3 frames.
-TEST_F(WorldmapArea, AFrameListEndingAtItsSecondEntryShowsFrameZerosImageOnTheFirstFrameAndEveryThird) {
+TEST_F(WorldmapArea,
+       AFrameListEndingAtItsSecondEntryShowsFrameZerosImageOnTheFirstFrameAndEveryThird) {
   read_area_files();
   call(kUnpackAreaData);
   call(kTexAnimCreate);

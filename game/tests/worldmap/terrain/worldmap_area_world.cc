@@ -28,7 +28,9 @@ s32 cd_get_aligned_file_size(s32 file) {
   return at<s32>(kFileSizes + 4 * (static_cast<u32>(file) & kFileMask));
 }
 
-void cd_read_file_list(u32 list, s32 next) { log_call(kReadFileList, list, static_cast<u32>(next)); }
+void cd_read_file_list(u32 list, s32 next) {
+  log_call(kReadFileList, list, static_cast<u32>(next));
+}
 
 // The flags word does not fit the log's three arguments; the world map passes 0 for both.
 void cd_read_file(s32 file, u32 destination, s32 next, s32 flags) {
@@ -43,6 +45,9 @@ u32 sound_create_seq(u32 data) {
 }
 void sound_play_seq(u32 seq, s32 level) { log_call(kPlaySeq, seq, static_cast<u32>(level)); }
 
-s32 LoadImage(u32, u32) { qel_missing(0xE2); __builtin_trap(); }
+s32 LoadImage(u32, u32) {
+  qel_missing(0xE2);
+  __builtin_trap();
+}
 
 }  // extern "C"

@@ -4,8 +4,8 @@
 // centre's start and slides, on a flat kit area.
 #include <array>
 
-#include "worldmap_queries_fixture.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_queries_fixture.h"
 
 namespace worldmap_queries_test {
 namespace worldmap_camera_test {
@@ -33,8 +33,8 @@ constexpr u32 kProjectionDistance = game_globals::worldmap_projection_distance;
 
 // Slot record offsets.
 constexpr u32 kState = 0, kRequest = 4, kUpdate = 28, kPhase = 32, kCounter = 34, kPosition = 40;
-constexpr u32 kWork80 = 80, kWork84 = 84, kWork88 = 88, kWork92 = 92, kWork96 = 96,
-              kWork100 = 100, kWork104 = 104;
+constexpr u32 kWork80 = 80, kWork84 = 84, kWork88 = 88, kWork92 = 92, kWork96 = 96, kWork100 = 100,
+              kWork104 = 104;
 
 constexpr u32 kFollowSlot = 9, kOrbitSlot = 10, kCentreSlot = 11, kVehicleSlot = 7;
 constexpr u16 kL1 = 0x0004, kR1 = 0x0008;
@@ -103,10 +103,10 @@ TEST_F(WorldmapCamera, FreeAndShoulderTurnsTakeTheShortWayOnlyBeyondThreeQuarter
     s32 goal;
     s16 heading;
   };
-  for (const Case c : {Case{0, 2049, 256}, Case{0, 3072, 384}, Case{0, 3073, 3968},
-                       Case{1, 2500, 312}, Case{1, 3100, 3971}, Case{2, 2048, 48},
-                       Case{2, 2049, 4048}, Case{16, 2048, 12}, Case{16, 2049, 4084},
-                       Case{16, 3072, 4084}}) {
+  for (const Case c :
+       {Case{0, 2049, 256}, Case{0, 3072, 384}, Case{0, 3073, 3968}, Case{1, 2500, 312},
+        Case{1, 3100, 3971}, Case{2, 2048, 48}, Case{2, 2049, 4048}, Case{16, 2048, 12},
+        Case{16, 2049, 4084}, Case{16, 3072, 4084}}) {
     follow(0, c.phase, c.goal);
     set_work(kFollowSlot, kWork84, 0);     // a shoulder turn that does not move its goal
     set_work(kFollowSlot, kWork92, 4095);  // and does not end
@@ -138,8 +138,8 @@ TEST_F(WorldmapCamera, TheFocusYMovesByTheArithmeticEighth) {
     s32 target_y;  // the focus sits at y 0
     s32 focus_y;
   };
-  for (const Case c : {Case{1, 0}, Case{7, 0}, Case{8, 1}, Case{-1, -1}, Case{-7, -1},
-                       Case{-9, -2}}) {
+  for (const Case c :
+       {Case{1, 0}, Case{7, 0}, Case{8, 1}, Case{-1, -1}, Case{-7, -1}, Case{-9, -2}}) {
     target(0x100000, 0, 0x100000);
     follow(0, 3, 0);
     set_phase(kFollowSlot, 0);
@@ -273,9 +273,9 @@ TEST_F(WorldmapCamera, AGrowingDistanceStepsByAnEighthOfAtMost0x40000) {
     s32 gap;
     s32 step;
   };
-  for (const Case c : {Case{0x1FF, 0x1FF}, Case{0x200, 0x40}, Case{0x3FFF8, 0x7FFF},
-                       Case{0x40000, 0x8000}, Case{0x40008, 0x8000}, Case{0x80000, 0x8000},
-                       Case{0x180000, 0x8000}}) {
+  for (const Case c :
+       {Case{0x1FF, 0x1FF}, Case{0x200, 0x40}, Case{0x3FFF8, 0x7FFF}, Case{0x40000, 0x8000},
+        Case{0x40008, 0x8000}, Case{0x80000, 0x8000}, Case{0x180000, 0x8000}}) {
     orbit(1);  // choice 3, and no candidate clears the flat area
     set_work(kOrbitSlot, kWork84, kGoal);
     set_work(kOrbitSlot, kWork88, pitch());
@@ -399,9 +399,9 @@ TEST_F(WorldmapCamera, TakeOffAndLandingSwapTablesAndLiftChoice0) {
 
 TEST_F(WorldmapCamera, TheOrbitPutsTheEyeBehindTheTargetAtItsDistance) {
   set_vec(cam::kCamera, {0, -0x64000, 0});  // target y -100 units
-  set(record(0), 0);                           // pitch 0, heading 0
+  set(record(0), 0);                        // pitch 0, heading 0
   set(record(0) + 4, 0);
-  call(kPlaceOrbit, 0x200000, record(0));      // 512 units
+  call(kPlaceOrbit, 0x200000, record(0));           // 512 units
   EXPECT_EQ(shalf(cam::kViewSetup + 8 + 2), -100);  // at
   EXPECT_EQ(shalf(cam::kViewSetup + 0), 0);
   EXPECT_EQ(shalf(cam::kViewSetup + 2), -100);
@@ -457,9 +457,8 @@ TEST_F(WorldmapCamera, TheLookAtMatrixOfAnOrbitMatchesTheMatrixFromItsAngles) {
     s16 pitch, heading, roll;
   };
   set_vec(cam::kCamera, {0x100000, -0x64000, 0x100000});
-  for (const Case c : {Case{0, 0, 0}, Case{-608, 0, 0}, Case{-300, 1024, 0},
-                       Case{-450, 3000, 0}, Case{200, 2500, 0}, Case{0, 700, 128},
-                       Case{0, 3900, -200}}) {
+  for (const Case c : {Case{0, 0, 0}, Case{-608, 0, 0}, Case{-300, 1024, 0}, Case{-450, 3000, 0},
+                       Case{200, 2500, 0}, Case{0, 700, 128}, Case{0, 3900, -200}}) {
     set_half(cam::kAngle, static_cast<u16>(c.pitch));
     set_half(cam::kAngle + 2, static_cast<u16>(c.heading));
     set_half(cam::kAngle + 4, static_cast<u16>(c.roll));
@@ -478,7 +477,8 @@ TEST_F(WorldmapCamera, TheLookAtMatrixOfAnOrbitMatchesTheMatrixFromItsAngles) {
   // No angles: the identity and the negated eye.
   set(cam::kAngle, 0);
   set_half(cam::kAngle + 4, 0);
-  set_half(cam::kViewSetup, 10), set_half(cam::kViewSetup + 2, 20), set_half(cam::kViewSetup + 4, 30);
+  set_half(cam::kViewSetup, 10), set_half(cam::kViewSetup + 2, 20),
+      set_half(cam::kViewSetup + 4, 30);
   call(kBuildFromAngles);
   const ViewMatrix id = read();
   EXPECT_EQ(id.m, (std::array<s32, 9>{4096, 0, 0, 0, 4096, 0, 0, 0, 4096}));
@@ -515,8 +515,8 @@ TEST_F(WorldmapCamera, SceneEasingStepsAnEighthAndSnapsWithin64) {
   EXPECT_EQ(vec(cam::kCamera), (Vec{0x100200, 0x100, 0x100800}));
   EXPECT_EQ(vec(L::kTerrainOrigin), (Vec{before[0] + 0x200, before[1], before[2] + 0x800}));
   // Height: an eighth while it is 512 or more, else all of it; the origin keeps its height.
-  for (const auto& [dy, y] : {std::pair{0x10000, 0x2000}, std::pair{-0x1000, -0x200},
-                              std::pair{0xFF8, 0xFF8}}) {
+  for (const auto& [dy, y] :
+       {std::pair{0x10000, 0x2000}, std::pair{-0x1000, -0x200}, std::pair{0xFF8, 0xFF8}}) {
     target(0x100000, dy, 0x100000);
     set_vec(actor + kPosition, {0x100000, 0, 0x100000});
     call(kEasePosition, actor);
@@ -544,10 +544,10 @@ class WorldmapViewCentre : public WorldmapCamera {
 };
 
 TEST_F(WorldmapViewCentre, TheStartPicksTheLineOfTheMovementMode) {
-  for (const CentreCase c : {CentreCase{1, 120, 140, 0}, CentreCase{5, 120, 140, 0},
-                             CentreCase{6, 140, 120, 1}, CentreCase{7, 140, 120, 1},
-                             CentreCase{0, 120, 120, 0}, CentreCase{8, 120, 120, 0},
-                             CentreCase{-1, 130, 130, 0}}) {
+  for (const CentreCase c :
+       {CentreCase{1, 120, 140, 0}, CentreCase{5, 120, 140, 0}, CentreCase{6, 140, 120, 1},
+        CentreCase{7, 140, 120, 1}, CentreCase{0, 120, 120, 0}, CentreCase{8, 120, 120, 0},
+        CentreCase{-1, 130, 130, 0}}) {
     EXPECT_EQ(start(c.mode, c.before), 1u);
     EXPECT_EQ(centre(), c.after_start) << c.mode;
     EXPECT_EQ(phase(kCentreSlot), c.phase) << c.mode;
@@ -571,8 +571,8 @@ TEST_F(WorldmapViewCentre, SlidesMoveALineAFrameAndTurnAroundMidway) {
   for (s32 y = 139; y >= 120; --y) up.push_back(y);
   up.push_back(120);  // the 21st frame computes 119 and ends on 120
   for (s32 y = 121; y <= 140; ++y) down.push_back(y);
-  for (const Case& c : {Case{140, 9, up}, Case{120, 10, down}, Case{140, 10, {140}},
-                        Case{130, 9, {}}}) {
+  for (const Case& c :
+       {Case{140, 9, up}, Case{120, 10, down}, Case{140, 10, {140}}, Case{130, 9, {}}}) {
     start(1, 140);
     set(cam::kViewCenterY, u(c.from));
     set_work(kCentreSlot, kWork80, c.from << 12);

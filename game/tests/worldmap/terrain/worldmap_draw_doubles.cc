@@ -6,8 +6,8 @@
 #include "gte/gte.h"
 #include "hooks/reveals.h"
 #include "hooks/scene.h"
-#include "worldmap_queries_ids.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_queries_ids.h"
 
 using namespace worldmap_queries_test;
 
@@ -57,9 +57,7 @@ u32 qel_terrain_triangle(u32 attribute, u32 ot, u32 packet_pointer, u32 drawn_co
   return 0;
 }
 
-void qel_terrain_reveal(u32, u32, u32, u32, u32, u32, u32, u32, u32) {
-  at<u32>(kRevealCount) += 1;
-}
+void qel_terrain_reveal(u32, u32, u32, u32, u32, u32, u32, u32, u32) { at<u32>(kRevealCount) += 1; }
 
 u32 qel_present_square_visible(s32 x, s32 y, s32 z, s32 half_size, s32 height, s32 a, s32 b) {
   const u32 n = at<u32>(kSquareCount);

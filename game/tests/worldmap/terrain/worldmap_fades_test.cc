@@ -3,8 +3,8 @@
 // formula on seeded palettes and targets for 1 to 32 steps.
 #include <random>
 
-#include "tests/worldmap/shared/worldmap_area_ids.h"
 #include "tests/worldmap/shared/host/worldmap_fades_model.h"
+#include "tests/worldmap/shared/worldmap_area_ids.h"
 #include "worldmap_terrain_fixture.h"
 
 namespace worldmap_terrain_test {
@@ -63,7 +63,7 @@ TEST_F(WorldmapFades, TheRulesCasesHold) {
   rows = fade(marked, {255, 255, 255}, 16);
   EXPECT_EQ(rows[8][1], 0xBDEF);
   EXPECT_EQ(rows[0][2], 0x0001);
-  EXPECT_EQ(rows[8][2], 0x3DF0);  // red (255 x 2048 + 8 x 2048) >> 15 = 16
+  EXPECT_EQ(rows[8][2], 0x3DF0);   // red (255 x 2048 + 8 x 2048) >> 15 = 16
   EXPECT_EQ(rows[15][2], 0x77BD);  // 29 of 31 each: never the target itself
   for (u32 v = 0; v < 16; ++v) EXPECT_EQ(rows[v][0], 0) << v;
   EXPECT_EQ(rows[16], Palette(256, kUntouched));
@@ -79,7 +79,8 @@ TEST_F(WorldmapFades, EveryColourAgreesWithAHostModelFor1To32StepsTowardSeededTa
   std::mt19937 random(2024);
   for (u32 steps = 1; steps <= 32; ++steps) {
     const Palette source = seeded_palette(random);
-    const Colour target = {static_cast<u8>(random()), static_cast<u8>(random()), static_cast<u8>(random())};
+    const Colour target = {static_cast<u8>(random()), static_cast<u8>(random()),
+                           static_cast<u8>(random())};
     const auto rows = fade(source, target, static_cast<s32>(steps));
     for (u32 v = 0; v < steps; ++v) {
       for (u32 i = 0; i < 256; ++i) {

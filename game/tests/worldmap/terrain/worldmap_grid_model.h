@@ -36,11 +36,14 @@ class GridModel {
   std::array<std::int16_t, 81> grid() const {
     std::array<std::int16_t, 81> g{};
     for (int r = 0; r < 9; ++r) {
-      for (int c = 0; c < 9; ++c) g[9 * r + c] = static_cast<std::int16_t>(block_at(cx_, cz_, r, c));
+      for (int c = 0; c < 9; ++c)
+        g[9 * r + c] = static_cast<std::int16_t>(block_at(cx_, cz_, r, c));
     }
     return g;
   }
-  std::int32_t column_position(std::int32_t block) const { return (block % bx_) * bz_ + block / bx_; }
+  std::int32_t column_position(std::int32_t block) const {
+    return (block % bx_) * bz_ + block / bx_;
+  }
 
   // A reset at a position (20.12): the centre 3 x 3 first, then the rest of the grid.
   std::array<std::vector<ModelRequest>, 2> reset(std::int32_t x, std::int32_t z) {
@@ -74,7 +77,8 @@ class GridModel {
     if (m.crossed == 0) return m;
     const auto now = grid();
     for (const std::int16_t b : m.before) {
-      if (held_.contains(b) && std::find(now.begin(), now.end(), b) == now.end()) m.released.insert(b);
+      if (held_.contains(b) && std::find(now.begin(), now.end(), b) == now.end())
+        m.released.insert(b);
     }
     for (const std::int32_t b : m.released) held_.erase(b);
     bool row_read = false;
@@ -99,7 +103,8 @@ class GridModel {
   static int floor_blocks(std::int32_t v) { return v < 0 ? -1 : v >= kSpan ? 1 : 0; }
 
   // The origin left the centre block's reach: the centre moves one block that way.
-  static int step_axis(std::int32_t& o, std::int32_t& centre, std::int32_t blocks, int below, int above) {
+  static int step_axis(std::int32_t& o, std::int32_t& centre, std::int32_t blocks, int below,
+                       int above) {
     if (o < -kSpan) {
       o += kSpan;
       centre = wrap(centre - 1, blocks);

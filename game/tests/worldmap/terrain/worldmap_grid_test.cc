@@ -4,9 +4,9 @@
 #include <set>
 
 #include "tests/shared/host/heap_blocks.h"
+#include "worldmap/global_addresses.h"
 #include "worldmap_grid_model.h"
 #include "worldmap_terrain_fixture.h"
-#include "worldmap/global_addresses.h"
 
 namespace worldmap_terrain_test {
 namespace worldmap_grid_test {
@@ -57,7 +57,8 @@ class WorldmapGrid : public WorldmapTerrainTest {
   std::vector<DiscEntry> expected(const std::vector<ModelRequest>& requests) const {
     std::vector<DiscEntry> out;
     for (const ModelRequest& r : requests) {
-      out.push_back({(r.column_file ? kColumnSector : kRowSector) + r.position, 1808, block_buffer(r.block)});
+      out.push_back(
+          {(r.column_file ? kColumnSector : kRowSector) + r.position, 1808, block_buffer(r.block)});
     }
     std::ranges::stable_sort(out, {}, &DiscEntry::sector);
     return out;
@@ -70,7 +71,8 @@ class WorldmapGrid : public WorldmapTerrainTest {
 
 TEST_F(WorldmapGrid, TheResetBuildsTheGridAroundTheStartAndQueuesTheCentreThreeByThreeFirst) {
   set_area(20, 10);
-  for (s32 n = 0; n < 256; ++n) set(L::kTerrainBlocks + 4 * static_cast<u32>(n), 0xDEAD0000 + static_cast<u32>(n));
+  for (s32 n = 0; n < 256; ++n)
+    set(L::kTerrainBlocks + 4 * static_cast<u32>(n), 0xDEAD0000 + static_cast<u32>(n));
   fill(L::kTerrainMatrix, 32, 0x77);
   set(L::kWavePhaseX, 55);
   set(L::kWavePhaseZ, 66);
@@ -120,13 +122,15 @@ TEST_F(WorldmapGrid, InHostFileModeTheResetQueuesOneListOfTheWholeGridByOffset) 
   const auto lists = model.reset(5000 * kUnit, 300 * kUnit);
   std::vector<HostEntry> want;
   for (const auto& list : lists) {
-    for (const ModelRequest& r : list) want.push_back({kPcNames + 64 * kRowFile, 2048 * r.block, 1808, block_buffer(r.block)});
+    for (const ModelRequest& r : list)
+      want.push_back({kPcNames + 64 * kRowFile, 2048 * r.block, 1808, block_buffer(r.block)});
   }
   std::ranges::stable_sort(want, {}, &HostEntry::offset);
   EXPECT_EQ(host_list(0), want);
 }
 
-TEST_F(WorldmapGrid, CrossingIntoTheNextBlockAlongXReleasesTheOldColumnAndReadsTheNewOneFromTheColumnFile) {
+TEST_F(WorldmapGrid,
+       CrossingIntoTheNextBlockAlongXReleasesTheOldColumnAndReadsTheNewOneFromTheColumnFile) {
   set_area(20, 10);
   reset_at(6 * kSpan, 5 * kSpan + 100 * kUnit);
   release_lists();
@@ -150,7 +154,8 @@ TEST_F(WorldmapGrid, CrossingIntoTheNextBlockAlongXReleasesTheOldColumnAndReadsT
   ASSERT_EQ(list.size(), 9u);
   for (u32 k = 0; k < 9; ++k) {
     const s32 block = after[9 * k + 8];
-    EXPECT_EQ(list[k], (DiscEntry{kColumnSector + (block % 20) * 10 + block / 20, 1808, block_buffer(block)}));
+    EXPECT_EQ(list[k], (DiscEntry{kColumnSector + (block % 20) * 10 + block / 20, 1808,
+                                  block_buffer(block)}));
     if (k > 0) {
       EXPECT_EQ(list[k].sector, list[k - 1].sector + 1);
     }
@@ -200,7 +205,8 @@ TEST_F(WorldmapGrid, AreasOfNineBlocksOrFewerAlongXHoldEveryColumnAndReadNothing
     if (c.width == 1) {
       const Grid g = grid(L::kTerrainGrid);
       for (int r = 0; r < 9; ++r) {
-        for (int cc = 0; cc < 9; ++cc) EXPECT_EQ(g[9 * r + cc], g[9 * r]) << "one column everywhere";
+        for (int cc = 0; cc < 9; ++cc)
+          EXPECT_EQ(g[9 * r + cc], g[9 * r]) << "one column everywhere";
       }
     }
     const std::set<s32> before = held();
@@ -235,7 +241,8 @@ TEST_F(WorldmapGrid, ADiagonalCrossingTakesTheCornersFromTheRowFileAStraightOneF
     release_lists();
     call(kMove, static_cast<u32>(c.dx), static_cast<u32>(c.dz));
     u32 rows = 0, columns = 0;
-    for (const DiscEntry& e : disc_list(word(L::kReadSlot))) (e.sector >= kColumnSector ? columns : rows)++;
+    for (const DiscEntry& e : disc_list(word(L::kReadSlot)))
+      (e.sector >= kColumnSector ? columns : rows)++;
     EXPECT_EQ(rows, c.rows) << c.name;
     EXPECT_EQ(columns, c.columns) << c.name;
     call(kFreeBlocks);
@@ -284,7 +291,8 @@ TEST_F(WorldmapGrid, TheWrapRoutinesCorrectByOneAreaWidthAtMost) {
       {"offset at -0x4000000 exactly", kWrapOffset, -0x4000000, 0x4000000, -0x4000000, 0x4000000},
       {"offset at -0x4000001", kWrapOffset, -0x4000001, 0x4000001, -0x4000001 + W, 0x4000001 - D},
       {"world offset at -16384 exactly", kWrapWorldOffset, -16384, 16384, -16384, 16384},
-      {"world offset past 16384", kWrapWorldOffset, -16385, 16385, -16385 + 20 * 2048, 16385 - 10 * 2048},
+      {"world offset past 16384", kWrapWorldOffset, -16385, 16385, -16385 + 20 * 2048,
+       16385 - 10 * 2048},
   };
   for (const Case& c : cases) {
     set_vector(kScratch, c.x, 0x5555, c.z);

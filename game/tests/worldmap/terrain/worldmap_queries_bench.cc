@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "qel_testkit/worldmap/world.h"
@@ -130,13 +130,16 @@ void BM_TerrainWindow(benchmark::State& state) {
   if (!w.error.empty()) return state.SkipWithError(w.error.c_str());
   auto memory = w.module.memory();
   for (u32 r = 0; r < 9; ++r)
-    for (u32 c = 0; c < 9; ++c) (void)memory.write_u16(L::kTerrainGrid + 2 * (9 * r + c), (c % 4) + 4 * (r % 3));
+    for (u32 c = 0; c < 9; ++c)
+      (void)memory.write_u16(L::kTerrainGrid + 2 * (9 * r + c), (c % 4) + 4 * (r % 3));
   // A level view 300 units above the ground, looking along the window's rows; cull planes at
   // the picture's edges; the block ahead of the eye seen in full.
   const u32 matrix[8] = {0x1000, 0, 0x1000, 0, 0x1000, 0, static_cast<u32>(-300), 0};
   for (const u32 m : {0x8009C808u, L::kTerrainMatrix})
-    for (u32 k = 0; k < 8; ++k) (void)memory.write_u32(m + 4 * k, k < 5 || m == 0x8009C808u ? matrix[k] : 0);
-  const s32 cull[6][3] = {{0, 16, 0}, {16, 0, 0}, {160, 0, 256}, {-160, 0, 256}, {0, -108, 256}, {0, 108, 256}};
+    for (u32 k = 0; k < 8; ++k)
+      (void)memory.write_u32(m + 4 * k, k < 5 || m == 0x8009C808u ? matrix[k] : 0);
+  const s32 cull[6][3] = {{0, 16, 0},     {16, 0, 0},     {160, 0, 256},
+                          {-160, 0, 256}, {0, -108, 256}, {0, 108, 256}};
   for (u32 v = 0; v < 6; ++v)
     for (u32 k = 0; k < 3; ++k)
       (void)memory.write_u32(game_globals::worldmap_terrain_cull_axis_y + 16 * v + 4 * k,

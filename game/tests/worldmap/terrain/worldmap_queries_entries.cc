@@ -2,8 +2,8 @@
 // faces, the actor slots, the ground steps and the heading functions; a batch runs every query
 // of a list of points at once, and the probe's scratchpad starts each time at the sentinels.
 #include "sprite/sprite.h"
-#include "worldmap_queries_ids.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_queries_ids.h"
 
 using namespace worldmap_queries_test;
 

@@ -46,18 +46,18 @@ enum Entry : word {
   kPlaceOrbit,      // distance, angles
   kBuildFromAngles,
   kBuildLookAt,
-  kEaseAngle,        // actor
-  kEaseDistance,     // actor
-  kEasePosition,     // actor
-  kViewCenterStart,  // slot
-  kViewCenterUpdate, // slot
+  kEaseAngle,         // actor
+  kEaseDistance,      // actor
+  kEasePosition,      // actor
+  kViewCenterStart,   // slot
+  kViewCenterUpdate,  // slot
   kAllocPackets,
   kCullNormals,
-  kClassifyQuad,    // c0, c1, c2; c3 at kProbeArgs
+  kClassifyQuad,  // c0, c1, c2; c3 at kProbeArgs
   kClassifyBlocks,
-  kDrawTerrain,     // ot, packets
-  kDrawQuarter,     // cells, ot, packet; origin at kProbeArgs
-  kBenchTerrain,    // frames, ot, packets: the window classified and drawn each frame
+  kDrawTerrain,   // ot, packets
+  kDrawQuarter,   // cells, ot, packet; origin at kProbeArgs
+  kBenchTerrain,  // frames, ot, packets: the window classified and drawn each frame
 };
 
 // Cells of the tests' own, inside the terrain suite's scratch.
@@ -109,8 +109,8 @@ constexpr word kTriangles = 0x80082000;
 constexpr word kTriangleCapacity = 2400;
 struct TriangleRecord {
   word cell;
-  word uv01;        // uv0 low half, uv1 high half
-  word uv2_tables;  // uv2 low half; bit 16: both scratch tables held the area's at the call
+  word uv01;         // uv0 low half, uv1 high half
+  word uv2_tables;   // uv2 low half; bit 16: both scratch tables held the area's at the call
   word vertices[6];  // each vertex register pair: y << 16 | x, then z
   word count;        // the held count when called
 };

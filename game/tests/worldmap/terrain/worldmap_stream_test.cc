@@ -48,13 +48,14 @@ TEST_F(WorldmapStream, OneBlockIsSoughtReadDrainedPausedSettledAndReleased) {
   complete();
   EXPECT_EQ(state(), L::kReading);
   EXPECT_EQ(word(L::kSectorHeader), 0u);
-  EXPECT_EQ(all_calls(), (std::vector{logged(kReadyCallbackSet, {kDataReadyCode}), command(kReadS)}));
+  EXPECT_EQ(all_calls(),
+            (std::vector{logged(kReadyCallbackSet, {kDataReadyCode}), command(kReadS)}));
   clear_log();
   deliver(5000);
-  EXPECT_EQ(all_calls(), (std::vector{logged(kGetSector, {L::kSectorHeader, 3}),
-                                      logged(kGetSector, {kA, 452}),
-                                      logged(kGetSector, {drain_buffer(), 60}),
-                                      logged(kReadyCallbackSet, {0}), command(kPause)}));
+  EXPECT_EQ(all_calls(),
+            (std::vector{logged(kGetSector, {L::kSectorHeader, 3}), logged(kGetSector, {kA, 452}),
+                         logged(kGetSector, {drain_buffer(), 60}), logged(kReadyCallbackSet, {0}),
+                         command(kPause)}));
   const Bytes data = sector_data(5000);
   EXPECT_EQ(bytes(kA, 1808), Bytes(data.begin(), data.begin() + 1808));
   EXPECT_EQ(bytes(kA + 1808, 240), Bytes(240, 0xEE));
@@ -106,8 +107,8 @@ TEST_F(WorldmapStream, AShortGapIsReadThroughAndAFarOneSought) {
 TEST_F(WorldmapStream, ListsAreReadInSectorOrderAndEntriesOfOneSectorAllFilled) {
   submit_disc({{300, 1808, kA}, {100, 1808, kB}, {200, 1808, kC}, {200, 1808, kD}});
   // Sorted in place, the two entries of sector 200 in the order they were added.
-  EXPECT_EQ(disc_list(0), (std::vector<DiscEntry>{{100, 1808, kB}, {200, 1808, kC},
-                                                  {200, 1808, kD}, {300, 1808, kA}}));
+  EXPECT_EQ(disc_list(0), (std::vector<DiscEntry>{
+                              {100, 1808, kB}, {200, 1808, kC}, {200, 1808, kD}, {300, 1808, kA}}));
   start_reading();
   deliver(100);
   complete();
@@ -119,9 +120,9 @@ TEST_F(WorldmapStream, ListsAreReadInSectorOrderAndEntriesOfOneSectorAllFilled) 
   complete();
   deliver(300);
   finish_list();
-  EXPECT_EQ(commands(), (std::vector{setloc(100), command(kReadS), setloc(200), command(kReadS),
-                                     setloc(200), command(kReadS), setloc(300), command(kReadS),
-                                     command(kPause)}));
+  EXPECT_EQ(commands(),
+            (std::vector{setloc(100), command(kReadS), setloc(200), command(kReadS), setloc(200),
+                         command(kReadS), setloc(300), command(kReadS), command(kPause)}));
   for (const auto& [buffer, sector] : {std::pair{kB, 100}, {kC, 200}, {kD, 200}, {kA, 300}}) {
     const Bytes data = sector_data(sector);
     EXPECT_EQ(bytes(buffer, 1808), Bytes(data.begin(), data.begin() + 1808)) << sector;
@@ -133,11 +134,12 @@ TEST_F(WorldmapStream, AnEntryOfFiveThousandBytesTakesThreeSectorsAndDrainsTheTa
   start_reading();
   clear_log();
   for (s32 s = 700; s < 703; ++s) deliver(s);
-  EXPECT_EQ(calls({kGetSector}),
-            (std::vector{logged(kGetSector, {L::kSectorHeader, 3}), logged(kGetSector, {kA, 512}),
-                         logged(kGetSector, {L::kSectorHeader, 3}), logged(kGetSector, {kA + 2048, 512}),
-                         logged(kGetSector, {L::kSectorHeader, 3}), logged(kGetSector, {kA + 4096, 226}),
-                         logged(kGetSector, {drain_buffer(), 286})}));
+  EXPECT_EQ(
+      calls({kGetSector}),
+      (std::vector{logged(kGetSector, {L::kSectorHeader, 3}), logged(kGetSector, {kA, 512}),
+                   logged(kGetSector, {L::kSectorHeader, 3}), logged(kGetSector, {kA + 2048, 512}),
+                   logged(kGetSector, {L::kSectorHeader, 3}), logged(kGetSector, {kA + 4096, 226}),
+                   logged(kGetSector, {drain_buffer(), 286})}));
   Bytes expected;
   for (s32 s = 700; s < 703; ++s) {
     const Bytes d = sector_data(s);
@@ -154,9 +156,9 @@ TEST_F(WorldmapStream, AnEntryOfNoBytesTakesItsSectorDrainedAndTheReadMovesOn) {
   start_reading();
   clear_log();
   deliver(100);
-  EXPECT_EQ(calls({kGetSector}), (std::vector{logged(kGetSector, {L::kSectorHeader, 3}),
-                                              logged(kGetSector, {kA, 0}),
-                                              logged(kGetSector, {drain_buffer(), 512})}));
+  EXPECT_EQ(calls({kGetSector}),
+            (std::vector{logged(kGetSector, {L::kSectorHeader, 3}), logged(kGetSector, {kA, 0}),
+                         logged(kGetSector, {drain_buffer(), 512})}));
   EXPECT_EQ(bytes(kA, 16), Bytes(16, 0xEE));
   deliver(101);
   finish_list();
@@ -171,7 +173,8 @@ TEST_F(WorldmapStream, AWrongSectorRestartsTheDriveAtTheSectorExpected) {
   deliver(101);
   EXPECT_EQ(word(L::kReadErrorCount), 1u);
   EXPECT_EQ(state(), L::kRecoverTracks);
-  EXPECT_EQ(calls({kControl, kReadyCallbackSet}), (std::vector{logged(kReadyCallbackSet, {0}), command(kGetTN)}));
+  EXPECT_EQ(calls({kControl, kReadyCallbackSet}),
+            (std::vector{logged(kReadyCallbackSet, {0}), command(kGetTN)}));
   complete();
   EXPECT_EQ(state(), L::kRecoverPause);
   EXPECT_EQ(call(kStep), 3u);
@@ -209,8 +212,9 @@ TEST_F(WorldmapStream, TheLidOpenedMidReadIsPolledUntilClosedAndTheReadResumesWh
   complete();
   complete();
   EXPECT_EQ(word(L::kStatusErrorCount), 1u);
-  EXPECT_EQ(commands(), (std::vector{command(kNop), command(kNop), command(kNop), command(kNop),
-                                     command(kGetTN), command(kPause), setloc(101), command(kReadS)}));
+  EXPECT_EQ(commands(),
+            (std::vector{command(kNop), command(kNop), command(kNop), command(kNop),
+                         command(kGetTN), command(kPause), setloc(101), command(kReadS)}));
   deliver(101);
   deliver(102);
   finish_list();
@@ -285,10 +289,14 @@ TEST_F(WorldmapStream, TheStepReportsTheReadersState) {
     s32 after;
   };
   const Case cases[] = {
-      {L::kSeeking, 0, 1, L::kSeeking},        {L::kReading, 0, 1, L::kReading},
-      {L::kPausing, 0, 1, L::kPausing},        {L::kSettling, 2, 1, L::kSettling},
-      {L::kSettling, 1, 1, L::kDone},          {L::kLidOpen, 0, 3, L::kLidOpen},
-      {L::kRecoverTracks, 0, 3, L::kRecoverTracks}, {L::kRecoverPause, 0, 3, L::kRecoverPause},
+      {L::kSeeking, 0, 1, L::kSeeking},
+      {L::kReading, 0, 1, L::kReading},
+      {L::kPausing, 0, 1, L::kPausing},
+      {L::kSettling, 2, 1, L::kSettling},
+      {L::kSettling, 1, 1, L::kDone},
+      {L::kLidOpen, 0, 3, L::kLidOpen},
+      {L::kRecoverTracks, 0, 3, L::kRecoverTracks},
+      {L::kRecoverPause, 0, 3, L::kRecoverPause},
       {7, 0, 3, 7},
   };
   for (const Case& c : cases) {
@@ -326,7 +334,8 @@ TEST_F(WorldmapStream, The89thEntryOfAListChangesNothing) {
   call(kSubmitDisc);
   const auto list = disc_list(0);
   ASSERT_EQ(list.size(), 87u);
-  for (u32 k = 0; k < 87; ++k) EXPECT_EQ(list[k], (DiscEntry{static_cast<s32>(1914 + k), 1808, kA + 4 * (86 - k)}));
+  for (u32 k = 0; k < 87; ++k)
+    EXPECT_EQ(list[k], (DiscEntry{static_cast<s32>(1914 + k), 1808, kA + 4 * (86 - k)}));
 }
 
 TEST_F(WorldmapStream, WithAllSixteenSlotsQueuedAFurtherListIsDroppedAndTheQueuedOnesKept) {
@@ -363,7 +372,8 @@ TEST_F(WorldmapStream, HostFileModeIsTheNameTableNeitherZeroNorMinusOne) {
 TEST_F(WorldmapStream, AHostListIsSortedByOffsetAndReadInOneStepItsUnopenedFilesSkipped) {
   start_stream(true);
   fill(kA, 64, 0xEE);
-  submit_host({{kPcNames + 64, 4096, 1808, kA}, {kPcNames, 0, 1808, kB}, {kPcNames + 64, 2048, 1808, kC}});
+  submit_host(
+      {{kPcNames + 64, 4096, 1808, kA}, {kPcNames, 0, 1808, kB}, {kPcNames + 64, 2048, 1808, kC}});
   EXPECT_EQ(host_list(0), (std::vector<HostEntry>{{kPcNames, 0, 1808, kB},
                                                   {kPcNames + 64, 2048, 1808, kC},
                                                   {kPcNames + 64, 4096, 1808, kA}}));

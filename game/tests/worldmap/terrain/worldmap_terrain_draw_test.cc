@@ -46,7 +46,8 @@ class WorldmapTerrainDraw : public WorldmapQueriesTest {
     place(*t);
     // The grid names blocks 0 to 3 in the area's pattern; the window starts at its corner.
     for (u32 r = 0; r < 9; ++r)
-      for (u32 c = 0; c < 9; ++c) set_half(L::kTerrainGrid + 2 * (9 * r + c), (c % 2) + 2 * (r % 2));
+      for (u32 c = 0; c < 9; ++c)
+        set_half(L::kTerrainGrid + 2 * (9 * r + c), (c % 2) + 2 * (r % 2));
     set_half(L::kCameraBlockCell, 0);
     set_half(L::kCameraBlockCell + 4, 0);
     set_vec(draw::kCamera, {0, 0, 0});
@@ -169,8 +170,9 @@ TEST_F(WorldmapTerrainDraw, OnlyAVertexWhoseOwnCellIsWaterRides) {
   set(L::kWavePhaseZ, phase_z);
   for (u32 r = 0; r < 9; ++r)
     for (u32 k = 0; k < 9; ++k)
-      set_cell(r, k, cell_word(static_cast<s32>((r * 9 + k) % 23) - 11, 0, 0, 0, 0,
-                               (r + 2 * k) % 3 == 0 ? 1 : 0));
+      set_cell(r, k,
+               cell_word(static_cast<s32>((r * 9 + k) % 23) - 11, 0, 0, 0, 0,
+                         (r + 2 * k) % 3 == 0 ? 1 : 0));
   quarter(-1000, 900);
   const auto sine = [&](u32 a) {
     return static_cast<s16>(half(game_globals::system_cossin_tbl + 4 * (a & 4095)));
@@ -193,7 +195,7 @@ TEST_F(WorldmapTerrainDraw, TextureCornersFollowTheFlipAndTheSplitPicksTheDiagon
   const u32 u = 48, v = 80;  // tile 3, 5
   struct Case {
     u32 flip, split;
-    std::array<u32, 3> first, second;  // texture corners in vertex order
+    std::array<u32, 3> first, second;                    // texture corners in vertex order
     std::array<u32, 3> first_vertices, second_vertices;  // 0 V00, 1 V01, 2 V10, 3 V11
   };
   const std::array<u32, 4> f0{uv(u, v), uv(u + 15, v), uv(u, v + 15), uv(u + 15, v + 15)};
@@ -206,8 +208,10 @@ TEST_F(WorldmapTerrainDraw, TextureCornersFollowTheFlipAndTheSplitPicksTheDiagon
       for (u32 r = 0; r < 9; ++r)
         for (u32 k = 0; k < 9; ++k) set_cell(r, k, cell_word(0, flip, split, 3, 5));
       quarter(0, 0);
-      const std::array<u32, 3> a = split ? std::array<u32, 3>{0, 3, 2} : std::array<u32, 3>{0, 1, 2};
-      const std::array<u32, 3> b = split ? std::array<u32, 3>{1, 3, 0} : std::array<u32, 3>{1, 3, 2};
+      const std::array<u32, 3> a =
+          split ? std::array<u32, 3>{0, 3, 2} : std::array<u32, 3>{0, 1, 2};
+      const std::array<u32, 3> b =
+          split ? std::array<u32, 3>{1, 3, 0} : std::array<u32, 3>{1, 3, 2};
       const std::array<Vertex, 4> places{Vertex{0, 0, 0}, Vertex{128, 0, 0}, Vertex{0, 0, -128},
                                          Vertex{128, 0, -128}};
       const TriangleRecord one = record_of(0), two = record_of(1);
@@ -224,7 +228,8 @@ TEST_F(WorldmapTerrainDraw, TextureCornersFollowTheFlipAndTheSplitPicksTheDiagon
   }
 }
 
-TEST_F(WorldmapTerrainDraw, AProjectionErrorDropsTheSecondTriangleAndRevealsOnlyWithTheWidenedView) {
+TEST_F(WorldmapTerrainDraw,
+       AProjectionErrorDropsTheSecondTriangleAndRevealsOnlyWithTheWidenedView) {
   struct Case {
     u32 reach, around;
     u32 reveals;
@@ -346,11 +351,11 @@ TEST_F(WorldmapTerrainClassify, TheAlwaysVisibleVariantOfTheCamerasQuarterIsOred
   const auto mark = [&](u32 variant, u32 entry, s16 v) {
     set_half(draw::kAlwaysVisible + 2 * (100 * variant + entry), static_cast<u16>(v));
   };
-  mark(3, 0, 1);    // cannot bring a culled quarter back
-  mark(3, 1, 1);    // makes a partly seen quarter wholly seen
-  mark(3, 2, -1);   // culls
-  mark(3, 82, 1);   // block 20, culled whole
-  mark(0, 1, -1);   // another variant's: not read
+  mark(3, 0, 1);   // cannot bring a culled quarter back
+  mark(3, 1, 1);   // makes a partly seen quarter wholly seen
+  mark(3, 2, -1);  // culls
+  mark(3, 82, 1);  // block 20, culled whole
+  mark(0, 1, -1);  // another variant's: not read
   call(kClassifyBlocks);
   EXPECT_EQ(shalf(draw::kVisibleBlocks), 0);
   const auto quarter_of = [&](u32 n) { return shalf(draw::kQuarterVisibility + 2 * n); };

@@ -3,10 +3,10 @@
 // and a camera move run as the frame runs the terrain's part of it.
 #include "dispatch/dispatchers.h"
 #include "system/system.h"
-#include "tests/worldmap/shared/worldmap_area_ids.h"
-#include "worldmap_terrain_ids.h"
 #include "tests/worldmap/shared/module/worldmap_steps.h"
+#include "tests/worldmap/shared/worldmap_area_ids.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_terrain_ids.h"
 
 using namespace worldmap_terrain_test;
 

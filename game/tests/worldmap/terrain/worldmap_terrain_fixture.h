@@ -15,16 +15,16 @@
 #include <utility>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/overlay.h"
-#include "worldmap_terrain_ids.h"
 #include "runtime/cells.h"
+#include "tests/shared/host/call_log.h"
+#include "worldmap_terrain_ids.h"
 
 namespace worldmap_terrain_test {
 
@@ -83,7 +83,8 @@ struct DiscEntry {
   bool operator==(const DiscEntry&) const = default;
 };
 inline std::ostream& operator<<(std::ostream& o, const DiscEntry& e) {
-  return o << "{" << e.sector << ", " << e.size << ", " << std::hex << e.destination << std::dec << "}";
+  return o << "{" << e.sector << ", " << e.size << ", " << std::hex << e.destination << std::dec
+           << "}";
 }
 
 struct HostEntry {
@@ -131,15 +132,17 @@ class WorldmapTerrainTest : public qel_testkit::BasicModuleTest<Imports> {
   u32 call(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
     set(kPollCount, 0);
     const auto result = qel_testkit::call_test(module, entry, a, b, c);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text) << " "
-                                    << imports.message.value_or("");
+    EXPECT_TRUE(result.has_value())
+        << (result ? "" : result.error().text) << " " << imports.message.value_or("");
     EXPECT_EQ(module.async_state(), qel_core::module::AsyncState::Normal);
     return result.value_or(0xDEADDEAD);
   }
 
   // Memory.
   s16 shalf(u32 address) const { return static_cast<s16>(console_memory::half(memory, address)); }
-  Bytes bytes(u32 address, std::size_t n) const { return Bytes(memory + address, memory + address + n); }
+  Bytes bytes(u32 address, std::size_t n) const {
+    return Bytes(memory + address, memory + address + n);
+  }
   void fill(u32 address, std::size_t n, u8 v) { std::memset(memory + address, v, n); }
   void set_vector(u32 address, s32 x, s32 y, s32 z) {
     set(address, static_cast<u32>(x));
@@ -155,11 +158,17 @@ class WorldmapTerrainTest : public qel_testkit::BasicModuleTest<Imports> {
   s32 state() const { return sword(L::kStreamState); }
 
   // The doubles' log.
-  std::vector<call_log::Call> calls(std::initializer_list<u32> tags) const { return log.read(memory, tags); }
+  std::vector<call_log::Call> calls(std::initializer_list<u32> tags) const {
+    return log.read(memory, tags);
+  }
   std::vector<call_log::Call> all_calls() const { return log.read(memory); }
-  call_log::Call logged(u32 tag, std::initializer_list<u32> args = {}) const { return log.logged(tag, args); }
+  call_log::Call logged(u32 tag, std::initializer_list<u32> args = {}) const {
+    return log.logged(tag, args);
+  }
   void clear_log() { set(kLog, 0); }
-  call_log::Call command(u32 code, u32 parameter = 0) const { return logged(kControl, {code, parameter}); }
+  call_log::Call command(u32 code, u32 parameter = 0) const {
+    return logged(kControl, {code, parameter});
+  }
   call_log::Call setloc(s32 sector) const { return command(kSetloc, position_word(sector)); }
   std::vector<call_log::Call> commands() const { return calls({kControl}); }
 
@@ -186,7 +195,8 @@ class WorldmapTerrainTest : public qel_testkit::BasicModuleTest<Imports> {
   }
   // Adds the entries and the end, then submits.
   void submit_disc(std::initializer_list<DiscEntry> entries) {
-    for (const DiscEntry& e : entries) call(kAddDisc, static_cast<u32>(e.sector), static_cast<u32>(e.size), e.destination);
+    for (const DiscEntry& e : entries)
+      call(kAddDisc, static_cast<u32>(e.sector), static_cast<u32>(e.size), e.destination);
     call(kAddDisc, 0, 0, 0);
     call(kSubmitDisc);
   }

@@ -10,9 +10,9 @@ using word = unsigned;
 enum Entry : word {
   kInitDigests = 1,
   kHeapInit,
-  kStreamSetUp,      // as the world map's main routine sets the stream up
-  kAddDisc,          // sector, size, destination
-  kAddHost,          // four words at kArgs
+  kStreamSetUp,  // as the world map's main routine sets the stream up
+  kAddDisc,      // sector, size, destination
+  kAddHost,      // four words at kArgs
   kSubmitDisc,
   kSubmitHost,
   kStep,
@@ -20,10 +20,10 @@ enum Entry : word {
   kWaitForSlot,
   kDrain,
   kSyncAndFlush,
-  kCommandDone,      // status, drive status: the installed completion callback, as the library
-  kDataReady,        // status, drive status: the installed data-ready callback
+  kCommandDone,  // status, drive status: the installed completion callback, as the library
+  kDataReady,    // status, drive status: the installed data-ready callback
   kResetAt,
-  kUpdateGrid,       // position
+  kUpdateGrid,  // position
   kWrapOrigin,
   kLoadNewEdges,
   kQueueMissing,
@@ -38,14 +38,14 @@ enum Entry : word {
 constexpr word kArgs = 0x80000F00;           // 4 words
 constexpr word kSyncInstalled = 0x80000F10;  // the completion callback the doubles hold
 constexpr word kReadyInstalled = 0x80000F14;
-constexpr word kResult = 0x80000F18;         // the result bytes handed to a callback
-constexpr word kSectorCursor = 0x80000F20;   // the next byte CdGetSector takes
-constexpr word kVSyncLimit = 0x80000F24;     // VSync calls before the double stops the game
-constexpr word kCamera = 0x80000F40;         // VECTOR: the camera target kMove keeps wrapped
-constexpr word kFileSectors = 0x80001000;    // u32[64]: the file sector double, by file
-constexpr word kPcNames = 0x80001100;        // 64-byte host name records, by file
-constexpr word kSectorAtHand = 0x80002100;   // 2,340 bytes: header, subheader, data
-constexpr word kScratch = 0x80003000;        // the tests' own records and buffers
+constexpr word kResult = 0x80000F18;        // the result bytes handed to a callback
+constexpr word kSectorCursor = 0x80000F20;  // the next byte CdGetSector takes
+constexpr word kVSyncLimit = 0x80000F24;    // VSync calls before the double stops the game
+constexpr word kCamera = 0x80000F40;        // VECTOR: the camera target kMove keeps wrapped
+constexpr word kFileSectors = 0x80001000;   // u32[64]: the file sector double, by file
+constexpr word kPcNames = 0x80001100;       // 64-byte host name records, by file
+constexpr word kSectorAtHand = 0x80002100;  // 2,340 bytes: header, subheader, data
+constexpr word kScratch = 0x80003000;       // the tests' own records and buffers
 constexpr word kScratchEnd = 0x8006F000;
 // The heap's first block reaches past the world map's globals, as the overlay lies below it.
 constexpr word kOverlayEnd = 0x8009E000;
@@ -56,11 +56,11 @@ constexpr word kLogWords = 4;
 constexpr word kLogCapacity = 4096;
 
 enum Tag : word {
-  kControl = 1,   // command, the parameter's four bytes as a word (0 without one)
+  kControl = 1,       // command, the parameter's four bytes as a word (0 without one)
   kSyncCallbackSet,   // routine
   kReadyCallbackSet,  // routine
-  kGetSector,     // destination, words
-  kIntToPos,      // sector, position
+  kGetSector,         // destination, words
+  kIntToPos,          // sector, position
   kVSync,
   kDrawSync,
   kEnterCritical,

@@ -52,7 +52,8 @@ u32 CdReadyCallback(u32 routine) {
 void CdGetSector(u32 destination, s32 words) {
   log_call(kGetSector, destination, static_cast<u32>(words));
   for (s32 k = 0; k < words; k++) {
-    folded<u32>(destination + 4 * static_cast<u32>(k)) = at<u32>(kSectorAtHand + at<u32>(kSectorCursor));
+    folded<u32>(destination + 4 * static_cast<u32>(k)) =
+        at<u32>(kSectorAtHand + at<u32>(kSectorCursor));
     at<u32>(kSectorCursor) += 4;
   }
 }
@@ -70,7 +71,9 @@ s32 CdPosToInt(u32 position) {
          from_bcd(folded<u8>(position + 2)) - kLeadIn;
 }
 
-u32 cd_get_file_sector(s32 file) { return at<u32>(kFileSectors + 4 * (static_cast<u32>(file) & kFileMask)); }
+u32 cd_get_file_sector(s32 file) {
+  return at<u32>(kFileSectors + 4 * (static_cast<u32>(file) & kFileMask));
+}
 
 u32 cd_get_pc_file_name(s32 file) {
   if (at<u32>(cd::kPcFileNames) == 0) return 0;

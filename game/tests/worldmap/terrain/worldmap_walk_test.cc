@@ -42,7 +42,8 @@ class WorldmapWalk : public WorldmapTerrainTest {
   std::vector<DiscEntry> disc_entries(const std::vector<ModelRequest>& requests) const {
     std::vector<DiscEntry> out;
     for (const ModelRequest& r : requests) {
-      out.push_back({(r.column_file ? kColumnSector : kRowSector) + r.position, 1808, block_buffer(r.block)});
+      out.push_back(
+          {(r.column_file ? kColumnSector : kRowSector) + r.position, 1808, block_buffer(r.block)});
     }
     std::ranges::stable_sort(out, {}, &DiscEntry::sector);
     return out;
@@ -50,8 +51,8 @@ class WorldmapWalk : public WorldmapTerrainTest {
   std::vector<HostEntry> host_entries(const std::vector<ModelRequest>& requests) const {
     std::vector<HostEntry> out;
     for (const ModelRequest& r : requests) {
-      out.push_back({kPcNames + 64 * (r.column_file ? kColumnFile : kRowFile), 2048 * r.position, 1808,
-                     block_buffer(r.block)});
+      out.push_back({kPcNames + 64 * (r.column_file ? kColumnFile : kRowFile), 2048 * r.position,
+                     1808, block_buffer(r.block)});
     }
     std::ranges::stable_sort(out, {}, &HostEntry::offset);
     return out;
@@ -81,13 +82,17 @@ class WorldmapWalk : public WorldmapTerrainTest {
   }
 
   // What differs between the module and the model after a move; empty when they agree.
-  std::string differences(const GridModel& model, const GridModel::Move& m, u32 crossed, bool host) {
+  std::string differences(const GridModel& model, const GridModel::Move& m, u32 crossed,
+                          bool host) {
     std::ostringstream why;
-    if (crossed != static_cast<u32>(m.crossed)) why << "crossed " << crossed << " not " << m.crossed << "; ";
-    if (sword(L::kTerrainOrigin) != model.origin_x() || sword(L::kTerrainOrigin + 8) != model.origin_z()) {
+    if (crossed != static_cast<u32>(m.crossed))
+      why << "crossed " << crossed << " not " << m.crossed << "; ";
+    if (sword(L::kTerrainOrigin) != model.origin_x() ||
+        sword(L::kTerrainOrigin + 8) != model.origin_z()) {
       why << "origin; ";
     }
-    if (shalf(L::kCameraBlockCell) != model.window_x() || shalf(L::kCameraBlockCell + 4) != model.window_z()) {
+    if (shalf(L::kCameraBlockCell) != model.window_x() ||
+        shalf(L::kCameraBlockCell + 4) != model.window_z()) {
       why << "window cell; ";
     }
     if (grid(L::kTerrainGrid) != model.grid()) why << "grid; ";
@@ -166,7 +171,8 @@ TEST_F(WorldmapWalk, TheModuleAgreesWithTheModelAfterEachOf10000Moves) {
       if (n % kResetEvery == 0) {
         if (n > 0) call(kFreeBlocks);
         const std::string why = reset(model, rng, leg);
-        ASSERT_TRUE(why.empty()) << leg.blocks_x << "x" << leg.blocks_z << " reset before move " << n << ": " << why;
+        ASSERT_TRUE(why.empty()) << leg.blocks_x << "x" << leg.blocks_z << " reset before move "
+                                 << n << ": " << why;
       }
       const auto [dx, dz] = next_move(rng, model);
       const u32 crossed = call(kMove, static_cast<u32>(dx), static_cast<u32>(dz));
@@ -175,15 +181,16 @@ TEST_F(WorldmapWalk, TheModuleAgreesWithTheModelAfterEachOf10000Moves) {
       diagonals += (m.crossed & 3) != 0 && (m.crossed & 12) != 0;
       on_edges += std::abs(model.origin_x()) == kSpan || std::abs(model.origin_z()) == kSpan;
       const std::string why = differences(model, m, crossed, leg.host);
-      ASSERT_TRUE(why.empty()) << leg.blocks_x << "x" << leg.blocks_z << " move " << n << " (" << dx << ", " << dz
-                               << "): " << why;
+      ASSERT_TRUE(why.empty()) << leg.blocks_x << "x" << leg.blocks_z << " move " << n << " (" << dx
+                               << ", " << dz << "): " << why;
     }
     // Every buffer the walk took is distinct and goes back to the heap at the end.
     std::set<u32> buffers;
     for (const s32 b : model.held()) buffers.insert(block_buffer(b));
     EXPECT_EQ(buffers.size(), model.held().size());
     call(kFreeBlocks);
-    EXPECT_EQ(heap_test::used_blocks(ram).size(), heap_before) << leg.blocks_x << "x" << leg.blocks_z;
+    EXPECT_EQ(heap_test::used_blocks(ram).size(), heap_before)
+        << leg.blocks_x << "x" << leg.blocks_z;
   }
   EXPECT_EQ(total, 10000u);
   // The walk crosses edges often, diagonally too, and stops exactly on them.

@@ -4,13 +4,13 @@
 // encounters; over the real slots, terrain, probes and cylinders of the vehicles module.
 #include <random>
 
-#include "qel_testkit/worldmap/objects.h"
-#include "qel_testkit/worldmap/paths.h"
-#include "worldmap_flight_controls_ids.h"
-#include "tests/worldmap/party/worldmap_party_fixture.h"
 #include "field/global_addresses.h"
 #include "mode/global_addresses.h"
+#include "qel_testkit/worldmap/objects.h"
+#include "qel_testkit/worldmap/paths.h"
+#include "tests/worldmap/party/worldmap_party_fixture.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_flight_controls_ids.h"
 
 namespace worldmap_flight_controls_test {
 namespace {
@@ -104,14 +104,25 @@ class Flight : public WorldmapParty {
     for (u32 start = 0; start < pads.size(); start += kChunk) {
       const u32 n = std::min<u32>(kChunk, static_cast<u32>(pads.size()) - start);
       for (u32 f = 0; f < n; f++)
-        set(kPads + 4 * f,
-            static_cast<u32>(pads[start + f].first) << 16 | pads[start + f].second);
+        set(kPads + 4 * f, static_cast<u32>(pads[start + f].first) << 16 | pads[start + f].second);
       call(kRunVehicleFrames, {n, kPads, kRecords});
       for (u32 f = 0; f < n; f++) {
         const u32 r = kRecords + kVehicleRecordBytes * f;
         const auto at = [&](u32 k) { return sword(r + 4 * k); };
-        out.push_back({at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8),
-                       {at(9), at(10), at(11)}, at(12), at(13), at(14), at(15)});
+        out.push_back({at(0),
+                       at(1),
+                       at(2),
+                       at(3),
+                       at(4),
+                       at(5),
+                       at(6),
+                       at(7),
+                       at(8),
+                       {at(9), at(10), at(11)},
+                       at(12),
+                       at(13),
+                       at(14),
+                       at(15)});
       }
     }
     return out;
@@ -245,7 +256,7 @@ TEST_F(Flight, PressedButtonsInTheirOrder) {
   };
   for (const Case& c : cases) {
     flat(0, c.layer);
-    flying(-0x300000);  // above the ceiling: a move brings it down
+    flying(-0x300000);             // above the ceiling: a move brings it down
     set_v(kVelocity, c.velocity);  // the frame slows it by a unit first
     set_roll(c.roll);
     set(kLoopRunning, 1);
@@ -601,7 +612,8 @@ class Sequence : public Flight {
   void waypoints(u32 table, std::initializer_list<std::pair<s16, s16>> points) {
     u32 a = table;
     for (const auto& [x, z] : points) {
-      set_half(a, static_cast<u16>(x)), set_half(a + 2, 0x7777), set_half(a + 4, static_cast<u16>(z));
+      set_half(a, static_cast<u16>(x)), set_half(a + 2, 0x7777),
+          set_half(a + 4, static_cast<u16>(z));
       a += 8;
     }
   }
@@ -656,8 +668,14 @@ TEST_F(Sequence, SlowTurnAskedWhenWaypointOneLoads) {
     wide_sea();
     set_half(slot(9) + 4, 0);
     started(c.mode, 1000, 1000);
-    waypoints(c.table, {{1048, 1000}, {1048, 1048}, {1048, 1096}, {1048, 1144}, {1048, 1192},
-                        {1048, 1240}, {1048, 1288}, {1048, 1336}});
+    waypoints(c.table, {{1048, 1000},
+                        {1048, 1048},
+                        {1048, 1096},
+                        {1048, 1144},
+                        {1048, 1192},
+                        {1048, 1240},
+                        {1048, 1288},
+                        {1048, 1336}});
     const auto run = still(3);  // waypoint 0 loaded, then three steps: not arrived
     EXPECT_EQ(request(9), 0) << c.mode;
     still(1);  // arrived: the next frame loads waypoint 1
@@ -670,8 +688,14 @@ TEST_F(Sequence, ModeFourTravelsOnDuringTheFadeAndLeavesWithThatFramesCamera) {
   wide_sea();
   started(4, 1000, 1000);
   // Short legs, then a last one of 1,600 units: longer than the fade.
-  waypoints(kRoute4, {{1048, 1000}, {1048, 1048}, {1096, 1048}, {1096, 1096}, {1144, 1096},
-                      {1144, 1144}, {2744, 1144}, {100, 100}});
+  waypoints(kRoute4, {{1048, 1000},
+                      {1048, 1048},
+                      {1096, 1048},
+                      {1096, 1096},
+                      {1144, 1096},
+                      {1144, 1144},
+                      {2744, 1144},
+                      {100, 100}});
   u32 frame_no = 0;
   std::vector<Frame> run;
   for (; frame_no < 400; frame_no++) {
@@ -683,8 +707,7 @@ TEST_F(Sequence, ModeFourTravelsOnDuringTheFadeAndLeavesWithThatFramesCamera) {
   const auto fade = still(64);
   for (u32 i = 0; i < fade.size(); i++) {
     EXPECT_EQ(fade[i].phase, 50) << i;
-    EXPECT_EQ(fade[i].place[0] - (i == 0 ? run.back().place[0] : fade[i - 1].place[0]),
-              16 * kUnit)
+    EXPECT_EQ(fade[i].place[0] - (i == 0 ? run.back().place[0] : fade[i - 1].place[0]), 16 * kUnit)
         << i;
     EXPECT_EQ(fade[i].running, 1) << i;
   }
@@ -776,8 +799,8 @@ TEST_F(Sequence, ARouteIndexPastItsTableHoldsAtTheLastEntry) {
     u32 table, entries;
     s32 index, index_after;
   };
-  for (const Case& c : {Case{4, kRoute4, 8, 7, 8}, Case{4, kRoute4, 8, 9, 8},
-                        Case{3, kRoute3, 5, 40000, 5}}) {
+  for (const Case& c :
+       {Case{4, kRoute4, 8, 7, 8}, Case{4, kRoute4, 8, 9, 8}, Case{3, kRoute3, 5, 40000, 5}}) {
     wide_sea();
     started(c.mode, 1000, 1000);
     // The table's last entry due +x; everything past it due -x.

@@ -1,8 +1,8 @@
 // Doubles for the flying vehicle's cases: the music fade and switch, a sound effect played and
 // the objects' link, each logging its call.
 #include "tests/shared/module/call_log_append.h"
-#include "worldmap_flying_ids.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_flying_ids.h"
 
 using namespace worldmap_flying_test;
 

@@ -4,10 +4,10 @@
 // spin-up and spin-down; over the real slots, walking and terrain of the vehicles module.
 #include <algorithm>
 
-#include "worldmap_flying_ids.h"
-#include "tests/worldmap/party/worldmap_party_fixture.h"
 #include "mode/global_addresses.h"
+#include "tests/worldmap/party/worldmap_party_fixture.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_flying_ids.h"
 
 namespace worldmap_flying_test {
 namespace {
@@ -235,8 +235,8 @@ TEST_F(Flying, ASavedPlaceOutsideTheAreaStandsOnTheAreasGround) {
   struct Case {
     s16 x, z;  // whole units; the entry a place read as it stands takes
   };
-  for (const Case c : {Case{-3000, kZ}, Case{3000, kZ}, Case{kX, 3000}, Case{-3000, -3000},
-                       Case{-32000, 32000}}) {
+  for (const Case c :
+       {Case{-3000, kZ}, Case{3000, kZ}, Case{kX, 3000}, Case{-3000, -3000}, Case{-32000, 32000}}) {
     kind(1);
     saved_place(c.x, -5, c.z);
     set(kMovementMode, 1);

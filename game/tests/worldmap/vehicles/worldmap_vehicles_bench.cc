@@ -36,9 +36,9 @@ struct World : LevelBlockWorld {
     // with its rotors at full speed.
     write32(kObjectsGlobal, kObjects);
     (void)module.memory().write_u16(kObjectCount, 4);
-    write32(kSlots + 128 * 7 + 32, 8);               // climbing
-    write32(kSlots + 128 * 7 + 44, 0xFFE20000u);     // at its flight height
-    write32(kSlots + 128 * 8 + 32, 3);               // full speed
+    write32(kSlots + 128 * 7 + 32, 8);            // climbing
+    write32(kSlots + 128 * 7 + 44, 0xFFE20000u);  // at its flight height
+    write32(kSlots + 128 * 8 + 32, 3);            // full speed
     write32(kSlots + 128 * 8 + 88, 128);
     write32(kSlots + 128 * 8 + 92, 128);
     write_pads();

@@ -4,11 +4,11 @@
 #include "runtime/memory.h"
 #include "system/system.h"
 #include "tests/shared/module/call_log_append.h"
+#include "worldmap/flying_vehicle.h"
+#include "worldmap/party.h"
 #include "worldmap_flight_controls_ids.h"
 #include "worldmap_flying_ids.h"
 #include "worldmap_vehicles_ids.h"
-#include "worldmap/flying_vehicle.h"
-#include "worldmap/party.h"
 
 using namespace worldmap_vehicles_test;
 
@@ -113,11 +113,11 @@ u32 run_vehicle_frames(u32 count, u32 pads, u32 records) {
     worldmap_flying_vehicle_update(7);
     const Vehicle& v = folded<Vehicle>(actor_record(7));
     const SVECTOR& camera = at<SVECTOR>(worldmap_camera_angle);
-    const s32 words[] = {v.phase,      v.heading,     v.heading_fine, v.turn_rate,
-                         camera.vz,    camera.vy,     v.pitch_state,  v.pitch,
-                         v.velocity,   v.position.vx, v.position.vy,  v.position.vz,
-                         v.flight_started, v.counter, v.route_index,
-                         word(worldmap_loop_running)};
+    const s32 words[] = {
+        v.phase,          v.heading,     v.heading_fine, v.turn_rate,
+        camera.vz,        camera.vy,     v.pitch_state,  v.pitch,
+        v.velocity,       v.position.vx, v.position.vy,  v.position.vz,
+        v.flight_started, v.counter,     v.route_index,  word(worldmap_loop_running)};
     const u32 out = records + worldmap_flight_controls_test::kVehicleRecordBytes * f;
     for (u32 k = 0; k < 16; k++) at<s32>(out + 4 * k) = words[k];
   }
@@ -187,8 +187,8 @@ __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) 
     case worldmap_flying_test::kRotorsUpdate:
       return worldmap_flying_vehicle_rotors_update(arg(0));
     case worldmap_flying_test::kRequest:
-      return static_cast<u32>(worldmap_actor_request(static_cast<s32>(arg(0)),
-                                                     static_cast<s32>(arg(1))));
+      return static_cast<u32>(
+          worldmap_actor_request(static_cast<s32>(arg(0)), static_cast<s32>(arg(1))));
     case worldmap_flying_test::kRunFlying:
       return run_flying(arg(0), arg(1));
     case worldmap_flight_controls_test::kRunVehicleFrames:

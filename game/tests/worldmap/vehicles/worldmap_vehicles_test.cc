@@ -2,9 +2,9 @@
 // under the pad, its requests and sequences, the two gears that follow it on the trail, and a
 // scripted run of the whole party over the real walking and terrain code.
 #include "tests/worldmap/party/worldmap_party_fixture.h"
+#include "worldmap/global_addresses.h"
 #include "worldmap_flying_ids.h"
 #include "worldmap_vehicles_ids.h"
-#include "worldmap/global_addresses.h"
 
 namespace worldmap_vehicles_test {
 namespace {
@@ -909,9 +909,9 @@ TEST_F(Vehicles, ThePartyBoardsTheFlyingVehicleTakesOffAndLandsAgain) {
   ASSERT_EQ(phase(7), 1) << "touched down";
   EXPECT_EQ(phase(8), 2) << "the rotors spin down";
   EXPECT_EQ(half(kReturnFlags), 3);
-  EXPECT_EQ((std::array<s16, 6>{request(1), request(2), request(3), request(4), request(5),
-                                request(6)}),
-            (std::array<s16, 6>{3, 3, 3, 3, 3, 3}));
+  EXPECT_EQ(
+      (std::array<s16, 6>{request(1), request(2), request(3), request(4), request(5), request(6)}),
+      (std::array<s16, 6>{3, 3, 3, 3, 3, 3}));
   run_party({{0, 0}}, false, true);
   EXPECT_EQ(phase(4), 49) << "the player's gear drives out";
   const double a = exit_heading * std::numbers::pi / 2048;

@@ -1,8 +1,8 @@
 // The world-map vessels test module's entry: one case per routine under test, its arguments
 // from the argument words.
 #include "runtime/memory.h"
-#include "worldmap_vessels_ids.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_vessels_ids.h"
 
 using namespace worldmap_vessels_test;
 

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/bench_call.h"
 #include "qel_testkit/worldmap/terrain.h"
 #include "qel_testkit/worldmap/vessels.h"
-#include "qel_testkit/console_memory.h"
-#include "worldmap_vessels_ids.h"
-#include "mode/global_addresses.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_vessels_ids.h"
 
 namespace worldmap_vessels_test {
 

@@ -8,16 +8,16 @@ namespace qel_core::assist {
 namespace {
 
 constexpr std::array<std::string_view, 2> kKinds{"walk", "interact"};
-constexpr std::array<std::string_view, 6> kPhaseNames{
-    "moving", "awaiting_jump", "leaping", "jumping", "pressing", "confirming"};
-constexpr std::array<std::string_view, 6> kPhaseTexts{
-    "moving", "awaitingjump", "leaping", "jumping", "pressing", "confirming"};
-constexpr std::array<std::string_view, 8> kOutcomeNames{
-    "arrived", "confirmed", "replaced", "interrupted", "unreachable", "stuck", "target_lost",
-    "stopped"};
-constexpr std::array<std::string_view, 8> kOutcomeTexts{
-    "arrived", "confirmed", "replaced", "interrupted", "unreachable", "stuck", "targetlost",
-    "stopped"};
+constexpr std::array<std::string_view, 6> kPhaseNames{"moving",  "awaiting_jump", "leaping",
+                                                      "jumping", "pressing",      "confirming"};
+constexpr std::array<std::string_view, 6> kPhaseTexts{"moving",  "awaitingjump", "leaping",
+                                                      "jumping", "pressing",     "confirming"};
+constexpr std::array<std::string_view, 8> kOutcomeNames{"arrived",     "confirmed",   "replaced",
+                                                        "interrupted", "unreachable", "stuck",
+                                                        "target_lost", "stopped"};
+constexpr std::array<std::string_view, 8> kOutcomeTexts{"arrived",     "confirmed",   "replaced",
+                                                        "interrupted", "unreachable", "stuck",
+                                                        "targetlost",  "stopped"};
 
 json::Field point_field(std::string_view key, V3& target, bool required) {
   return {key,
@@ -77,7 +77,8 @@ json::OrderedValue to_json(const Intent& intent) {
 }
 
 json::Result<Intent> read_intent(json::Node node) {
-  if (!node.is_object()) return std::unexpected(json::invalid_type(node, "internally tagged enum Intent"));
+  if (!node.is_object())
+    return std::unexpected(json::invalid_type(node, "internally tagged enum Intent"));
   const auto tag = node.find("kind");
   if (!tag) return std::unexpected(json::missing_field(node, "kind"));
   const auto kind = json::read_choice(*tag, kKinds);

@@ -99,8 +99,7 @@ Frame Assist::advance(std::uint16_t map_word, const std::optional<Field>& snapsh
     }
     const Actor& target = *field.actors[index];
     if (!has_layer(field, target.layer)) return end(Outcome::TargetLost);
-    const auto floor =
-        (*field.layers)[target.layer].nearest(target.position.x, target.position.z);
+    const auto floor = (*field.layers)[target.layer].nearest(target.position.x, target.position.z);
     if (!floor) return end(Outcome::TargetLost);
     const float w = static_cast<float>(target.radius) + static_cast<float>(player.radius) + 32;
     if (ground(floor->second, target.position) > 0.9f * w) return end(Outcome::Unreachable);
@@ -160,7 +159,8 @@ void land(Assist& a) {
 std::pair<std::optional<V3>, float> goal_blocker(const Grounded& g) {
   if (g.walk && g.walk->layer == g.player.layer) {
     for (const field::Obstacle& o : g.field.obstacles(g.player))
-      if (o.radius > ground(o.position, g.goal.point)) return {o.position, std::max(o.radius + 8, 48.0f)};
+      if (o.radius > ground(o.position, g.goal.point))
+        return {o.position, std::max(o.radius + 8, 48.0f)};
   }
   return {std::nullopt, 48.0f};
 }
@@ -172,7 +172,8 @@ std::optional<field::Route> route_for(const Assist& a, const Grounded& g) {
     const std::optional<V3> run_up = g.field.approach(g.player, *a.jump);
     {
       const field::LeapsLoan leaps = field::Leaps::borrow();
-      route = g.field.route_with(g.player, a.jump->layer, a.jump->triangle, run_up.value_or(a.jump->from), *leaps);
+      route = g.field.route_with(g.player, a.jump->layer, a.jump->triangle,
+                                 run_up.value_or(a.jump->from), *leaps);
     }
     if (route && !route->has_jump) {
       if (run_up) route->points.push_back(a.jump->from);
@@ -214,7 +215,8 @@ std::optional<Frame> take_off(Assist& a, const Grounded& g, const field::Route& 
       if (a.leaps > 3) return end(Outcome::Stuck);
       a.leap_frames = 1;
     }
-    std::vector<GameAction> held = dpad(screen_sector(heading_to(g.p, jump.to), g.camera, g.half_turn, a.sector));
+    std::vector<GameAction> held =
+        dpad(screen_sector(heading_to(g.p, jump.to), g.camera, g.half_turn, a.sector));
     if (a.leap_frames <= 4) held.push_back(GameAction::Jump);
     return go_on(std::move(held));
   }
@@ -234,7 +236,8 @@ std::optional<Frame> take_off(Assist& a, const Grounded& g, const field::Route& 
 
 // Progress along the route: a shorter route resets the stall count; a long stall is stuck, and
 // a stalled walk close enough to a blocked goal has arrived.
-std::optional<Frame> note_progress(Assist& a, const Grounded& g, const field::Route& route, float arrive) {
+std::optional<Frame> note_progress(Assist& a, const Grounded& g, const field::Route& route,
+                                   float arrive) {
   if (g.field.sliding(g.player)) {
     a.best_length = Assist::kInfinity;
     a.stall = 0;
@@ -244,7 +247,8 @@ std::optional<Frame> note_progress(Assist& a, const Grounded& g, const field::Ro
   } else {
     ++a.stall;
     if (a.stall > kMaxStall) return end(Outcome::Stuck);
-    if (g.walk && !a.jump && a.stall >= 16 && g.player.layer == g.goal.layer && ground(g.p, g.goal.point) < arrive)
+    if (g.walk && !a.jump && a.stall >= 16 && g.player.layer == g.goal.layer &&
+        ground(g.p, g.goal.point) < arrive)
       return end(Outcome::Arrived);
   }
   return std::nullopt;
@@ -252,7 +256,8 @@ std::optional<Frame> note_progress(Assist& a, const Grounded& g, const field::Ro
 
 // The sector to hold: close to an obstacle, the side of the two nearest sectors that leads away
 // from it; else the steering heading's.
-std::uint32_t direction(Assist& a, const Grounded& g, V3 steering, const std::optional<Detour>& around) {
+std::uint32_t direction(Assist& a, const Grounded& g, V3 steering,
+                        const std::optional<Detour>& around) {
   const std::uint16_t h = heading_to(g.p, steering);
   if (!around || !(ground(g.p, around->centre) < around->radius + 12))
     return screen_sector(h, g.camera, g.half_turn, a.sector);
@@ -270,8 +275,9 @@ std::uint32_t direction(Assist& a, const Grounded& g, V3 steering, const std::op
 }  // namespace
 
 Frame Assist::grounded_frame(const Field& field, const Actor& player, const Goal& goal) {
-  const Grounded g{field, player, goal, std::get_if<Walk>(&intent), player.position, field.camera.angle,
-                   field.work_flag};
+  const Grounded g{
+      field,          player, goal, std::get_if<Walk>(&intent), player.position, field.camera.angle,
+      field.work_flag};
   if (phase == Phase::Jumping) land(*this);
   const auto [blocker, arrive] = goal_blocker(g);
 
@@ -289,7 +295,8 @@ Frame Assist::grounded_frame(const Field& field, const Actor& player, const Goal
   V3 steering = steering_point(g.p, route->points, goal.point);
   float remaining = route->length;
   if (jump) {
-    if (const std::optional<Frame> leap = take_off(*this, g, *route, steering, remaining)) return *leap;
+    if (const std::optional<Frame> leap = take_off(*this, g, *route, steering, remaining))
+      return *leap;
   } else {
     phase = Phase::Moving;
   }
@@ -323,7 +330,8 @@ Frame Assist::airborne_frame(const Field& field, const Actor& player, const Goal
   if (last_position) slack = std::max(slack, ground(*last_position, p) / 2);
   last_position = p;
   if (jump) {
-    const float passed = (aim.x - jump->from.x) * (p.x - aim.x) + (aim.z - jump->from.z) * (p.z - aim.z);
+    const float passed =
+        (aim.x - jump->from.x) * (p.x - aim.x) + (aim.z - jump->from.z) * (p.z - aim.z);
     if (passed >= 0) return go_on({});
   }
   if (slack > ground(p, aim)) return go_on({});

@@ -48,10 +48,14 @@ Reach Field::reach(const Actor& actor, std::uint32_t layer, std::uint32_t triang
   // A layer without an address cannot tell one field from another, so its answers are not kept.
   if (actor.layer < all.size() && all[actor.layer].address != 0) {
     if (const auto standing = start(all, actor)) {
-      key = ReachKey{all[actor.layer].address, all[actor.layer].triangles.size(),
-                     *standing,                layer,
-                     triangle,                 actor.flags,
-                     actor.layer_flags,        attribute_hash(attributes)};
+      key = ReachKey{all[actor.layer].address,
+                     all[actor.layer].triangles.size(),
+                     *standing,
+                     layer,
+                     triangle,
+                     actor.flags,
+                     actor.layer_flags,
+                     attribute_hash(attributes)};
       for (const Known& known : KNOWN) {
         if (known.key == *key && same_list(known.mesh, layers)) return known.answer;
       }

@@ -331,7 +331,7 @@ std::optional<Route> Field::route_along(const Actor& actor, const Nodes& nodes, 
     route.jump = jump;
   }
   const Step& next = *(change + 1);
-  const float remaining = goal != next.node  ? path.back().cost - next.cost
+  const float remaining = goal != next.node ? path.back().cost - next.cost
                           : points->empty() ? 0
                                             : ground_distance(points->back(), target);
   route.length = remaining + path_length(from, *points);

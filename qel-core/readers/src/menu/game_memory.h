@@ -105,7 +105,7 @@ inline constexpr std::uint32_t kGraphicsCursorX = offsetof(BattleGraphics, curso
 // u8: the actor block is T + 64*f.
 inline constexpr std::uint32_t kTurnActor = offsetof(TurnState, actorSlot);
 inline constexpr std::uint32_t kActorBlockSize = 64;
-inline constexpr std::uint32_t kActorShades = 28;        // u16 per shade, 0 enabled
+inline constexpr std::uint32_t kActorShades = 28;  // u16 per shade, 0 enabled
 inline constexpr std::uint32_t kTurnTargetCursor = offsetof(TurnState, attackCursor);  // u8
 // u8, nonzero: no target choice yet.
 inline constexpr std::uint32_t kTurnNoTargets = offsetof(TurnState, attackCursorLocked);

@@ -14,7 +14,7 @@ TEST(Detour, GoesRoundTheNearestBlockingDiscOnTheSideNearerTheSteeringPoint) {
   // candidates lie 42 from its centre, turned acos(42 / L) + 45 degrees from the player.
   const float kTurn = std::acos(42.0f / 100) + 0.7853982f;
   const V3 below{42 * -std::cos(kTurn), 0, 42 * -std::sin(kTurn)};  // B for a pillar at 0
-  const V3 above{below.x, 0, -below.z};                              // A
+  const V3 above{below.x, 0, -below.z};                             // A
   const struct {
     const char* name;
     std::int32_t pillar_x, pillar_z;

@@ -128,8 +128,8 @@ TEST(Buttons, AreTheDirectionsAndTheButtonHoldingTheRunRole) {
 }
 
 TEST(Dpad, GivesTheSectorsDirectionsUpDownLeftRight) {
-  const std::vector<GameAction> expected[] = {{Right},      {Down, Right}, {Down}, {Down, Left},
-                                              {Left},       {Up, Left},    {Up},   {Up, Right}};
+  const std::vector<GameAction> expected[] = {{Right}, {Down, Right}, {Down}, {Down, Left},
+                                              {Left},  {Up, Left},    {Up},   {Up, Right}};
   for (std::uint32_t s = 0; s < 8; ++s) EXPECT_EQ(dpad(s), expected[s]) << s;
 }
 
@@ -172,10 +172,10 @@ TEST(Press, EndsWithinTenAfterNinetyFramesOrAfterTwentyFramesWithoutGainingOne) 
     float gain;
     std::uint32_t frames;
   } cases[] = {
-      {"within 10", 30, 2, 12},         // 10 on frame 11 is not below 10
+      {"within 10", 30, 2, 12},  // 10 on frame 11 is not below 10
       {"ninety frames", 1000, 1.5f, 91},
-      {"stalled", 100, 0, 22},          // the 21st frame without a gain
-      {"creeping", 100, 0.5f, 91},      // a unit gained every other frame keeps it going
+      {"stalled", 100, 0, 22},      // the 21st frame without a gain
+      {"creeping", 100, 0.5f, 91},  // a unit gained every other frame keeps it going
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -86,10 +86,10 @@ TEST(FieldObstacles, ListsKeepTheActorsOrder) {
 // ground beyond; a wall shuts off the last cell.
 Field plateau() {
   SyntheticField built;
-  built.grid(0, cell_grid({{0, kSlide, kSlide, kSlide, 0, 0, 0, 0, 0, 0x20}, 10,
-                           [](std::uint32_t c) {
-                             return static_cast<std::int16_t>(c >= 1 && c <= 4 ? -30 : 0);
-                           }}));
+  built.grid(0,
+             cell_grid({{0, kSlide, kSlide, kSlide, 0, 0, 0, 0, 0, 0x20}, 10, [](std::uint32_t c) {
+                          return static_cast<std::int16_t>(c >= 1 && c <= 4 ? -30 : 0);
+                        }}));
   built.drawable({.x = 3, .z = 3, .flags = kClassOne, .layer_flags = 0x10000, .radius = 4});
   built.drawable({.x = 80, .z = 5, .radius = 4});
   return snapshot(built);

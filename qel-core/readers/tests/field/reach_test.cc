@@ -1,9 +1,8 @@
 // Reach answers: walk, jump or invalid from the route planner, and the thread's cache of them by
 // footing, flags and attribute words. Each test salts the actor's layer_flags (bits no
 // navigation reads) so that no other test's cached answers match its questions.
-#include "qel_core/readers/field/route.h"
-
 #include "navigation_fixture.h"
+#include "qel_core/readers/field/route.h"
 
 namespace qel_core::field {
 namespace reach_test {
@@ -36,8 +35,7 @@ TEST(FieldReach, PointsOfOneTargetTriangleShareOneAnswer) {
 }
 
 TEST(FieldReach, AnEmptyLayerIsNeverCached) {
-  const Field f =
-      edited(corridor(2), [](std::vector<Layer>& layers) { layers[0].address = 0; });
+  const Field f = edited(corridor(2), [](std::vector<Layer>& layers) { layers[0].address = 0; });
   const Actor& actor = first_actor(f);
   const std::uint64_t before = searches_run();
   EXPECT_EQ(f.reach(actor, 0, 15, {74, 0, 6}), Reach::Walk);
@@ -61,10 +59,10 @@ TEST(FieldReach, TheSixtyFifthQuestionDropsTheOldest) {
 
 TEST(FieldReach, SlidesGiveJumpAndHolesInvalid) {
   SyntheticField built;
-  built.grid(0, cell_grid({{0, kSlide, kSlide, kSlide, 0, 0, kHole, 0x20, 0, 0}, 10,
-                           [](std::uint32_t c) {
-                             return static_cast<std::int16_t>(c >= 1 && c <= 4 ? -30 : 0);
-                           }}));
+  built.grid(
+      0, cell_grid({{0, kSlide, kSlide, kSlide, 0, 0, kHole, 0x20, 0, 0}, 10, [](std::uint32_t c) {
+                      return static_cast<std::int16_t>(c >= 1 && c <= 4 ? -30 : 0);
+                    }}));
   built.drawable({.x = 3, .z = 3, .flags = kClassOne, .layer_flags = 4u << 16});
   const Field f = snapshot(built);
   const Actor& actor = first_actor(f);
@@ -72,7 +70,7 @@ TEST(FieldReach, SlidesGiveJumpAndHolesInvalid) {
   const struct {
     std::uint32_t triangle;
     Reach reach;
-  } cases[] = {{1, Reach::Walk}, {9, Reach::Jump}, {12, Reach::Invalid},
+  } cases[] = {{1, Reach::Walk},     {9, Reach::Jump},     {12, Reach::Invalid},
                {14, Reach::Invalid}, {18, Reach::Invalid}, {99, Reach::Invalid}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.triangle);

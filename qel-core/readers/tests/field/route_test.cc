@@ -88,10 +88,10 @@ Field plateau(std::uint32_t flags = kClassOne, std::uint32_t lead = 0) {
   std::vector<std::uint32_t> cells(lead, 0);
   cells.insert(cells.end(), {0, kSlide, kSlide, kSlide, 0, 0, 0, 0, 0, 0});
   SyntheticField built;
-  built.grid(0, cell_grid({cells, 10, [lead](std::uint32_t c) {
-                             return static_cast<std::int16_t>(c >= lead + 1 && c <= lead + 4 ? -30
-                                                                                              : 0);
-                           }}));
+  built.grid(
+      0, cell_grid({cells, 10, [lead](std::uint32_t c) {
+                      return static_cast<std::int16_t>(c >= lead + 1 && c <= lead + 4 ? -30 : 0);
+                    }}));
   built.drawable({.x = 3, .z = 3, .flags = flags, .radius = 4});
   return snapshot(built);
 }
@@ -189,8 +189,8 @@ TEST(FieldRoute, TheClearanceIsTheRadiusClampedTo4Through24) {
     SCOPED_TRACE(c.radius);
     fresh_leaps();
     SyntheticField built;
-    built.grid(0, {.x0 = 0, .z0 = 0, .cell = 64, .columns = 2, .rows = 2,
-                   .attributes = {{2, kWallWord}}});
+    built.grid(
+        0, {.x0 = 0, .z0 = 0, .cell = 64, .columns = 2, .rows = 2, .attributes = {{2, kWallWord}}});
     built.drawable({.x = 10, .z = 10, .flags = kClassOne, .radius = c.radius});
     const Field f = snapshot(built);
     const V3 p{80, 0, 120};
@@ -328,12 +328,9 @@ TEST(FieldRoute, RefusesTargetsItCannotPlanFor) {
     const Actor& actor;
     std::uint32_t layer, triangle;
   } cases[] = {
-      {"an actor off the mesh", off, 0, 2},
-      {"an actor on the last layer", upper, 0, 2},
-      {"a target on the last layer", actor, 1, 0},
-      {"a triangle out of range", actor, 0, 8},
-      {"a closed triangle", actor, 0, 4},
-      {"a hole", actor, 0, 6},
+      {"an actor off the mesh", off, 0, 2},        {"an actor on the last layer", upper, 0, 2},
+      {"a target on the last layer", actor, 1, 0}, {"a triangle out of range", actor, 0, 8},
+      {"a closed triangle", actor, 0, 4},          {"a hole", actor, 0, 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -469,10 +466,10 @@ TEST(RouteGeometry, PathLengthAndSegmentDistanceAreOnTheGround) {
     V3 p, a, b;
     float distance;
   } cases[] = {
-      {{5, 9, 3}, {0, 0, 0}, {10, 50, 0}, 3},     // beside the middle
-      {{-3, 0, 4}, {0, 0, 0}, {10, 0, 0}, 5},     // before the start
-      {{13, 0, 4}, {0, 0, 0}, {10, 0, 0}, 5},     // past the end
-      {{3, 0, 4}, {0, 0, 0}, {0, 70, 0}, 5},      // a segment of no ground length
+      {{5, 9, 3}, {0, 0, 0}, {10, 50, 0}, 3},  // beside the middle
+      {{-3, 0, 4}, {0, 0, 0}, {10, 0, 0}, 5},  // before the start
+      {{13, 0, 4}, {0, 0, 0}, {10, 0, 0}, 5},  // past the end
+      {{3, 0, 4}, {0, 0, 0}, {0, 70, 0}, 5},   // a segment of no ground length
   };
   for (const auto& c : cases) EXPECT_FLOAT_EQ(segment_planar(c.p, c.a, c.b), c.distance);
 }
@@ -535,8 +532,8 @@ TEST(FieldRoute, RoutesOnRandomFlatMeshesStayInTheirCorridorsAndArePulledTight) 
       if (chance(random) < 0.2f) g.attributes[cell] = kWallWord;
     }
     built.grid(0, g);
-    built.drawable({.x = 12, .z = 20, .flags = kClassOne,
-                    .radius = static_cast<std::int16_t>(2 + trial)});
+    built.drawable(
+        {.x = 12, .z = 20, .flags = kClassOne, .radius = static_cast<std::int16_t>(2 + trial)});
     const Field f = snapshot(built);
     const Actor& actor = first_actor(f);
     const Layer& layer = (*f.layers)[0];

@@ -81,8 +81,8 @@ bool unpack_lzss_into(std::span<const std::uint8_t> input, std::size_t limit,
   std::size_t n = 0;
   while (n < size) {
     // Whole groups of literals (a zero flag and eight bytes) while neither end is near.
-    const std::size_t groups = std::min(static_cast<std::size_t>(in_end - in) / (kWord + 1),
-                                        (size - n) / kWord);
+    const std::size_t groups =
+        std::min(static_cast<std::size_t>(in_end - in) / (kWord + 1), (size - n) / kWord);
     for (std::size_t g = 2; g < groups && *in == 0; ++g) {
       copy_word(base + n, in + 1);
       in += kWord + 1;
@@ -90,8 +90,7 @@ bool unpack_lzss_into(std::span<const std::uint8_t> input, std::size_t limit,
     }
     if (in == in_end) return false;
     const unsigned flag = *in++;
-    if (static_cast<std::size_t>(in_end - in) >= kGroupInput &&
-        size - n >= kGroupOutput + kWord) {
+    if (static_cast<std::size_t>(in_end - in) >= kGroupInput && size - n >= kGroupOutput + kWord) {
       if (!fast_group(flag, in, base, n)) return false;
       continue;
     }

@@ -124,7 +124,9 @@ std::optional<Bytes> unpacked_bytewise(const Bytes& input, std::size_t limit) {
 // and inputs cut short; each unpacks as the plain steps unpack it, or is refused as they refuse.
 TEST(UnpackLzss, RandomStreamsUnpackAsThePlainStepsDo) {
   std::mt19937 random(77);
-  auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  auto below = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
   int accepted = 0;
   for (int round = 0; round < 600; ++round) {
     const std::size_t target = below(6'000);
@@ -142,7 +144,8 @@ TEST(UnpackLzss, RandomStreamsUnpackAsThePlainStepsDo) {
           continue;
         }
         std::size_t distance = 1 + below(std::min<std::size_t>(std::max<std::size_t>(n, 1), 4'095));
-        if (below(8) == 0) distance = 1 + below(std::min<std::size_t>(n, 15) + 1);  // repeats itself
+        if (below(8) == 0)
+          distance = 1 + below(std::min<std::size_t>(n, 15) + 1);  // repeats itself
         if (hostile && below(200) == 0) distance = below(2) == 0 ? 0 : n + 1 + below(4);
         const std::size_t length = below(16);
         stream.push_back(static_cast<std::uint8_t>(distance));

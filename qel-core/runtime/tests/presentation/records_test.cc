@@ -61,7 +61,7 @@ TEST(PresentationStore, PresentKeepsAtMostFourKilobytesRead) {
   const struct {
     std::uint32_t length;
     std::size_t stored;
-  } cases[] = {{0, 0},         {1, 1},           {4'095, 4'095},    {4'096, 4'096},
+  } cases[] = {{0, 0},         {1, 1},          {4'095, 4'095},      {4'096, 4'096},
                {4'097, 4'096}, {0x3000, 4'096}, {0x80000000, 4'096}, {0xFFFFFFFF, 4'096}};
   for (const auto& c : cases) {
     ASSERT_TRUE(present(store, nullptr, memory, 3, at, c.length)) << c.length;
@@ -80,8 +80,8 @@ TEST(PresentationStore, PresentRefusesARecordPastMemoryAndStoresNothing) {
   store.enabled = true;
   const std::uint32_t end = memory::kRamBase + 0x2000;
   ASSERT_TRUE(present(store, nullptr, memory, 1, end - 4'096, 0xFFFFFFFF)) << "ends at the end";
-  for (const auto& [address, length] : {std::pair{end - 4'095, 0xFFFFFFFFu}, {end - 8, 9u},
-                                        {end, 1u}}) {
+  for (const auto& [address, length] :
+       {std::pair{end - 4'095, 0xFFFFFFFFu}, {end - 8, 9u}, {end, 1u}}) {
     const auto refused = present(store, nullptr, memory, 1, address, length);
     ASSERT_FALSE(refused) << address;
     EXPECT_EQ(refused.error(), "presentation record outside memory");

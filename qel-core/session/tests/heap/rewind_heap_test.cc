@@ -80,8 +80,8 @@ TEST(RewindHeap, CapturedHistoryHoldsNoMoreThanItsCharge) {
   std::vector<std::uint8_t> twin;
   snapshot::Boundaries cuts;
   const std::int64_t before_twin = live();
-  ASSERT_TRUE(snapshot::snapshot_content_into(game, twin, cuts,
-                                              [](std::span<const std::uint8_t>) {}));
+  ASSERT_TRUE(
+      snapshot::snapshot_content_into(game, twin, cuts, [](std::span<const std::uint8_t>) {}));
   const std::int64_t scratch = live() - before_twin;
 
   // Room for the first state three times over.
@@ -141,9 +141,8 @@ TEST(RewindHeap, SmallChangingSectionsHoldNoMoreThanTheirCharge) {
       std::vector<Section> sections;
       for (std::size_t k = 0; k < rewind::kSections; ++k) {
         std::fill(bytes[k].begin(), bytes[k].end(), static_cast<std::uint8_t>(f + k));
-        const auto previous = r.checkpoints().empty()
-                                  ? std::span<const rewind::Chunk>()
-                                  : r.checkpoints().back().section(k).chunks;
+        const auto previous = r.checkpoints().empty() ? std::span<const rewind::Chunk>()
+                                                      : r.checkpoints().back().section(k).chunks;
         sections.push_back(Section::capture(bytes[k], previous, k >= 1 && k <= 4));
       }
       r.push_sections(f, std::move(sections), {f, 0});

@@ -24,24 +24,15 @@ constexpr std::uint8_t kLineWidth = 0xFE;  // marks the controls that end a line
 constexpr std::uint8_t kPageWidth = 0xFF;
 
 constexpr std::array<Control, 19> kControls{{
-    {"n", {0x01, 0}, 1, 0, kLineWidth},
-    {"p", {0x02, 0}, 1, 0, kPageWidth},
-    {"pause", {0x03, 0}, 1, 0, 0},
-    {"wait", {0x0F, 0x00}, 2, 1, 0},
-    {"speed", {0x0F, 0x01}, 2, 1, 0},
-    {"done", {0x0F, 0x02}, 2, 1, 0},
-    {"res", {0x0F, 0x03}, 2, 2, 36},
-    {"item", {0x0F, 0x04}, 2, 0, 36},
-    {"name", {0x0F, 0x05}, 2, 1, 16},
-    {"res23", {0x0F, 0x06}, 2, 1, 36},
-    {"res24", {0x0F, 0x07}, 2, 1, 36},
-    {"res25", {0x0F, 0x08}, 2, 1, 36},
-    {"num", {0x0F, 0x09}, 2, 1, 12},
-    {"num1", {0x0F, 0x0A}, 2, 1, 12},
-    {"set6d", {0x0F, 0x0B}, 2, 0, 0},
-    {"signed", {0x0F, 0x0C}, 2, 1, 14},
-    {"skip", {0x0F, 0x0D}, 2, 1, 0},
-    {"slow", {0x0F, 0x0E}, 2, 1, 0},
+    {"n", {0x01, 0}, 1, 0, kLineWidth}, {"p", {0x02, 0}, 1, 0, kPageWidth},
+    {"pause", {0x03, 0}, 1, 0, 0},      {"wait", {0x0F, 0x00}, 2, 1, 0},
+    {"speed", {0x0F, 0x01}, 2, 1, 0},   {"done", {0x0F, 0x02}, 2, 1, 0},
+    {"res", {0x0F, 0x03}, 2, 2, 36},    {"item", {0x0F, 0x04}, 2, 0, 36},
+    {"name", {0x0F, 0x05}, 2, 1, 16},   {"res23", {0x0F, 0x06}, 2, 1, 36},
+    {"res24", {0x0F, 0x07}, 2, 1, 36},  {"res25", {0x0F, 0x08}, 2, 1, 36},
+    {"num", {0x0F, 0x09}, 2, 1, 12},    {"num1", {0x0F, 0x0A}, 2, 1, 12},
+    {"set6d", {0x0F, 0x0B}, 2, 0, 0},   {"signed", {0x0F, 0x0C}, 2, 1, 14},
+    {"skip", {0x0F, 0x0D}, 2, 1, 0},    {"slow", {0x0F, 0x0E}, 2, 1, 0},
     {"button", {0x0F, 0x0F}, 2, 1, 16},
 }};
 
@@ -79,7 +70,8 @@ std::optional<std::uint16_t> hex_escape(const std::vector<std::string_view>& wor
   if (word.size() != 2 && word.size() != 4) return std::nullopt;
   if (!std::all_of(word.begin(), word.end(), hex_digit)) return std::nullopt;
   std::uint16_t value = 0;
-  for (const char c : word) value = static_cast<std::uint16_t>(value * 16 + (c <= '9' ? c - '0' : c - 'A' + 10));
+  for (const char c : word)
+    value = static_cast<std::uint16_t>(value * 16 + (c <= '9' ? c - '0' : c - 'A' + 10));
   return value;
 }
 
@@ -90,8 +82,9 @@ const Control* control_named(std::string_view name) {
 }
 
 // One brace's content: its bytes appended and its width counted.
-std::expected<void, std::string> encode_brace(std::string_view content, std::vector<std::uint8_t>& out,
-                                              Measure& measure, const Added& added) {
+std::expected<void, std::string> encode_brace(std::string_view content,
+                                              std::vector<std::uint8_t>& out, Measure& measure,
+                                              const Added& added) {
   const std::vector<std::string_view> words = words_of(content);
   if (words.empty()) return std::unexpected(std::string("empty braces"));
   if (const auto escape = hex_escape(words)) {
@@ -135,8 +128,8 @@ std::uint32_t Added::columns(std::uint16_t code) const {
 
 bool is_whitespace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 namespace {

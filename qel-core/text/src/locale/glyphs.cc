@@ -80,8 +80,7 @@ std::expected<void, std::string> read_option(std::string_view word, Glyph& glyph
     if (!mask) return std::unexpected(mask.error());
     (drop ? glyph.drop : glyph.clear) = *mask;
   } else {
-    return std::unexpected(json::diagnostic::quoted(word) +
-                           " is not drop=, clear=, wide or turn");
+    return std::unexpected(json::diagnostic::quoted(word) + " is not drop=, clear=, wide or turn");
   }
   return {};
 }
@@ -90,7 +89,8 @@ std::expected<void, std::string> read_option(std::string_view word, Glyph& glyph
 std::expected<Glyph, std::string> read_letter(std::span<const std::string_view> words,
                                               const Accents& accents) {
   const auto character = single_character(words[0]);
-  if (!character) return std::unexpected(json::diagnostic::quoted(words[0]) + " is not one character");
+  if (!character)
+    return std::unexpected(json::diagnostic::quoted(words[0]) + " is not one character");
   Glyph glyph;
   glyph.character = *character;
   const auto base = base_code(words);
@@ -136,7 +136,8 @@ std::expected<std::uint16_t, std::string> rows(std::string_view list) {
   std::uint16_t mask = 0;
   for (std::size_t start = 0;;) {
     const std::size_t comma = list.find(',', start);
-    const std::string_view item = list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::string_view item = list.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     const auto row = row_number(item);
     if (!row) return std::unexpected(row.error());
     mask |= static_cast<std::uint16_t>(1u << *row);
@@ -218,7 +219,8 @@ GlyphRows turned(const GlyphRows& rows) {
   for (std::size_t r = box.top; r <= box.bottom; r++) {
     for (std::size_t c = box.left; c <= box.right; c++) {
       if (rows[r] & (0x8000 >> c)) {
-        out[box.top + box.bottom - r] |= static_cast<std::uint16_t>(0x8000 >> (box.left + box.right - c));
+        out[box.top + box.bottom - r] |=
+            static_cast<std::uint16_t>(0x8000 >> (box.left + box.right - c));
       }
     }
   }

@@ -22,7 +22,9 @@ void put_u16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t value
   out[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-std::uint8_t capped(std::uint32_t value) { return static_cast<std::uint8_t>(std::min(value, 255u)); }
+std::uint8_t capped(std::uint32_t value) {
+  return static_cast<std::uint8_t>(std::min(value, 255u));
+}
 
 std::uint32_t address_of(std::size_t offset) {
   return kPackageBase + static_cast<std::uint32_t>(offset);
@@ -167,8 +169,9 @@ std::expected<void, memory::OutOfBounds> activate(memory::GameMemory& memory, La
   if (*font == 0) return {};
   if (*font > 0xFFFFFFFFu - 4) return std::unexpected(memory::OutOfBounds{*font, 8});
   std::uint32_t threshold = 0;
-  const auto block = language == Language::Japanese ? memory.read_u32(kJapaneseBlock)
-                                                    : std::expected<std::uint32_t, memory::OutOfBounds>(0);
+  const auto block = language == Language::Japanese
+                         ? memory.read_u32(kJapaneseBlock)
+                         : std::expected<std::uint32_t, memory::OutOfBounds>(0);
   if (!block) return std::unexpected(block.error());
   if (*block != 0) {
     threshold = kJapaneseThreshold;

@@ -12,10 +12,10 @@ namespace {
 
 // A key: exactly 16 hexadecimal digits, either case.
 std::expected<std::uint64_t, std::string> read_key(std::string_view text) {
-  const bool digits = text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) {
-                        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
-                               (c >= 'A' && c <= 'F');
-                      });
+  const bool digits =
+      text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+      });
   if (!digits) return std::unexpected(json::diagnostic::quoted(text) + " is not 16 hex digits");
   std::uint64_t key = 0;
   for (const char c : text) {
@@ -42,9 +42,8 @@ std::expected<void, std::string> read_line(std::string_view line, const Added& a
     return std::unexpected(std::string("not `<where> <hash> <translation>`"));
   }
   const std::size_t second = line.find(' ', first + 1);
-  const std::string_view hash = line.substr(first + 1, second == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : second - first - 1);
+  const std::string_view hash = line.substr(
+      first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
   const std::string_view translation =
       second == std::string_view::npos ? std::string_view() : line.substr(second + 1);
   auto encoded = encode(translation, added);

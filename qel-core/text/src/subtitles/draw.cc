@@ -74,8 +74,8 @@ Glyph glyph_of(const locale::GlyphRows& rows, std::uint32_t width) {
 }
 
 // Added letter c (0xFF c in the encoded text), composed from its base glyph in the game font.
-std::optional<Glyph> added_glyph(const Subtitles& set, memory::GameMemory& memory,
-                                 const Font& font, std::uint8_t c) {
+std::optional<Glyph> added_glyph(const Subtitles& set, memory::GameMemory& memory, const Font& font,
+                                 std::uint8_t c) {
   if (c < kFirstAdded || std::size_t{c} - kFirstAdded >= set.glyphs.size()) return std::nullopt;
   const locale::Glyph& letter = set.glyphs[c - kFirstAdded];
   if (letter.base < font.first_code) return std::nullopt;
@@ -85,8 +85,7 @@ std::optional<Glyph> added_glyph(const Subtitles& set, memory::GameMemory& memor
   return glyph_of(locale::compose(rows_of(*base), letter), wide ? 12 : 8);
 }
 
-std::optional<Glyph> one_byte_glyph(memory::GameMemory& memory, const Font& font,
-                                    std::uint8_t b) {
+std::optional<Glyph> one_byte_glyph(memory::GameMemory& memory, const Font& font, std::uint8_t b) {
   if (b >= font.threshold || b < font.first_code) return std::nullopt;
   return glyph_at(memory, font, one_byte_offset(font, b), b <= kLastNarrow ? 8 : 12);
 }

@@ -56,8 +56,7 @@ std::optional<std::string_view> text(const Line& line, locale::Language language
   return set->text(line, language);
 }
 
-const Line* line(memory::GameMemory& memory, std::optional<std::uint32_t> mode,
-                 std::uint8_t disc) {
+const Line* line(memory::GameMemory& memory, std::optional<std::uint32_t> mode, std::uint8_t disc) {
   const auto& set = read();
   if (!set) return nullptr;
   return set->line(memory, mode, disc);

@@ -1,9 +1,9 @@
 // Glyph rows laid out into one picture, then coloured: text, its outline on the eight
 // neighbours, and a transparent ground.
+#include "qel_core/text/subtitles/picture.h"
+
 #include <algorithm>
 #include <numeric>
-
-#include "qel_core/text/subtitles/picture.h"
 
 namespace qel_core::subtitles {
 
@@ -17,7 +17,8 @@ std::uint32_t width_of(const GlyphRow& row) {
 }
 
 bool ink(const Glyph& glyph, std::size_t k, std::uint32_t c) {
-  const std::uint16_t bits = static_cast<std::uint16_t>(glyph.rows[2 * k] << 8 | glyph.rows[2 * k + 1]);
+  const std::uint16_t bits =
+      static_cast<std::uint16_t>(glyph.rows[2 * k] << 8 | glyph.rows[2 * k + 1]);
   return c < kGlyphColumns && c < glyph.width && (bits & (0x8000 >> c)) != 0;
 }
 
@@ -47,8 +48,8 @@ std::vector<std::uint8_t> grown(const std::vector<std::uint8_t>& mask, std::uint
   for (std::uint32_t y = 0; y < height; y++) {
     for (std::uint32_t x = 0; x < width; x++) {
       const std::size_t at = std::size_t{y} * width + x;
-      out[at] = across[at] | (y > 0 ? across[at - width] : 0) |
-                (y + 1 < height ? across[at + width] : 0);
+      out[at] =
+          across[at] | (y > 0 ? across[at - width] : 0) | (y + 1 < height ? across[at + width] : 0);
     }
   }
   return out;

@@ -202,7 +202,8 @@ std::optional<kit::Bytes> copied(std::optional<std::span<const std::uint8_t>> te
 
 TEST(JapaneseTextTables, TextsOfATable) {
   EXPECT_EQ(copied(text_at(bytes({0xF0, 0x41, 0x00}), 0, kEnglishLead)), bytes({0xF0, 0x41, 0x00}));
-  EXPECT_EQ(copied(text_at(bytes({0xF8, 0x41, 0x00}), 0, kJapaneseLead)), bytes({0xF8, 0x41, 0x00}));
+  EXPECT_EQ(copied(text_at(bytes({0xF8, 0x41, 0x00}), 0, kJapaneseLead)),
+            bytes({0xF8, 0x41, 0x00}));
   // A two-byte character or a control sequence takes the 0 inside it along.
   EXPECT_EQ(copied(text_at(bytes({0xF8, 0x00, 0x41, 0x00}), 0, kJapaneseLead)),
             bytes({0xF8, 0x00, 0x41, 0x00}));
@@ -237,7 +238,8 @@ TEST(JapaneseTextTables, TextsOfAllOffsetsAreEachOffsetsText) {
       b = alphabet[(seed >> 16) % std::size(alphabet)];
     }
     std::vector<std::uint16_t> offsets;
-    for (std::size_t k = 0; k <= table.size() + 1; k++) offsets.push_back(static_cast<std::uint16_t>(k));
+    for (std::size_t k = 0; k <= table.size() + 1; k++)
+      offsets.push_back(static_cast<std::uint16_t>(k));
     std::reverse(offsets.begin() + static_cast<std::ptrdiff_t>(offsets.size() / 2), offsets.end());
     for (const std::uint8_t lead : {kEnglishLead, kJapaneseLead}) {
       const auto texts = texts_at(table, offsets, lead);

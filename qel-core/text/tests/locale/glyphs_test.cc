@@ -17,14 +17,14 @@ TEST(Glyphs, TheBuiltInFilesAddFiftyTwoLetters) {
   EXPECT_EQ(added.wide, (std::set<std::uint16_t>{0xFF23, 0xFF24, 0xFF25}));
   const std::pair<char32_t, std::uint16_t> codes[] = {
       {U'ö', 0xFF20}, {U';', 0xFF21}, {U'—', 0xFF23}, {U'\uFB4F', 0xFF25}, {U'á', 0xFF26},
-      {U'ç', 0xFF31}, {U'Á', 0xFF32}, {U'Ç', 0xFF3D}, {U'è', 0xFF3E}, {U'Ü', 0xFF4B},
-      {U'ì', 0xFF4C}, {U'Ò', 0xFF4F}, {U'ñ', 0xFF50}, {U'¡', 0xFF52}, {U'¿', 0xFF53}};
+      {U'ç', 0xFF31}, {U'Á', 0xFF32}, {U'Ç', 0xFF3D}, {U'è', 0xFF3E},      {U'Ü', 0xFF4B},
+      {U'ì', 0xFF4C}, {U'Ò', 0xFF4F}, {U'ñ', 0xFF50}, {U'¡', 0xFF52},      {U'¿', 0xFF53}};
   for (const auto& [character, code] : codes) EXPECT_EQ(added.codes.at(character), code);
   const Glyph& a = (*merged)[0xFF32 - 0xFF20];
   EXPECT_EQ(a.base, 0x20);
   EXPECT_EQ(a.drop, (1u << 2) | (1u << 4));
-  EXPECT_EQ(a.accent[0], 0x1000);  // "...#."
-  EXPECT_EQ(a.accent[1], 0x2000);  // "..#.."
+  EXPECT_EQ(a.accent[0], 0x1000);               // "...#."
+  EXPECT_EQ(a.accent[1], 0x2000);               // "..#.."
   const Glyph& i = (*merged)[0xFF2C - 0xFF20];  // í
   EXPECT_EQ(i.clear, 0b111);
   EXPECT_TRUE((*merged)[0xFF53 - 0xFF20].turn);
@@ -62,7 +62,8 @@ TEST(Glyphs, EveryMessageNamesTheFileAndLine) {
       {"accent a 1", "glyphs.txt:1: \"1\" is not <row>=<columns>"},
       {"accent a 11=#", "glyphs.txt:1: row \"11\" is not 0-10"},
       {"accent a x=#", "glyphs.txt:1: row \"x\" is not 0-10"},
-      {"accent a 1=#############", "glyphs.txt:1: \"#############\" is not up to 12 columns of # and ."},
+      {"accent a 1=#############",
+       "glyphs.txt:1: \"#############\" is not up to 12 columns of # and ."},
       {"accent a 1=#o", "glyphs.txt:1: \"#o\" is not up to 12 columns of # and ."},
       {"ab a none", "glyphs.txt:1: \"ab\" is not one character"},
       {"é é none", "glyphs.txt:1: the base is not a narrow glyph of the font"},
@@ -115,12 +116,13 @@ TEST(Glyphs, MergingKeepsFirstCodesAndRefusesDifferences) {
 
 TEST(Glyphs, ComposingDropsTurnsClearsAndDrawsTheAccent) {
   GlyphRows base{};
-  for (std::size_t r = 0; r < locale::kGlyphRows; r++) base[r] = static_cast<std::uint16_t>(0x10 * (r + 1));
+  for (std::size_t r = 0; r < locale::kGlyphRows; r++)
+    base[r] = static_cast<std::uint16_t>(0x10 * (r + 1));
   Glyph dropped;
   dropped.drop = (1u << 2) | (1u << 4);
   const GlyphRows out = locale::compose(base, dropped);
-  const GlyphRows wanted{0, 0, base[0], base[1], base[3], base[5], base[6],
-                         base[7], base[8], base[9], base[10]};
+  const GlyphRows wanted{0,       0,       base[0], base[1], base[3], base[5],
+                         base[6], base[7], base[8], base[9], base[10]};
   EXPECT_EQ(out, wanted);
 
   // "!": a bar in column 5 on rows 1 to 6, a dot on row 8; turned, a dot above a bar.

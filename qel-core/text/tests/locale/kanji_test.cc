@@ -16,7 +16,8 @@ using qel_testkit::game_memory::ModuleMemory;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kFontBase = 0x1FC66000;
-constexpr const char* kNoFont = "this file has no Kanji font where a PS1 BIOS keeps it (offset 0x66000): ";
+constexpr const char* kNoFont =
+    "this file has no Kanji font where a PS1 BIOS keeps it (offset 0x66000): ";
 
 std::vector<std::uint16_t> title_letters() {
   std::vector<std::uint16_t> codes;
@@ -59,16 +60,41 @@ TEST(Kanji, ImagesAreCheckedInOrder) {
 }
 
 TEST(Kanji, GlyphIndexesFollowTheRowsAndRuns) {
-  const std::pair<std::uint16_t, std::optional<std::uint16_t>> cases[] = {
-      {0x8140, 0},     {0x819E, 93},   {0x819F, 94},   {0x81AC, 107},  {0x81AD, std::nullopt},
-      {0x81B8, 108},   {0x81FC, 146},  {0x824F, 147},  {0x8258, 156},  {0x8260, 157},
-      {0x8281, 183},   {0x829A, 208},  {0x8480, 474},  {0x8491, 491},  {0x8496, std::nullopt},  {0x849F, 492},
-      {0x84BE, 523},   {0x84BF, std::nullopt},         {0x889F, 524},  {0x88FC, 617},
-      {0x8940, 618},   {0x9872, 3488}, {0x9873, std::nullopt},         {0x8240, std::nullopt},
-      {0x857F, std::nullopt},          {0x8540, std::nullopt},         {0x817F, std::nullopt},
-      {0xA040, std::nullopt},          {0x80FF, std::nullopt},         {0x813F, std::nullopt},
-      {0x81FD, std::nullopt},          {0x989F, std::nullopt},         {0x0041, std::nullopt}};
-  for (const auto& [code, index] : cases) EXPECT_EQ(bios::glyph_index(code), index) << std::hex << code;
+  const std::pair<std::uint16_t, std::optional<std::uint16_t>> cases[] = {{0x8140, 0},
+                                                                          {0x819E, 93},
+                                                                          {0x819F, 94},
+                                                                          {0x81AC, 107},
+                                                                          {0x81AD, std::nullopt},
+                                                                          {0x81B8, 108},
+                                                                          {0x81FC, 146},
+                                                                          {0x824F, 147},
+                                                                          {0x8258, 156},
+                                                                          {0x8260, 157},
+                                                                          {0x8281, 183},
+                                                                          {0x829A, 208},
+                                                                          {0x8480, 474},
+                                                                          {0x8491, 491},
+                                                                          {0x8496, std::nullopt},
+                                                                          {0x849F, 492},
+                                                                          {0x84BE, 523},
+                                                                          {0x84BF, std::nullopt},
+                                                                          {0x889F, 524},
+                                                                          {0x88FC, 617},
+                                                                          {0x8940, 618},
+                                                                          {0x9872, 3488},
+                                                                          {0x9873, std::nullopt},
+                                                                          {0x8240, std::nullopt},
+                                                                          {0x857F, std::nullopt},
+                                                                          {0x8540, std::nullopt},
+                                                                          {0x817F, std::nullopt},
+                                                                          {0xA040, std::nullopt},
+                                                                          {0x80FF, std::nullopt},
+                                                                          {0x813F, std::nullopt},
+                                                                          {0x81FD, std::nullopt},
+                                                                          {0x989F, std::nullopt},
+                                                                          {0x0041, std::nullopt}};
+  for (const auto& [code, index] : cases)
+    EXPECT_EQ(bios::glyph_index(code), index) << std::hex << code;
 }
 
 TEST(Kanji, TheSubstituteDrawsOnlySaveTitleCharacters) {

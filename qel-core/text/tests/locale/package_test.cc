@@ -1,11 +1,11 @@
 #include "qel_core/text/locale/package.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/game_memory/refusing_memory.h"
@@ -19,7 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t kBase = 0x20000000;
 
 std::uint32_t u32(const Bytes& bytes, std::size_t at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 std::uint64_t u64(const Bytes& bytes, std::size_t at) {
   return u32(bytes, at) | std::uint64_t{u32(bytes, at + 4)} << 32;
@@ -46,7 +47,8 @@ struct Synthetic {
 
   Synthetic() {
     tables[0].glyphs = "accent dia 1=.#.#.\nö o dia\n— - dia wide\n";
-    tables[2].glyphs = "accent grave 0=.#... 1=..#..\naccent dia 1=.#.#.\nè e grave\nö o dia\nà a grave\n";
+    tables[2].glyphs =
+        "accent grave 0=.#... 1=..#..\naccent dia 1=.#.#.\nè e grave\nö o dia\nà a grave\n";
     for (auto& files : tables) {
       for (const std::string_view name : locale::kTableFiles) files.tables.emplace_back(name, "");
     }
@@ -77,7 +79,8 @@ std::optional<std::size_t> lookup(const Bytes& package, std::uint32_t table, std
 
 std::string text_at(const Bytes& package, std::uint32_t address) {
   std::string out;
-  for (std::size_t at = address - kBase; package.at(at) != 0; at++) out += static_cast<char>(package[at]);
+  for (std::size_t at = address - kBase; package.at(at) != 0; at++)
+    out += static_cast<char>(package[at]);
   return out;
 }
 
@@ -86,7 +89,8 @@ std::string sha256sum(const Bytes& bytes) {
                             ("qel_package_" + std::to_string(::getpid()) + ".bin"))
                                .string();
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   std::string out;
   if (FILE* pipe = ::popen(("sha256sum " + path).c_str(), "r")) {
     char line[128] = {};
@@ -125,14 +129,17 @@ TEST(Package, SyntheticTablesAreLaidOutForTheGame) {
   const std::size_t entries = 4 + 3;
   const std::uint32_t texts = kBase + static_cast<std::uint32_t>(tables + 16 * entries);
   // Language records in number order; empty tables point where the next table starts.
-  const std::uint32_t expected[5][4] = {
-      {kBase + static_cast<std::uint32_t>(tables), 3, kBase + static_cast<std::uint32_t>(tables + 48), 1},
-      {kBase + static_cast<std::uint32_t>(tables + 64), 0, kBase + static_cast<std::uint32_t>(tables + 64), 0},
-      {kBase + static_cast<std::uint32_t>(tables + 64), 1, kBase + static_cast<std::uint32_t>(tables + 80), 2},
-      {texts, 0, texts, 0},
-      {texts, 0, texts, 0}};
+  const std::uint32_t expected[5][4] = {{kBase + static_cast<std::uint32_t>(tables), 3,
+                                         kBase + static_cast<std::uint32_t>(tables + 48), 1},
+                                        {kBase + static_cast<std::uint32_t>(tables + 64), 0,
+                                         kBase + static_cast<std::uint32_t>(tables + 64), 0},
+                                        {kBase + static_cast<std::uint32_t>(tables + 64), 1,
+                                         kBase + static_cast<std::uint32_t>(tables + 80), 2},
+                                        {texts, 0, texts, 0},
+                                        {texts, 0, texts, 0}};
   for (std::size_t k = 0; k < 5; k++) {
-    for (std::size_t f = 0; f < 4; f++) EXPECT_EQ(u32(p, 32 + 16 * k + 4 * f), expected[k][f]) << k << f;
+    for (std::size_t f = 0; f < 4; f++)
+      EXPECT_EQ(u32(p, 32 + 16 * k + 4 * f), expected[k][f]) << k << f;
   }
   // Tables ascend; texts follow back to back in record order.
   std::uint32_t next_text = texts;
@@ -258,7 +265,8 @@ TEST(Package, ActivateSetsTheLanguageAndTheGamesThreshold) {
     memory.put_u32(locale::kTextFontTwoByteThreshold, c.threshold_before);
     // Before the game has its font only the language word is written.
     ASSERT_TRUE(locale::activate(memory.memory(), c.language));
-    EXPECT_EQ(*memory.memory().read_u32(locale::kActiveLanguage), static_cast<std::uint32_t>(c.language));
+    EXPECT_EQ(*memory.memory().read_u32(locale::kActiveLanguage),
+              static_cast<std::uint32_t>(c.language));
     EXPECT_EQ(*memory.memory().read_u32(locale::kTextFontTwoByteThreshold), c.threshold_before);
     memory.put_u32(locale::kTextFont, kFont);
     ASSERT_TRUE(locale::activate(memory.memory(), c.language));

@@ -26,15 +26,15 @@ std::string key_line(const char* where, const std::string& hash, const char* tra
 TEST(Translations, LinesGivePlainAndPlaceKeys) {
   const std::string text = key_line("md001-0001", kKey, "Yes  {n}no") + "\r\n" + "   \n" +
                            key_line("", kOther, "x") + "\n" +
-                           key_line("f001-0002", std::string(kKey) + "@" + kOther, "There") +
-                           "\n" + "s000-0000 1111111111111111\n";
+                           key_line("f001-0002", std::string(kKey) + "@" + kOther, "There") + "\n" +
+                           "s000-0000 1111111111111111\n";
   const auto read_back = read(text);
   ASSERT_TRUE(read_back) << read_back.error();
   ASSERT_EQ(read_back->texts.size(), 3u);
   ASSERT_EQ(read_back->entries.size(), 1u);
   const auto& yes = read_back->texts.at(0x0123456789ABCDEF);
-  EXPECT_EQ(yes.bytes, (std::vector<std::uint8_t>{0x38, 0x41, 0x4F, 0x10, 0x10, 0x01, 0x4A,
-                                                  0x4B, 0}));
+  EXPECT_EQ(yes.bytes,
+            (std::vector<std::uint8_t>{0x38, 0x41, 0x4F, 0x10, 0x10, 0x01, 0x4A, 0x4B, 0}));
   EXPECT_EQ(yes.columns, 10u);
   EXPECT_EQ(yes.rows, 2u);
   // A line that begins with a space has an empty label.
@@ -51,7 +51,8 @@ TEST(Translations, FailuresNameTheFileAndLine) {
       {std::string("label\t") + kKey, "menus.txt:1: not `<where> <hash> <translation>`"},
       {"\n\nlabel " + std::string(kKey).substr(1) + " x",
        "menus.txt:3: \"123456789abcdef\" is not 16 hex digits"},
-      {"label " + std::string(kKey) + "0 x", "menus.txt:1: \"0123456789abcdef0\" is not 16 hex digits"},
+      {"label " + std::string(kKey) + "0 x",
+       "menus.txt:1: \"0123456789abcdef0\" is not 16 hex digits"},
       {"label 0123456789abcdeg x", "menus.txt:1: \"0123456789abcdeg\" is not 16 hex digits"},
       {"label " + std::string(kKey) + "@" + kOther + "@" + kOther + " x",
        "menus.txt:1: \"FEDCBA9876543210@FEDCBA9876543210\" is not 16 hex digits"},
@@ -107,11 +108,11 @@ TEST(Translations, TheCompactBinaryFormKeepsBothMapsInKeyOrder) {
   qel_disc::varint::Writer out;
   locale::write_binary(out, t);
   const std::vector<std::uint8_t> wanted = {
-      2,                                  // texts
-      2,   2, 0x20, 0, 251, 0x2C, 1, 1,   // key 2: two bytes, 300 columns, 1 row
-      253, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1,  // key 2^32
-      1,                                  // entries
-      7,   3, 0x21, 1, 0, 2, 2};
+      2,                                                // texts
+      2,   2, 0x20, 0, 251, 0x2C, 1, 1,                 // key 2: two bytes, 300 columns, 1 row
+      253, 0, 0,    0, 0,   1,    0, 0, 0, 1, 0, 0, 1,  // key 2^32
+      1,                                                // entries
+      7,   3, 0x21, 1, 0,   2,    2};
   EXPECT_EQ(out.out, wanted);
   qel_disc::varint::Reader in(out.out);
   EXPECT_EQ(locale::read_translations(in), t);
@@ -128,10 +129,14 @@ TEST(Translations, TheCompactBinaryFormKeepsBothMapsInKeyOrder) {
 
 TEST(Languages, CodesMatchExactly) {
   const std::pair<const char*, std::optional<locale::Language>> cases[] = {
-      {"en", locale::Language::English},       {"en-x-qm", locale::Language::Quillmark},
-      {"pt-BR", locale::Language::BrazilianPortuguese}, {"ja", locale::Language::Japanese},
-      {"EN", std::nullopt},                    {"pt-br", std::nullopt},
-      {"", std::nullopt},                      {"fr ", std::nullopt}};
+      {"en", locale::Language::English},
+      {"en-x-qm", locale::Language::Quillmark},
+      {"pt-BR", locale::Language::BrazilianPortuguese},
+      {"ja", locale::Language::Japanese},
+      {"EN", std::nullopt},
+      {"pt-br", std::nullopt},
+      {"", std::nullopt},
+      {"fr ", std::nullopt}};
   for (const auto& [code, language] : cases) EXPECT_EQ(locale::from_code(code), language) << code;
 }
 

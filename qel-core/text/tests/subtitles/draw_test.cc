@@ -54,7 +54,8 @@ struct Drawing {
     files.texts[6] = "1.4.1 " + japanese + "\n";
     files.japanese_font =
         "あ 10\nい 70\n漢 F801\n字 F941\nか F850\nさ 05\nし F701\nす FA00\nせ 0100\nそ F9FF\n";
-    files.glyphs[2] = "accent grave 0=.#...\nè e grave\n— - grave wide\naccent none\n¡ ! none turn\n";
+    files.glyphs[2] =
+        "accent grave 0=.#...\nè e grave\n— - grave wide\naccent none\n¡ ! none turn\n";
     auto built = subtitles::build(files.files());
     EXPECT_TRUE(built) << built.error();
     if (built) set = std::move(*built);
@@ -82,7 +83,8 @@ TEST(SubtitleDraw, AClosingRowBreakAddsAnEmptyRow) {
   const auto picture = d.draw();
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->height, 27u);
-  EXPECT_EQ(*picture, subtitles::picture(std::vector<GlyphRow>{{game_glyph('H'), game_glyph('i')}, {}}));
+  EXPECT_EQ(*picture,
+            subtitles::picture(std::vector<GlyphRow>{{game_glyph('H'), game_glyph('i')}, {}}));
 }
 
 TEST(SubtitleDraw, ComposesAddedLettersFromTheirBaseGlyphs) {
@@ -122,8 +124,8 @@ TEST(SubtitleDraw, GivesNoPictureForWhatTheFontCannotDraw) {
     EXPECT_EQ(d.draw(), std::nullopt) << c.text;
   }
   for (const std::string text : {"Hi{p}", "Hi{0F}", "Hi{wait 3}",
-                                 "\u00E9",   // no glyph and no addition: the encoding fails
-                                 "{FF10}",   // an added code below 0x20
+                                 "\u00E9",     // no glyph and no addition: the encoding fails
+                                 "{FF10}",     // an added code below 0x20
                                  "{FF23}"}) {  // past the three additions
     Drawing d(text);
     EXPECT_EQ(d.draw(), std::nullopt) << text;
@@ -135,9 +137,9 @@ TEST(SubtitleDraw, GivesNoPictureForWhatTheFontCannotDraw) {
 
 TEST(SubtitleDraw, WalksJapaneseTextThroughTheJapaneseFont) {
   Drawing d("Hi");
-  const std::vector<GlyphRow> rows{{japanese_glyph(0x10, 8), japanese_glyph(0x70, 12)},
-                                   {japanese_glyph(0xF801, 8), japanese_glyph(0xF941, 12),
-                                    japanese_glyph(0xF850, 12)}};
+  const std::vector<GlyphRow> rows{
+      {japanese_glyph(0x10, 8), japanese_glyph(0x70, 12)},
+      {japanese_glyph(0xF801, 8), japanese_glyph(0xF941, 12), japanese_glyph(0xF850, 12)}};
   EXPECT_EQ(d.draw(Language::Japanese), subtitles::picture(rows));
   // The game's own font plays no part.
   d.memory.put_u32(qel_core::locale::kTextFont, 0);

@@ -14,8 +14,8 @@ using subtitles::testing::SyntheticSet;
 constexpr std::uint32_t kMovieMode = 6;
 
 struct Shown {
-  SyntheticSet files = SyntheticSet::with_timings(
-      "1.3.1 271 319\n1.4.1 3 54\n1.4.2 65 86\n2.4.1 60 70\n");
+  SyntheticSet files =
+      SyntheticSet::with_timings("1.3.1 271 319\n1.4.1 3 54\n1.4.2 65 86\n2.4.1 60 70\n");
   subtitles::Subtitles set = *subtitles::build(files.files());
   ModuleMemory memory;
 
@@ -31,9 +31,8 @@ TEST(SubtitleLine, FollowsTheMovieFrame) {
     std::int32_t frame;
     std::optional<std::string> line;
   } cases[] = {
-      {2, std::nullopt},  {3, "1.4.1"},     {53, "1.4.1"}, {54, std::nullopt},
-      {64, std::nullopt}, {65, "1.4.2"},    {85, "1.4.2"}, {86, std::nullopt},
-      {-1, std::nullopt}, {-66, std::nullopt},
+      {2, std::nullopt}, {3, "1.4.1"},  {53, "1.4.1"},      {54, std::nullopt}, {64, std::nullopt},
+      {65, "1.4.2"},     {85, "1.4.2"}, {86, std::nullopt}, {-1, std::nullopt}, {-66, std::nullopt},
   };
   for (const auto& c : cases) {
     subtitles::testing::put_mode_movie(s.memory, 4, c.frame);
@@ -72,7 +71,8 @@ TEST(SubtitleLine, IsNothingOutsideTheMovieDirectoryOrModes) {
   }
   subtitles::testing::put_mode_movie(s.memory, 4, 65);
   EXPECT_EQ(s.at(kMovieMode), "1.4.2");
-  for (const std::optional<std::uint32_t> mode : {std::optional<std::uint32_t>{}, {0u}, {2u}, {3u}, {5u}}) {
+  for (const std::optional<std::uint32_t> mode :
+       {std::optional<std::uint32_t>{}, {0u}, {2u}, {3u}, {5u}}) {
     EXPECT_EQ(s.at(mode), std::nullopt) << mode.value_or(99);
   }
 }

@@ -1,12 +1,12 @@
 // The outline cross-checked with ImageMagick: dilating the text mask by the 3 x 3 square and
 // taking the text away leaves exactly the outline pixels.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "qel_core/text/subtitles/picture.h"
 #include "synthetic.h"
@@ -19,7 +19,8 @@ namespace testing = subtitles::testing;
 using qel_core::locale::Language;
 using subtitles::Picture;
 
-std::vector<std::uint8_t> mask_of(const Picture& picture, const std::array<std::uint8_t, 4>& colour) {
+std::vector<std::uint8_t> mask_of(const Picture& picture,
+                                  const std::array<std::uint8_t, 4>& colour) {
   std::vector<std::uint8_t> mask(std::size_t{picture.width} * picture.height);
   for (std::uint32_t y = 0; y < picture.height; y++) {
     for (std::uint32_t x = 0; x < picture.width; x++) {
@@ -39,7 +40,8 @@ std::vector<std::uint8_t> dilated(const std::vector<std::uint8_t>& mask, std::ui
   {
     std::ofstream file(in, std::ios::binary);
     file << "P5\n" << width << " " << height << "\n255\n";
-    file.write(reinterpret_cast<const char*>(mask.data()), static_cast<std::streamsize>(mask.size()));
+    file.write(reinterpret_cast<const char*>(mask.data()),
+               static_cast<std::streamsize>(mask.size()));
   }
   const std::string command = std::string(QEL_IMAGEMAGICK_CONVERT) + " '" + in.string() +
                               "' -morphology Dilate Square:1 '" + out.string() + "'";
@@ -67,7 +69,8 @@ void expect_outline_is_dilation(const Picture& picture) {
   std::size_t outlined = 0;
   for (std::size_t k = 0; k < text.size(); k++) {
     const bool wanted = grown[k] == 255 && text[k] == 0;
-    EXPECT_EQ(outline[k] == 255, wanted) << "pixel " << k % picture.width << "," << k / picture.width;
+    EXPECT_EQ(outline[k] == 255, wanted)
+        << "pixel " << k % picture.width << "," << k / picture.width;
     outlined += wanted;
   }
   EXPECT_GT(outlined, 0u);

@@ -1,6 +1,7 @@
+#include "qel_core/text/subtitles/picture.h"
+
 #include <gtest/gtest.h>
 
-#include "qel_core/text/subtitles/picture.h"
 #include "synthetic.h"
 
 namespace picture_test {
@@ -30,8 +31,8 @@ struct Box {
 void expect_text_in(const Picture& picture, std::initializer_list<Box> boxes) {
   for (std::uint32_t y = 0; y < picture.height; y++) {
     for (std::uint32_t x = 0; x < picture.width; x++) {
-      const bool inside = std::any_of(boxes.begin(), boxes.end(),
-                                      [&](const Box& b) { return b.holds(x, y); });
+      const bool inside =
+          std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) { return b.holds(x, y); });
       EXPECT_EQ(is(picture, x, y, subtitles::kText), inside) << x << "," << y;
     }
   }
@@ -104,7 +105,7 @@ TEST(SubtitlePicture, ALonePixelGetsEightOutlinePixelsInTheExactColours) {
   for (std::uint32_t y = 0; y < picture.height; y++) {
     for (std::uint32_t x = 0; x < picture.width; x++) {
       const std::uint32_t dx = x > cx ? x - cx : cx - x, dy = y > cy ? y - cy : cy - y;
-      const auto& wanted = dx == 0 && dy == 0  ? subtitles::kText
+      const auto& wanted = dx == 0 && dy == 0   ? subtitles::kText
                            : dx <= 1 && dy <= 1 ? subtitles::kOutline
                                                 : subtitles::kGround;
       EXPECT_TRUE(is(picture, x, y, wanted)) << x << "," << y;
@@ -129,8 +130,9 @@ TEST(SubtitleTurn, TurnsAGlyphUpsideDownWithinItsInkBox) {
   for (std::size_t r = 2; r <= 7; r++) wanted[r] = 0x1000;
   wanted[8] = 0x0800;
   EXPECT_EQ(subtitles::turned(rows), wanted);
-  EXPECT_EQ(subtitles::turned(wanted), (qel_core::locale::GlyphRows{0, 0, 0x1000, 0x0800, 0x0800,
-                                                                    0x0800, 0x0800, 0x0800, 0x0800}));
+  EXPECT_EQ(
+      subtitles::turned(wanted),
+      (qel_core::locale::GlyphRows{0, 0, 0x1000, 0x0800, 0x0800, 0x0800, 0x0800, 0x0800, 0x0800}));
   const qel_core::locale::GlyphRows undrawn{0, 0, 0x000F};
   EXPECT_EQ(subtitles::turned(undrawn), undrawn) << "no ink in the drawn columns";
 }

@@ -52,15 +52,14 @@ constexpr std::uint32_t kFieldPlayerRoutine = 0x800A7120;
 constexpr std::uint32_t kFieldMovieRequested = game_globals::field_movie_requested;
 constexpr std::uint32_t kFieldMovieFrame = game_globals::field_movie_frame;
 
-void put_directory(GameMemory& memory, std::uint16_t file, std::int32_t group,
-                   std::int32_t index) {
+void put_directory(GameMemory& memory, std::uint16_t file, std::int32_t group, std::int32_t index) {
   (void)memory.write_u16(kMovieFile, file);
   (void)memory.write_u32(kMovieSavedDirectory, static_cast<std::uint32_t>(group));
   (void)memory.write_u32(kMovieSavedIndex, static_cast<std::uint32_t>(index));
 }
 
-void put_font(GameMemory& memory, std::uint32_t address,
-              const std::array<std::uint16_t, 8>& header, std::uint16_t last_code, bool japanese) {
+void put_font(GameMemory& memory, std::uint32_t address, const std::array<std::uint16_t, 8>& header,
+              std::uint16_t last_code, bool japanese) {
   std::vector<std::uint8_t> bytes(16);
   for (std::size_t k = 0; k < header.size(); k++) {
     bytes[2 * k] = static_cast<std::uint8_t>(header[k]);
@@ -83,8 +82,8 @@ void put_font(GameMemory& memory, std::uint32_t address,
 
 }  // namespace
 
-void put_mode_movie(GameMemory& memory, std::uint16_t file, std::int32_t frame,
-                    std::int32_t group, std::int32_t index) {
+void put_mode_movie(GameMemory& memory, std::uint16_t file, std::int32_t frame, std::int32_t group,
+                    std::int32_t index) {
   (void)memory.write_u8(kMoviePlayerState, 1);
   (void)memory.write_u32(kMovieFrameCallback, kModePlayerRoutine);
   (void)memory.write_u32(kMovieShownFrame, static_cast<std::uint32_t>(frame));
@@ -111,8 +110,8 @@ std::array<std::uint8_t, kGlyphBytes> glyph_rows(std::uint16_t code, bool japane
 }
 
 void put_game_font(GameMemory& memory) {
-  put_font(memory, kGameFont, {0, 16, kGameThreshold, 0, 0, 0, kFirstCode, 0},
-           kGameThreshold - 1, false);
+  put_font(memory, kGameFont, {0, 16, kGameThreshold, 0, 0, 0, kFirstCode, 0}, kGameThreshold - 1,
+           false);
   (void)memory.write_u32(locale::kTextFont, kGameFont);
 }
 
@@ -128,7 +127,8 @@ void put_japanese_font(GameMemory& memory) {
 bool is(const Picture& picture, std::uint32_t x, std::uint32_t y,
         const std::array<std::uint8_t, 4>& colour) {
   const std::size_t at = 4 * (std::size_t{y} * picture.width + x);
-  return std::equal(colour.begin(), colour.end(), picture.rgba.begin() + static_cast<std::ptrdiff_t>(at));
+  return std::equal(colour.begin(), colour.end(),
+                    picture.rgba.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 }  // namespace qel_core::subtitles::testing

@@ -18,15 +18,13 @@ std::string refusal(const SyntheticSet& set) {
 constexpr const char* kTwoLines = "1.4.1 3 54\n1.4.2 65 86\n";
 
 TEST(SubtitleTimings, ReadNamesFramesAndTheOrderOfAMoviesLines) {
-  const SyntheticSet set =
-      SyntheticSet::with_timings("# timings\n\n1.3.1 271 319\r\n" + std::string(kTwoLines) +
-                                 "+2.+10.+1 +5 +6\n");
+  const SyntheticSet set = SyntheticSet::with_timings("# timings\n\n1.3.1 271 319\r\n" +
+                                                      std::string(kTwoLines) + "+2.+10.+1 +5 +6\n");
   const auto built = subtitles::build(set.files());
   ASSERT_TRUE(built) << built.error();
-  EXPECT_EQ(built->lines, (std::vector<Line>{{1, 3, 1, 271, 319},
-                                             {1, 4, 1, 3, 54},
-                                             {1, 4, 2, 65, 86},
-                                             {2, 10, 1, 5, 6}}));
+  EXPECT_EQ(built->lines,
+            (std::vector<Line>{
+                {1, 3, 1, 271, 319}, {1, 4, 1, 3, 54}, {1, 4, 2, 65, 86}, {2, 10, 1, 5, 6}}));
   EXPECT_EQ(built->lines[3].name(), "2.10.1");
 }
 
@@ -154,7 +152,8 @@ TEST(SubtitleGlyphs, AreTheMergedAdditionsAndTheirCodes) {
   const auto built = subtitles::build(set.files());
   ASSERT_TRUE(built) << built.error();
   ASSERT_EQ(built->glyphs.size(), 2u);
-  EXPECT_EQ(built->added.codes, (std::map<char32_t, std::uint16_t>{{U'è', 0xFF20}, {U'—', 0xFF21}}));
+  EXPECT_EQ(built->added.codes,
+            (std::map<char32_t, std::uint16_t>{{U'è', 0xFF20}, {U'—', 0xFF21}}));
   EXPECT_EQ(built->added.wide, (std::set<std::uint16_t>{0xFF21}));
   set.glyphs[2] = "accent\n";
   EXPECT_EQ(refusal(set), "fr: glyphs.txt:1: an accent needs a name");

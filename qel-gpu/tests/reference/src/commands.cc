@@ -37,7 +37,8 @@ Shader shader(const Fields& f, std::uint32_t page_x, std::uint32_t page_y, std::
   return s;
 }
 
-std::optional<Polygon> decode_polygon(std::span<const std::uint32_t> words, const DrawState& state) {
+std::optional<Polygon> decode_polygon(std::span<const std::uint32_t> words,
+                                      const DrawState& state) {
   if (words.empty() || (words[0] >> 29) != 1) return std::nullopt;
   const std::uint32_t command = words[0];
   Polygon p;
@@ -144,7 +145,8 @@ bool draw_tile(Image& vram, std::span<const std::uint32_t> words, const DrawStat
   if (words.size() < (size == 0 ? 3u : 2u)) return false;
   const std::int32_t sides[4] = {0, 1, 8, 16};
   const std::int32_t w = size == 0 ? static_cast<std::int32_t>(words[2] & 0x3FF) : sides[size];
-  const std::int32_t h = size == 0 ? static_cast<std::int32_t>((words[2] >> 16) & 0x1FF) : sides[size];
+  const std::int32_t h =
+      size == 0 ? static_cast<std::int32_t>((words[2] >> 16) & 0x1FF) : sides[size];
   Fields f;
   f.semi = (command >> 25) & 1;
   f.window = state.window;
@@ -153,10 +155,12 @@ bool draw_tile(Image& vram, std::span<const std::uint32_t> words, const DrawStat
                           (state.mode >> 7) & 3);
   const std::int32_t x = coordinate(words[1]), y = coordinate(words[1] >> 16);
   const ClipRect clip{std::max(x, drawing_area.left), std::max(y, drawing_area.top),
-                      std::min(x + w - 1, drawing_area.right), std::min(y + h - 1, drawing_area.bottom)};
+                      std::min(x + w - 1, drawing_area.right),
+                      std::min(y + h - 1, drawing_area.bottom)};
   if (!clip.empty()) {
     fill_sprite(vram, clip, s,
-                Sprite{static_cast<std::int32_t>(command & 0xFF), static_cast<std::int32_t>((command >> 8) & 0xFF),
+                Sprite{static_cast<std::int32_t>(command & 0xFF),
+                       static_cast<std::int32_t>((command >> 8) & 0xFF),
                        static_cast<std::int32_t>((command >> 16) & 0xFF), x, y, 0, 0, 1, 1});
   }
   return true;
@@ -165,7 +169,8 @@ bool draw_tile(Image& vram, std::span<const std::uint32_t> words, const DrawStat
 bool draw_packet(Image& vram, std::span<const std::uint32_t> words, DrawState& state,
                  const ClipRect& drawing_area) {
   if (!words.empty() && (words[0] >> 29) == 2) return draw_lines(vram, words, state, drawing_area);
-  if (state.tiles && !words.empty() && (words[0] >> 29) == 3) return draw_tile(vram, words, state, drawing_area);
+  if (state.tiles && !words.empty() && (words[0] >> 29) == 3)
+    return draw_tile(vram, words, state, drawing_area);
   if (!words.empty() && (words[0] >> 29) == 1) {
     const auto polygon = decode_polygon(words, state);
     if (!polygon) return false;

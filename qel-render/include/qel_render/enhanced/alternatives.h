@@ -12,13 +12,14 @@
 namespace qel_render::enhanced {
 
 // The record a primitive is to be replaced by, or none.
-using SelectAlternative = std::function<const qel_gpu::trace::SpriteFacing*(const qel_gpu::trace::Primitive&)>;
+using SelectAlternative =
+    std::function<const qel_gpu::trace::SpriteFacing*(const qel_gpu::trace::Primitive&)>;
 // Applied to each part's copy of the sprite's primitive.
 using AdjustPart = std::function<void(qel_gpu::trace::Primitive&)>;
 
 // Rebuilds the list: a primitive whose record was already substituted in this call is dropped.
-void substitute_alternatives(std::vector<qel_gpu::trace::TraceOp>& ops, const SelectAlternative& select,
-                             const AdjustPart& adjust);
+void substitute_alternatives(std::vector<qel_gpu::trace::TraceOp>& ops,
+                             const SelectAlternative& select, const AdjustPart& adjust);
 
 // One part as a quad: the template copied and adjusted, then the part's corners, colour,
 // flags, CLUT, texture page and projection written over it.

@@ -109,13 +109,11 @@ class Builder {
   static constexpr std::uint64_t kRowBudget = 65'536;
 
   // Empty vectors; `create` finds the scene offset of the ops itself.
-  static Builder create(const RenderOptions& options,
-                        std::span<const qel_gpu::trace::TraceOp> ops);
+  static Builder create(const RenderOptions& options, std::span<const qel_gpu::trace::TraceOp> ops);
   static Builder new_in(const RenderOptions& options, std::span<const qel_gpu::trace::TraceOp> ops,
                         std::optional<ScreenOffset> scene_offset);
   // The vectors taken out of the buffers and emptied.
-  static Builder reusing(const RenderOptions& options,
-                         std::span<const qel_gpu::trace::TraceOp> ops,
+  static Builder reusing(const RenderOptions& options, std::span<const qel_gpu::trace::TraceOp> ops,
                          std::optional<ScreenOffset> scene_offset, BuilderBuffers& buffers);
   // Ends the pass: the three vectors, with their contents, go back to the buffers.
   void store(BuilderBuffers& buffers) &&;

@@ -63,8 +63,7 @@ using OuterVertex = std::function<Vertex(const Vertex&, bool right)>;
 // For every edge in order whose two vertices have u within 0.01 of the left and then of the
 // right texel coordinate, the strip between the edge and its outer copies.
 void push_sides(std::vector<Vertex>& out, std::span<const Vertex> corners,
-                std::span<const Edge> edges, float left_u, float right_u,
-                const OuterVertex& outer);
+                std::span<const Edge> edges, float left_u, float right_u, const OuterVertex& outer);
 
 // Strips `side` texels wide beyond the captured screen's left and right edges, for a triangle
 // (3 corners) or quad (4) whose texels lie in the capture.

@@ -113,9 +113,10 @@ using CopySources = std::variant<PictureCopySources, FrameCopySources>;
 // source (or, for an area covering a display, at its destination) and the capture is at the
 // target's scale, its picture goes to the scaled destination, sides included when asked.
 // True when the capture took the copy, even when nothing was left to copy once clipped.
-bool copy_capture(qel_gfx::CommandEncoder& encoder, const EncodeTargets& target, const Capture& capture,
-                  std::array<std::uint16_t, 2> src, std::array<std::uint16_t, 2> dst,
-                  std::array<std::uint16_t, 2> size, bool with_sides);
+bool copy_capture(qel_gfx::CommandEncoder& encoder, const EncodeTargets& target,
+                  const Capture& capture, std::array<std::uint16_t, 2> src,
+                  std::array<std::uint16_t, 2> dst, std::array<std::uint16_t, 2> size,
+                  bool with_sides);
 
 // Records the commands in order: each run of draws as one render pass "trace draw" that loads
 // and stores the targets, uploads (when an upload buffer is given) into the native VRAM

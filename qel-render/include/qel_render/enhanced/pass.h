@@ -13,12 +13,12 @@ namespace qel_render::enhanced {
 // 304 bytes in std140 layout (the same offsets as the WebGPU model's uniform rules). Zero
 // except for what the pass uses; the headset fields stay zero outside a diorama pass.
 struct PassUniform {
-  std::array<float, 2> origin{};  // VRAM position of the target's top-left pixel
-  std::array<float, 2> extent{};  // VRAM width and height the target covers
-  float scale = 0;                // target pixels per VRAM pixel
-  std::uint32_t options = 0;      // PASS_* bits
-  float capture_scale = 0;        // target pixels per VRAM pixel of the capture picture
-  std::uint32_t capture_side = 0;  // VRAM pixels kept on each side of the captured screen
+  std::array<float, 2> origin{};           // VRAM position of the target's top-left pixel
+  std::array<float, 2> extent{};           // VRAM width and height the target covers
+  float scale = 0;                         // target pixels per VRAM pixel
+  std::uint32_t options = 0;               // PASS_* bits
+  float capture_scale = 0;                 // target pixels per VRAM pixel of the capture picture
+  std::uint32_t capture_side = 0;          // VRAM pixels kept on each side of the captured screen
   std::array<std::uint32_t, 4> capture{};  // its VRAM x, y, width, height; width 0 for none
   std::array<float, 16> world_to_clip{};   // column-major
   std::array<float, 16> table_to_clip{};

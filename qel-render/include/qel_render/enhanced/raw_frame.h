@@ -25,11 +25,11 @@ struct RawFrame {
   std::vector<qel_gpu::trace::TraceOp> ops;
   // What it drew that still holds its drawing.
   std::vector<qel_gpu::trace::VramRect> regions;
-  std::vector<Capture> captures;     // the previous captures then
-  std::vector<RecordedFill> fills;  // the fills that opened the frame logs then
+  std::vector<Capture> captures;               // the previous captures then
+  std::vector<RecordedFill> fills;             // the fills that opened the frame logs then
   std::shared_ptr<const VramSnapshot> before;  // native VRAM as the frame found it
   std::shared_ptr<const VramSnapshot> after;   // and as it left it
-  float sky = 0;  // the scene's sky depth then
+  float sky = 0;                               // the scene's sky depth then
   RenderOptions options;
   bool seal = false;
   bool additive_model_depth = false;

@@ -31,9 +31,9 @@ class VramSnapshot {
   // differs is overwritten in place when nobody else holds the snapshot or the band;
   // otherwise the snapshot is first replaced by a copy (its other holders keep the old one)
   // and the band by a new block.
-  static std::shared_ptr<const VramSnapshot> update(std::shared_ptr<VramSnapshot>& snapshot,
-                                                    std::uint64_t& dirty,
-                                                    std::span<const std::uint16_t, kVramWords> native);
+  static std::shared_ptr<const VramSnapshot> update(
+      std::shared_ptr<VramSnapshot>& snapshot, std::uint64_t& dirty,
+      std::span<const std::uint16_t, kVramWords> native);
 
   // The rectangle's words row by row, width x height of them; words outside VRAM read as 0.
   std::vector<std::uint16_t> rect(const qel_gpu::trace::VramRect& rect) const;

@@ -21,7 +21,19 @@ enum class Direction : std::uint8_t { Up = 0, Down = 1, Left = 2, Right = 3 };
 // payload the kind carries.
 struct Icon {
   enum Kind : std::uint8_t {
-    None = 0, Arrow, Cross, Circle, Triangle, Box, Plus, Minus, Pause, Gear, Turn, Text, Labelled
+    None = 0,
+    Arrow,
+    Cross,
+    Circle,
+    Triangle,
+    Box,
+    Plus,
+    Minus,
+    Pause,
+    Gear,
+    Turn,
+    Text,
+    Labelled
   };
   // Labels nest no deeper than this through `labelled`: an inner icon already this deep loses
   // its own outermost label.

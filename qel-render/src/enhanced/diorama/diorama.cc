@@ -248,7 +248,10 @@ std::optional<float> Diorama::present(qel_gfx::Device& device, qel_gfx::Queue& q
   const bool made = size_targets(device, trace, eyes);
   const Mat4 room_from_table = table.room_from_table(anchor);
   // The same build seen by the same eyes from the same table: the pictures already hold it.
-  Drawn next{stats_.builds, {eyes.begin(), eyes.end()}, room_from_table, trace.scale,
+  Drawn next{stats_.builds,
+             {eyes.begin(), eyes.end()},
+             room_from_table,
+             trace.scale,
              trace.options.fidelity};
   if (made || drawn_ != next) {
     write_uniforms(encoder, trace, eyes, room_from_table);

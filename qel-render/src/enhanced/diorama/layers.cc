@@ -109,7 +109,8 @@ float Layers::place(const Vec3& n, std::span<const Vec3> points, float tolerance
   std::array<std::int32_t, 3> normal_key{};
   for (std::size_t k = 0; k < 3; ++k)
     normal_key[k] = saturated<std::int32_t>(std::round(512.0 * static_cast<double>(n[k])));
-  const std::int64_t bucket = saturated<std::int64_t>(std::floor(static_cast<double>(d / tolerance)));
+  const std::int64_t bucket =
+      saturated<std::int64_t>(std::floor(static_cast<double>(d / tolerance)));
   const std::uint32_t call = ++calls_;
 
   Point low{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};

@@ -194,8 +194,8 @@ SceneAnalysis SceneAnalysis::of(std::span<const TraceOp> ops, DisplayWindow wind
   }
   if (!depths.empty()) {
     std::sort(depths.begin(), depths.end());
-    result.depth = DepthRange{at_fraction(depths, 0.1f), at_fraction(depths, 0.5f),
-                              at_fraction(depths, 0.9f)};
+    result.depth =
+        DepthRange{at_fraction(depths, 0.1f), at_fraction(depths, 0.5f), at_fraction(depths, 0.9f)};
   }
   std::erase_if(subjects, [&](const Subject& s) {
     const float sw = s.box.width(), sh = s.box.height();

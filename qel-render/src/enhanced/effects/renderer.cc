@@ -38,8 +38,8 @@ constexpr std::size_t kMostCached = 64;
 
 qel_gfx::Texture make_target(qel_gfx::Device& device, const char* label, std::uint32_t w,
                              std::uint32_t h, TextureFormat format, std::uint32_t extra = 0) {
-  return device.create_texture({label, {std::max(w, 1u), std::max(h, 1u), 1}, format,
-                                kTargetUsage | extra});
+  return device.create_texture(
+      {label, {std::max(w, 1u), std::max(h, 1u), 1}, format, kTargetUsage | extra});
 }
 
 std::optional<qel_gfx::BlendState> blend_state(Blend blend) {
@@ -73,8 +73,8 @@ bool Effects::any() const {
 }
 
 Quality quality_row(std::uint32_t quality) {
-  static constexpr Quality kRows[] = {{0, 8, 16, 3}, {6, 12, 24, 4}, {10, 20, 40, 4},
-                                      {16, 32, 64, 4}};
+  static constexpr Quality kRows[] = {
+      {0, 8, 16, 3}, {6, 12, 24, 4}, {10, 20, 40, 4}, {16, 32, 64, 4}};
   return kRows[std::min<std::uint32_t>(quality, 3)];
 }
 
@@ -200,10 +200,9 @@ EffectsRenderer::EffectsRenderer(qel_gfx::Device& device, const qel_gfx::Adapter
       }()),
       params_buffer_(device.create_buffer(
           {"effects params", kParamsBytes, usage::kUniform | usage::kCopyDst})),
-      sampler_(device.create_sampler(
-          {qel_gfx::FilterMode::Linear, qel_gfx::FilterMode::Linear})),
-      dummy_(device.create_texture({"effects dummy", {1, 1, 1}, TextureFormat::Rgba8Unorm,
-                                    usage::kTextureBinding})),
+      sampler_(device.create_sampler({qel_gfx::FilterMode::Linear, qel_gfx::FilterMode::Linear})),
+      dummy_(device.create_texture(
+          {"effects dummy", {1, 1, 1}, TextureFormat::Rgba8Unorm, usage::kTextureBinding})),
       dummy_view_(dummy_.create_view()),
       shadow_pass_(device.create_buffer(
           {"shadow pass", sizeof(PassUniform), usage::kUniform | usage::kCopyDst})),
@@ -212,11 +211,11 @@ EffectsRenderer::EffectsRenderer(qel_gfx::Device& device, const qel_gfx::Adapter
                       ? TextureFormat::Rgba16Float
                       : TextureFormat::Rgba8Unorm) {
   const std::pair<std::string_view, std::span<const std::uint32_t>> spirv[] = {
-      {"vs_full", effects_vs_full},         {"fs_average", effects_fs_average},
-      {"fs_ao", effects_fs_ao},             {"fs_light", effects_fs_light},
-      {"fs_bright", effects_fs_bright},     {"fs_down", effects_fs_down},
-      {"fs_up", effects_fs_up},             {"fs_shafts", effects_fs_shafts},
-      {"fs_dof", effects_fs_dof},           {"fs_composite", effects_fs_composite}};
+      {"vs_full", effects_vs_full},     {"fs_average", effects_fs_average},
+      {"fs_ao", effects_fs_ao},         {"fs_light", effects_fs_light},
+      {"fs_bright", effects_fs_bright}, {"fs_down", effects_fs_down},
+      {"fs_up", effects_fs_up},         {"fs_shafts", effects_fs_shafts},
+      {"fs_dof", effects_fs_dof},       {"fs_composite", effects_fs_composite}};
   for (const auto& [entry, words] : spirv) {
     modules_.emplace_back(entry, device.create_shader_module(std::string(entry), words));
   }
@@ -256,9 +255,8 @@ void EffectsRenderer::targets(qel_gfx::Device& device, std::uint32_t width, std:
             {},
             dummy_view_};
   for (std::uint32_t i = 0; i < bloom_levels; i++) {
-    t.bloom.push_back(
-        make_target(device, "bloom", std::max(hw >> (i + 1), 1u), std::max(hh >> (i + 1), 1u),
-                    lit_format_));
+    t.bloom.push_back(make_target(device, "bloom", std::max(hw >> (i + 1), 1u),
+                                  std::max(hh >> (i + 1), 1u), lit_format_));
   }
   t.output_view = t.output.create_view();
   targets_ = std::move(t);
@@ -278,12 +276,16 @@ void EffectsRenderer::pass(qel_gfx::Device& device, qel_gfx::CommandEncoder& enc
   const auto key = std::tuple{name, target.format(), blend};
   auto pipeline = pipelines_.find(key);
   if (pipeline == pipelines_.end()) {
-    pipeline = pipelines_
-                   .emplace(key, device.create_render_pipeline(
-                                     {std::string(name), pipeline_layout_, modules_[0].second,
-                                      "vs_full", module->second, std::string(name),
-                                      {{target.format(), blend_state(blend)}}}))
-                   .first;
+    pipeline =
+        pipelines_
+            .emplace(key, device.create_render_pipeline({std::string(name),
+                                                         pipeline_layout_,
+                                                         modules_[0].second,
+                                                         "vs_full",
+                                                         module->second,
+                                                         std::string(name),
+                                                         {{target.format(), blend_state(blend)}}}))
+            .first;
   }
   const auto view_of = [&](const qel_gfx::Texture& t) {
     auto it = views_.find(t.state());
@@ -348,17 +350,17 @@ void EffectsRenderer::shadow_pass(qel_gfx::Device& device, qel_gfx::Queue& queue
   const std::vector<Vertex> owned(vertices.begin(), vertices.end());
   shadow_stream_.write(device, queue, bytes_of(owned));
 
-  qel_gfx::RenderPass p = encoder.begin_render_pass("sprite shadows", mask.create_view(),
-                                                    qel_gfx::Color{0, 0, 0, 0});
+  qel_gfx::RenderPass p =
+      encoder.begin_render_pass("sprite shadows", mask.create_view(), qel_gfx::Color{0, 0, 0, 0});
   if (!vertices.empty()) {
     const qel_gfx::Texture& vram = frame.replay_vram.texture;
     if (!shadow_group_ || std::get<0>(*shadow_group_).state() != vram.state() ||
         std::get<1>(*shadow_group_) != frame.group_version) {
-      const Capture& capture = frame.capture && frame.capture->picture ? *frame.capture
-                                                                       : core.capture;
-      shadow_group_.emplace(vram, frame.group_version,
-                            bind_group(device, core.pipelines.layout(), shadow_pass_, vram,
-                                       capture, std::nullopt));
+      const Capture& capture =
+          frame.capture && frame.capture->picture ? *frame.capture : core.capture;
+      shadow_group_.emplace(
+          vram, frame.group_version,
+          bind_group(device, core.pipelines.layout(), shadow_pass_, vram, capture, std::nullopt));
     }
     p.set_pipeline(core.pipelines.get(device, {Program::Shadow, 0, DepthMode::Off, Space::Vram}));
     p.set_bind_group(0, std::get<2>(*shadow_group_));

@@ -90,7 +90,8 @@ Bounds bounds_of(const Polygon& polygon) {
   return b;
 }
 
-std::optional<Decal> Decal::of(const Primitive& p, const std::optional<ScreenOffset>& scene_offset) {
+std::optional<Decal> Decal::of(const Primitive& p,
+                               const std::optional<ScreenOffset>& scene_offset) {
   if (p.shape != 1 || !p.textured || !p.semi || ((p.mode >> 5) & 3) != 2) return std::nullopt;
   if (p.class_of != qel_gpu::trace::Class::kScene || !p.projection) return std::nullopt;
   const std::optional<ScreenOffset> own = projection_offset(p);

@@ -102,8 +102,8 @@ struct Eye {
       const Vec& v = (*points)[k];
       if (board_feet) {
         const Vec& f = *board_feet;
-        q[k] = times(look.rows, f - look.eye) + axis * (v[0] - f[0]) +
-               up_eye * (raise + f[1] - v[1]);
+        q[k] =
+            times(look.rows, f - look.eye) + axis * (v[0] - f[0]) + up_eye * (raise + f[1] - v[1]);
       } else {
         q[k] = times(look.rows, v - look.eye);
       }
@@ -118,9 +118,8 @@ struct Eye {
     const float cx = ox + look.shift[0], cy = oy + look.shift[1];
     const auto onto = [&](const Vec& at) {
       const float z = std::isnan(look.near) ? at[2] : std::max(at[2], look.near);
-      return std::pair{std::array<float, 2>{at[0] * look.focal[0] / z + cx,
-                                            at[1] * look.focal[1] / z + cy},
-                       z};
+      return std::pair{
+          std::array<float, 2>{at[0] * look.focal[0] / z + cx, at[1] * look.focal[1] / z + cy}, z};
     };
     for (std::size_t k = 0; k < n; ++k) {
       const auto [screen, z] = onto(q[k]);
@@ -130,9 +129,8 @@ struct Eye {
     if (board_feet && p.anchor) {
       const Vec g = times(look.rows, *board_feet - look.eye);
       const float zf = std::max(g[2], look.near);
-      p.anchor = std::pair{std::array<float, 2>{cx + g[0] * look.focal[0] / zf,
-                                                cy + g[1] * look.focal[1] / zf},
-                           zf};
+      p.anchor = std::pair{
+          std::array<float, 2>{cx + g[0] * look.focal[0] / zf, cy + g[1] * look.focal[1] / zf}, zf};
     }
     return true;
   }
@@ -158,8 +156,8 @@ std::vector<float> plane_layers(std::span<const TraceOp> ops,
     if (normal[0] == 0 && normal[1] == 0 && normal[2] == 0) continue;
     // Facing the eye, which is the origin.
     if (dot(points[0], normal) > 0) normal = normal * -1.0f;
-    lifts[i] = layers.place(normal, std::span<const Vec>(points.data(), n), kTolerance, kStep,
-                            kCellSize);
+    lifts[i] =
+        layers.place(normal, std::span<const Vec>(points.data(), n), kTolerance, kStep, kCellSize);
   }
   return lifts;
 }

@@ -250,7 +250,7 @@ std::optional<std::array<float, 3>> view_point(const Primitive& primitive, std::
 }
 
 std::optional<std::array<std::array<float, 3>, 4>> view_points(const Primitive& primitive,
-                                                                std::size_t n) {
+                                                               std::size_t n) {
   std::array<std::array<float, 3>, 4> points{};
   for (std::size_t i = 0; i < n; ++i) {
     const auto point = view_point(primitive, i);

@@ -32,12 +32,20 @@ Pane make_pane(qel_gfx::Device& device) {
       {1, qel_gfx::stage::kFragment, qel_gfx::BindingKind::FloatTexture, 0}};
   qel_gfx::BindGroupLayout layout = device.create_bind_group_layout("frame pane", entries);
   const qel_gfx::BindGroupLayout groups[] = {layout};
-  const qel_gfx::PipelineLayout pipeline_layout = device.create_pipeline_layout("frame pane", groups);
-  const qel_gfx::ShaderModule vertex = device.create_shader_module("frame pane", frame_pane_vs_pane);
-  const qel_gfx::ShaderModule fragment = device.create_shader_module("frame pane", frame_pane_fs_pane);
-  qel_gfx::RenderPipeline pipeline = device.create_render_pipeline(
-      {"frame pane", pipeline_layout, vertex, "vs_pane", fragment, "fs_pane",
-       {{TextureFormat::Rgba8Unorm, std::nullopt}}});
+  const qel_gfx::PipelineLayout pipeline_layout =
+      device.create_pipeline_layout("frame pane", groups);
+  const qel_gfx::ShaderModule vertex =
+      device.create_shader_module("frame pane", frame_pane_vs_pane);
+  const qel_gfx::ShaderModule fragment =
+      device.create_shader_module("frame pane", frame_pane_fs_pane);
+  qel_gfx::RenderPipeline pipeline =
+      device.create_render_pipeline({"frame pane",
+                                     pipeline_layout,
+                                     vertex,
+                                     "vs_pane",
+                                     fragment,
+                                     "fs_pane",
+                                     {{TextureFormat::Rgba8Unorm, std::nullopt}}});
   qel_gfx::Texture picture = pane_picture(device, 1, 1);
   qel_gfx::TextureView view = picture.create_view();
   return Pane{std::move(pipeline), std::move(layout), std::nullopt, std::move(picture),
@@ -46,10 +54,12 @@ Pane make_pane(qel_gfx::Device& device) {
 
 }  // namespace
 
-qel_gfx::TextureView FrameRenderer::pane(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder) {
+qel_gfx::TextureView FrameRenderer::pane(qel_gfx::Device& device,
+                                         qel_gfx::CommandEncoder& encoder) {
   if (!pane_state) pane_state = make_pane(device);
   Pane& p = *pane_state;
-  const std::uint32_t w = std::max<std::uint32_t>(size[0], 1), h = std::max<std::uint32_t>(size[1], 1);
+  const std::uint32_t w = std::max<std::uint32_t>(size[0], 1),
+                      h = std::max<std::uint32_t>(size[1], 1);
   if (p.texture.size().width != w || p.texture.size().height != h) {
     p.texture = pane_picture(device, w, h);
     p.view = p.texture.create_view();
@@ -62,7 +72,8 @@ qel_gfx::TextureView FrameRenderer::pane(qel_gfx::Device& device, qel_gfx::Comma
     entries[1].view = aux.create_view();
     p.bind_group = device.create_bind_group("frame pane", p.layout, entries);
   }
-  qel_gfx::RenderPass pass = encoder.begin_render_pass("frame pane", p.view, qel_gfx::Color{0, 0, 0, 0});
+  qel_gfx::RenderPass pass =
+      encoder.begin_render_pass("frame pane", p.view, qel_gfx::Color{0, 0, 0, 0});
   pass.set_pipeline(p.pipeline);
   pass.set_bind_group(0, *p.bind_group);
   pass.draw(3, 1);

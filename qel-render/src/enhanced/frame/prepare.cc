@@ -92,7 +92,8 @@ FrameCopySources frame_copies(const FrameRenderer& f, const TraceRenderer& r) {
   sources.scratch = f.copy_scratch;
   sources.previous = r.captures;
   sources.feedback = std::pair{f.feedback, f.feedback_aux};
-  if (r.pictures) sources.pictures = ScaledPicture{r.pictures->colour, r.pictures->aux, {0, 0}, r.scale};
+  if (r.pictures)
+    sources.pictures = ScaledPicture{r.pictures->colour, r.pictures->aux, {0, 0}, r.scale};
   return sources;
 }
 
@@ -132,7 +133,8 @@ void FrameRenderer::resize(qel_gfx::Device& device, std::uint32_t w, std::uint32
   if (pane_state) pane_state->bind_group.reset();
   color = colour_texture(device, "frame", w, h);
   aux = colour_texture(device, "frame aux", w, h);
-  depth = texture(device, "frame depth", w, h, TextureFormat::Depth32Float, usage::kRenderAttachment);
+  depth =
+      texture(device, "frame depth", w, h, TextureFormat::Depth32Float, usage::kRenderAttachment);
   color_view = color.create_view();
   drop_groups();
   size = {w, h};
@@ -209,11 +211,10 @@ void FrameRenderer::grow_replay_targets(qel_gfx::Device& device, const Plan& p) 
     drop_groups();
   }
   if (p.hidden() && (!hidden_rows || !sized((*hidden_rows)[0], p.width, rows_height))) {
-    hidden_rows = std::array{
-        colour_texture(device, "frame hidden rows", p.width, rows_height),
-        colour_texture(device, "frame hidden rows aux", p.width, rows_height),
-        texture(device, "frame hidden rows depth", p.width, rows_height, TextureFormat::Depth32Float,
-                usage::kRenderAttachment)};
+    hidden_rows = std::array{colour_texture(device, "frame hidden rows", p.width, rows_height),
+                             colour_texture(device, "frame hidden rows aux", p.width, rows_height),
+                             texture(device, "frame hidden rows depth", p.width, rows_height,
+                                     TextureFormat::Depth32Float, usage::kRenderAttachment)};
   }
 }
 
@@ -256,8 +257,9 @@ std::pair<std::size_t, std::span<const std::uint32_t>> FrameRenderer::view(
   std::uint64_t fingerprint = 0;
   if (p.look) {
     first_person_layered(list, *p.look,
-                         tracked ? std::optional<LiftCache>(LiftCache{renderer.plane_layers, *tracked})
-                                 : std::nullopt);
+                         tracked
+                             ? std::optional<LiftCache>(LiftCache{renderer.plane_layers, *tracked})
+                             : std::nullopt);
     offset = enhanced::scene_offset(list);
   } else if (framing.pull_back > 0) {
     fingerprint = pull_back_in(list, offset, framing.pull_back);
@@ -265,7 +267,8 @@ std::pair<std::size_t, std::span<const std::uint32_t>> FrameRenderer::view(
   scene_offset = offset;
 
   if (p.replay)
-    split_overlay(list, overlay, offset, p.effect_rect ? framebuffer_end(list, p.rect) : std::nullopt);
+    split_overlay(list, overlay, offset,
+                  p.effect_rect ? framebuffer_end(list, p.rect) : std::nullopt);
   apply_interface(list, overlay, framing.interface, offset);
   trim_overlay(overlay, p.shown);
   const std::size_t end = replay_end(list, p.shown);
@@ -282,9 +285,9 @@ std::pair<std::size_t, std::span<const std::uint32_t>> FrameRenderer::view(
   return {end, order};
 }
 
-Builder FrameRenderer::build(const TraceRenderer& renderer, std::span<const TraceOp> list, std::size_t end,
-                             std::span<const std::uint32_t> order, const Plan& p, const Framing& framing,
-                             const Edited& e) {
+Builder FrameRenderer::build(const TraceRenderer& renderer, std::span<const TraceOp> list,
+                             std::size_t end, std::span<const std::uint32_t> order, const Plan& p,
+                             const Framing& framing, const Edited& e) {
   const std::span<const TraceOp> replayed_ops = list.first(end);
   capture_areas = framing.hold ? std::vector<CaptureArea>{} : e.sampled.extra_areas;
   Builder builder = Builder::reusing(renderer.options, replayed_ops, scene_offset, replay_buffers);
@@ -334,8 +337,9 @@ void FrameRenderer::submit(qel_gfx::Device& device, qel_gfx::Queue& queue,
       pass_options(renderer.options.fidelity) | (p.look ? PASS_RECIPROCAL_DEPTH : 0);
   queue.write_buffer(replay_uniform, 0,
                      uniform_bytes(pass_for(p.shown, p.margin, p.rows, p.scale, options, sampled)));
-  queue.write_buffer(clear_uniform, 0,
-                     uniform_bytes(pass_for(p.shown, p.margin, p.shown.h, p.scale, options, sampled)));
+  queue.write_buffer(
+      clear_uniform, 0,
+      uniform_bytes(pass_for(p.shown, p.margin, p.shown.h, p.scale, options, sampled)));
   replay_vertices.write(device, queue, bytes_of(builder.vertices));
   replay_staging.write(device, queue, bytes_of(builder.uploads));
 
@@ -374,7 +378,8 @@ void FrameRenderer::submit(qel_gfx::Device& device, qel_gfx::Queue& queue,
   passes = draw_runs(builder.commands);
   if (renderer.retain) {
     const BuildCounters& c = builder.counters;
-    renderer.build_statistics = {c.primitives, c.emitted, c.too_large, c.culled, c.revealed, passes};
+    renderer.build_statistics = {c.primitives, c.emitted,  c.too_large,
+                                 c.culled,     c.revealed, passes};
   }
   if (hidden) {
     encoder.copy_texture_to_texture((*hidden_rows)[0], {0, 0, 0}, color, {0, 0, 0}, color.size());

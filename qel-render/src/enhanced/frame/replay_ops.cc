@@ -90,7 +90,8 @@ std::optional<std::array<std::uint32_t, 2>> scratch_size(
     std::optional<std::array<std::uint32_t, 2>> present, const CopyNeeds& needs,
     std::uint32_t frame_width, std::uint32_t scale) {
   if (needs.width == 0 || needs.height == 0) return std::nullopt;
-  const std::uint32_t w = std::min(needs.width, frame_width), h = std::min(needs.height, 512 * scale);
+  const std::uint32_t w = std::min(needs.width, frame_width),
+                      h = std::min(needs.height, 512 * scale);
   if (present && (*present)[0] >= w && (*present)[1] >= h) return std::nullopt;
   return std::array{w, h};
 }
@@ -108,7 +109,8 @@ void reclass_screen_readers(std::span<TraceOp> ops, const VramRect& screen,
 }
 
 void split_overlay(std::vector<TraceOp>& ops, std::vector<TraceOp>& overlay,
-                   const std::optional<ScreenOffset>& offset, std::optional<std::size_t> effect_end) {
+                   const std::optional<ScreenOffset>& offset,
+                   std::optional<std::size_t> effect_end) {
   std::optional<std::size_t> last;
   for (std::size_t i = ops.size(); i-- > 0;) {
     const auto* p = std::get_if<Primitive>(&ops[i]);
@@ -121,8 +123,9 @@ void split_overlay(std::vector<TraceOp>& ops, std::vector<TraceOp>& overlay,
   if (last) split = *last + 1;
   if (effect_end) split = std::max(split, *effect_end + 1);
   split = std::min(split, ops.size());
-  std::vector<TraceOp> moved(std::make_move_iterator(ops.begin() + static_cast<std::ptrdiff_t>(split)),
-                             std::make_move_iterator(ops.end()));
+  std::vector<TraceOp> moved(
+      std::make_move_iterator(ops.begin() + static_cast<std::ptrdiff_t>(split)),
+      std::make_move_iterator(ops.end()));
   ops.resize(split);
   for (TraceOp& op : moved) {
     const auto* p = std::get_if<Primitive>(&op);

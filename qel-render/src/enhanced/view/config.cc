@@ -34,8 +34,8 @@ std::uint32_t clamp_u32(std::uint64_t value) {
 }
 
 effects::Effects levels(const graphics::EffectLevels& l) {
-  return {l.lighting / 100.0f,     l.shadows / 100.0f, l.ambient_occlusion / 100.0f,
-          l.fog / 100.0f,          l.light_shafts / 100.0f, l.bloom / 100.0f,
+  return {l.lighting / 100.0f,      l.shadows / 100.0f,        l.ambient_occlusion / 100.0f,
+          l.fog / 100.0f,           l.light_shafts / 100.0f,   l.bloom / 100.0f,
           l.color_grading / 100.0f, l.depth_of_field / 100.0f, l.focus / 100.0f};
 }
 
@@ -82,8 +82,8 @@ ViewConfig ViewConfig::resolve(const graphics::Graphics& g, std::uint8_t kind, s
 
   std::uint32_t rows = 0;
   if (g.widescreen && !g.force_4x3) {
-    const float aspect = eye ? kSixteenByNine
-                             : static_cast<float>(w) / static_cast<float>(std::max(h, 1u));
+    const float aspect =
+        eye ? kSixteenByNine : static_cast<float>(w) / static_cast<float>(std::max(h, 1u));
     c.margin = std::min(kMostMargin, rounded((224.0f * aspect - 320.0f) * 0.5f));
     rows = clamp_u32(std::uint64_t{w} * 224 / (320 + 2 * std::uint64_t{c.margin}));
     c.widescreen = aspect;
@@ -117,11 +117,21 @@ ViewConfig ViewConfig::resolve(const graphics::Graphics& g, std::uint8_t kind, s
   if (eye && !g.xr.depth_of_field) c.effects.depth_of_field = 0;
 
   switch (g.quality) {
-    case graphics::QualityTier::Low: c.quality = 0; break;
-    case graphics::QualityTier::Medium: c.quality = 1; break;
-    case graphics::QualityTier::High: c.quality = 2; break;
-    case graphics::QualityTier::Ultra: c.quality = 3; break;
-    case graphics::QualityTier::Auto: c.quality = kind == kWindow ? 2 : eye ? 0 : 1; break;
+    case graphics::QualityTier::Low:
+      c.quality = 0;
+      break;
+    case graphics::QualityTier::Medium:
+      c.quality = 1;
+      break;
+    case graphics::QualityTier::High:
+      c.quality = 2;
+      break;
+    case graphics::QualityTier::Ultra:
+      c.quality = 3;
+      break;
+    case graphics::QualityTier::Auto:
+      c.quality = kind == kWindow ? 2 : eye ? 0 : 1;
+      break;
   }
 
   c.zoom = static_cast<float>(std::clamp<int>(g.zoom_out, 100, 500)) / 100.0f;
@@ -160,11 +170,11 @@ std::uint16_t percent(float zoom) {
   return static_cast<std::uint16_t>(std::clamp(std::round(double{zoom} * 100), 0.0, 65535.0));
 }
 
-std::uint32_t display_side(std::optional<float> aspect, std::uint32_t width,
-                           std::uint32_t height) {
+std::uint32_t display_side(std::optional<float> aspect, std::uint32_t width, std::uint32_t height) {
   if (!aspect) return 0;
-  return std::min(kMostMargin,
-                  rounded((static_cast<float>(height) * *aspect - static_cast<float>(width)) * 0.5f));
+  return std::min(
+      kMostMargin,
+      rounded((static_cast<float>(height) * *aspect - static_cast<float>(width)) * 0.5f));
 }
 
 bool seals_terrain(std::string_view scene) {
@@ -178,9 +188,7 @@ bool draws_scene(std::span<const qel_gpu::trace::TraceOp> ops) {
   });
 }
 
-std::uint16_t turn_margin(double turn) {
-  return sine_margin(std::max(turn_degrees(turn), 4.0));
-}
+std::uint16_t turn_margin(double turn) { return sine_margin(std::max(turn_degrees(turn), 4.0)); }
 
 std::optional<Reveals> reveals(const Showing& s) {
   if (!s.config) return std::nullopt;
@@ -202,7 +210,8 @@ std::optional<Reveals> reveals(const Showing& s) {
       return Reveals{std::nullopt, wide(32), rounded((double{zoom} - 1) * *s.focus), margin, p, 0};
     }
     const double z = zoom - 1.0;
-    const auto x = static_cast<std::uint16_t>(std::clamp((2.0 * side + 320) * 2 * z + side + 16, 0.0, 2048.0));
+    const auto x =
+        static_cast<std::uint16_t>(std::clamp((2.0 * side + 320) * 2 * z + side + 16, 0.0, 2048.0));
     const auto y = static_cast<std::uint16_t>(std::clamp(2 * z * 240 + 16, 0.0, 2048.0));
     return Reveals{std::nullopt, {x, y}, 0, 4096, p, 0};
   }
@@ -226,7 +235,8 @@ std::uint32_t actor_view(const Showing& s) {
   if (s.first_person) return kAllAround;
   if (s.diorama && is_field(s.scene)) return kAllAround;
   const float zoom = is_field(s.scene) ? scene_zoom(s.scene, s.config->zoom) : s.config->zoom;
-  const auto p = static_cast<std::uint32_t>(std::clamp(std::round(double{zoom} * 100), 100.0, 1000.0));
+  const auto p =
+      static_cast<std::uint32_t>(std::clamp(std::round(double{zoom} * 100), 100.0, 1000.0));
   const std::uint32_t side = std::max(s.config->margin, s.side);
   if (side == 0 && p == 100) return 0;
   return p + std::min(side, 1024u) * 65536;

@@ -45,9 +45,8 @@ std::optional<float> sprite_height(std::span<const TraceOp> ops, std::uint32_t i
     for (std::size_t i = 0; i < count; ++i) {
       const auto& point = p->vertices[i].view;
       if (!point) continue;
-      const float h = dot({(*point)[0] - origin[0], (*point)[1] - origin[1],
-                           (*point)[2] - origin[2]},
-                          up);
+      const float h =
+          dot({(*point)[0] - origin[0], (*point)[1] - origin[1], (*point)[2] - origin[2]}, up);
       top = top ? std::max(*top, h) : h;
     }
   }
@@ -151,8 +150,8 @@ std::optional<Presented> GameView::present_movie(qel_gfx::CommandEncoder& encode
   const auto shown = movie_.present(device_, queue_, encoder, display, w, h, !four_three,
                                     renderer_.native_vram_texture);
   if (!shown) return std::nullopt;
-  std::optional<Presented> p = flat_view({{shown->width, shown->height}, Flat::Source::Movie,
-                                          shown->fresh});
+  std::optional<Presented> p =
+      flat_view({{shown->width, shown->height}, Flat::Source::Movie, shown->fresh});
   if (p) p->movie = true;
   return p;
 }
@@ -160,9 +159,15 @@ std::optional<Presented> GameView::present_movie(qel_gfx::CommandEncoder& encode
 std::optional<Presented> GameView::flat_view(const Flat& flat) const {
   std::optional<qel_gfx::TextureView> v;
   switch (flat.source) {
-    case Flat::Source::Movie: v = movie_.output_view(); break;
-    case Flat::Source::Frame: v = frame_.view(); break;
-    case Flat::Source::Pane: v = frame_.renderer.pane_view(); break;
+    case Flat::Source::Movie:
+      v = movie_.output_view();
+      break;
+    case Flat::Source::Frame:
+      v = frame_.view();
+      break;
+    case Flat::Source::Pane:
+      v = frame_.renderer.pane_view();
+      break;
   }
   if (!v) return std::nullopt;
   return Presented{flat.size, *v, flat.moved, false};
@@ -207,8 +212,8 @@ bool GameView::track_shown(const VramRect& a, std::string_view scene, double now
   const bool moved = r.track(renderer_, a, now);
   std::string_view shown_scene = scene;
   if (r.tracked) {
-    const auto entry = std::ranges::find_if(
-        frame_scenes_, [&](const auto& e) { return e.first == *r.tracked; });
+    const auto entry =
+        std::ranges::find_if(frame_scenes_, [&](const auto& e) { return e.first == *r.tracked; });
     if (entry != frame_scenes_.end()) shown_scene = entry->second;
   }
   if (shown_scene != scene_) {
@@ -279,12 +284,11 @@ float GameView::shown_zoom(float z, double t, bool moved) {
     zoom_ease_ = ZoomEase{t, z, false};
     return z;
   }
-  const bool animated =
-      moved || (config_ && config_->interpolation && frame_.renderer.moving(t));
+  const bool animated = moved || (config_ && config_->interpolation && frame_.renderer.moving(t));
   if (animated) {
     const ZoomEase& e = *zoom_ease_;
-    float v = e.value + (z - e.value) *
-                            static_cast<float>(1 - std::exp(-std::max(t - e.start, 0.0) / 0.035));
+    float v = e.value +
+              (z - e.value) * static_cast<float>(1 - std::exp(-std::max(t - e.start, 0.0) / 0.035));
     if (z - v < 0.01f) v = z;
     zoom_ease_ = ZoomEase{t, v, z > v};
     return v;
@@ -313,14 +317,8 @@ bool GameView::diorama_scene() const {
 }
 
 Showing GameView::showing() const {
-  return {config_ ? &*config_ : nullptr,
-          side_,
-          scene_,
-          focus_,
-          first_person_.has_value(),
-          diorama_scene(),
-          viewed_,
-          frame_.renderer.camera_turn()};
+  return {config_ ? &*config_ : nullptr, side_,           scene_,  focus_,
+          first_person_.has_value(),     diorama_scene(), viewed_, frame_.renderer.camera_turn()};
 }
 
 std::optional<Reveals> GameView::reveals() const { return view::reveals(showing()); }
@@ -430,8 +428,8 @@ std::optional<Viewpoint> GameView::viewpoint() const {
 std::optional<DrawnCamera> GameView::drawn_camera() const {
   const std::optional<Shown>& shown = frame_.shown;
   if (!shown || shown->framing.interface == frame::Interface::Only) return std::nullopt;
-  const auto camera = frame_.renderer.drawn_camera(shown->framing.now.has_value(),
-                                                   shown->framing.now.value_or(0));
+  const auto camera =
+      frame_.renderer.drawn_camera(shown->framing.now.has_value(), shown->framing.now.value_or(0));
   if (!camera) return std::nullopt;
   return DrawnCamera{camera->first, camera->second};
 }

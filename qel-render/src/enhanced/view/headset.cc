@@ -23,9 +23,8 @@ Vec3 scaled(const Vec3& a, float k) { return {a[0] * k, a[1] * k, a[2] * k}; }
 Vec3 rotate(const std::array<float, 4>& q, const Vec3& v) {
   const Vec3 u{q[0], q[1], q[2]};
   const float w = q[3];
-  const Vec3 t = scaled({u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
-                         u[0] * v[1] - u[1] * v[0]},
-                        2);
+  const Vec3 t =
+      scaled({u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]}, 2);
   const Vec3 ut{u[1] * t[2] - u[2] * t[1], u[2] * t[0] - u[0] * t[2], u[0] * t[1] - u[1] * t[0]};
   return add(add(v, scaled(t, w)), ut);
 }
@@ -69,8 +68,7 @@ std::optional<Mat4> inverse(const Mat4& m) {
 // m applied to (p, 1), w dropped.
 Vec3 point_by(const Mat4& m, const Vec3& p) {
   Vec3 out{};
-  for (int r = 0; r < 3; ++r)
-    out[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+  for (int r = 0; r < 3; ++r) out[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
   return out;
 }
 
@@ -105,8 +103,8 @@ std::optional<std::vector<frame::Look>> GameView::eye_looks(std::span<const Head
   if (const auto c = frame::projection_centre(r.ops); c && r.eye)
     first_person_->centre = std::array<float, 2>{(*c)[0] - float(area.x), (*c)[1] - float(area.y)};
   const std::array<float, 2> screen{float(area.w) + 2 * float(side_), float(area.h)};
-  const std::array<float, 2> centre =
-      first_person_->centre.value_or(std::array<float, 2>{float(area.w) * 0.5f, float(area.h) * 0.5f});
+  const std::array<float, 2> centre = first_person_->centre.value_or(
+      std::array<float, 2>{float(area.w) * 0.5f, float(area.h) * 0.5f});
 
   const Rows3 level = b->axes(b->yaw, 0);
   const Vec3& right = level[0];

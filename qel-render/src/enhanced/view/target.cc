@@ -19,8 +19,12 @@ bool Target::show(qel_gfx::Device& device, qel_gfx::Queue& queue, const qel_gfx:
   }
   const bool effects_wanted = config.effects.any() && framing.interface != frame::Interface::Only;
 
-  Shown next{renderer.tracked, framing, renderer.uploads,
-             renderer.tracked ? 0 : trace.frame, *area, config};
+  Shown next{renderer.tracked,
+             framing,
+             renderer.uploads,
+             renderer.tracked ? 0 : trace.frame,
+             *area,
+             config};
   if (next.framing.now && !renderer.moving(*next.framing.now)) next.framing.now.reset();
   if (!moved && shown == next && effects_on == effects_wanted) return false;
 

@@ -36,7 +36,8 @@ std::vector<std::uint16_t> read_words(qel_render::gpu::Gpu& gpu, const qel_gfx::
 // The folder failed pictures go to: QEL_TEST_PICTURES, else "failed-pictures" in the working
 // folder (the test's build folder under ctest).
 std::filesystem::path picture_folder();
-std::expected<void, std::string> write_png(const std::filesystem::path& path, const Picture& picture);
+std::expected<void, std::string> write_png(const std::filesystem::path& path,
+                                           const Picture& picture);
 std::expected<Picture, std::string> read_png(const std::filesystem::path& path);
 
 using Pixel = std::array<std::uint8_t, 4>;
@@ -57,8 +58,8 @@ bool within_a_step(const Pixel& actual, const Pixel& expected);
 Pixel shown(std::uint16_t word);
 
 // Alpha, where the colour targets keep the mask bit, is 255 where `set` holds and 0 elsewhere.
-::testing::AssertionResult mask_bits(const Picture& picture,
-                                     const std::function<bool(std::uint32_t x, std::uint32_t y)>& set);
+::testing::AssertionResult mask_bits(
+    const Picture& picture, const std::function<bool(std::uint32_t x, std::uint32_t y)>& set);
 // Every alpha made 255: a golden that a viewer shows (check the mask bits apart first).
 Picture opaque(Picture picture);
 

@@ -53,8 +53,7 @@ qel_gpu::trace::Primitive interface_primitive(Shape shape, std::span<const Scree
 // plus the drawing offset, depth the rounded z (at least 1), the camera-space point kept.
 qel_gpu::trace::Primitive scene_primitive(Shape shape, std::span<const ViewCorner> corners,
                                           const Projection& projection,
-                                          qel_gpu::trace::Class class_of,
-                                          const Look& look = {});
+                                          qel_gpu::trace::Class class_of, const Look& look = {});
 
 class TraceBuilder {
  public:

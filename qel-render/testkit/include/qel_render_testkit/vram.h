@@ -9,15 +9,13 @@
 
 #include "qel_gfx/gfx.h"
 #include "qel_gpu/trace.h"
-#include "qel_render_testkit/pictures.h"
-
 #include "qel_render/enhanced/snapshot.h"
+#include "qel_render_testkit/pictures.h"
 
 namespace qel_render_testkit {
 
 std::shared_ptr<const qel_render::enhanced::VramSnapshot> snapshot_of(
     std::span<const std::uint16_t, qel_render::enhanced::kVramWords> words);
-
 
 // Words that differ from their neighbours and are never 0; every seventh has its mask bit.
 std::vector<std::uint16_t> vram_pattern();

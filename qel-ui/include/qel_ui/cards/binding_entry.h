@@ -103,7 +103,8 @@ struct BindingToken {
   qel_toolkit::ElementPtr text_element, remove_button, cross, remove_touch, focus;
 };
 BindingToken make_binding_token(qel_toolkit::Window& window,
-                                std::weak_ptr<qel_toolkit::Element> focus_after, TokenInputs inputs);
+                                std::weak_ptr<qel_toolkit::Element> focus_after,
+                                TokenInputs inputs);
 
 // The row: `row` and `index` are the repeater entry's own; `capturing` is the panel's capture on
 // this list and index.
@@ -128,21 +129,23 @@ BindingEntry make_table_entry(panel::SettingsPanel& panel, const BindingList& li
 
 // A table of rows over `model`, the accessible list `title` holding them 1 apart; `make_row`
 // builds each, nothing once the panel is being taken down.
-using BindingRowMaker =
-    std::function<qel_toolkit::ElementPtr(panel::SettingsPanel&, const qel_toolkit::Row<panel::BindingRow>&)>;
-qel_toolkit::ElementPtr make_binding_table(panel::SettingsPanel& panel,
-                                           qel_toolkit::Property<panel::Model<panel::BindingRow>> model,
-                                           std::string title, BindingRowMaker make_row);
+using BindingRowMaker = std::function<qel_toolkit::ElementPtr(
+    panel::SettingsPanel&, const qel_toolkit::Row<panel::BindingRow>&)>;
+qel_toolkit::ElementPtr make_binding_table(
+    panel::SettingsPanel& panel, qel_toolkit::Property<panel::Model<panel::BindingRow>> model,
+    std::string title, BindingRowMaker make_row);
 
 // The line under a table, while `list` captures (showing `prompt`) or the last capture left a
 // note (showing it); a wrapping text read as what it shows.
 inline constexpr float kBindingNoteSize = 12;
 inline constexpr std::uint32_t kBindingNoteColor = 0xA8FFFFFF;
 std::function<bool()> binding_note_shown(panel::SettingsPanel& panel, int list);
-qel_toolkit::ElementPtr make_binding_note(panel::SettingsPanel& panel, int list, std::string prompt);
+qel_toolkit::ElementPtr make_binding_note(panel::SettingsPanel& panel, int list,
+                                          std::string prompt);
 
 // The row's label text, stacked or inline, in its capturing look while `capturing` holds.
 qel_toolkit::ElementPtr make_binding_label(qel_toolkit::Property<std::string> label,
-                                           qel_toolkit::Property<bool> capturing, bool inline_label);
+                                           qel_toolkit::Property<bool> capturing,
+                                           bool inline_label);
 
 }  // namespace qel_ui::cards

@@ -70,7 +70,7 @@ void add_conditional_cell(Card& card, std::function<bool()> condition,
                           std::function<qel_toolkit::ElementPtr()> make);
 
 struct Row {
-  qel_toolkit::ElementPtr root;  // id "row"
+  qel_toolkit::ElementPtr root;   // id "row"
   qel_toolkit::ElementPtr label;  // the label text
   qel_toolkit::ElementPtr control_column;
 };

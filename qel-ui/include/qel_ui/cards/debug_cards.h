@@ -55,10 +55,9 @@ inline constexpr int kPartySlots = 3;
 
 inline constexpr std::array<const char*, 3> kGearOptions = {"Off", "Normal", "Bar"};
 inline constexpr std::array<const char*, 7> kMenuScreens = {
-    "Normal menu", "Member change", "Load game", "Enter name",
+    "Normal menu", "Member change", "Load game",  "Enter name",
     "Item shop",   "Gear shop",     "Disc change"};
-inline constexpr std::array<const char*, 3> kMovieKinds = {"Picture", "Picture and audio",
-                                                           "Audio"};
+inline constexpr std::array<const char*, 3> kMovieKinds = {"Picture", "Picture and audio", "Audio"};
 
 // The menu test's parameter for a screen: its label and largest value.
 struct MenuParameter {

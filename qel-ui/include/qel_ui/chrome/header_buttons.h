@@ -46,7 +46,7 @@ inline constexpr IconButtonLook kHeaderButtonLook{kIconButtonHeight, 8, 18, 12.5
 inline constexpr IconButtonLook kCompactButtonLook{26, 6, 14, 12, 5, 8, 10};
 
 struct IconButton {
-  qel_toolkit::ElementPtr root;   // the rounded rectangle, the accessible button
+  qel_toolkit::ElementPtr root;  // the rounded rectangle, the accessible button
   qel_toolkit::ElementPtr content, icon, touch, focus;
   qel_toolkit::ElementPtr frame_slot;  // holds the focus frame while `focus` has the focus
   qel_toolkit::Property<std::string> icon_path, label, name;

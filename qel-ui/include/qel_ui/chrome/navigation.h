@@ -35,7 +35,8 @@ inline constexpr float kStripItemHeight = 54;
 struct Nav {
   qel_toolkit::ElementPtr root;   // the focus scope, id "nav"
   qel_toolkit::ElementPtr frame;  // the focus frame
-  qel_toolkit::Property<panel::Model<panel::Section>> sections{panel::empty_model<panel::Section>()};
+  qel_toolkit::Property<panel::Model<panel::Section>> sections{
+      panel::empty_model<panel::Section>()};
   qel_toolkit::Property<int> selected{0};
   qel_toolkit::Property<bool> narrow{false};
 };

@@ -137,16 +137,16 @@ class SettingsPanel : public std::enable_shared_from_this<SettingsPanel> {
   void show();
   std::weak_ptr<SettingsPanel> as_weak() { return weak_from_this(); }
 
-#define QEL_PANEL_PROPERTY_ACCESSORS(type, name, initial)                   \
+#define QEL_PANEL_PROPERTY_ACCESSORS(type, name, initial)                            \
   void set_##name(type value) { name##_.set(detail::normalised(std::move(value))); } \
-  type get_##name() const { return name##_.get(); }                         \
+  type get_##name() const { return name##_.get(); }                                  \
   [[nodiscard]] qel_toolkit::Property<type>& name() { return name##_; }
   QEL_PANEL_PROPERTIES(QEL_PANEL_PROPERTY_ACCESSORS)
 #undef QEL_PANEL_PROPERTY_ACCESSORS
 
-#define QEL_PANEL_CALLBACK_ACCESSORS(name, params, args)                     \
+#define QEL_PANEL_CALLBACK_ACCESSORS(name, params, args)                                  \
   void on_##name(std::function<void params> handler) { name##_.set(std::move(handler)); } \
-  void invoke_##name params { name##_ args; }                               \
+  void invoke_##name params { name##_ args; }                                             \
   [[nodiscard]] typename detail::CallbackFor<void params>::type& name() { return name##_; }
   QEL_PANEL_CALLBACKS(QEL_PANEL_CALLBACK_ACCESSORS)
 #undef QEL_PANEL_CALLBACK_ACCESSORS

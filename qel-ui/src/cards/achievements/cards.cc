@@ -1,13 +1,12 @@
 // The Achievements section's cards: the account card in each sign-in state, the game's
 // achievements line and the note where the host offers none.
-#include "qel_ui/cards/achievements_cards.h"
-
 #include <memory>
 #include <vector>
 
 #include "qel_achievements/service.h"
 #include "qel_toolkit/accessibility.h"
 #include "qel_toolkit/controls.h"
+#include "qel_ui/cards/achievements_cards.h"
 #include "qel_ui/cards/card.h"
 
 namespace qel_ui::cards {
@@ -21,8 +20,8 @@ constexpr float kMinButton = 32;
 constexpr int kSignedOut = 0, kSigningIn = 1, kSignedIn = 2;
 
 // A left-aligned text read as what it shows.
-ElementPtr text_line(std::function<std::string()> shown, float size, std::uint32_t color,
-                     Wrap wrap, const char* id) {
+ElementPtr text_line(std::function<std::string()> shown, float size, std::uint32_t color, Wrap wrap,
+                     const char* id) {
   auto text = make_text("");
   text->id = id;
   text->text().text.bind(shown);
@@ -184,7 +183,9 @@ ElementPtr make_account_card(SettingsPanel& panel) {
   Card card = make_captioned_card("Achievements account", kAchievementsTitle);
   card.root->id = "AchievementsAccount";
   const Property<int> account = panel.ra_account();
-  const auto in = [account](int state) { return [account, state] { return account.get() == state; }; };
+  const auto in = [account](int state) {
+    return [account, state] { return account.get() == state; };
+  };
   auto owner = panel.as_weak();
   // Each maker runs only while the panel that holds the card is alive.
   const auto made = [owner](ElementPtr (*make)(SettingsPanel&)) {
@@ -205,10 +206,12 @@ ElementPtr make_account_card(SettingsPanel& panel) {
   });
   add_conditional_cell(card, in(kSignedIn), made(signed_in_row));
   const Property<std::string> error = panel.ra_error();
-  add_conditional_cell(card, [error] { return !error.get().empty(); }, [error] {
-    return text_line([error] { return error.get(); }, kErrorSize, kErrorColor, Wrap::WordWrap,
-                     "error-line");
-  });
+  add_conditional_cell(
+      card, [error] { return !error.get().empty(); },
+      [error] {
+        return text_line([error] { return error.get(); }, kErrorSize, kErrorColor, Wrap::WordWrap,
+                         "error-line");
+      });
   return card.root;
 }
 

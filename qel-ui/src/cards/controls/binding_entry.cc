@@ -79,9 +79,8 @@ ElementPtr make_prompt_text(Property<std::string> prompt, Property<TextMetrics> 
   text.vertical_alignment.set(VerticalAlignment::Center);
   shown->width.bind([metrics] { return std::optional(metrics.get().natural_width); });
   shown->height.bind([metrics] { return std::optional(metrics.get().line_height); });
-  shown->x.bind([width, metrics] {
-    return std::optional((width.get() - metrics.get().natural_width) / 2);
-  });
+  shown->x.bind(
+      [width, metrics] { return std::optional((width.get() - metrics.get().natural_width) / 2); });
   shown->y.bind(
       [metrics] { return std::optional((kBindFieldHeight - metrics.get().line_height) / 2); });
   return shown;
@@ -202,10 +201,9 @@ BindField make_bind_field(SettingsPanel& panel, const BindingList& list, FieldIn
   f.plus->visible.bind([capturing] { return !capturing.get(); });
 
   // Made only while capturing: an idle table measures no prompt.
-  f.prompt_text = make_conditional([capturing] { return capturing.get(); },
-                                   [prompt, metrics, width] {
-                                     return make_prompt_text(prompt, metrics, width);
-                                   });
+  f.prompt_text = make_conditional(
+      [capturing] { return capturing.get(); },
+      [prompt, metrics, width] { return make_prompt_text(prompt, metrics, width); });
 
   f.focus = make_zero_wide_focus(kBindFieldHeight);
   f.focus->keep_alive = handlers;
@@ -399,13 +397,13 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list,
   });
   const Callback<> listen_requested;
   const Callback<int> mouse_bound;
-  BindingEntry e{
-      .field = make_bind_field(panel, list, {capturing, label, prompt, listen_requested, mouse_bound}),
-      .row = row,
-      .index = index,
-      .capturing = capturing,
-      .listen_requested = listen_requested,
-      .mouse_bound = mouse_bound};
+  BindingEntry e{.field = make_bind_field(
+                     panel, list, {capturing, label, prompt, listen_requested, mouse_bound}),
+                 .row = row,
+                 .index = index,
+                 .capturing = capturing,
+                 .listen_requested = listen_requested,
+                 .mouse_bound = mouse_bound};
 
   Property<panel::Model<std::string>> inputs;
   inputs.bind([row] {
@@ -413,17 +411,17 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list,
     return model ? model : panel::empty_model<std::string>();
   });
   std::weak_ptr<Element> field_focus = e.field.focus;
-  auto tokens = make_repeater<std::string>(
-      inputs, [window = &panel.window(), field_focus, label,
-               removed = e.input_removed](const qel_toolkit::Row<std::string>& entry) {
-        return make_binding_token(*window, field_focus, {entry.data, label, entry.index, removed})
-            .root;
-      });
+  auto tokens = make_repeater<std::string>(inputs, [window = &panel.window(), field_focus, label,
+                                                    removed = e.input_removed](
+                                                       const qel_toolkit::Row<std::string>& entry) {
+    return make_binding_token(*window, field_focus, {entry.data, label, entry.index, removed}).root;
+  });
 
   e.inputs_group = make_top_row("inputs-group", kBindingInputsSpacing, Alignment::End);
   // Spans the line while it stretches, so that the field stays at the right end alone.
   e.inputs_group->max_width.set(kUnbounded);
-  e.inputs_group->horizontal_stretch.bind([wide] { return std::optional(wide.get() ? 0.0f : 1.0f); });
+  e.inputs_group->horizontal_stretch.bind(
+      [wide] { return std::optional(wide.get() ? 0.0f : 1.0f); });
   e.inputs_group->add(tokens);
   e.inputs_group->add(e.field.root);
   // Too narrow for the tokens and the field in a line (a panel at its least width), they
@@ -432,10 +430,9 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list,
   e.inputs_group->box().wrap_spacing.set(kBindingInputsSpacing);
 
   e.inputs_line = make_top_row("inputs-line", kBindingLineSpacing, Alignment::Stretch);
-  e.inputs_line->add(make_conditional([wide] { return wide.get(); },
-                                      [label, capturing] {
-                                        return make_binding_label(label, capturing, true);
-                                      }));
+  e.inputs_line->add(
+      make_conditional([wide] { return wide.get(); },
+                       [label, capturing] { return make_binding_label(label, capturing, true); }));
   e.inputs_line->add(e.inputs_group);
 
   e.column = make_vertical_box();
@@ -445,10 +442,9 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list,
                              kBindingRowPaddingY});
   column.spacing.set(kBindingRowSpacing);
   column.alignment.set(Alignment::Start);
-  e.column->add(make_conditional([wide] { return !wide.get(); },
-                                 [label, capturing] {
-                                   return make_binding_label(label, capturing, false);
-                                 }));
+  e.column->add(
+      make_conditional([wide] { return !wide.get(); },
+                       [label, capturing] { return make_binding_label(label, capturing, false); }));
   e.column->add(e.inputs_line);
 
   e.root = make_rectangle();
@@ -458,9 +454,8 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list,
   e.root->max_width.set(kUnbounded);
   RectangleStyle& look = e.root->rectangle();
   look.border_radius.set(kBindingRowRadius);
-  look.background.bind([capturing] {
-    return Brush{Color::argb(capturing.get() ? kBindingCaptureTint : kClear)};
-  });
+  look.background.bind(
+      [capturing] { return Brush{Color::argb(capturing.get() ? kBindingCaptureTint : kClear)}; });
   look.background.animate(fade());
   Accessible& a = e.root->accessible();
   a.role.set(Role::ListItem);
@@ -484,8 +479,8 @@ ElementPtr make_binding_table(SettingsPanel& panel, Property<panel::Model<panel:
   rows->id = "binding-rows";
   rows->box().spacing.set(1);
   rows->add(make_repeater<panel::BindingRow>(
-      model, [owner = panel.as_weak(), make_row = std::move(make_row)](
-                 const qel_toolkit::Row<panel::BindingRow>& entry) {
+      model, [owner = panel.as_weak(),
+              make_row = std::move(make_row)](const qel_toolkit::Row<panel::BindingRow>& entry) {
         auto p = owner.lock();
         return p ? make_row(*p, entry) : make_group();
       }));
@@ -508,10 +503,9 @@ std::function<bool()> binding_note_shown(SettingsPanel& panel, int list) {
 
 ElementPtr make_binding_note(SettingsPanel& panel, int list, std::string prompt) {
   Property<std::string> shown;
-  shown.bind([list, prompt = std::move(prompt), listen_list = panel.listen_list(),
-              note = panel.binding_note()] {
-    return listen_list.get() == list ? prompt : note.get();
-  });
+  shown.bind(
+      [list, prompt = std::move(prompt), listen_list = panel.listen_list(),
+       note = panel.binding_note()] { return listen_list.get() == list ? prompt : note.get(); });
   auto line = make_text();
   line->id = "capture-prompt";
   TextStyle& text = line->text();

@@ -33,13 +33,14 @@ ElementPtr make_game_controls_card(SettingsPanel& panel) {
   Card card = make_card(kGameControlsTitle, false);
   card.root->id = "GameControls";
 
-  card.content->add(make_binding_table(panel, panel.game_bindings(), kGameControlsTitle, make_game_row));
-  add_conditional_cell(card, binding_note_shown(panel, panel::kListenGameControls),
-                       [owner = panel.as_weak()]() -> ElementPtr {
-                         auto p = owner.lock();
-                         return p ? make_binding_note(*p, panel::kListenGameControls, kGameCapturePrompt)
-                                  : nullptr;
-                       });
+  card.content->add(
+      make_binding_table(panel, panel.game_bindings(), kGameControlsTitle, make_game_row));
+  add_conditional_cell(
+      card, binding_note_shown(panel, panel::kListenGameControls),
+      [owner = panel.as_weak()]() -> ElementPtr {
+        auto p = owner.lock();
+        return p ? make_binding_note(*p, panel::kListenGameControls, kGameCapturePrompt) : nullptr;
+      });
 
   Button reset = make_button("Restore defaults");
   reset.root->horizontal_stretch.set(0);

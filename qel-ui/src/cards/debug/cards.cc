@@ -1,12 +1,11 @@
 // The Debug section's cards: the kernel menu, the field, battle, world map, battling, menu and
 // movie tests, their fields tied to the panel and their buttons sending the operation alone.
-#include "qel_ui/cards/debug_cards.h"
-
 #include "../graphics/graphics_rows.h"
 #include "party_members.h"
 #include "qel_toolkit/accessibility.h"
 #include "qel_toolkit/controls.h"
 #include "qel_ui/cards/card.h"
+#include "qel_ui/cards/debug_cards.h"
 #include "qel_ui/widgets/choice.h"
 #include "qel_ui/widgets/number_box.h"
 
@@ -28,8 +27,8 @@ ElementPtr make_fixed_note(const char* shown) {
 }
 
 // A labelled number field tied both ways to its property, from 0 to `maximum`.
-ElementPtr number_row(SettingsPanel& panel, const char* label, const char* accessible,
-                      int maximum, Property<int> shown) {
+ElementPtr number_row(SettingsPanel& panel, const char* label, const char* accessible, int maximum,
+                      Property<int> shown) {
   widgets::NumberBox box = widgets::make_number_box(panel.pad_focus());
   box.minimum.set(0);
   box.maximum.set(maximum);

@@ -75,7 +75,8 @@ ElementPtr make_effect_row(SettingsPanel& panel, int index, const std::string& n
   row->add(number);
   // A drag ends the slider's binding; from then on each new stored level moves it.
   row->keep_alive = std::make_shared<Reaction>(Reaction::on_change<int>(
-      level, [value = slider.value](const int& now) mutable { value.set(static_cast<float>(now)); }));
+      level,
+      [value = slider.value](const int& now) mutable { value.set(static_cast<float>(now)); }));
   return row;
 }
 

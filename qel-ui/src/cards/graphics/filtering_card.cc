@@ -26,11 +26,11 @@ ElementPtr make_filtering_card(SettingsPanel& panel) {
       {"Movies", "Movies", "filter-movies", panel.gfx_filter_movies(), true},
   };
   for (const auto& layer : layers) {
-    card.content->add(segmented_row(
-        layer.label, layer.accessible, texts(layer.movies ? kMovieOptions : kFilterLayerOptions),
-        layer.shown, [edited = panel.graphics_edited(), key = std::string(layer.key)](int i) mutable {
-          edited(key, i);
-        }));
+    card.content->add(
+        segmented_row(layer.label, layer.accessible,
+                      texts(layer.movies ? kMovieOptions : kFilterLayerOptions), layer.shown,
+                      [edited = panel.graphics_edited(),
+                       key = std::string(layer.key)](int i) mutable { edited(key, i); }));
   }
   return card.root;
 }

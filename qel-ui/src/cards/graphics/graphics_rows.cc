@@ -14,8 +14,8 @@ using namespace qel_toolkit;
 using panel::SettingsPanel;
 
 ElementPtr segmented_row(const std::string& label, const std::string& accessible,
-                         std::vector<std::string> options,
-                         Property<int> shown, std::function<void(int)> report) {
+                         std::vector<std::string> options, Property<int> shown,
+                         std::function<void(int)> report) {
   widgets::Segmented segmented = widgets::make_segmented(std::move(options));
   link(shown, segmented.current_index);
   segmented.changed.set(std::move(report));
@@ -45,9 +45,8 @@ ElementPtr choice_row(SettingsPanel& panel, const std::string& label, const std:
   choice.root->max_width.set(kRowChoiceWidth);
   link(shown, choice.current_index);
   // The pick carries no value: the index it left is the one to report.
-  choice.changed.set([index = choice.current_index, report = std::move(report)] {
-    report(index.peek());
-  });
+  choice.changed.set(
+      [index = choice.current_index, report = std::move(report)] { report(index.peek()); });
   choice.root->accessible().label.set(accessible);
   return make_row(label, choice.root).root;
 }

@@ -45,6 +45,7 @@ qel_toolkit::ElementPtr switch_row(const std::string& label, qel_toolkit::Proper
 
 // A maker for a conditional cell that makes nothing once the panel is being taken down.
 std::function<qel_toolkit::ElementPtr()> from_panel(
-    panel::SettingsPanel& panel, std::function<qel_toolkit::ElementPtr(panel::SettingsPanel&)> make);
+    panel::SettingsPanel& panel,
+    std::function<qel_toolkit::ElementPtr(panel::SettingsPanel&)> make);
 
 }  // namespace qel_ui::cards::graphics_rows

@@ -21,7 +21,8 @@ ElementPtr make_limit_row(SettingsPanel& panel, int index, const std::string& la
   widgets::ToggleRow row = widgets::make_toggle_row(label);
   // A flip ends this binding; from then on each new stored state moves the switch.
   row.checked.bind([stored] { return stored.get(); });
-  row.toggled.set([edited = panel.fidelity_edited(), index](bool on) mutable { edited(index, on); });
+  row.toggled.set(
+      [edited = panel.fidelity_edited(), index](bool on) mutable { edited(index, on); });
   row.root->keep_alive = std::make_shared<Reaction>(Reaction::on_change<bool>(
       stored, [checked = row.checked](const bool& now) mutable { checked.set(now); }));
   return row.root;

@@ -22,14 +22,13 @@ ElementPtr make_resolution_row(SettingsPanel& panel) {
   return choice_row(
       panel, "Resolution", "Internal resolution",
       [auto_scale = panel.gfx_auto_scale()] { return resolution_options(auto_scale.get()); },
-      panel.gfx_scale(),
-      [edited = panel.graphics_edited()](int scale) { edited("scale", scale); });
+      panel.gfx_scale(), [edited = panel.graphics_edited()](int scale) { edited("scale", scale); });
 }
 
 ElementPtr make_quality_row(SettingsPanel& panel) {
-  return choice_row(panel, "Vellum quality", "Vellum quality", texts(kQualityOptions),
-                    panel.gfx_quality(),
-                    [edited = panel.graphics_edited()](int quality) { edited("quality", quality); });
+  return choice_row(
+      panel, "Vellum quality", "Vellum quality", texts(kQualityOptions), panel.gfx_quality(),
+      [edited = panel.graphics_edited()](int quality) { edited("quality", quality); });
 }
 
 ElementPtr make_look_card(SettingsPanel& panel) {

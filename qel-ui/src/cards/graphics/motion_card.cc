@@ -20,8 +20,8 @@ using panel::SettingsPanel;
 std::string zoom_text(int percent) {
   char digits[48];
   // Shortest round-trip digits in fixed notation never carry a locale's separator.
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, percent / 100.0,
-                                    std::chars_format::fixed);
+  auto [end, error] =
+      std::to_chars(digits, digits + sizeof digits, percent / 100.0, std::chars_format::fixed);
   if (error != std::errc{}) return "x";
   return std::string(digits, end) + "x";
 }
@@ -32,15 +32,14 @@ ElementPtr make_widescreen_row(SettingsPanel& panel) {
   widgets::ToggleRow row = widgets::make_toggle_row("Widescreen");
   link(panel.gfx_widescreen(), row.checked);
   row.enabled.bind([forced = panel.gfx_force_4x3()] { return !forced.get(); });
-  row.toggled.set([edited = panel.graphics_edited()](bool on) mutable {
-    edited("widescreen", on ? 1 : 0);
-  });
+  row.toggled.set(
+      [edited = panel.graphics_edited()](bool on) mutable { edited("widescreen", on ? 1 : 0); });
   return row.root;
 }
 
 ElementPtr make_zoom_row(SettingsPanel& panel) {
-  SliderRow row = make_slider_row(panel.pad_focus(), "Zoom out", kZoomOutMinimum,
-                                  kZoomOutMaximum, kZoomOutStep);
+  SliderRow row = make_slider_row(panel.pad_focus(), "Zoom out", kZoomOutMinimum, kZoomOutMaximum,
+                                  kZoomOutStep);
   row.slider.label.set(kZoomOutName);
   // One way, and only until the user's first move: the thumb then stays where it was left.
   row.slider.value.bind([zoom = panel.gfx_zoom_out()] { return static_cast<float>(zoom.get()); });

@@ -1,13 +1,12 @@
 // The Saves section's cards: Game disc, Save states and Backups, each press only telling the host
 // which button it was.
-#include "qel_ui/cards/saves_cards.h"
-
 #include <cmath>
 
 #include "qel_toolkit/accessibility.h"
 #include "qel_toolkit/controls.h"
 #include "qel_toolkit/model.h"
 #include "qel_ui/cards/card.h"
+#include "qel_ui/cards/saves_cards.h"
 
 namespace qel_ui::cards {
 
@@ -82,9 +81,9 @@ ElementPtr make_game_disc_card(SettingsPanel& panel) {
   column->id = "import-column";
   column->box().alignment.set(Alignment::Center);
   column->horizontal_stretch.set(0);
-  Button import = button(kImportDiscText, while_alive(panel, [](SettingsPanel& p) {
-                           p.invoke_import_disc_requested();
-                         }));
+  Button import =
+      button(kImportDiscText,
+             while_alive(panel, [](SettingsPanel& p) { p.invoke_import_disc_requested(); }));
   import.root->vertical_stretch.set(0);
   column->add(import.root);
   row->add(column);
@@ -100,7 +99,8 @@ ElementPtr make_save_states_card(SettingsPanel& panel) {
   row->box().spacing.set(kSaveStatesSpacing);
   row->box().alignment.set(Alignment::Stretch);
   const auto action = [&panel](int number) {
-    return while_alive(panel, [number](SettingsPanel& p) { p.invoke_app_action_requested(number); });
+    return while_alive(panel,
+                       [number](SettingsPanel& p) { p.invoke_app_action_requested(number); });
   };
   Button save = button("Save state", action(kSaveStateAction));
   save.primary.set(true);
@@ -124,55 +124,56 @@ ElementPtr make_backups_card(SettingsPanel& panel) {
   // a resize regroups the lines in the frame it is drawn in.
   auto lines = std::make_shared<Lines>();
   Property<ModelPtr<int>> model;
-  model.bind([actions = panel.backup_actions(), width = Property<float>(panel.window().width()),
-              lines] {
-    const panel::Model<std::string> rows = actions.get();
-    const std::size_t n = rows ? rows->size() : 0;
-    const int columns = backup_columns(width.get());
-    if (!lines->model || lines->entries != n || lines->columns != columns) {
-      const std::size_t count = (n + static_cast<std::size_t>(columns) - 1) / columns;
-      std::vector<int> numbers(count);
-      for (std::size_t k = 0; k < count; ++k) numbers[k] = static_cast<int>(k);
-      lines->model = std::make_shared<ListModel<int>>(std::move(numbers));
-      lines->entries = n;
-      lines->columns = columns;
-    }
-    return lines->model;
-  });
-  column->add(make_repeater<int>(model, [owner = panel.as_weak(),
-                                         lines](const qel_toolkit::Row<int>& line) -> ElementPtr {
-    auto live = owner.lock();
-    if (!live) return make_group();
-    SettingsPanel& panel = *live;
-    const int k = line.data.peek(), columns = lines->columns;
-    const auto n = static_cast<int>(lines->entries);
-    auto cells = make_horizontal_box();
-    cells->id = "backup-line";
-    cells->box().spacing.set(kBackupSpacing);
-    cells->box().alignment.set(Alignment::Stretch);
-    cells->vertical_stretch.set(0);
-    cells->add(backup_button(panel, k * columns));
-    if (columns == 2) {
-      if (2 * k + 1 < n) {
-        cells->add(backup_button(panel, 2 * k + 1));
-      } else {
-        auto filler = make_group();
-        filler->id = "filler";
-        // As small as a button can be, so that the two halves start alike and stay halves.
-        filler->min_width.set(kMinButton);
-        filler->preferred_width.set(0);
-        filler->horizontal_stretch.set(1);
-        cells->add(filler);
-      }
-    }
-    return cells;
-  }));
+  model.bind(
+      [actions = panel.backup_actions(), width = Property<float>(panel.window().width()), lines] {
+        const panel::Model<std::string> rows = actions.get();
+        const std::size_t n = rows ? rows->size() : 0;
+        const int columns = backup_columns(width.get());
+        if (!lines->model || lines->entries != n || lines->columns != columns) {
+          const std::size_t count = (n + static_cast<std::size_t>(columns) - 1) / columns;
+          std::vector<int> numbers(count);
+          for (std::size_t k = 0; k < count; ++k) numbers[k] = static_cast<int>(k);
+          lines->model = std::make_shared<ListModel<int>>(std::move(numbers));
+          lines->entries = n;
+          lines->columns = columns;
+        }
+        return lines->model;
+      });
+  column->add(make_repeater<int>(
+      model, [owner = panel.as_weak(), lines](const qel_toolkit::Row<int>& line) -> ElementPtr {
+        auto live = owner.lock();
+        if (!live) return make_group();
+        SettingsPanel& panel = *live;
+        const int k = line.data.peek(), columns = lines->columns;
+        const auto n = static_cast<int>(lines->entries);
+        auto cells = make_horizontal_box();
+        cells->id = "backup-line";
+        cells->box().spacing.set(kBackupSpacing);
+        cells->box().alignment.set(Alignment::Stretch);
+        cells->vertical_stretch.set(0);
+        cells->add(backup_button(panel, k * columns));
+        if (columns == 2) {
+          if (2 * k + 1 < n) {
+            cells->add(backup_button(panel, 2 * k + 1));
+          } else {
+            auto filler = make_group();
+            filler->id = "filler";
+            // As small as a button can be, so that the two halves start alike and stay halves.
+            filler->min_width.set(kMinButton);
+            filler->preferred_width.set(0);
+            filler->horizontal_stretch.set(1);
+            cells->add(filler);
+          }
+        }
+        return cells;
+      }));
   column->keep_alive = lines;
   card.content->add(column);
-  add_conditional_cell(card, [status = panel.storage_status()] { return !status.get().empty(); },
-                       [status = panel.storage_status()] {
-                         return status_text(status, kStorageStatusSize, "storage-status");
-                       });
+  add_conditional_cell(
+      card, [status = panel.storage_status()] { return !status.get().empty(); },
+      [status = panel.storage_status()] {
+        return status_text(status, kStorageStatusSize, "storage-status");
+      });
   return card.root;
 }
 

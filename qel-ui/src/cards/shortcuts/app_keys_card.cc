@@ -20,9 +20,8 @@ using Keys = std::function<std::vector<std::string>()>;
 // A row whose caps follow `keys`, rebuilt as a fresh list whenever a flag it reads changes.
 ElementPtr make_keys_row(std::string label, Keys keys) {
   widgets::ControlRow row = widgets::make_control_row(std::move(label));
-  row.keys.bind([keys = std::move(keys)] {
-    return std::make_shared<ListModel<std::string>>(keys());
-  });
+  row.keys.bind(
+      [keys = std::move(keys)] { return std::make_shared<ListModel<std::string>>(keys()); });
   return row.root;
 }
 
@@ -32,10 +31,9 @@ Keys fixed(std::vector<std::string> keys) {
 
 // A row that exists while `present` holds.
 void add_row_while(Card& card, std::function<bool()> present, std::string label, Keys keys) {
-  add_conditional_cell(card, std::move(present),
-                       [label = std::move(label), keys = std::move(keys)] {
-                         return make_keys_row(label, keys);
-                       });
+  add_conditional_cell(
+      card, std::move(present),
+      [label = std::move(label), keys = std::move(keys)] { return make_keys_row(label, keys); });
 }
 
 }  // namespace

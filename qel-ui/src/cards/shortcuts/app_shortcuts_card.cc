@@ -14,7 +14,8 @@ namespace {
 
 // One row of the table, its requests answered on list 1 with its own index, none once the
 // panel is being taken down. A mouse button is never bound here, so `mouse_bound` stays unset.
-ElementPtr make_shortcut_row(SettingsPanel& panel, const qel_toolkit::Row<panel::BindingRow>& entry) {
+ElementPtr make_shortcut_row(SettingsPanel& panel,
+                             const qel_toolkit::Row<panel::BindingRow>& entry) {
   BindingEntry row = make_table_entry(panel, kAppShortcutsList, entry);
   row.input_removed.set([owner = panel.as_weak(), index = row.index](int chord) {
     if (auto p = owner.lock()) p->invoke_shortcut_removed(index.peek(), chord);
@@ -27,13 +28,14 @@ ElementPtr make_shortcut_row(SettingsPanel& panel, const qel_toolkit::Row<panel:
 ElementPtr make_app_shortcuts_card(SettingsPanel& panel) {
   Card card = make_card(kAppShortcutsTitle, false);
   card.root->id = "AppShortcuts";
-  card.content->add(make_binding_table(panel, panel.bindings(), kAppShortcutsTitle, make_shortcut_row));
-  add_conditional_cell(card, binding_note_shown(panel, panel::kListenShortcuts),
-                       [owner = panel.as_weak()]() -> ElementPtr {
-                         auto p = owner.lock();
-                         return p ? make_binding_note(*p, panel::kListenShortcuts, kShortcutCapturePrompt)
-                                  : nullptr;
-                       });
+  card.content->add(
+      make_binding_table(panel, panel.bindings(), kAppShortcutsTitle, make_shortcut_row));
+  add_conditional_cell(
+      card, binding_note_shown(panel, panel::kListenShortcuts),
+      [owner = panel.as_weak()]() -> ElementPtr {
+        auto p = owner.lock();
+        return p ? make_binding_note(*p, panel::kListenShortcuts, kShortcutCapturePrompt) : nullptr;
+      });
   return card.root;
 }
 

@@ -240,9 +240,9 @@ TEST_F(BindingEntryTest, EachRemovalKeyRemovesTheTokenAndFocusesItsField) {
     Modifiers mods;
     bool removes;
   } cases[] = {
-      {Key::Return, {}, true},      {Key::Space, {}, true},         {Key::Delete, {}, true},
-      {Key::Backspace, {}, true},   {Key::Delete, {true}, true},    {Key::Left, {}, false},
-      {Key::Escape, {}, false},     {Key::Home, {}, false},
+      {Key::Return, {}, true},    {Key::Space, {}, true},      {Key::Delete, {}, true},
+      {Key::Backspace, {}, true}, {Key::Delete, {true}, true}, {Key::Left, {}, false},
+      {Key::Escape, {}, false},   {Key::Home, {}, false},
   };
   for (const auto& c : cases) {
     Element& north = *part(token("Menu", "North"), "focus");

@@ -30,8 +30,9 @@ TEST_F(GameControlsCard, RowsFollowOneApartFromTheTopAtTheContentWidth) {
     const Rect r = in_table[i]->window_geometry();
     EXPECT_FLOAT_EQ(r.x, b.x + 14);
     EXPECT_FLOAT_EQ(r.width, b.width - 28);
-    const float top = i == 0 ? b.y + 12 : in_table[i - 1]->window_geometry().y +
-                                              in_table[i - 1]->window_geometry().height + 1;
+    const float top = i == 0 ? b.y + 12
+                             : in_table[i - 1]->window_geometry().y +
+                                   in_table[i - 1]->window_geometry().height + 1;
     EXPECT_FLOAT_EQ(r.y, top) << i;
   }
   // The button at the right end, 12 below the table and 14 above the box's bottom.

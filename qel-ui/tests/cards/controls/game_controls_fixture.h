@@ -65,7 +65,9 @@ class GameControlsHarness : public ControlsHarness {
   qel_toolkit::Element& token(const std::string& action, const std::string& input) {
     return element(qel_toolkit::Role::Button, action + ": " + input);
   }
-  qel_toolkit::Element* prompt_line() { return panel::find_by_id(*card("GameControls"), "capture-prompt"); }
+  qel_toolkit::Element* prompt_line() {
+    return panel::find_by_id(*card("GameControls"), "capture-prompt");
+  }
   qel_toolkit::Element& reset_button() {
     return element(qel_toolkit::Role::Button, "Restore defaults");
   }

@@ -129,8 +129,7 @@ TEST_F(HeadsetsCard, WritesFromOutsideMoveTheControlsAndSendNothing) {
     for (const char* label : {"Hand gestures", "Stop at ledges", "Touch controls",
                               "Reduce transparency", "Reduce motion"})
       EXPECT_EQ(checked(label), on) << label;
-    EXPECT_EQ(value_of(Role::ComboBox, "Headset pointer"),
-              on ? "Right hand" : "Eye gaze");
+    EXPECT_EQ(value_of(Role::ComboBox, "Headset pointer"), on ? "Right hand" : "Eye gaze");
     EXPECT_EQ(reads(Role::Slider, "Touch controls opacity").has_value(), on);
   }
   EXPECT_TRUE(calls.empty());

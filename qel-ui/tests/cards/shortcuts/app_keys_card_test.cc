@@ -48,7 +48,8 @@ class AppKeysCard : public ControlsHarness {
 
  private:
   static void collect_caps(Element& e, Names& out) {
-    if (e.id == "label" && std::holds_alternative<TextStyle>(e.style())) out.push_back(e.text().text.get());
+    if (e.id == "label" && std::holds_alternative<TextStyle>(e.style()))
+      out.push_back(e.text().text.get());
     for (const auto& c : e.children()) collect_caps(*c, out);
   }
 };
@@ -93,12 +94,22 @@ TEST_F(AppKeysCard, TheCapsFollowTheFlags) {
     Names first_person_view, look_around, hide_dialogue;
   } cases[] = {
       {{.first_person = true}, {"Select", "R3"}, {"Arrows", "Right stick"}, {"Select"}},
-      {{.first_person = true, .mouse = true}, {"Select", "R3"}, {"Arrows", "Right stick", "Mouse"}, {"Select"}},
-      {{.first_person = true, .touch = true}, {"Select", "R3"}, {"Arrows", "Right stick", "Drag"}, {"Select"}},
+      {{.first_person = true, .mouse = true},
+       {"Select", "R3"},
+       {"Arrows", "Right stick", "Mouse"},
+       {"Select"}},
+      {{.first_person = true, .touch = true},
+       {"Select", "R3"},
+       {"Arrows", "Right stick", "Drag"},
+       {"Select"}},
       {{.first_person = true, .mouse = true, .touch = true},
-       {"Select", "R3"}, {"Arrows", "Right stick", "Mouse", "Drag"}, {"Select"}},
+       {"Select", "R3"},
+       {"Arrows", "Right stick", "Mouse", "Drag"},
+       {"Select"}},
       {{.first_person = true, .headset = true, .mouse = true, .touch = true},
-       {"Underhand grab", "Right stick click"}, {"Head", "Right stick"}, {"Right stick click"}},
+       {"Underhand grab", "Right stick click"},
+       {"Head", "Right stick"},
+       {"Right stick click"}},
       {{.first_person = false, .headset = true}, {}, {}, {"Right stick click"}},
   };
   for (const auto& c : cases) {
@@ -148,7 +159,8 @@ TEST_F(AppKeysCard, NothingInTheCardTakesFocusOrAPointerAndEveryCapReadsItsName)
     for (const auto& c : e.children()) walk(*c);
   };
   walk(*card("AppKeys"));
-  for (const char* name : {"Arrows", "Right stick", "Mouse", "Drag", "Back+Start", "L1", "Settings"}) {
+  for (const char* name :
+       {"Arrows", "Right stick", "Mouse", "Drag", "Back+Start", "L1", "Settings"}) {
     const auto read = reads(Role::Text, name);
     ASSERT_TRUE(read) << name;
     EXPECT_TRUE(read->actions.empty()) << name;

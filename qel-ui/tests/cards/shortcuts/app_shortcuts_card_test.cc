@@ -66,8 +66,8 @@ TEST_F(AppShortcutsCard, TheNoteShowsThePromptWhileThisTableCapturesElseTheLastN
     std::string note;
     const std::string* shown;  // null: no note line
   } cases[] = {
-      {0, "", nullptr},      {0, left, &left},   {1, "", &kPrompt},
-      {1, left, &kPrompt},   {2, "", nullptr},   {2, left, &left},  // left by the game table
+      {0, "", nullptr},    {0, left, &left}, {1, "", &kPrompt},
+      {1, left, &kPrompt}, {2, "", nullptr}, {2, left, &left},  // left by the game table
   };
   for (const auto& c : cases) {
     panel->set_listen_list(c.list);
@@ -92,7 +92,8 @@ TEST_F(AppShortcutsCard, AnIdleCaptureEndsAfterFiveTicksAndTakesThePromptWithIt)
   EXPECT_EQ(capture(), "1 2");
   EXPECT_EQ(panel->get_binding_note(), "") << "a capture's start clears the note";
   for (int left = 5; left >= 1; --left) {
-    EXPECT_EQ(value_of(Role::Button, "Bind Pause"), "Press a shortcut (" + std::to_string(left) + ")");
+    EXPECT_EQ(value_of(Role::Button, "Bind Pause"),
+              "Press a shortcut (" + std::to_string(left) + ")");
     ASSERT_NE(note(), nullptr) << left;
     EXPECT_EQ(note()->text().text.get(), kPrompt);
     pass(1000);
@@ -106,8 +107,9 @@ TEST_F(AppShortcutsCard, AnIdleCaptureEndsAfterFiveTicksAndTakesThePromptWithIt)
 TEST_F(AppShortcutsCard, ALongNoteWrapsWithinTheCardAndLeavesTheRowsWhereTheyWere) {
   const float last_bottom = rows().back()->window_geometry().y;
   const float height = frame().window_geometry().height;
-  panel->set_binding_note("Ctrl+Shift+F1 no longer does Save state or Load state or Rewind or "
-                          "Fast-forward or Pause or Toggle first-person view.");
+  panel->set_binding_note(
+      "Ctrl+Shift+F1 no longer does Save state or Load state or Rewind or "
+      "Fast-forward or Pause or Toggle first-person view.");
   update();
   ASSERT_NE(note(), nullptr);
   const Rect n = note()->window_geometry();
@@ -153,7 +155,7 @@ TEST_F(AppShortcutsCard, ChipsRemoveByTheirKeysAndPassEscapeAndLetters) {
   const struct {
     Key key;
     bool removes;
-  } cases[] = {{Key::Return, true}, {Key::Space, true},   {Key::Delete, true},
+  } cases[] = {{Key::Return, true},    {Key::Space, true},   {Key::Delete, true},
                {Key::Backspace, true}, {Key::Escape, false}, {Key::Home, false}};
   for (const auto& c : cases) {
     Element& chip = *panel::find_by_id(token("Save state", "Back+South"), "focus");

@@ -30,7 +30,9 @@ class ShortcutsHarness : public GameControlsHarness {
     update();
   }
   qel_toolkit::Element& frame() { return *panel::find_by_id(*card("AppShortcuts"), "card-box"); }
-  qel_toolkit::Element* note() { return panel::find_by_id(*card("AppShortcuts"), "capture-prompt"); }
+  qel_toolkit::Element* note() {
+    return panel::find_by_id(*card("AppShortcuts"), "capture-prompt");
+  }
 };
 
 }  // namespace qel_ui::cards

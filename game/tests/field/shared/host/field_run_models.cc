@@ -10,9 +10,9 @@ OwnScene models_scene(std::string map, std::vector<qel_testkit::models::Model> m
   namespace models_kit = qel_testkit::models;
   OwnScene a;
   a.map = std::move(map);
-  a.describe = [models = std::move(models)](qel_testkit::field::MapDescription& d,
-                                            const qel_testkit::field::FieldOverlay& o)
-      -> std::expected<void, std::string> {
+  a.describe = [models = std::move(models)](
+                   qel_testkit::field::MapDescription& d,
+                   const qel_testkit::field::FieldOverlay& o) -> std::expected<void, std::string> {
     auto events = standard_scripts(o);
     if (!events) return std::unexpected(events.error());
     d.contents.event_package = std::move(*events);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/field/run/field_run_host.h"
 #include "qel_testkit/models/model_builder.h"
+#include "tests/field/run/field_run_host.h"
 
 namespace field_run {
 

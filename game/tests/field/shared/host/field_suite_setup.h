@@ -12,25 +12,25 @@
 #include <string>
 #include <utility>
 
-#include "qel_testkit/console_memory.h"
 #include "qel_core/memory/memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/overlay.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/geometry_tables.h"
-#include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/module_test.h"
+#include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "system/global_addresses.h"
 
 namespace field_suite {
 
 inline constexpr std::uint32_t kDebugConsole =
-    game_globals::console_current;                          // the debug console's block pointer
-inline constexpr std::int32_t kNoRequest = -1;              // an exit flag with no request
+    game_globals::console_current;              // the debug console's block pointer
+inline constexpr std::int32_t kNoRequest = -1;  // an exit flag with no request
 inline constexpr std::uint32_t kPollCount = cells::kPollCount;
 inline constexpr std::uint32_t kOtEnd =
     game_globals::gpu_ot_end;  // the library's terminating packet

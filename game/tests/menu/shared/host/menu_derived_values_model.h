@@ -5,12 +5,12 @@
 // after the sums, divisions truncate. The equipment and main-menu tests compare the translated
 // routines with it.
 #pragma once
-#include "menu/global_addresses.h"
-#include "mode/global_addresses.h"
-
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace menu_model {
 

@@ -12,7 +12,8 @@ namespace worldmap_fades_model {
 using Palette = std::vector<std::uint16_t>;
 using Colour = std::array<std::uint8_t, 3>;
 
-inline std::uint16_t faded(std::uint16_t c, const Colour& target, std::uint32_t v, std::uint32_t steps) {
+inline std::uint16_t faded(std::uint16_t c, const Colour& target, std::uint32_t v,
+                           std::uint32_t steps) {
   if (c == 0) return 0;
   const std::int64_t f = std::int64_t{v} * 4096 / steps;
   auto out = static_cast<std::uint16_t>(c & 0x8000);
@@ -25,7 +26,8 @@ inline std::uint16_t faded(std::uint16_t c, const Colour& target, std::uint32_t 
 }
 
 // Row v of `steps` rows.
-inline Palette faded_row(const Palette& source, const Colour& target, std::uint32_t v, std::uint32_t steps) {
+inline Palette faded_row(const Palette& source, const Colour& target, std::uint32_t v,
+                         std::uint32_t steps) {
   Palette row(source.size());
   for (std::size_t i = 0; i < source.size(); ++i) row[i] = faded(source[i], target, v, steps);
   return row;

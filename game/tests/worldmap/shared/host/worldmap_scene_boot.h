@@ -15,10 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
-#include "tests/mode/boot/boot_disc.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_game/digests.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/lzss.h"
@@ -26,6 +25,7 @@
 #include "qel_testkit/worldmap/party.h"
 #include "qel_testkit/worldmap/world.h"
 #include "qel_testkit/worldmap/world_data.h"
+#include "tests/mode/boot/boot_disc.h"
 #include "tests/worldmap/run/worldmap_run.h"
 #include "worldmap/global_addresses.h"
 
@@ -34,11 +34,11 @@ namespace worldmap_scene_boot {
 namespace wk = qel_testkit::worldmap;
 using boot_disc::words;
 using worldmap_run::Bytes;
-using worldmap_run::s32;
-using worldmap_run::u32;
 using worldmap_run::kActorBytes, worldmap_run::kActorSlots, worldmap_run::kFlagWord,
     worldmap_run::kLoopRunning, worldmap_run::kModeIndex, worldmap_run::kPlayerPosition,
     worldmap_run::kWorldmap;
+using worldmap_run::s32;
+using worldmap_run::u32;
 using TableRuns = std::vector<std::pair<u32, Bytes>>;
 
 constexpr u32 kField = 1;
@@ -58,7 +58,8 @@ inline std::string world_text(u32 count, std::initializer_list<u32> scene_areas)
     const int blocks = scene ? 16 : 1;
     areas += std::string(k == 0 ? "" : ", ") + R"({"file": )" + std::to_string(20 + 20 * k) +
              R"(, "blocks_x": )" + std::to_string(blocks) + R"(, "blocks_z": )" +
-             std::to_string(blocks) + R"(, "default_result": 2, "terrain": {"cell": {"tile_u": [0, 1]}}})";
+             std::to_string(blocks) +
+             R"(, "default_result": 2, "terrain": {"cell": {"tile_u": [0, 1]}}})";
   }
   return R"({"areas": [)" + areas + "]}";
 }
@@ -82,20 +83,23 @@ struct SceneDisc {
 
 // The overlay as the disc brings it: its code and data, the world's, the party's and gears'
 // tables, the scene area's object tables, the scene's handlers and its own tables.
-inline std::expected<void, std::string> scene_data(qel_core::memory::GameMemory& m, const wk::World& world,
-                                                   const SceneDisc& disc) {
-  static const wk::WorldmapOverlay overlay = wk::WorldmapOverlay::load().value_or(wk::WorldmapOverlay{});
+inline std::expected<void, std::string> scene_data(qel_core::memory::GameMemory& m,
+                                                   const wk::World& world, const SceneDisc& disc) {
+  static const wk::WorldmapOverlay overlay =
+      wk::WorldmapOverlay::load().value_or(wk::WorldmapOverlay{});
   if (overlay.rows().empty()) return std::unexpected("the kit's overlay did not load");
   if (auto put = overlay.install(m); !put) return put;
   if (auto put = wk::install_world_data(m, world); !put) return put;
   auto objects = world.areas[disc.scene + 1].objects->overlay_runs();
   if (!objects) return std::unexpected(objects.error());
-  for (const auto& runs : {wk::party_tables().runs(), wk::gear_tables().runs(), *objects, disc.tables}) {
+  for (const auto& runs :
+       {wk::party_tables().runs(), wk::gear_tables().runs(), *objects, disc.tables}) {
     for (const auto& [address, bytes] : runs) {
       if (!m.write(address, bytes)) return std::unexpected("no room for the overlay's tables");
     }
   }
-  if (!m.write(worldmap_run::kHandlers + 12 * disc.scene, words({kReadAreaFiles, disc.start, disc.leave}))) {
+  if (!m.write(worldmap_run::kHandlers + 12 * disc.scene,
+               words({kReadAreaFiles, disc.start, disc.leave}))) {
     return std::unexpected("no handlers");
   }
   return {};
@@ -129,7 +133,8 @@ class SceneBoot {
       if (entry >= world_.areas.size()) return std::unexpected("objects for no area");
       world_.areas[entry].objects = objects;
     }
-    if (!world_.areas[disc_.scene + 1].objects) return std::unexpected("the scene's area has no objects");
+    if (!world_.areas[disc_.scene + 1].objects)
+      return std::unexpected("the scene's area has no objects");
     worldmap_run::WindowMemory image(worldmap_run::kOverlayArea, worldmap_run::kImageEnd);
     if (auto put = scene_data(image, world_, disc_); !put) return put;
     if (auto put = worldmap_run::shared_rows(image, false); !put) return put;
@@ -144,12 +149,16 @@ class SceneBoot {
     booted_.emplace(std::move(*booted));
     auto& memory = runtime().memory();
     Bytes digests(16 * qel_game::digests::map_groups().size());
-    if (!memory.read(worldmap_run::kDigestTable, digests)) return std::unexpected("no digest table");
+    if (!memory.read(worldmap_run::kDigestTable, digests))
+      return std::unexpected("no digest table");
     if (auto put = scene_data(memory, world_, disc_); !put) return put;
     if (auto put = worldmap_run::shared_rows(memory, false); !put) return put;
-    if (auto put = qel_testkit::geometry_tables::install(memory); !put) return std::unexpected(put.error());
-    if (!memory.write(worldmap_run::kDigestTable, digests)) return std::unexpected("no digest table");
-    return worldmap_run::enter_world_map(runtime(), worldmap_run::kMovie, [this] { return frame(); });
+    if (auto put = qel_testkit::geometry_tables::install(memory); !put)
+      return std::unexpected(put.error());
+    if (!memory.write(worldmap_run::kDigestTable, digests))
+      return std::unexpected("no digest table");
+    return worldmap_run::enter_world_map(runtime(), worldmap_run::kMovie,
+                                         [this] { return frame(); });
   }
 
   std::expected<void, std::string> frame() {

@@ -15,19 +15,20 @@
 
 #include "qel_testkit/golden_picture.h"
 #include "tests/shared/host/gpu_picture.h"
-#include "worldmap_scene_boot.h"
 #include "worldmap_reference_picture.h"
+#include "worldmap_scene_boot.h"
 
 namespace worldmap_scene_pictures {
 
+using worldmap_run::WindowMemory;
 using worldmap_scene_boot::SceneBoot;
 using worldmap_scene_boot::u32;
-using worldmap_run::WindowMemory;
 
 // The shown picture against the golden NAME.png.
 inline void expect_shown(SceneBoot& run, const std::string& name) {
   const auto matched = qel_testkit::golden::match(
-      run.displayed(), std::filesystem::path(QEL_GOLDEN_DIR) / (name + ".png"), ::testing::TempDir());
+      run.displayed(), std::filesystem::path(QEL_GOLDEN_DIR) / (name + ".png"),
+      ::testing::TempDir());
   EXPECT_TRUE(matched) << matched.error();
 }
 
@@ -42,7 +43,8 @@ inline void expect_reference_picture(SceneBoot& run, WindowMemory& listed, const
   const auto drawing = wrp::draw(drawn, listed, p);
   ASSERT_TRUE(drawing) << label << ": buffer 0's draw state unreadable";
   EXPECT_GT(drawing->packets, 10u) << label;
-  EXPECT_EQ(wrp::differing(drawn, p), 0u) << label << ": the device's picture is not the reference's";
+  EXPECT_EQ(wrp::differing(drawn, p), 0u)
+      << label << ": the device's picture is not the reference's";
   if (golden.empty()) return;
   p.expect_golden(std::filesystem::path(QEL_GOLDEN_DIR) / (golden + ".png"), wrp::golden_digest);
 }
@@ -75,7 +77,8 @@ class ListedPicture {
         done_ = true;
         return;
       }
-      listed_.emplace(worldmap_run::kMainMemory, worldmap_run::kMainMemory + worldmap_run::kMainMemoryBytes);
+      listed_.emplace(worldmap_run::kMainMemory,
+                      worldmap_run::kMainMemory + worldmap_run::kMainMemoryBytes);
       std::vector<std::uint8_t> bytes(worldmap_run::kMainMemoryBytes);
       if (!run.runtime().memory().read(worldmap_run::kMainMemory, bytes)) {
         ADD_FAILURE() << "main memory unreadable";
@@ -109,7 +112,8 @@ class ListedPictures {
     for (ListedPicture& p : pictures_) p.step(run, n);
   }
   bool done() const {
-    return std::all_of(pictures_.begin(), pictures_.end(), [](const ListedPicture& p) { return p.done(); });
+    return std::all_of(pictures_.begin(), pictures_.end(),
+                       [](const ListedPicture& p) { return p.done(); });
   }
 
  private:

@@ -2,8 +2,8 @@
 // area's files, palette fades, data and texture animations.
 #include "tests/worldmap/shared/worldmap_area_ids.h"
 #include "tests/worldmap/terrain/worldmap_terrain_ids.h"
-#include "worldmap_steps.h"
 #include "worldmap/worldmap.h"
+#include "worldmap_steps.h"
 
 using namespace worldmap_area_test;
 
@@ -13,7 +13,8 @@ u32 worldmap_area_routine(u32 entry, u32 a, u32 b, u32 c) {
       worldmap_steps::select_area(static_cast<s32>(a));
       return 0;
     case kBuildPaletteFades:
-      worldmap_build_palette_fades(a, b, static_cast<s32>(c), at<u32>(worldmap_terrain_test::kArgs));
+      worldmap_build_palette_fades(a, b, static_cast<s32>(c),
+                                   at<u32>(worldmap_terrain_test::kArgs));
       return 0;
     case kReadAreaFiles:
       worldmap_read_area_files();

@@ -32,12 +32,13 @@ inline void stream_set_up() {
 // loop's result, each sign-extended.
 inline void select_area(s32 index) {
   word(worldmap_area_index) = index;
-  const WorldmapArea& a = at<WorldmapArea>(worldmap_area_file_sets + sizeof(WorldmapArea) * static_cast<u32>(index));
-  const u32 files[] = {worldmap_area_data_file,     worldmap_terrain_image_file,
-                       worldmap_area_image_file,    worldmap_wave_bank_file,
-                       worldmap_music_file,         worldmap_sound_bank_file,
-                       worldmap_flight_music_file,  worldmap_battle_music_file,
-                       worldmap_terrain_row_file,   worldmap_terrain_column_file};
+  const WorldmapArea& a =
+      at<WorldmapArea>(worldmap_area_file_sets + sizeof(WorldmapArea) * static_cast<u32>(index));
+  const u32 files[] = {worldmap_area_data_file,    worldmap_terrain_image_file,
+                       worldmap_area_image_file,   worldmap_wave_bank_file,
+                       worldmap_music_file,        worldmap_sound_bank_file,
+                       worldmap_flight_music_file, worldmap_battle_music_file,
+                       worldmap_terrain_row_file,  worldmap_terrain_column_file};
   for (u32 k = 0; k < 10; k++) word(files[k]) = a.file + 1 + static_cast<s32>(k);
   word(worldmap_area_blocks_x) = a.blocks_x;
   word(worldmap_area_blocks_z) = a.blocks_z;

@@ -38,8 +38,7 @@ struct Assistance {
                              std::uint32_t triangle, field::V3 point)>
       reach;
   // One frame of a running task: the actions to hold and, when it ends, why.
-  std::function<assist::Frame(assist::Assist&, Memory&, const Context&,
-                              const action::Assignment&)>
+  std::function<assist::Frame(assist::Assist&, Memory&, const Context&, const action::Assignment&)>
       step;
 
   // The slots' answers, an absent slot's included.

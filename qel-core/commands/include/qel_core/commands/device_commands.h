@@ -83,8 +83,7 @@ PresentationArguments presentation_arguments(const json::Value& command);
 
 // {"models", "records", "sprite_matrices", "sprite_parts"}: the counts of kinds 1, 2 and 3 and
 // the first `limit` records.
-json::Value presentation_reply(std::span<const presentation::Record> records,
-                               std::uint64_t limit);
+json::Value presentation_reply(std::span<const presentation::Record> records, std::uint64_t limit);
 
 // The handlers of audio_capture, binaural, card_list and presentation.
 Reply audio_capture_command(SessionDoor& session, const json::Value& command);

@@ -21,12 +21,12 @@
 #include "qel_core/commands/input_log.h"
 #include "qel_core/commands/log_commands.h"
 #include "qel_core/debug/request.h"
-#include "qel_core/schema/schema.h"
 #include "qel_core/json/json.h"
 #include "qel_core/memory/memory.h"
 #include "qel_core/readers/assist.h"
 #include "qel_core/readers/context.h"
 #include "qel_core/runtime/services.h"
+#include "qel_core/schema/schema.h"
 #include "qel_core/text/locale/language.h"
 
 namespace qel_core::control {

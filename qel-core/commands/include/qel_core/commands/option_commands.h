@@ -1,8 +1,8 @@
 #pragma once
 
-// The game options' ranges, the option commands' arguments and their handler. The ranges are the operations'
-// own refusals; each argument reader takes its command's arguments in the order the command
-// reads them and fails with the command's own message.
+// The game options' ranges, the option commands' arguments and their handler. The ranges are the
+// operations' own refusals; each argument reader takes its command's arguments in the order the
+// command reads them and fails with the command's own message.
 
 #include <cstdint>
 #include <expected>

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "qel_core/commands/commands.h"
-#include "qel_core/schema/schema.h"
 #include "qel_core/json/json.h"
 #include "qel_core/memory/memory.h"
+#include "qel_core/schema/schema.h"
 
 namespace qel_core::control {
 

@@ -66,8 +66,7 @@ concept Text = std::convertible_to<const T&, std::string_view> && !std::is_null_
 // A range of its own kind (a file path) is no list.
 template <class R>
 concept List = std::ranges::input_range<R> &&
-               !std::same_as<std::remove_cvref_t<std::ranges::range_value_t<R>>,
-                             std::remove_cvref_t<R>>;
+    !std::same_as<std::remove_cvref_t<std::ranges::range_value_t<R>>, std::remove_cvref_t<R>>;
 template <class R>
 concept Mapping = std::ranges::input_range<R> && requires {
   typename R::key_type;
@@ -114,8 +113,8 @@ class BasicValue {
     data_.number = static_cast<double>(v);
   }
   template <class T>
-  requires(std::is_enum_v<T>) BasicValue(T v) noexcept
-      : BasicValue(static_cast<std::underlying_type_t<T>>(v)) {}
+  requires(std::is_enum_v<T>) BasicValue(T v)
+  noexcept : BasicValue(static_cast<std::underlying_type_t<T>>(v)) {}
   template <detail::Text T>
   BasicValue(const T& text) : BasicValue(std::string(std::string_view(text))) {}
   BasicValue(std::string text);
@@ -125,8 +124,9 @@ class BasicValue {
   template <detail::List R>
   requires(!detail::Text<R> && !std::same_as<std::remove_cvref_t<R>, BasicValue> &&
            !std::same_as<std::remove_cvref_t<R>, array_t> &&
-           !std::same_as<std::remove_cvref_t<R>, object_t>)
-  explicit(false) BasicValue(const R& range) : BasicValue() {
+           !std::same_as<std::remove_cvref_t<R>, object_t>) explicit(false)
+      BasicValue(const R& range)
+      : BasicValue() {
     if constexpr (detail::Mapping<R>) {
       become_object();
       for (const auto& [key, element] : range) (*this)[std::string_view(key)] = BasicValue(element);
@@ -175,14 +175,17 @@ class BasicValue {
   // The payload when the value holds that type, else null: bool, std::int64_t (a value made from
   // a signed integer), std::uint64_t, double, std::string, array_t or object_t.
   template <class P>
-  requires std::is_pointer_v<P> P get_ptr() noexcept;
+  requires std::is_pointer_v<P> P get_ptr()
+  noexcept;
   template <class P>
-  requires std::is_pointer_v<P> P get_ptr() const noexcept;
+  requires std::is_pointer_v<P> P get_ptr()
+  const noexcept;
   // As `get_ptr`, for a value known to hold the type.
   template <class R>
   requires std::is_reference_v<R> R get_ref();
   template <class R>
-  requires std::is_reference_v<R> R get_ref() const;
+  requires std::is_reference_v<R> R get_ref()
+  const;
 
   // The member with the key; null and an object gain it (null first becoming an object).
   BasicValue& operator[](std::string_view key);
@@ -331,8 +334,12 @@ class BasicValue<K>::Iterator {
   }
   // A const iterator from a mutable one. (A template: it must not stand in for the copy.)
   template <bool Other>
-  requires(Const && !Other) Iterator(const Iterator<Other>& other) noexcept
-      : kind_(other.kind_), array_(other.array_), object_(other.object_), value_(other.value_),
+  requires(Const && !Other) Iterator(const Iterator<Other>& other)
+  noexcept
+      : kind_(other.kind_),
+        array_(other.array_),
+        object_(other.object_),
+        value_(other.value_),
         past_(other.past_) {}
 
  private:
@@ -414,7 +421,8 @@ class Items {
 
 template <Keys K>
 template <class P>
-requires std::is_pointer_v<P> P BasicValue<K>::get_ptr() noexcept {
+requires std::is_pointer_v<P> P BasicValue<K>::get_ptr()
+noexcept {
   using T = std::remove_cv_t<std::remove_pointer_t<P>>;
   if constexpr (std::same_as<T, bool>) {
     return kind_ == Kind::Boolean ? &data_.boolean : nullptr;
@@ -436,7 +444,8 @@ requires std::is_pointer_v<P> P BasicValue<K>::get_ptr() noexcept {
 
 template <Keys K>
 template <class P>
-requires std::is_pointer_v<P> P BasicValue<K>::get_ptr() const noexcept {
+requires std::is_pointer_v<P> P BasicValue<K>::get_ptr()
+const noexcept {
   static_assert(std::is_const_v<std::remove_pointer_t<P>>, "a const value gives const payloads");
   return const_cast<BasicValue*>(this)->template get_ptr<P>();
 }
@@ -451,7 +460,8 @@ requires std::is_reference_v<R> R BasicValue<K>::get_ref() {
 
 template <Keys K>
 template <class R>
-requires std::is_reference_v<R> R BasicValue<K>::get_ref() const {
+requires std::is_reference_v<R> R BasicValue<K>::get_ref()
+const {
   auto* p = get_ptr<std::add_pointer_t<std::remove_reference_t<R>>>();
   if (!p) detail::misuse("get_ref of another kind of value");
   return *p;
@@ -474,6 +484,6 @@ struct std::tuple_element<0, qel_core::json::Item<K, Const>> {
 };
 template <qel_core::json::Keys K, bool Const>
 struct std::tuple_element<1, qel_core::json::Item<K, Const>> {
-  using type = std::conditional_t<Const, const qel_core::json::BasicValue<K>,
-                                  qel_core::json::BasicValue<K>>;
+  using type =
+      std::conditional_t<Const, const qel_core::json::BasicValue<K>, qel_core::json::BasicValue<K>>;
 };

@@ -27,8 +27,8 @@ struct Interrupt {
 // What the runtime lends a device for one call.
 struct DeviceContext {
   memory::GameMemory& memory;
-  std::vector<Interrupt>& pending;     // append only; delivered in this order
-  std::optional<std::string>& error;   // a text left here stops the game with it
+  std::vector<Interrupt>& pending;    // append only; delivered in this order
+  std::optional<std::string>& error;  // a text left here stops the game with it
   std::uint64_t cycle = 0;
 
   void raise(std::uint32_t kind, std::uint32_t argument) { pending.push_back({kind, argument}); }
@@ -52,13 +52,13 @@ class Device {
   // The imports of the game's table that bear this device's prefix ("gpu", "cd", ...), answered
   // by number; a number of another device fails as an unknown import.
   virtual std::expected<std::uint32_t, ImportFailed> import(qel_imports::Import number,
-                                                           std::span<const std::uint32_t> args,
-                                                           DeviceContext& context) = 0;
+                                                            std::span<const std::uint32_t> args,
+                                                            DeviceContext& context) = 0;
   // By name without the prefix: the table's number when it holds the name, else unknown. The
   // test kit's fake devices answer names of their own here.
   virtual std::expected<std::uint32_t, ImportFailed> import(std::string_view name,
-                                                           std::span<const std::uint32_t> args,
-                                                           DeviceContext& context) {
+                                                            std::span<const std::uint32_t> args,
+                                                            DeviceContext& context) {
     std::string whole(prefix());
     whole.append("_").append(name);
     const qel_imports::Import number = qel_imports::number_of(whole);

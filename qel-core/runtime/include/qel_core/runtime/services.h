@@ -180,8 +180,7 @@ class Services final : public module::ImportHandler {
   // The overlay whose code an indirect call that found none was looking for, when the host can
   // tell (the running mode, if the game reported one, and the call's address); the stop's
   // message names it.
-  std::function<std::optional<std::string>(std::uint32_t address,
-                                           std::optional<std::uint32_t> mode,
+  std::function<std::optional<std::string>(std::uint32_t address, std::optional<std::uint32_t> mode,
                                            memory::GameMemory& memory)>
       overlay_looked_for;
   // Asked first when an indirect call found no code: true when the host wrote a fresh digest

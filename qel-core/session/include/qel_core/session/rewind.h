@@ -140,7 +140,8 @@ class Rewind {
     const snapshot::MemorySink sink = [&](std::span<const std::uint8_t> region) {
       const std::size_t k = 1 + memory.size();
       const bool kept = newest && k < newest->sections();
-      memory.push_back(Section::capture(region, kept ? newest->section(k).chunks : std::span<const Chunk>(), true));
+      memory.push_back(Section::capture(
+          region, kept ? newest->section(k).chunks : std::span<const Chunk>(), true));
     };
     boundaries_.clear();
     if (auto made = snapshot::snapshot_content_into(rt, scratch_, boundaries_, sink); !made) {

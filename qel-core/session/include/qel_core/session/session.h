@@ -180,8 +180,7 @@ class Session final : public SessionDoor {
                                                   std::uint32_t depth) override;
   std::optional<std::string> write_path(std::string_view path, const json::Value& value) override;
   // Refuses input that would move the character while first-person inspection is on.
-  std::optional<std::string> inspection_allows(std::uint32_t port,
-                                               std::uint16_t buttons) override;
+  std::optional<std::string> inspection_allows(std::uint32_t port, std::uint16_t buttons) override;
   std::expected<std::uint64_t, std::string> memory_hash() override;
 
   runtime::Runtime<M>& runtime() { return runtime_; }
@@ -304,11 +303,11 @@ class Session final : public SessionDoor {
 }  // namespace qel_core::control
 
 // The session's template code, by duty.
-#include "qel_core/session/detail/frame.h"
-#include "qel_core/session/detail/pace.h"
-#include "qel_core/session/detail/states.h"
-#include "qel_core/session/detail/paths.h"
-#include "qel_core/session/detail/options.h"
-#include "qel_core/session/detail/logs.h"
-#include "qel_core/session/detail/debug.h"
 #include "qel_core/session/detail/assist.h"
+#include "qel_core/session/detail/debug.h"
+#include "qel_core/session/detail/frame.h"
+#include "qel_core/session/detail/logs.h"
+#include "qel_core/session/detail/options.h"
+#include "qel_core/session/detail/pace.h"
+#include "qel_core/session/detail/paths.h"
+#include "qel_core/session/detail/states.h"

@@ -53,9 +53,10 @@ void draw_polygon(Image& vram, const Polygon& polygon, const ClipRect& drawing_a
 // One packet of a display list (its words after the tag): a polygon drawn under `state`, a
 // textured one's page word then kept in the draw mode (bits 0 to 8 and 11), as the processor
 // keeps it; a line or a polyline up to its terminator or the packet's end; a flat rectangle
-// (a tile of its own or a fixed size) when the state draws tiles, blended by the draw mode; draw-mode,
-// texture-window and mask commands (E1h, E2h, E6h) kept in `state`, any number of them in the
-// packet; other commands change nothing. False when a polygon's, a line's or a tile's words are too few.
+// (a tile of its own or a fixed size) when the state draws tiles, blended by the draw mode;
+// draw-mode, texture-window and mask commands (E1h, E2h, E6h) kept in `state`, any number of them
+// in the packet; other commands change nothing. False when a polygon's, a line's or a tile's words
+// are too few.
 bool draw_packet(Image& vram, std::span<const std::uint32_t> words, DrawState& state,
                  const ClipRect& drawing_area);
 

@@ -22,8 +22,8 @@ struct DisplayWindow {
 
 // The parts of one owner's sprite.
 struct SpriteGroup {
-  std::vector<std::size_t> parts;               // op indices, in trace order
-  std::optional<std::array<float, 3>> floor;   // x, y, depth: the first part's that has one
+  std::vector<std::size_t> parts;             // op indices, in trace order
+  std::optional<std::array<float, 3>> floor;  // x, y, depth: the first part's that has one
   std::array<float, 2> min{}, max{};
   std::uint32_t owner = 0;
   float depth = 0;  // the largest mean depth of the parts

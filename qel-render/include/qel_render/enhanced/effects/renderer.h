@@ -142,9 +142,8 @@ class EffectsRenderer {
 
  private:
   void params_group(qel_gfx::Device& device);
-  void shadow_pass(qel_gfx::Device& device, qel_gfx::Queue& queue,
-                   qel_gfx::CommandEncoder& encoder, TraceRenderer& core,
-                   frame::FrameRenderer& frame, const qel_gfx::Texture& mask,
+  void shadow_pass(qel_gfx::Device& device, qel_gfx::Queue& queue, qel_gfx::CommandEncoder& encoder,
+                   TraceRenderer& core, frame::FrameRenderer& frame, const qel_gfx::Texture& mask,
                    std::span<const Vertex> vertices);
 
   std::vector<std::pair<std::string_view, qel_gfx::ShaderModule>> modules_;

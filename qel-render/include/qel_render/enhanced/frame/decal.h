@@ -70,7 +70,8 @@ struct Decal {
 
 // The last position after `from` whose primitive the decal lies on, before anything stops the
 // search; positions name ops through the order when there is one.
-std::optional<std::size_t> floor_end(const Decal& decal, std::span<const qel_gpu::trace::TraceOp> ops,
+std::optional<std::size_t> floor_end(const Decal& decal,
+                                     std::span<const qel_gpu::trace::TraceOp> ops,
                                      const std::vector<std::uint32_t>* order, std::size_t from,
                                      std::size_t end, const std::optional<ScreenOffset>& offset);
 

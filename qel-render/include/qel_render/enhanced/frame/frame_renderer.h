@@ -38,10 +38,10 @@ qel_gfx::Buffer uniform_buffer(qel_gfx::Device& device);
 
 // The interface pane's pipeline and picture, made on the first `pane` call.
 struct Pane {
-  qel_gfx::RenderPipeline pipeline;       // "frame pane"
-  qel_gfx::BindGroupLayout layout;        // "frame pane"
+  qel_gfx::RenderPipeline pipeline;              // "frame pane"
+  qel_gfx::BindGroupLayout layout;               // "frame pane"
   std::optional<qel_gfx::BindGroup> bind_group;  // on the frame's colour and aux
-  qel_gfx::Texture texture;               // "frame pane"
+  qel_gfx::Texture texture;                      // "frame pane"
   qel_gfx::TextureView view;
 };
 

@@ -65,7 +65,8 @@ void reclass_screen_readers(std::span<qel_gpu::trace::TraceOp> ops,
 // staying in `ops`; both keep their order.
 void split_overlay(std::vector<qel_gpu::trace::TraceOp>& ops,
                    std::vector<qel_gpu::trace::TraceOp>& overlay,
-                   const std::optional<ScreenOffset>& offset, std::optional<std::size_t> effect_end);
+                   const std::optional<ScreenOffset>& offset,
+                   std::optional<std::size_t> effect_end);
 
 // Hidden: the interface primitives go and the overlay is emptied. Only: the scene primitives
 // and every fill go.

@@ -30,8 +30,8 @@ struct ViewConfig {
   RenderOptions options;
   std::uint32_t scale = 1;
   effects::Effects effects;
-  std::uint32_t quality = 2;  // 0 Low to 3 Ultra
-  std::uint32_t margin = 0;   // native columns added on each side
+  std::uint32_t quality = 2;        // 0 Low to 3 Ultra
+  std::uint32_t margin = 0;         // native columns added on each side
   std::optional<float> widescreen;  // the output's aspect when the picture is widened
   std::optional<float> force_4x3;   // 4/3 when the picture is held at 4:3
   bool interpolation = false;

@@ -104,9 +104,9 @@ struct Flat {
 
 // The first-person state: the player looks through the eyes of the character they control.
 struct FirstPerson {
-  std::optional<std::string> scene;  // the field it is pinned to
-  std::optional<float> yaw_zero;     // the character's heading when first seen
-  std::optional<float> height;       // of the eyes above the character's origin
+  std::optional<std::string> scene;              // the field it is pinned to
+  std::optional<float> yaw_zero;                 // the character's heading when first seen
+  std::optional<float> height;                   // of the eyes above the character's origin
   std::optional<qel_gpu::trace::ViewPoint> eye;  // the last traced placement
   std::optional<std::array<float, 2>> centre;
   float yaw = 0;    // within (-2 pi, 2 pi)
@@ -219,15 +219,13 @@ class Diorama {
                                            std::string_view scene,
                                            const qel_gpu::trace::VramRect& area) = 0;
   // (no fallback, the flat picture's share) eased over 0.3 s.
-  virtual std::pair<bool, float> ease(std::optional<Fallback> fallback, bool moved,
-                                      double now) = 0;
+  virtual std::pair<bool, float> ease(std::optional<Fallback> fallback, bool moved, double now) = 0;
   // A level when it drew, none when nothing was drawn.
   virtual std::optional<float> present(qel_gfx::Device& device, qel_gfx::Queue& queue,
                                        qel_gfx::CommandEncoder& encoder, TraceRenderer& trace,
                                        const std::optional<DioramaPicture>& picture, double now,
                                        std::span<const DioramaEye> eyes, const Mat4& seat,
-                                       const XrView& settings, float visibility,
-                                       bool room) = 0;
+                                       const XrView& settings, float visibility, bool room) = 0;
   // Readies its pipelines before its first scene, a few each headset frame: asked of the
   // renderer's makers, and drawn once where nothing shows.
   virtual void ready_pipelines(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder,

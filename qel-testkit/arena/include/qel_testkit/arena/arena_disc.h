@@ -190,10 +190,10 @@ std::vector<BankTim> texture_bank_images();
 Bytes texture_bank();  // unpacked
 
 // Puts the arena on `disc`: its directories, the packed overlay, directory 1's entry for it as
-// file `overlay_file`, mode 4's table entry and overlay-file entry, the pad stick tables. Refused, with `disc` left as
-// it was, when an arena directory already has entries or directory 1 already holds that file.
-// Called after every file of a lower directory is on the disc, since directory 1's entry points
-// at the sector where (48, 0) keeps the image, which such a file would move.
+// file `overlay_file`, mode 4's table entry and overlay-file entry, the pad stick tables. Refused,
+// with `disc` left as it was, when an arena directory already has entries or directory 1 already
+// holds that file. Called after every file of a lower directory is on the disc, since directory 1's
+// entry points at the sector where (48, 0) keeps the image, which such a file would move.
 inline constexpr std::uint32_t kModeTable = game_globals::mode_table,
                                kModeOverlayFiles = game_globals::mode_overlay_files;
 // The executable's direction-pad stick tables (x, y by the four direction bits: 0, 128 centred

@@ -98,7 +98,7 @@ struct FighterLayout {
   std::uint32_t base = 0;  // the stored base its pointers were computed for
   std::uint32_t parts = 0, models = 0, anims = 0, images = 0, header = 0, anim_params = 0,
                 move_slots = 0, hud = 0, spare = 0;
-  std::vector<std::uint32_t> animations;  // each record's offset, 0 for an empty one
+  std::vector<std::uint32_t> animations;     // each record's offset, 0 for an empty one
   std::vector<std::uint32_t> model_headers;  // from the group's first byte
 };
 

@@ -42,7 +42,8 @@ std::vector<std::uint8_t> loaded_height_grid(const StageFloor& floor);
 
 // The stage's drawing data as the arena overlay keeps it.
 struct StageColour {
-  std::array<std::uint8_t, 3> top, ambient, bottom, back;  // sky top, GTE back, far, walls and ground
+  std::array<std::uint8_t, 3> top, ambient, bottom,
+      back;  // sky top, GTE back, far, walls and ground
   std::uint8_t dim = 0;
 };
 inline constexpr std::uint32_t kStageColourBytes = 17;

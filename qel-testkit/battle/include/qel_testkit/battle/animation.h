@@ -14,8 +14,8 @@
 namespace qel_testkit::battle {
 
 struct AnimationTrack {
-  std::uint8_t kind = 0;             // entry kind with its axis skip bits
-  std::vector<std::uint8_t> data;    // the frames' words or bytes
+  std::uint8_t kind = 0;           // entry kind with its axis skip bits
+  std::vector<std::uint8_t> data;  // the frames' words or bytes
 };
 
 struct ObjectAnimation {
@@ -35,7 +35,9 @@ struct ObjectAnimation {
   std::vector<std::uint8_t> events;
 
   std::uint16_t rotation_count() const { return static_cast<std::uint16_t>(rotations.size()); }
-  std::uint16_t translation_count() const { return static_cast<std::uint16_t>(translations.size()); }
+  std::uint16_t translation_count() const {
+    return static_cast<std::uint16_t>(translations.size());
+  }
 
   // Offsets into the record.
   std::uint32_t base_pose_offset() const;

@@ -70,9 +70,9 @@ struct BattleDisc {
 // The kit's loads of a booted battle: the battle directory's image list of one image, the shared
 // sprite resource and the battle's effect bank of `kStandardEffects` effects (every effect the
 // battle plays is in it; their instruments from the boot's resident shared wave bank, which stays
-// in sound memory through a battle without gears), and the kit's member sprite file for characters 0 to 2 as files 1 to 3 of (44, 1),
-// each the kit's figure in its member's body colour; each is also its member's command file (the
-// word put at its sequencer), whose animations end.
+// in sound memory through a battle without gears), and the kit's member sprite file for characters
+// 0 to 2 as files 1 to 3 of (44, 1), each the kit's figure in its member's body colour; each is
+// also its member's command file (the word put at its sequencer), whose animations end.
 inline constexpr u32 kStandardEffects = 128, kStandardMembers = 3;
 std::expected<BattleFiles, std::string> standard_battle_files();
 SetupOverlayData standard_setup_data();

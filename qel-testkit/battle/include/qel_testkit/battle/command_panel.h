@@ -66,7 +66,8 @@ inline constexpr u16 kPanelFrameGlyph = 120;
 struct PanelPlace {
   s16 x, y;
 };
-inline constexpr std::array<PanelPlace, 4> kPanelPlaces = {{{48, 184}, {28, 204}, {8, 184}, {28, 164}}};
+inline constexpr std::array<PanelPlace, 4> kPanelPlaces = {
+    {{48, 184}, {28, 204}, {8, 184}, {28, 164}}};
 CommandPanel command_panel();
 // The booted disc's panel: the kit's, its attack pages 5 and 25 also showing in list 1 the four
 // attack buttons (glyphs 11 to 14: end, fierce, strong, weak, plain) at the bottom, top, right

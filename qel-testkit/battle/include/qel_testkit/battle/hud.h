@@ -77,11 +77,11 @@ std::expected<void, std::string> set_up_hud(qel_core::memory::GameMemory& memory
 inline constexpr u32 kMenuComboCells = 160;
 struct MenuHudArt {
   GlyphCells cells;
-  HudImage gauge_image;                     // HUD image 0
+  HudImage gauge_image;  // HUD image 0
   u32 page_x = 960, clut_row = 480;
-  std::vector<u16> page;                    // 64 x 256 halfwords, row by row
-  std::vector<u16> palettes;                // 16 colours a palette, palette p at x = 16 p
-  std::array<u16, 2> text_cluts{};          // the palette words of text planes 0 and 1
+  std::vector<u16> page;            // 64 x 256 halfwords, row by row
+  std::vector<u16> palettes;        // 16 colours a palette, palette p at x = 16 p
+  std::array<u16, 2> text_cluts{};  // the palette words of text planes 0 and 1
 };
 MenuHudArt menu_hud_art();
 // The kit's HUD glyphs: every cell 0 to 255 one square part of kKitGlyphSide texels on the 4-bit

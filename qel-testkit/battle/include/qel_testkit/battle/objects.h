@@ -23,7 +23,7 @@ std::vector<std::uint8_t> part_list(std::span<const PartEntry> entries, std::uin
 
 struct SurfaceStrand {
   std::array<std::uint16_t, 3> root{};
-  std::vector<std::uint16_t> rest;  // one per node
+  std::vector<std::uint16_t> rest;   // one per node
   std::vector<std::uint8_t> values;  // as many
 };
 // A surface source: the strand count, the quad count, roots, lengths, the node total, the rest
@@ -42,8 +42,8 @@ struct TmdKind {
 // takes them; 0 for none.
 struct TmdLayout {
   std::uint32_t corners;
-  std::uint32_t output_words;  // packet words without the tag
-  std::uint32_t input_words;   // data words without the header
+  std::uint32_t output_words;                 // packet words without the tag
+  std::uint32_t input_words;                  // data words without the header
   std::array<std::uint32_t, 4> color;         // colour bytes in the primitive; 0: none read
   std::array<std::uint32_t, 4> packet_color;  // r, g, b in the packet
   std::array<std::uint32_t, 4> uv;            // u, v in the primitive

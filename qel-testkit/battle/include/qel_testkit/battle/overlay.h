@@ -27,8 +27,12 @@ class BattleOverlay {
                                                    "battlescript"};
 
   // Entry n of the slot and flag bit tables: bit n (entries 11 to 15 are overlay data).
-  static constexpr std::uint16_t slot_bit(unsigned n) { return static_cast<std::uint16_t>(1u << n); }
-  static constexpr std::uint16_t flag_bit(unsigned n) { return static_cast<std::uint16_t>(1u << n); }
+  static constexpr std::uint16_t slot_bit(unsigned n) {
+    return static_cast<std::uint16_t>(1u << n);
+  }
+  static constexpr std::uint16_t flag_bit(unsigned n) {
+    return static_cast<std::uint16_t>(1u << n);
+  }
 
   struct Code {
     std::uint32_t address = 0;
@@ -43,7 +47,8 @@ class BattleOverlay {
 
   // The overlay for this build's dispatch map.
   static std::expected<BattleOverlay, std::string> load();
-  static std::expected<BattleOverlay, std::string> from_map(const qel_dispatch_test::DispatchMap& map);
+  static std::expected<BattleOverlay, std::string> from_map(
+      const qel_dispatch_test::DispatchMap& map);
 
   const std::vector<Code>& code() const { return code_; }
   const std::vector<Digest>& digests() const { return digests_; }

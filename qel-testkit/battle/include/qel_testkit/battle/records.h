@@ -363,10 +363,12 @@ constexpr u32 buffer_address(u32 buffer) {
 }
 constexpr u32 combatant_address(u32 slot) { return kWork + sizeof(Combatant) * slot; }
 constexpr u32 party_command_address(u32 member, u32 index) {
-  return kWork + offsetof(BattleWork, partyCommands) + sizeof(CommandDescriptor) * (38 * member + index);
+  return kWork + offsetof(BattleWork, partyCommands) +
+         sizeof(CommandDescriptor) * (38 * member + index);
 }
 constexpr u32 gear_command_address(u32 member, u32 index) {
-  return kWork + offsetof(BattleWork, gearCommands) + sizeof(CommandDescriptor) * (42 * member + index);
+  return kWork + offsetof(BattleWork, gearCommands) +
+         sizeof(CommandDescriptor) * (42 * member + index);
 }
 constexpr u32 enemy_command_address(u32 index) {
   return kWork + offsetof(BattleWork, enemyCommands) + sizeof(CommandDescriptor) * index;

@@ -156,7 +156,7 @@ struct GroupEntry {
 };
 struct SlotFlags {
   u8 unk0, unk1, unk2[6];
-};                                                         // battle_slot_flags, by slot
+};  // battle_slot_flags, by slot
 inline constexpr u32 kEnemyAiBlocks = game_globals::battle_enemy_ai_blocks;  // EnemyAi[8]
 inline constexpr u32 kFormationGroupEntries =
     game_globals::battle_formation_groups;                                         // GroupEntry[32]
@@ -198,8 +198,8 @@ struct EnemyFiles {
 };
 struct SetupFiles {
   Bytes archive;
-  std::vector<Bytes> high_overlays;  // files 4 on, at most three; missing ones are fillers
-  Bytes growth;                      // none when empty
+  std::vector<Bytes> high_overlays;   // files 4 on, at most three; missing ones are fillers
+  Bytes growth;                       // none when empty
   std::map<u32, EnemyFiles> battles;  // by battle number
   std::vector<Bytes> stage_files;     // file n at index n - 1
 

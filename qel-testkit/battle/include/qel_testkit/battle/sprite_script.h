@@ -18,7 +18,8 @@ namespace qel_testkit::battle {
 // One opcode's whole length in the battle's table.
 std::uint8_t sprite_command_length(std::uint8_t opcode);
 // Writes the table at the sprite machine's command-length address.
-std::expected<void, std::string> install_sprite_command_lengths(qel_core::memory::GameMemory& memory);
+std::expected<void, std::string> install_sprite_command_lengths(
+    qel_core::memory::GameMemory& memory);
 
 class SpriteScript {
  public:
@@ -32,7 +33,8 @@ class SpriteScript {
   SpriteScript& op(std::uint8_t opcode, std::initializer_list<std::uint8_t> operands = {});
   // An opcode whose operands at `at` (from 1) hold the offset from the opcode to `target`;
   // `before` and `after` are the operand bytes around the offset.
-  SpriteScript& jump(std::uint8_t opcode, Label target, std::initializer_list<std::uint8_t> before = {},
+  SpriteScript& jump(std::uint8_t opcode, Label target,
+                     std::initializer_list<std::uint8_t> before = {},
                      std::initializer_list<std::uint8_t> after = {});
   // An opcode whose first two operands hold the offset from the first operand to `block`.
   SpriteScript& data(std::uint8_t opcode, Label block);
@@ -43,7 +45,7 @@ class SpriteScript {
   SpriteScript& bytes(std::initializer_list<std::uint8_t> values);
   SpriteScript& bytes(const std::vector<std::uint8_t>& values);
 
-  Label label();            // a label not placed yet
+  Label label();                     // a label not placed yet
   SpriteScript& place(Label label);  // the label names the next byte
   std::uint32_t address(Label label) const;
   std::uint32_t here() const { return base_ + static_cast<std::uint32_t>(code_.size()); }
@@ -55,10 +57,10 @@ class SpriteScript {
 
  private:
   struct Fixup {
-    std::size_t at;       // first byte of the offset field
-    std::size_t from;     // the byte the offset counts from
+    std::size_t at;    // first byte of the offset field
+    std::size_t from;  // the byte the offset counts from
     Label target;
-    unsigned width;       // 2 or 3 bytes
+    unsigned width;  // 2 or 3 bytes
   };
   std::uint32_t base_;
   std::vector<std::uint8_t> code_;

@@ -17,7 +17,8 @@ namespace qel_testkit::battle {
 inline constexpr std::uint32_t kStageSkyBytes = 6092;
 inline constexpr std::uint32_t kStageColorsBytes = 136;
 inline constexpr std::uint32_t kPanoramaBytes = 844;
-inline constexpr std::uint32_t kSkyVertices = 84, kSkyQuads = 732, kSkyFills = 5852, kSkyBands = 5948;
+inline constexpr std::uint32_t kSkyVertices = 84, kSkyQuads = 732, kSkyFills = 5852,
+                               kSkyBands = 5948;
 inline constexpr std::uint32_t kPanoramaFills = 640, kPanoramaFades = 736;
 
 using Rgb = std::array<std::uint8_t, 3>;

@@ -55,10 +55,10 @@ constexpr std::uint32_t kVertexSize = 8;
 
 // FieldWork members the host's field snapshot reads, and the map number beside them.
 constexpr std::uint32_t kWork = game_globals::field_work;
-constexpr std::uint32_t kWorkOpenWindows = 0x800B2174;    // u16
-constexpr std::uint32_t kWorkRandomWindow = 0x800B2294;   // s32; period and count follow
-constexpr std::uint32_t kWorkRandomSteps = 0x800B22A0;    // u16[32]
-constexpr std::uint32_t kWorkHalfTurn = 0x800B2354;       // u16
+constexpr std::uint32_t kWorkOpenWindows = 0x800B2174;   // u16
+constexpr std::uint32_t kWorkRandomWindow = 0x800B2294;  // s32; period and count follow
+constexpr std::uint32_t kWorkRandomSteps = 0x800B22A0;   // u16[32]
+constexpr std::uint32_t kWorkHalfTurn = 0x800B2354;      // u16
 constexpr std::uint32_t kModeFieldMapId = game_globals::mode_field_map_id;  // s32
 // The layer models' members: their count, image shifts, light and colour matrices (MATRIX, 3 x 3
 // s16 row-major), back colour and the three light emitters (actor, start and end colours of
@@ -98,11 +98,11 @@ constexpr std::uint32_t kWorkAnimationMode = 0x800B2346;
 // The field camera: `field_view` (camera members in records.h's ViewRecord), the FieldWork
 // members it reads and writes, and its globals.
 constexpr std::uint32_t kView = game_globals::field_view;
-constexpr std::uint32_t kWorkCameraCounter = 0x800B21D8;     // s32
-constexpr std::uint32_t kWorkCameraFloorFixed = 0x800B21CD;  // u8
-constexpr std::uint32_t kWorkCameraActor = 0x800B233E;       // u16
-constexpr std::uint32_t kWorkSharedTurnRate = 0x800B21B4;    // s16
-constexpr std::uint32_t kWorkSpriteAngles = 0x800B2184;      // SVECTOR
+constexpr std::uint32_t kWorkCameraCounter = 0x800B21D8;                         // s32
+constexpr std::uint32_t kWorkCameraFloorFixed = 0x800B21CD;                      // u8
+constexpr std::uint32_t kWorkCameraActor = 0x800B233E;                           // u16
+constexpr std::uint32_t kWorkSharedTurnRate = 0x800B21B4;                        // s16
+constexpr std::uint32_t kWorkSpriteAngles = 0x800B2184;                          // SVECTOR
 constexpr std::uint32_t kCameraNextView = game_globals::field_camera_next_view;  // MATRIX
 constexpr std::uint32_t kCameraSettleFrames = game_globals::field_camera_settle_frames;
 constexpr std::uint32_t kCameraReleaseFrames = game_globals::field_camera_release_frames;
@@ -113,7 +113,7 @@ constexpr std::uint32_t kCharactersHidden = game_globals::field_characters_hidde
 
 // The game flags, pad words, input and random seed the scripts use.
 constexpr std::uint32_t kGameCurrentData = game_globals::game_current_data;  // GameData*
-constexpr std::uint32_t kGameDataJoined = 7472;         // u16, the game flags
+constexpr std::uint32_t kGameDataJoined = 7472;                              // u16, the game flags
 constexpr std::uint32_t kPlayRecordButtons = game_globals::field_play_record_buttons;
 constexpr std::uint32_t kWorkInputMask = 0x800B217A;
 constexpr std::uint32_t kWorkUnreadHalfwords = 0x800B21A0;

@@ -18,9 +18,9 @@ namespace qel_testkit::field {
 struct MapDescription {
   std::uint32_t map = 0;  // the map number, 0 to 4095
   MapContents contents;
-  Bytes text_images;  // file 167
-  Bytes effect_bank;  // file 168
-  Bytes map_image;    // file 185 + 2m
+  Bytes text_images;               // file 167
+  Bytes effect_bank;               // file 168
+  Bytes map_image;                 // file 185 + 2m
   std::vector<Bytes> layer_files;  // files 1721 on
 };
 

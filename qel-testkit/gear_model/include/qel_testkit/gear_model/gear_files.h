@@ -30,7 +30,7 @@ std::uint32_t offset_table_entry(const std::vector<Bytes>& entries, std::size_t 
 // the instruction's first word).
 struct Operand {
   Operand(int value) : value(static_cast<std::int16_t>(value)) {}  // NOLINT: operands read as words
-  Operand(const char* target) : label(target) {}                  // NOLINT
+  Operand(const char* target) : label(target) {}                   // NOLINT
   std::int16_t value = 0;
   std::string label;
 };
@@ -38,7 +38,8 @@ struct Operand {
 // The effect script's words: opcode in the low byte, `arg` in the high byte, then operands.
 class Assembler {
  public:
-  Assembler& op(std::uint8_t opcode, std::uint8_t arg = 0, std::initializer_list<Operand> operands = {});
+  Assembler& op(std::uint8_t opcode, std::uint8_t arg = 0,
+                std::initializer_list<Operand> operands = {});
   Assembler& label(const std::string& name);
   // A word of two bytes (low, high), for operands whose bytes are used apart.
   static std::int16_t pair(std::uint8_t low, std::uint8_t high);

@@ -87,9 +87,9 @@ struct AnimationResource {
   std::uint16_t battle_module = 0;  // bits 6-11 of the table's descriptor
   std::vector<std::uint8_t> frame_bytes;
   std::vector<Frame> frames;
-  std::vector<PixelCell> pixel_cells;  // after the frames, each 4-byte aligned
+  std::vector<PixelCell> pixel_cells;          // after the frames, each 4-byte aligned
   std::vector<DirectoryCell> directory_cells;  // after the frames, in a cell directory
-  std::uint16_t part_count = 4;  // parts the part buffer must hold, 0 to 63
+  std::uint16_t part_count = 4;                // parts the part buffer must hold, 0 to 63
   bool cell_directory = false;
   std::vector<std::uint8_t> palettes = std::vector<std::uint8_t>(32, 0);
 

@@ -85,10 +85,12 @@ const EffectTables& effect_tables();
 std::vector<std::uint8_t> assemble_script(std::span<const ScriptInstruction> script);
 
 // The area data's 512 emitter records: the given ones at their numbers, the rest idle.
-std::vector<std::uint8_t> emitter_records(std::span<const std::pair<std::uint32_t, EmitterRecord>> records);
+std::vector<std::uint8_t> emitter_records(
+    std::span<const std::pair<std::uint32_t, EmitterRecord>> records);
 
 // The area data's billboard list table (256 entries) followed by the points of the blocks
 // named, each list's offset counted from the table's start.
-std::vector<std::uint8_t> billboard_lists(const std::map<std::uint8_t, std::vector<BillboardPoint>>& blocks);
+std::vector<std::uint8_t> billboard_lists(
+    const std::map<std::uint8_t, std::vector<BillboardPoint>>& blocks);
 
 }  // namespace qel_testkit::worldmap

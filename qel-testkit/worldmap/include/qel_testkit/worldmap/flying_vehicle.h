@@ -58,7 +58,8 @@ std::vector<std::pair<std::uint32_t, EmitterRecord>> flying_vehicle_emitters();
 
 // An area's objects holding the vehicle as its first four at (x, y, z) with `heading`, their
 // models first in the group, and the vehicle's emitter groups.
-ObjectArea flying_vehicle_area(std::int16_t x, std::int16_t y, std::int16_t z, std::int16_t heading);
+ObjectArea flying_vehicle_area(std::int16_t x, std::int16_t y, std::int16_t z,
+                               std::int16_t heading);
 
 // Slot 7 and slot 8 of the open-map list: the vehicle's and its rotors' start and update rows.
 inline constexpr SpawnEntry kFlyingVehicleSpawn{0x8008E190, 0x8008E76C};

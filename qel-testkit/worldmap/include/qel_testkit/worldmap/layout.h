@@ -79,10 +79,10 @@ constexpr std::uint32_t kMusicBuffer =
     game_globals::mode_music_buffer;  // u8[12800], the mode layer's
 constexpr std::uint32_t kMusicBufferBytes = 12800;
 constexpr std::uint32_t kMusicSeq = game_globals::mode_music_seq;  // s32, the mode layer's
-constexpr std::uint32_t kGameDataParty = 0x8006F368;    // u8[3]
+constexpr std::uint32_t kGameDataParty = 0x8006F368;               // u8[3]
 constexpr std::uint32_t kGameDataCharacters = 0x8006D8A0;  // CharacterRecord[11], 164 bytes each
 constexpr std::uint32_t kCharacterRecordBytes = 164;
-constexpr std::uint32_t kCharacterGear = 160;           // u8, 255 for none
+constexpr std::uint32_t kCharacterGear = 160;  // u8, 255 for none
 
 // The area's images and palettes.
 constexpr std::uint32_t kBackgroundColor = game_globals::worldmap_background_color;  // u8[3]
@@ -117,15 +117,15 @@ constexpr std::uint32_t kTexAnimSlotBytes = 16;
 // tests, the ground effects and the matrix angles leave for their callers.
 constexpr std::uint32_t kObjects = game_globals::worldmap_objects;         // SceneObject*
 constexpr std::uint32_t kActorSlots = game_globals::worldmap_actor_slots;  // WorldmapActor*
-constexpr std::uint32_t kProbeBlockingPoint = 0x1F800000;  // VECTOR
-constexpr std::uint32_t kProbeTarget = 0x1F800010;         // VECTOR
-constexpr std::uint32_t kProbeFirstPoint = 0x1F800020;     // VECTOR
-constexpr std::uint32_t kProbeSecondPoint = 0x1F800030;    // VECTOR
-constexpr std::uint32_t kMeshProbePoint = 0x1F800060;      // VECTOR
-constexpr std::uint32_t kMeshPlaneY = 0x1F800074;          // s32
-constexpr std::uint32_t kEmitterPosition = 0x1F8000A0;     // SVECTOR
-constexpr std::uint32_t kEmitterAngles = 0x1F8000A8;       // SVECTOR
-constexpr std::uint32_t kAnglesWork = 0x1F8000F0;          // MATRIX x 3, 32 bytes apart
+constexpr std::uint32_t kProbeBlockingPoint = 0x1F800000;                  // VECTOR
+constexpr std::uint32_t kProbeTarget = 0x1F800010;                         // VECTOR
+constexpr std::uint32_t kProbeFirstPoint = 0x1F800020;                     // VECTOR
+constexpr std::uint32_t kProbeSecondPoint = 0x1F800030;                    // VECTOR
+constexpr std::uint32_t kMeshProbePoint = 0x1F800060;                      // VECTOR
+constexpr std::uint32_t kMeshPlaneY = 0x1F800074;                          // s32
+constexpr std::uint32_t kEmitterPosition = 0x1F8000A0;                     // SVECTOR
+constexpr std::uint32_t kEmitterAngles = 0x1F8000A8;                       // SVECTOR
+constexpr std::uint32_t kAnglesWork = 0x1F8000F0;  // MATRIX x 3, 32 bytes apart
 constexpr std::uint32_t kActorSlotCount = 64;
 constexpr std::uint32_t kActorBytes = 128;
 constexpr std::uint32_t kSceneObjectBytes = 84;

@@ -70,7 +70,7 @@ struct ObjectArea {
       game_globals::worldmap_area_raised_placement_objects;  // u16[10]
   static constexpr std::uint32_t kGroundPlacementObjects =
       game_globals::worldmap_area_ground_placement_objects;  // u16[10]
-  static constexpr std::size_t kChildEntries = 10;  // the list's end mark included
+  static constexpr std::size_t kChildEntries = 10;           // the list's end mark included
 
   std::vector<models::Model> models;
   std::vector<ObjectMesh> meshes;  // by model; a model past them gets an empty mesh

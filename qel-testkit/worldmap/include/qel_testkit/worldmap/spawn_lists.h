@@ -28,14 +28,14 @@ struct SpawnLists {
   static constexpr std::uint32_t kOpenMapList =
       game_globals::worldmap_open_map_actors;  // ActorSpawn[16]
   static constexpr std::uint32_t kAreaListTable =
-      game_globals::worldmap_area_actor_lists;                 // ActorSpawn*[9]
-  static constexpr std::uint32_t kAreaListsAt = 0x80099F10;    // the kit's lists, in order
+      game_globals::worldmap_area_actor_lists;               // ActorSpawn*[9]
+  static constexpr std::uint32_t kAreaListsAt = 0x80099F10;  // the kit's lists, in order
   static constexpr std::uint32_t kAreaListsEnd = game_globals::worldmap_area_actor_lists;
   static constexpr std::uint32_t kAreas = 9;
   // A start routine that leaves its slot idle at once (the row answering 3).
   static constexpr std::uint32_t kIdle = 0x8007A568;
 
-  std::vector<SpawnEntry> open_map;                    // without its end entry
+  std::vector<SpawnEntry> open_map;                   // without its end entry
   std::array<std::vector<SpawnEntry>, kAreas> areas;  // each without its end entry
 
   // Every list with its end entry and the area lists' table, by console address.

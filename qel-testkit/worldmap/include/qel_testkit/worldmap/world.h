@@ -39,8 +39,8 @@ struct Area {
   // The animations of each texture-animation set its data holds (up to the set's slots).
   std::array<std::uint32_t, 2> texture_animations = {2, 3};
   // The placed objects its data holds: with them the model group, mesh table and placement
-  // list, 256 empty billboard lists and the emitter records (idle but for its own) take their placeholders' places (the
-  // description leaves them out).
+  // list, 256 empty billboard lists and the emitter records (idle but for its own) take their
+  // placeholders' places (the description leaves them out).
   std::optional<ObjectArea> objects;
   // The path tables its data holds, each ended by its end mark; an empty table is a placeholder
   // (the description leaves them out).

@@ -24,10 +24,10 @@ namespace qel_ui::cards {
 
 // The profiles in stored order. The third is the console's own look, named for what it is.
 inline constexpr std::array<const char*, 4> kProfileOptions = {"Modern", "Vellum", "Console",
-                                                                "Custom"};
+                                                               "Custom"};
 inline constexpr int kConsoleProfile = 2;
-inline constexpr std::array<const char*, 9> kResolutionOptions = {
-    "Auto", "1x", "2x", "3x", "4x", "5x", "6x", "7x", "8x"};
+inline constexpr std::array<const char*, 9> kResolutionOptions = {"Auto", "1x", "2x", "3x", "4x",
+                                                                  "5x",   "6x", "7x", "8x"};
 inline constexpr std::array<const char*, 5> kQualityOptions = {"Auto", "Low", "Medium", "High",
                                                                "Ultra"};
 

@@ -64,8 +64,7 @@ using Layers = std::shared_ptr<const std::vector<Layer>>;
 
 // Whether a weak reference names this very layer list. What is kept for one mesh holds a weak
 // reference: it keeps the list's control block, so no later list can take its identity.
-inline bool same_list(const std::weak_ptr<const std::vector<Layer>>& kept,
-                      const Layers& layers) {
+inline bool same_list(const std::weak_ptr<const std::vector<Layer>>& kept, const Layers& layers) {
   return !kept.owner_before(layers) && !layers.owner_before(kept) && !kept.expired();
 }
 

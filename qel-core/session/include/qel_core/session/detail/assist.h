@@ -49,10 +49,10 @@ void Session<M>::step_quantity() {
   std::uint16_t& port = runtime_.services().pads.ports[0].buttons;
   const context::Context now = game_context();
   const auto* menu = std::get_if<context::Menu>(&now);
-  const auto held = menu && menu->quantities ? quantity_frame(op, [this] {
-    return assistance.shop_amounts_of(runtime_.memory());
-  })
-                                             : std::nullopt;
+  const auto held =
+      menu && menu->quantities
+          ? quantity_frame(op, [this] { return assistance.shop_amounts_of(runtime_.memory()); })
+          : std::nullopt;
   if (!held) {
     port = player_buttons_;
     return;

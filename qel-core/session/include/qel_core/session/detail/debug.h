@@ -5,6 +5,7 @@
 // tick.
 
 #include "qel_core/commands/debug_commands.h"
+#include "qel_core/commands/state_commands.h"
 #include "qel_core/session/debug_files.h"
 #include "qel_core/session/session.h"
 

@@ -50,7 +50,6 @@ std::optional<std::string> Session<M>::run_scheduled() {
   return std::nullopt;
 }
 
-
 template <module::GameModule M>
 void Session<M>::start_recording() {
   end_auto_advance_press();
@@ -97,10 +96,9 @@ void Session<M>::reset_for_replay() {
 template <module::GameModule M>
 std::size_t Session<M>::schedule(std::vector<ScheduledCommand> entries) {
   for (ScheduledCommand& e : entries) scheduled_.push_back(std::move(e));
-  std::stable_sort(scheduled_.begin(), scheduled_.end(),
-                   [](const ScheduledCommand& a, const ScheduledCommand& b) {
-                     return a.frame < b.frame;
-                   });
+  std::stable_sort(
+      scheduled_.begin(), scheduled_.end(),
+      [](const ScheduledCommand& a, const ScheduledCommand& b) { return a.frame < b.frame; });
   return scheduled_.size();
 }
 

@@ -44,8 +44,7 @@ std::optional<std::span<const std::uint8_t>> text_at(std::span<const std::uint8_
 // The texts at the offsets, as `text_at` gives each. The table is walked once whatever the
 // offsets: each position's text end is kept the first time a walk passes it.
 std::vector<std::optional<std::span<const std::uint8_t>>> texts_at(
-    std::span<const std::uint8_t> table, std::span<const std::uint16_t> offsets,
-    std::uint8_t lead);
+    std::span<const std::uint8_t> table, std::span<const std::uint16_t> offsets, std::uint8_t lead);
 // The whole length of the control sequence that starts 0x0F, code.
 std::size_t control_length(std::uint8_t code);
 

@@ -51,7 +51,6 @@ std::optional<Encoded> read_encoded(qel_disc::varint::Reader& in);
 std::optional<Translations> read_translations(qel_disc::varint::Reader& in);
 
 // Reads one language's files in order; the first bad line fails with "file:line: message".
-std::expected<Translations, std::string> parse(std::span<const TextFile> files,
-                                               const Added& added);
+std::expected<Translations, std::string> parse(std::span<const TextFile> files, const Added& added);
 
 }  // namespace qel_core::locale

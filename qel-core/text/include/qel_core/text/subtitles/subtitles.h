@@ -61,8 +61,7 @@ const std::expected<Subtitles, std::string>& read();
 // Over the built-in set; after a failed build there are no lines, texts or lines to show.
 std::span<const Line> lines();
 std::optional<std::string_view> text(const Line& line, locale::Language language);
-const Line* line(memory::GameMemory& memory, std::optional<std::uint32_t> mode,
-                 std::uint8_t disc);
+const Line* line(memory::GameMemory& memory, std::optional<std::uint32_t> mode, std::uint8_t disc);
 
 // The lines of a subtitle file with their numbers from 1, blank lines and comments (a "#"
 // first) left out but counted.
