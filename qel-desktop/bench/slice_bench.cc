@@ -471,6 +471,18 @@ struct Window {
   std::optional<qel_host::sdl::Window> window;
 };
 
+// SDL and the 1280 x 800 window the benchmarks play in, the built-in known-disc table set.
+std::expected<void, std::string> open_window(Window& w) {
+  auto sdl = qel_host::sdl::Sdl::init();
+  if (!sdl) return std::unexpected(sdl.error());
+  w.sdl.emplace(std::move(*sdl));
+  auto window = qel_host::sdl::Window::open("Tessalune Ostravel", 1280, 800);
+  if (!window) return std::unexpected(window.error());
+  w.window.emplace(std::move(*window));
+  qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+  return {};
+}
+
 Settings memory_settings(bool original) {
   auto service = std::make_shared<qel_settings::SettingsService>(
       qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::MemoryStore>()));
@@ -513,13 +525,7 @@ std::expected<fs::path, std::string> state_at(Window& w, std::uint64_t frame) {
 // meanwhile: game frames a second, the most and the mean frames a tap took, the taps missed.
 void play_from(benchmark::State& state, std::uint64_t frame, const std::string& name) {
   Window w;
-  auto sdl = qel_host::sdl::Sdl::init();
-  if (!sdl) return state.SkipWithError(sdl.error().c_str());
-  w.sdl.emplace(std::move(*sdl));
-  auto window = qel_host::sdl::Window::open("Tessalune Ostravel", 1280, 800);
-  if (!window) return state.SkipWithError(window.error().c_str());
-  w.window.emplace(std::move(*window));
-  qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+  if (auto opened = open_window(w); !opened) return state.SkipWithError(opened.error().c_str());
   const auto saved = state_at(w, frame);
   if (!saved) return state.SkipWithError(saved.error().c_str());
   Options options;
@@ -580,13 +586,7 @@ void BM_StillMenu(benchmark::State& state, bool original) {
   std::expected<fs::path, std::string> saved = std::unexpected(std::string("no window"));
   {
     Window w;
-    auto sdl = qel_host::sdl::Sdl::init();
-    if (!sdl) return state.SkipWithError(sdl.error().c_str());
-    w.sdl.emplace(std::move(*sdl));
-    auto window = qel_host::sdl::Window::open("Tessalune Ostravel", 1280, 800);
-    if (!window) return state.SkipWithError(window.error().c_str());
-    w.window.emplace(std::move(*window));
-    qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+    if (auto opened = open_window(w); !opened) return state.SkipWithError(opened.error().c_str());
     saved = state_at(w, kMenu);
   }
   if (!saved) return state.SkipWithError(saved.error().c_str());
