@@ -44,9 +44,9 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 
 }  // namespace
 
-const std::array<AppActionLabel, 29>& app_action_labels() {
+const std::array<AppActionLabel, kAppActionCount>& app_action_labels() {
   using A = AppAction;
-  static const std::array<AppActionLabel, 29> table{{
+  static const std::array<AppActionLabel, kAppActionCount> table{{
       {A::SaveState, "Save state"},
       {A::LoadState, "Load state"},
       {A::Rewind, "Rewind (hold)"},

@@ -35,8 +35,10 @@ struct AppActionLabel {
   AppAction action;
   const char* label;
 };
-// One row per action, in declaration order: row n is action n.
-const std::array<AppActionLabel, 29>& app_action_labels();
+// One row per action, in declaration order: row n is action n. Sized by the actions' list, so
+// an action without its row leaves a row whose action is not its own.
+inline constexpr std::size_t kAppActionCount = qel_settings::controls::kAppActionNames.size();
+const std::array<AppActionLabel, kAppActionCount>& app_action_labels();
 
 struct GameActionLabel {
   InputContext context;
