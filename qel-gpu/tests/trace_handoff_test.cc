@@ -14,11 +14,18 @@ namespace qel_gpu {
 namespace trace_handoff_test {
 namespace {
 
+using raster::drawing_thread_default;
+using raster::set_drawing_thread_default;
 using trace::TraceOp;
 using trace::VramRect;
 
 void draw_something(Gpu& gpu) {
   feed(gpu, {0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0x600000FF, xy(10, 10), 4 | 4 << 16});
+}
+
+void draw_triangle(Gpu& gpu) {
+  feed(gpu,
+       {0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0x200000FF, xy(10, 10), xy(20, 10), xy(10, 20)});
 }
 
 // A copy, so that a trace taken in the same expression may go.
@@ -77,22 +84,41 @@ TEST(HandOff, AnEmptyRenderedTraceAddsNoIdentity) {
 }
 
 TEST(HandOff, OffAndOnAgainWithoutChangeContinuesTheOldNumber) {
-  for (const bool changed : {false, true}) {
-    Gpu gpu;
-    gpu.set_trace(true);
-    const std::uint64_t id = identity_of(gpu.take_render_trace())->id;
-    (void)gpu.take_render_trace();
-    gpu.set_trace(false);
-    EXPECT_EQ(gpu.pixels.unchanged_since, id);
-    if (changed) {
-      draw_something(gpu);
+  const struct {
+    const char* what;
+    void (*draw)(Gpu&);
+  } cases[] = {
+      {"nothing", nullptr}, {"a rectangle", draw_something}, {"a triangle", draw_triangle}};
+  // The default put back however the test ends.
+  const struct KeptDefault {
+    bool was = drawing_thread_default();
+    ~KeptDefault() { set_drawing_thread_default(was); }
+  } kept;
+  for (const bool thread : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << c.what << (thread ? " with" : " without") << " the drawing thread");
+      set_drawing_thread_default(thread);
+      const bool changed = c.draw != nullptr;
+      Gpu gpu;
+      // Draws at once first, so that later ones take the way drawing at once settles into.
+      draw_triangle(gpu);
+      draw_triangle(gpu);
+      gpu.set_trace(true);
+      const std::uint64_t id = identity_of(gpu.take_render_trace())->id;
+      (void)gpu.take_render_trace();
+      gpu.set_trace(false);
+      EXPECT_EQ(gpu.pixels.unchanged_since, id);
+      if (changed) {
+        c.draw(gpu);
+      }
+      gpu.set_trace(true);
+      const trace::Trace t = gpu.take_render_trace();
+      ASSERT_EQ(t.ops.size(), 2u);
+      const std::optional<trace::Identity> next = identity_of(t);
+      EXPECT_EQ(next->continues, changed ? std::nullopt : std::optional(id));
+      EXPECT_GT(next->id, id);
     }
-    gpu.set_trace(true);
-    const trace::Trace t = gpu.take_render_trace();
-    ASSERT_EQ(t.ops.size(), 2u);
-    const std::optional<trace::Identity> next = identity_of(t);
-    EXPECT_EQ(next->continues, changed ? std::nullopt : std::optional(id));
-    EXPECT_GT(next->id, id);
   }
 }
 

@@ -55,9 +55,14 @@ raster::Point Gpu::offset() const {
   return {signed11(drawing_offset), signed11(drawing_offset >> 11)};
 }
 
+namespace {
+
 // Worked out afresh each time: a few shifts cost less than checking a kept copy against the
-// registers, which a textured polygon's page changes anyway.
-Shader Gpu::base_shader() const {
+// registers, which a textured polygon's page changes anyway. Inlined into each primitive's
+// intake, where a call and the copy of its record cost as much as the shifts.
+[[gnu::always_inline]] inline Shader registers_shader(std::uint32_t draw_mode,
+                                                      std::uint32_t texture_window,
+                                                      std::uint32_t mask_setting) {
   Shader s;
   s.blend_mode = (draw_mode >> 5) & 3;
   s.page_x = (draw_mode & 0xF) * 64;
@@ -75,8 +80,16 @@ Shader Gpu::base_shader() const {
   return s;
 }
 
-Shader Gpu::primitive_shader(std::uint32_t command, std::uint32_t clut_word) const {
-  Shader s = base_shader();
+}  // namespace
+
+Shader Gpu::base_shader() const {
+  return registers_shader(draw_mode, texture_window, mask_setting);
+}
+
+// Only this file's intakes ask for it, each with it inlined.
+[[gnu::always_inline]] inline Shader Gpu::primitive_shader(std::uint32_t command,
+                                                           std::uint32_t clut_word) const {
+  Shader s = registers_shader(draw_mode, texture_window, mask_setting);
   s.semi_transparent = bit(command, 25);
   s.clut_x = ((clut_word >> 16) & 0x3F) * 16;
   s.clut_y = (clut_word >> 22) & 0x1FF;
@@ -84,6 +97,17 @@ Shader Gpu::primitive_shader(std::uint32_t command, std::uint32_t clut_word) con
   s.textured = bit(command, 26) && !(bit(draw_mode, 11) && texture_disable_allowed);
   s.raw_texture = bit(command, 24);
   return s;
+}
+
+// The vertices are copied once, into the triangle that is drawn: it is oriented and clipped
+// where it lies. Only the polygon intake below asks for it, with it inlined.
+[[gnu::always_inline]] inline void Gpu::draw_triangle(const Vertex& a, const Vertex& b,
+                                                      const Vertex& c, const ClipRect& area,
+                                                      const Shader& shader) {
+  raster::Triangle triangle{{a, b, c}, 0};
+  if (const std::optional<ClipRect> clip = raster::prepare_triangle(triangle, area)) {
+    raster(*clip, shader, triangle);
+  }
 }
 
 void Gpu::execute_polygon(std::span<const std::uint32_t> words) {
@@ -176,16 +200,6 @@ void Gpu::execute_rectangle(std::span<const std::uint32_t> words) {
                               bit(draw_mode, 12) ? -1 : 1,
                               bit(draw_mode, 13) ? -1 : 1};
   raster(clip, s, sprite);
-}
-
-// The vertices are copied once, into the triangle that is drawn: it is oriented and clipped
-// where it lies.
-void Gpu::draw_triangle(const Vertex& a, const Vertex& b, const Vertex& c, const ClipRect& area,
-                        const Shader& shader) {
-  raster::Triangle triangle{{a, b, c}, 0};
-  if (const std::optional<ClipRect> clip = raster::prepare_triangle(triangle, area)) {
-    raster(*clip, shader, triangle);
-  }
 }
 
 void Gpu::draw_line(std::uint32_t command, std::uint32_t colour0, std::uint32_t vertex0,

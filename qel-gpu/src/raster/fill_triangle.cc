@@ -149,6 +149,8 @@ Covered cover(const std::array<Vertex, 3>& v, const ClipRect& clip, Box& box, Co
   std::int64_t first = 0, end = count;
   SideEdge edges[3];
   DirectSide sides[2];  // left, right
+  // Unrolled, so that each edge's ends and side are known where it is set.
+#pragma GCC unroll 3
   for (int e = 0; e < 3; ++e) {
     const Vertex& a = *ends[e];
     const Vertex& b = *ends[(e + 1) % 3];
@@ -233,7 +235,10 @@ SpanPath span_path() { return triangles::avx2_chosen() ? SpanPath::kAvx2 : SpanP
 
 TriangleFill triangle_fill(const TriangleMember& m) { return member_fills(m).whole; }
 
-TriangleMember triangle_member(const Shader& shader, const Vertex& first) {
+namespace {
+
+// Inlined into run_triangle, which asks for it once a triangle.
+[[gnu::always_inline]] inline TriangleMember member_of(const Shader& shader, const Vertex& first) {
   if (!shader.textured) {
     return {0, false, false, shader.gouraud, shader.semi_transparent};
   }
@@ -244,11 +249,17 @@ TriangleMember triangle_member(const Shader& shader, const Vertex& first) {
           shader.semi_transparent};
 }
 
+}  // namespace
+
+TriangleMember triangle_member(const Shader& shader, const Vertex& first) {
+  return member_of(shader, first);
+}
+
 void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const Triangle& op,
                   TexelCache* texels) {
   const std::array<Vertex, 3>& v = op.vertices;
   const ClipRect clip = pixel::inside_vram(area);
-  const TriangleMember member = triangle_member(shader, v[0]);
+  const TriangleMember member = member_of(shader, v[0]);
   const std::int64_t scaled_area = member.depth > 0 || member.gouraud ? op.area : 0;
   Box box;
   Coverage coverage;

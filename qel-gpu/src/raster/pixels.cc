@@ -305,8 +305,15 @@ void Pixels::draw(const ClipRect& area, const Shader& shader, const PixelsOp& op
 }
 
 void Pixels::draw(const ClipRect& area, const Shader& shader, const Triangle& op) {
-  if (hands_over() && !thread_->draws_here()) return hand(area, shader, PixelsOp{op});
   // The triangle reads the cache only where its rows lie off what it was made from.
+  if (current_ && thread_checked_ && !thread_) {
+    // The commonest case, a whole image and no drawing thread, as changing() would leave it.
+    unchanged_since.reset();
+    run_triangle(vram_of(*current_), area, shader, op, texels_.get());
+    texels_->written(area);
+    return;
+  }
+  if (hands_over() && !thread_->draws_here()) return hand(area, shader, PixelsOp{op});
   const Vram vram = changing();
   run_triangle(vram, area, shader, op, texels_.get());
   texels_->written(area);
