@@ -155,6 +155,7 @@ struct FrameRenderer::Plan {
   std::uint32_t scale = 1, margin = 0;
   std::uint32_t width = 1, height = 1;
   std::uint32_t rows = 1;  // of the area drawn, more than shown when an effect reads below it
+  bool windows = false;    // the scene classes are the game's windows over a screen put back
   bool hidden() const { return rows > shown.h; }
 };
 
@@ -185,6 +186,7 @@ FrameRenderer::Plan FrameRenderer::plan(const TraceRenderer& renderer, const Vra
   p.width = (std::max<std::uint32_t>(shown.w, 1) + 2 * p.margin) * p.scale;
   p.height = std::max<std::uint32_t>(shown.h, 1) * p.scale;
   p.rows = effect ? std::max<std::uint32_t>(shown.h, p.rect.h) : shown.h;
+  p.windows = !camera && !eye && puts_a_screen_back(ops, shown);
   return p;
 }
 
@@ -240,6 +242,7 @@ FrameRenderer::Edited FrameRenderer::edit(qel_gfx::Device& device, TraceRenderer
   if (const auto grown = scratch_size(scratch, needs, p.width, p.scale))
     copy_scratch = texture(device, "frame copy scratch", (*grown)[0], (*grown)[1],
                            TextureFormat::Rgba8Unorm, usage::kCopySrc | usage::kCopyDst);
+  if (p.windows) reclass_windows(list);
   e.sampled = sampled_screen(renderer.capture, renderer.captures, list);
   screen.reset();
   if (e.sampled.rect && !framing.hold && e.sampled.scale == p.scale) {
@@ -405,7 +408,8 @@ void FrameRenderer::prepare(qel_gfx::Device& device, qel_gfx::Queue& queue,
   if (snapshot) replay_vram.sync(queue, snapshot);
   grow_replay_targets(device, p);
   // The op list: the tracked ops themselves, or a copy when anything below may change them.
-  const bool copied = p.replay || renderer.capture.rect || !renderer.captures.empty() ||
+  const bool copied = p.replay || p.windows || renderer.capture.rect ||
+                      !renderer.captures.empty() ||
                       std::any_of(ops.begin(), ops.end(), [](const TraceOp& op) {
                         return std::holds_alternative<qel_gpu::trace::Copy>(op);
                       });

@@ -108,6 +108,27 @@ void reclass_screen_readers(std::span<TraceOp> ops, const VramRect& screen,
   }
 }
 
+bool puts_a_screen_back(std::span<const TraceOp> ops, const VramRect& area) {
+  const auto covers = [&](const VramRect& r) {
+    return enhanced::area(area) > 0 &&
+           enhanced::area(overlap(r, area)) * 10 >= enhanced::area(area) * 9;
+  };
+  for (const TraceOp& op : ops) {
+    if (const auto* c = std::get_if<Copy>(&op)) return covers(destination_of(*c));
+    if (const auto* w = std::get_if<Write>(&op)) {
+      if (w->upload) return covers(w->rect);
+      continue;  // a refresh records what was there
+    }
+    if (std::holds_alternative<Fill>(op) || std::holds_alternative<Primitive>(op)) return false;
+  }
+  return false;
+}
+
+void reclass_windows(std::span<TraceOp> ops) {
+  for (TraceOp& op : ops)
+    if (auto* p = std::get_if<Primitive>(&op)) p->class_of = qel_gpu::trace::Class::kFlat;
+}
+
 void split_overlay(std::vector<TraceOp>& ops, std::vector<TraceOp>& overlay,
                    const std::optional<ScreenOffset>& offset,
                    std::optional<std::size_t> effect_end) {

@@ -54,6 +54,17 @@ std::optional<std::array<std::uint32_t, 2>> scratch_size(
     std::optional<std::array<std::uint32_t, 2>> present, const CopyNeeds& needs,
     std::uint32_t frame_width, std::uint32_t scale);
 
+// Whether the ops begin by putting a whole screen back over the area: their first op that draws
+// is a copy, or an upload from the CPU, covering at least 90% of it. A menu opened over a field
+// draws over the field's picture put back so.
+bool puts_a_screen_back(std::span<const qel_gpu::trace::TraceOp> ops,
+                        const qel_gpu::trace::VramRect& area);
+
+// Moves the primitives of the scene classes into the interface class: over a screen put back
+// without a scene camera, what the game turns or slides through the geometry coprocessor is a
+// window of its own, drawn as the console draws it.
+void reclass_windows(std::span<qel_gpu::trace::TraceOp> ops);
+
 // Moves the primitives that read the screen rectangle or one of the extra areas into the
 // interface class.
 void reclass_screen_readers(std::span<qel_gpu::trace::TraceOp> ops,
