@@ -4,6 +4,7 @@
 
 #include "loop.h"
 #include "qel_assist/draw.h"
+#include "qel_host/control.h"
 
 namespace qel_headset {
 

@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "qel_host/clock.h"
+#include "qel_host/control.h"
+#include "qel_ui/bridge/frame_rate_bridge.h"
+#include "qel_ui/bridge/panel_bridge.h"
 
 namespace qel_headset {
 
@@ -73,8 +76,8 @@ std::expected<Ended, std::string> run(const XrPlay& play,
   if (play.capture_dir) session_options.extra_usage = qel_gfx::usage::kCopySrc;
   auto session = context->create_session(session_options);
   if (!session) return fail(session.error());
-  Loop loop({play, *settings, *game, caps, gpu, start, clock, clock(), panel, cells, ops, control,
-             **made_overlay, cheevos, *session});
+  Loop loop({play, *settings, *game, caps, gpu, start, clock, clock(), panel, panel, cells, ops,
+             control, **made_overlay, cheevos, *session});
   if (auto played = loop.play(); !played) return fail(played.error());
   return Ended{std::move(game), *cells.quit_requested};
 }

@@ -34,13 +34,21 @@
 #include "qel_headset/operations.h"
 #include "qel_headset/play.h"
 #include "qel_headset/scripted.h"
+#include "qel_host/assisted.h"
 #include "qel_host/clock.h"
-#include "qel_host/control.h"
+#include "qel_host/game.h"
+#include "qel_host/view_doors.h"
 #include "qel_render/compositor.h"
-#include "qel_ui/bridge/frame_rate_bridge.h"
-#include "qel_ui/bridge/panel_bridge.h"
 #include "qel_xr/session.h"
 #include "qel_xr/xr.h"
+
+// The steps reach these by reference; the few files that call them include their headers.
+namespace qel_host {
+class Control;
+}
+namespace qel_ui::bridge {
+class PanelBridge;
+}
 
 namespace qel_headset {
 
@@ -84,11 +92,14 @@ struct Started {
   Clock::time_point start;
   qel_host::Clock clock;  // the loop's time, and its reading at start
   qel_host::Instant began;
-  qel_ui::bridge::PanelBridge& panel;
+  // The panel through its door, and its bridge for the bridge's own calls (the swapchain's
+  // texture, the passthrough offer).
+  view::SettingsUi& panel;
+  qel_ui::bridge::PanelBridge& panel_bridge;
   PanelCells& cells;
   operations::Operations& ops;
   std::optional<qel_host::Control>& control;
-  qel_ui::bridge::FrameRateBridge& overlay;
+  view::FrameRateUi& overlay;
   std::optional<achievements::HostAchievements>& cheevos;
   qel_xr::XrSession& session;
 };

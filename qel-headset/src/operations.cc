@@ -10,6 +10,14 @@
 #include <utility>
 #include <variant>
 
+#include "qel_core/json/json.h"
+#include "qel_host/achievements.h"
+#include "qel_host/assisted.h"
+#include "qel_host/game.h"
+#include "qel_host/view_doors.h"
+#include "qel_settings/look.h"
+#include "qel_xr/session.h"
+
 namespace qel_headset {
 
 namespace {
@@ -36,6 +44,8 @@ Outcome recenter(OperateContext& context) {
 }
 
 }  // namespace
+
+void ViewAnchor::anchor_again() { view.recenter_diorama(); }
 
 Outcome operate(const AppRequest& request, OperateContext& context) {
   const auto action = action_of(request);

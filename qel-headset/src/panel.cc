@@ -3,6 +3,7 @@
 
 #include "loop.h"
 #include "qel_core/devices/cd.h"
+#include "qel_ui/bridge/panel_bridge.h"
 
 namespace qel_headset {
 
@@ -65,10 +66,10 @@ void Loop::panel_status(Frame& f) {
 // While shown, the panel advances and, when it redrew, is copied into its swapchain.
 std::expected<void, std::string> Loop::panel_layer() {
   if (!*run_.cells.panel_shown) return {};
-  auto redrew = run_.panel.update();
+  auto redrew = run_.panel_bridge.update();
   if (!redrew) return fail(redrew.error());
   if (!*redrew) return {};
-  const auto& texture = run_.panel.panel_texture();
+  const auto& texture = run_.panel_bridge.panel_texture();
   auto rendered =
       run_.session.render_panel([&](qel_gfx::CommandEncoder& e, const qel_gfx::Texture& image) {
         const compositor::QuadTarget target{

@@ -3,6 +3,7 @@
 // picture.
 
 #include "loop.h"
+#include "qel_ui/bridge/panel_bridge.h"
 
 namespace qel_headset {
 
@@ -23,7 +24,7 @@ void Loop::picture(Frame& f) {
       !shown) {
     line("xr room: refused (" + shown.error().text() +
          "): passthrough=unavailable for the session");
-    run_.panel.set_passthrough_offered(false);
+    run_.panel_bridge.set_passthrough_offered(false);
   } else {
     f.room = shown->has_value();
   }

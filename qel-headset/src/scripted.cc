@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "qel_assist/headset_frame.h"
+
 namespace qel_headset {
 
 namespace {

@@ -9,6 +9,10 @@
 #include <numbers>
 
 #include "operations/operations_fixture.h"
+#include "qel_host/assisted.h"
+#include "qel_host/view_doors.h"
+#include "qel_settings/look.h"
+#include "qel_xr/session.h"
 
 namespace qel_headset {
 namespace {

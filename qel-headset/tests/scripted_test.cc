@@ -11,6 +11,8 @@
 #include <limits>
 #include <numbers>
 
+#include "qel_assist/headset_frame.h"
+
 namespace qel_headset {
 namespace {
 

@@ -9,6 +9,7 @@
 #include "game/session_fixture.h"
 #include "qel_assist/synthetic.h"
 #include "qel_host/assisted.h"
+#include "qel_host/view_doors.h"
 #include "qel_testkit/field/synthetic_field.h"
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/game_memory/records.h"

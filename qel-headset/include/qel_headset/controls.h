@@ -20,14 +20,26 @@
 #include <string>
 #include <vector>
 
-#include "qel_assist/headset.h"
+#include "qel_assist/headset_frame.h"
 #include "qel_core/json/json.h"
+#include "qel_core/readers/context.h"
 #include "qel_headset/play.h"
+#include "qel_host/assisted.h"
+#include "qel_host/operations.h"
+#include "qel_host/view_doors.h"
 #include "qel_settings/app_input.h"
 #include "qel_settings/look.h"
-#include "qel_settings/player.h"
-#include "qel_xr/input.h"
 #include "qel_xr/math.h"
+
+namespace qel_settings {
+struct Settings;
+}
+namespace qel_settings::player {
+class PlayerInput;
+}
+namespace qel_xr::input {
+struct InputState;
+}
 
 namespace qel_headset {
 

@@ -14,12 +14,29 @@
 #include <optional>
 #include <string>
 
-#include "qel_assist/headset.h"
-#include "qel_core/json/json.h"
+#include "qel_assist/headset_frame.h"
+#include "qel_core/json/json_fwd.h"
 #include "qel_headset/play.h"
-#include "qel_settings/look.h"
+#include "qel_host/operations.h"
 #include "qel_xr/math.h"
-#include "qel_xr/session.h"
+
+namespace qel_host::assisted {
+struct Assisted;
+}
+namespace qel_host::view {
+class FrameRateUi;
+class GameView;
+class SettingsUi;
+}  // namespace qel_host::view
+namespace qel_render::enhanced::view {
+struct HeadsetEye;
+}
+namespace qel_settings::look {
+struct Command;
+}
+namespace qel_xr {
+struct EyeView;
+}
 
 namespace qel_headset {
 
@@ -41,7 +58,7 @@ struct OperateContext {
 // anew.
 struct ViewAnchor final : qel_assist::headset::Anchored {
   explicit ViewAnchor(view::GameView& view) : view(view) {}
-  void anchor_again() override { view.recenter_diorama(); }
+  void anchor_again() override;
   view::GameView& view;
 };
 

@@ -15,13 +15,22 @@
 #include <utility>
 #include <vector>
 
-#include "qel_host/achievements.h"
-#include "qel_host/assisted.h"
 #include "qel_host/clock.h"
-#include "qel_host/game.h"
-#include "qel_host/operations.h"
-#include "qel_host/view_doors.h"
-#include "qel_settings/service.h"
+
+// Named here, defined in their own headers: the door holds them only by pointer.
+namespace qel_settings {
+class SettingsService;
+}
+namespace qel_host::achievements {
+class Client;
+class HostAchievements;
+}  // namespace qel_host::achievements
+namespace qel_host::assisted {}
+namespace qel_host::game {
+class Game;
+}
+namespace qel_host::operations {}
+namespace qel_host::view {}
 
 namespace qel_headset {
 

@@ -14,10 +14,16 @@
 #include <string_view>
 #include <vector>
 
-#include "qel_assist/headset.h"
+#include "qel_assist/math.h"
 #include "qel_assist/synthetic.h"
 #include "qel_headset/play.h"
 #include "qel_xr/math.h"
+
+namespace qel_assist::headset {
+struct HeadsetInput;
+struct Pose;
+struct Quad;
+}  // namespace qel_assist::headset
 
 namespace qel_headset {
 

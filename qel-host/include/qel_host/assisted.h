@@ -13,14 +13,24 @@
 
 #include "qel_assist/draw.h"
 #include "qel_assist/headset_frame.h"
-#include "qel_host/game.h"
-#include "qel_host/view_doors.h"
 #include "qel_render/glass/atlas.h"
 #include "qel_settings/controls.h"
 #include "qel_settings/player.h"
 #include "qel_settings/settings.h"
 #include "qel_xr/input.h"
 #include "qel_xr/math.h"
+
+// The bridge reaches the game and its view only by reference.
+namespace qel_host::game {
+class Game;
+}
+namespace qel_host::view {
+class GameView;
+}
+namespace qel_render::enhanced::view {
+struct DrawnCamera;
+struct Viewpoint;
+}  // namespace qel_render::enhanced::view
 
 namespace qel_host::assisted {
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "qel_assist/overlay.h"
+#include "qel_host/game.h"
+#include "qel_host/view_doors.h"
 #include "qel_settings/look.h"
 
 namespace qel_host::assisted {

@@ -12,6 +12,8 @@
 #include "game/game_fixture.h"
 #include "qel_assist/synthetic.h"
 #include "qel_core/json/json.h"
+#include "qel_host/view_doors.h"
+#include "qel_settings/look.h"
 
 namespace qel_host::assisted {
 namespace {

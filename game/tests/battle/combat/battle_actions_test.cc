@@ -562,7 +562,7 @@ TEST_F(BattleGearActions, TheGearWalk) {
     a.attackLevel = c.level;
     a.field149 = c.cap;
     a.pilot.statusWords[W88P] = 0x4000;
-    a.gear.status84.active = 0x1000;
+    a.gear.status84.half.active = 0x1000;
     for (const u32 s : {3u, 4u}) {
       rec[s].gear.maxFuel = 20;
       if (!c.on_foot) rec[s].battleFlags = 0x80;

@@ -196,13 +196,15 @@ struct Model {
   void adjust(u16& attack, u16& defense, u8& hit) {
     kit::Combatant& a = A();
     kit::Combatant& t = T();
-    const u32 As = riding(a) ? (AG().status84.active | AG().status84.permanent) : pair(a, G9);
+    const u32 As =
+        riding(a) ? (AG().status84.half.active | AG().status84.half.permanent) : pair(a, G9);
     u32 El = w.cmd.attributes[2] & 0x3F;
     if (El == 0 && As >= 0x1000) El = As >> 12;
     s32 M = 10;
     const u32 W = t.pilot.weakness;
     if (El & W) M = (W & 0x40) ? 18 : 15, M += (El & (As >> 12)) ? 2 : 0;
-    const u32 Ts = riding(t) ? (TG().status84.active | TG().status84.permanent) : pair(t, G9);
+    const u32 Ts =
+        riding(t) ? (TG().status84.half.active | TG().status84.half.permanent) : pair(t, G9);
     const u32 G = Ts >> 8;
     if (El & G & 0xF) {
       const s32 cut = (Ts & 4) ? 6 : 3;

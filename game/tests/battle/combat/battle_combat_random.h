@@ -51,7 +51,7 @@ inline void shape_combatant(Random& r, kit::Combatant& c) {
   c.gear.maxHp = r.below(3) == 0 ? r.next() : r.below(200000);
   c.gear.hp = r.below(c.gear.maxHp + 1);
   c.gear.status80 = r.sparse(), c.gear.status82 = r.sparse();
-  c.gear.status84 = {r.sparse(), r.sparse()};
+  c.gear.status84.half = {r.sparse(), r.sparse()};
 }
 
 inline void shape_command(Random& r, kit::CommandDescriptor& c, u32 formula) {

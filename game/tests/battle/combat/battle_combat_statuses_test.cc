@@ -238,12 +238,12 @@ TEST_F(Statuses, GearKinds) {
       {"kind 1 opposed", 1, 0x0008, 4, [](World& w) { w.rec[0].gear.status80 = 0x0005; }, 1, 200,
        g + 128, 2, 0},
       {"kind 1 bit 0x1000 timer 10", 1, 0x1000, 6, [](World&) {}, 1, 45, 348 + 10, 1, 6},
-      {"kind 3 high group", 3, 0x2000, 6, [](World& w) { w.rec[0].gear.status84.active = 0x4321; },
-       1, 29, g + 132, 2, 0x2321},
-      {"kind 3 held", 3, 0x0100, 6, [](World& w) { w.rec[0].gear.status84.permanent = 0x0200; }, 0,
-       200, g + 132, 2, 0},
+      {"kind 3 high group", 3, 0x2000, 6,
+       [](World& w) { w.rec[0].gear.status84.half.active = 0x4321; }, 1, 29, g + 132, 2, 0x2321},
+      {"kind 3 held", 3, 0x0100, 6,
+       [](World& w) { w.rec[0].gear.status84.half.permanent = 0x0200; }, 0, 200, g + 132, 2, 0},
       {"kind 10 lifts bits", 10, 0x00F0, 6,
-       [](World& w) { w.rec[0].gear.status84.active = 0x0FFF; }, 1, 200, g + 132, 2, 0x0F0F},
+       [](World& w) { w.rec[0].gear.status84.half.active = 0x0FFF; }, 1, 200, g + 132, 2, 0x0F0F},
       {"kind 11: 80 + 30 stops at 99", 11, 30, 6, [](World& w) { w.rec[0].gear.defense = 80; }, 1,
        40, g + 153, 1, 99},
       {"kind 11 wraps as a byte", 11, 200, 6, [](World& w) { w.rec[0].gear.defense = 80; }, 1, 40,
@@ -253,12 +253,12 @@ TEST_F(Statuses, GearKinds) {
        g + 153, 1, 80},
       {"kind 14 with 1 clears the permanent half", 14, 1, 6,
        [](World& w) {
-         w.rec[0].gear.status84 = {0x1111, 0x2222}, w.rec[0].gear.status82 = 3;
+         w.rec[0].gear.status84.half = {0x1111, 0x2222}, w.rec[0].gear.status82 = 3;
        },
        1, 200, g + 132, 4, 0},
       {"kind 14 with 2 keeps it", 14, 2, 6,
        [](World& w) {
-         w.rec[0].gear.status84 = {0x1111, 0x2222};
+         w.rec[0].gear.status84.half = {0x1111, 0x2222};
        },
        1, 200, g + 132, 4, 0x22220000},
       {"kind 16 marks gear and pilot", 16, 0, 6, [](World&) {}, 1, 200, 124, 2, 0x0080},

@@ -245,7 +245,7 @@ TEST_F(Values, ElementAdjustmentCases) {
       {"a gear's guard from its status word",
        [](World& w) {
          w.cmd.attributes[2] = 0x04, w.rec[3].battleFlags = 0x80;
-         w.rec[3].gear.status84.permanent = 0x040A;
+         w.rec[3].gear.status84.half.permanent = 0x040A;
        },
        70, 50, 4},
       {"opposed element 1 against guard bit 1",

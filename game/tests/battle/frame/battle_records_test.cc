@@ -1,7 +1,8 @@
 // The battle records and globals: every record's size and offsets as the game program compiles
-// them and as the kit mirrors them, against one table of the records' layouts; the addresses the
-// host's readers and the kits already use, against the game's header; and the globals this
-// system places itself, clear of every other global of the built-in schema.
+// them and as the host compiles the same declaration for the kits, against one table of the
+// records' layouts; the addresses the host's readers and the kits already use, against the game's
+// header; and the globals this system places itself, clear of every other global of the built-in
+// schema.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -27,16 +28,16 @@ struct Row {
   const char* record;
   const char* member;  // none: the record's size
   u32 value;
-  u32 mirrored;  // the kit's mirror's answer, or kNotMirrored
+  u32 on_host;  // the kits' answer: the game's declaration as the host compiles it
 };
-constexpr u32 kNotMirrored = 0xFFFFFFFF;
 
 const std::vector<Row>& rows() {
   static const std::vector<Row> table = {
 #define BATTLE_SIZE(record, bytes) {#record, nullptr, bytes, sizeof(kit::record)},
 #define BATTLE_FIELD(record, member, offset) \
   {#record, #member, offset, offsetof(kit::record, member)},
-#define BATTLE_ALIAS(record, member, offset) {#record, #member, offset, kNotMirrored},
+#define BATTLE_ALIAS(record, member, offset) \
+  {#record, #member, offset, offsetof(kit::record, member)},
 #include "battle/global_addresses.h"
 #include "tests/battle/shared/battle_layout_rows.h"
 #undef BATTLE_SIZE
@@ -61,10 +62,8 @@ TEST_F(BattleRecords, EveryRecordIsLaidOutAsTheTableGivesIt) {
   }
 }
 
-TEST_F(BattleRecords, TheKitsMirrorsHaveTheSameLayout) {
-  for (const Row& r : rows()) {
-    if (r.mirrored != kNotMirrored) EXPECT_EQ(r.mirrored, r.value) << name_of(r);
-  }
+TEST_F(BattleRecords, TheKitsRecordsHaveTheSameLayoutOnTheHost) {
+  for (const Row& r : rows()) EXPECT_EQ(r.on_host, r.value) << name_of(r);
 }
 
 // The readers of the menu targets and the game context, and the kits that lay their records out,

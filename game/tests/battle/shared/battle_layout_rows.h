@@ -1,7 +1,7 @@
 // The battle records' layouts as the battle's descriptions give them: every record's size and
 // every named field's offset. The test module answers each row with the game program's own
-// sizeof or offsetof, the host checks the kit's mirrors against the FIELD rows; ALIAS rows are
-// the schema's older names for the same bytes, which only the game program carries.
+// sizeof or offsetof, and the host with the same declaration as it compiles it for the kits;
+// ALIAS rows are the schema's older names for the same bytes.
 // BATTLE_SIZE(record, bytes), BATTLE_FIELD(record, member, offset), BATTLE_ALIAS(...).
 
 BATTLE_SIZE(BattleArea, 60928)

@@ -124,7 +124,7 @@ TEST_F(MenuResources, TheTranslationHooksRunLastOnTheSheetAndTheLetterRows) {
                                {kTagLetterRow, {29, 8}}}));
 }
 
-TEST_F(MenuResources, TheGamesRecordsHaveTheKitsMirrorsOffsets) {
+TEST_F(MenuResources, TheGamesRecordsHaveTheSameOffsetsOnTheHost) {
   call(kGameDataOffsets);
   const u32 expected[kGameDataFields] = {offsetof(kit::GameData, characters),
                                          offsetof(kit::GameData, gears),

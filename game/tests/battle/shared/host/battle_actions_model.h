@@ -379,7 +379,7 @@ struct ActionModel {
       if (first) spend(gear_ammo(AG().partItems[0]));
       if (fourth) spend(gear_ammo(AG().partItems[3]));
     }
-    copy_attributes(static_cast<u16>(at.pilot.statusWords[G8] | AG().status84.active));
+    copy_attributes(static_cast<u16>(at.pilot.statusWords[G8] | AG().status84.half.active));
   }
 
   u32 gear_status_roll(u8 source) {
@@ -472,14 +472,14 @@ struct ActionModel {
         }
         break;
       case 3: {
-        u16& active = g.status84.active;
+        u16& active = g.status84.half.active;
         if (bits >= 0x1000) {
-          if (g.status84.permanent > 0x0FFF) return 0;
+          if (g.status84.half.permanent > 0x0FFF) return 0;
           active = static_cast<u16>((active & 0x0FFF) | bits);
           timers[7] = duration;
         }
         if (bits & 0x0F00) {
-          if (g.status84.permanent & 0x0F00) return 0;
+          if (g.status84.half.permanent & 0x0F00) return 0;
           active = static_cast<u16>((active & 0xF0FF) | bits);
           timers[8] = duration;
         }
@@ -497,7 +497,7 @@ struct ActionModel {
         break;
       }
       case 10:
-        g.status84.active &= static_cast<u16>(~bits);
+        g.status84.half.active &= static_cast<u16>(~bits);
         break;
       case 11:
         if (!(g.field7E & 0x0040)) {
@@ -515,8 +515,8 @@ struct ActionModel {
         w.damage[s.target_slot] = g.hp - 1;
         break;
       case 14:
-        g.status80 = 0, g.status84.active = 0;
-        if (bits == 1) g.status82 = 0, g.status84.permanent = 0;
+        g.status80 = 0, g.status84.half.active = 0;
+        if (bits == 1) g.status82 = 0, g.status84.half.permanent = 0;
         break;
       case 15:
         g.status7C &= 0xFFFE, word(t, G1) &= static_cast<u16>(~0x0080);
@@ -613,7 +613,7 @@ struct ActionModel {
     const u8 at2 = w.cmd.attributes[2];
     if (at2 & 0x10) {
       if (!(word(t, G4) & 0x0040)) word(t, G3) |= 0x0040;
-      const u16 drains = ag.status84.active | ag.status84.permanent;
+      const u16 drains = ag.status84.half.active | ag.status84.half.permanent;
       if (drains & 0x4000) w.result[as] = 3, w.damage[as] = 2u * (a.pilot.maxEp / 10u);
       if (drains & 0x1000) w.result[as] = 2, w.damage[as] = 2u * (ag.maxHp / 10u);
     }

@@ -1,9 +1,8 @@
 #pragma once
 
-// Host mirrors of the battle's records, laid out as game memory holds them (the battle suite
-// checks every offset against the game program's own declaration in game/battle/battle.h), the
-// console addresses of the battle's globals the tests reach, and writers and readers of the
-// records by address. The game data's records are the menu kit's mirrors.
+// The battle's records as the game program lays them out, the console addresses of the battle's
+// globals the tests reach, and writers and readers of the records by address. The game data's
+// records are the menu kit's, the game's as well.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <string>
 #include <type_traits>
 
+#include "battle/battle.h"
 #include "qel_core/game_globals.h"
 #include "qel_core/memory/memory.h"
 #include "qel_testkit/menu/menu_set.h"
@@ -32,241 +32,32 @@ using menu::GearEntry;
 using menu::GearRecord;
 using menu::StatusPair;
 
-struct BattleSlot {
-  u8 group, member;
-  u8 field2;  // character or enemy number, kEmptySlot when empty
-  u8 hidden, gear, field5, targetCode;
-  u8 pad7[3];
-  s16 x, z, y;
-  u8 pad10[12];
-};
-inline constexpr u8 kEmptySlot = 127;
-
-struct BattleEvent {
-  u16 amounts[11];
-  u16 targetMask;
-  u8 codes[11];
-  u8 actor;
-  u16 accumulated[11];
-  u16 parameter;
-  u8 accumulatedCodes[11];
-  u8 type;
-};
-
-struct PathPoint {
-  u16 x, z;
-  u8 run, pad5;
-};
-
-struct Rect {
-  s16 x, y, w, h;
-};
-struct DrawEnv {
-  Rect clip;
-  s16 ofs[2];
-  Rect tw;
-  u16 tpage;
-  u8 dtd, dfe, isbg, r0, g0, b0;
-  u8 dr_env[64];
-};
-struct DispEnv {
-  Rect disp, screen;
-  u8 isinter, isrgb24, pad0, pad1;
-};
-struct FrameBuffer {
-  DrawEnv drawEnv;
-  DispEnv dispEnv;
-  u32 ot[4096];
-};
-
-struct PadRecord {
-  u16 held, pressed, released, time;
-};
-
-struct SlotSource {
-  u32 data;
-  s16 x, y;
-  s32 variant;
-};
-
-struct CommandDescriptor {
-  u16 state, name;
-  u8 spare4[4];
-  u16 elements, flagsA;
-  u8 spareC[4];
-  u8 itemKinds, power, spare12, cost, accuracy;
-  s8 hitBonus;
-  u8 formula, apCost, chanceSource, spare19, amountKind, defenseKind, chance, statusGroup;
-  u16 statusBits;
-  u8 attributes[4];
-  u16 hudState;
-  u8 spare26;
-  s8 weight;
-};
-
-struct BattleItem {
-  u8 spare0[3];
-  u8 rounds;
-  u8 spare4[2];
-  u8 id;
-  u8 spare7[3];
-  u8 fieldA, fieldB, fieldC;
-  u8 spareD[3];
-};
-struct BattlePart {
-  u8 spare0[12];
-  u8 rounds, spareD, fieldE, id, field10, field11;
-  u8 spare12[2];
-};
-union BattleItemLists {
-  struct Items {
-    BattleItem list[50];
-    BattleItem members[3];
-  } items;
-  struct Parts {
-    u8 spare[600];
-    BattlePart list[50];
-    BattlePart members[3];
-  } parts;
-};
-
-struct Combatant {
-  CharacterRecord pilot;
-  GearRecord gear;
-  u8 attackLevel, field149;
-  u8 pad14A[2];
-  s32 expReward;
-  u8 field150[6];
-  u16 moneyReward;
-  u8 expWeightA, expWeightB;
-  u8 battleFlags;  // 0x01 defending, 0x80 fighting in its gear
-  u8 pad15B;
-  u8 statusTimers[16];
-  u8 pad16C[4];
-};
-
-struct BattleWork {
-  Combatant records[11];
-  u32 expTotals[3][2];
-  s32 toCount[3][2];
-  u16 savedMax[3][2];
-  u8 dropCategories[8], dropIds[8];
-  u8 learntCounter[3], learntLevel[3];
-  u8 levelGains[3][2];
-  u8 savedStats[3][8], resultStats[3][8];
-  CommandDescriptor partyCommands[3][38];
-  CommandDescriptor gearCommands[3][42];
-  CommandDescriptor enemyCommands[199];
-  u8 pad54F0[8];
-  BattleItemLists lists;
-  u8 pad5B74[940];
-  u32 growth;
-  u8 gearHud[48];
-  s32 characterDamageTaken[3];
-  s32 gearDamageTaken[3];
-  u32 damage[12];
-  u32 experience;
-  u8 resultCode[12];
-  u16 targetMask, targetMask2, shownCommand;
-  u8 pad5FB2[2];
-  u16 defeated, revived;
-  u8 pad5FB8[4];
-  u8 commandAttributes[4];
-  u8 commandIndexCopy, attackerIndex, commandIndex, pad5FC3;
-  s8 penalty;
-  u8 pad5FC5[2];
-  u8 message;
-};
-
-struct BattleArea {
-  u32 formation;
-  BattleSlot slots[11];
-  BattleEvent events[32];
-  u16 knockedOut;
-  u8 outcome, padA3B;
-  PathPoint path[51];
-  u8 padB6E[2];
-  FrameBuffer buffers[2];
-  u32 current, ot;
-  u16 held, held2, pressed, pressed2, released, heldOnly;
-  PadRecord history[4];
-  s32 buffer;
-  u8 pad8C88[4];
-  u32 sprites[11], tasks[11];
-  u8 pad8CE4[64];
-  SlotSource sources[11];
-  u8 turnsActive;
-  u8 pad8DA9[3];
-  s32 frameTicks;
-  u8 pad8DB0[136];
-  BattleWork work;
-};
-
-struct SVector {
-  s16 vx, vy, vz, pad;
-};
-struct Matrix {
-  s16 m[3][3];
-  u16 pad;
-  s32 t[3];
-};
-struct BattleCamera {
-  s32 field0;
-  SVector eye, target, rot;
-  s32 range;
-  Matrix matrix;
-  s32 cpu, gpu, start;
-};
-
-struct TurnQueue {
-  u8 present[11];
-  u8 cursor;
-  u8 order[11];
-  u8 unk17;
-  u8 ready[11];  // 1 due, 255 out of the battle
-  u8 unk23;
-  s16 timers[3][11];  // the full value, the running timer, the slowed slot's phase
-};
-
-struct EnemyReaction {
-  u8 armed;
-  u8 unk1[2];
-  u8 unk3;  // non-zero: out of the alive mask
-};
-
-struct TurnSlot {
-  u8 layouts[16];
-  u8 gearHudDigits[12];
-  u16 commandMasks[16];
-  u8 targetSlot;
-  u8 pad3D[3];
-};
-
-struct TurnState {
-  TurnSlot slots[11];
-  u8 pad2C0[4];
-  u8 comboSteps[7];
-  u8 pad2CB;
-  u8 chainSteps[7];
-  u8 actorSlot, apLeft, apMax, chainLength;
-  u8 pad2D7[3];
-  u8 eventCursor, actionFinished, stepCommand, menuState, commandGiven, strikeCost, panelDim;
-  u8 attackDone, lastState, strikeMade, deathblowPending, attackStop, chosenArt, stepsTaken;
-  u8 attackCursor, attackCursorLocked, countsAsTurn;
-  u8 changedSlots[11];
-  u8 pressGuard;
-  u8 pad2F7;
-};
-
-static_assert(sizeof(BattleSlot) == 28 && sizeof(BattleEvent) == 72 && sizeof(PathPoint) == 6);
-static_assert(sizeof(TurnQueue) == 102 && sizeof(EnemyReaction) == 4);
-static_assert(sizeof(TurnSlot) == 64 && sizeof(TurnState) == 760);
-static_assert(sizeof(DrawEnv) == 92 && sizeof(DispEnv) == 20 && sizeof(FrameBuffer) == 16496);
-static_assert(sizeof(PadRecord) == 8 && sizeof(SlotSource) == 12);
-static_assert(sizeof(CommandDescriptor) == 40 && sizeof(BattleItemLists) == 1660);
-static_assert(sizeof(Combatant) == 368 && sizeof(BattleWork) == 24520);
-static_assert(sizeof(BattleArea) == 60928 && sizeof(BattleCamera) == 76);
-static_assert(offsetof(BattleArea, current) == 35920 && offsetof(BattleArea, work) == 36408);
+// The battle's records as the game program declares them (game/battle/battle.h, the frame
+// buffers' environments and the camera's vectors from the system's headers).
+using ::BattleArea;
+using ::BattleCamera;
+using ::BattleEvent;
+using ::BattleItem;
+using ::BattleItemLists;
+using ::BattlePart;
+using ::BattleSlot;
+using ::BattleWork;
+using ::Combatant;
+using ::CommandDescriptor;
+using ::EnemyReaction;
+using ::FrameBuffer;
+using ::PadRecord;
+using ::PathPoint;
+using ::SlotSource;
+using ::TurnQueue;
+using ::TurnSlot;
+using ::TurnState;
+using DispEnv = ::DISPENV;
+using DrawEnv = ::DRAWENV;
+using Matrix = ::MATRIX;
+using Rect = ::RECT;
+using SVector = ::SVECTOR;
+using ::battle::kEmptySlot;
 
 // Console addresses of the battle's globals (battle overlay data unless noted).
 inline constexpr u32 kArea = game_globals::battle_area;

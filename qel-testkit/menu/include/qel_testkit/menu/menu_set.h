@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "mode/mode.h"
 #include "qel_core/game_globals.h"
 #include "qel_testkit/disc/tessalune_disc.h"
 
@@ -26,170 +27,15 @@ using u32 = std::uint32_t;
 using s16 = std::int16_t;
 using s32 = std::int32_t;
 
-// Host mirrors of the game's records (the game program's declaration in game/mode/mode.h has
-// the same offsets; the menu and battle suites check them against each other), under the
-// battle's names for the combat records' fields.
-struct CharacterEntry {
-  u16 field0;
-  u8 value2, value3, value4;
-  u8 spare5;
-  u8 id;
-  u8 spare7;
-};
-static_assert(sizeof(CharacterEntry) == 8);
-
-struct CharacterRecord {
-  CharacterEntry entries[4];
-  u8 spare20[8];
-  u8 equipAttack, equipDefense, equipSpeed, equipEther, equipEtherDefense, bodyDefense;
-  u8 equip5E, equip5F;
-  u8 hpBonus, epBonus;
-  u16 traitFlags, protectionFlags, flags36, weakness, finishCount;
-  u32 expTotalA, expTotalB, expNextA, expNextB;
-  u16 hp, maxHp, ep, maxEp;
-  u8 field54, useGain, characterId, spare57;
-  u8 attack, defense, speed, ether, etherDefense;
-  u8 unk5D, hitRate, evasionRate, effectRate, field61;
-  u8 level, level2;
-  u8 field64[4];
-  u8 spare68[2];
-  u8 weapons[5], entryItems[5], accessories[3];
-  u8 field77, field78, field79;
-  u16 statusWords[11];
-  u16 useCounts[7];
-  u8 spare9E[2];
-  u8 gearId;  // 255: none
-  u8 useGainBonus;
-  u8 spareA2[2];
-};
-static_assert(sizeof(CharacterRecord) == 164);
-static_assert(offsetof(CharacterRecord, traitFlags) == 50);
-static_assert(offsetof(CharacterRecord, finishCount) == 58);
-static_assert(offsetof(CharacterRecord, expNextA) == 68);
-static_assert(offsetof(CharacterRecord, hp) == 76);
-static_assert(offsetof(CharacterRecord, maxEp) == 82);
-static_assert(offsetof(CharacterRecord, attack) == 88);
-static_assert(offsetof(CharacterRecord, ether) == 91);
-static_assert(offsetof(CharacterRecord, hitRate) == 94);
-static_assert(offsetof(CharacterRecord, level) == 98);
-static_assert(offsetof(CharacterRecord, weapons) == 106);
-static_assert(offsetof(CharacterRecord, statusWords) == 122);
-static_assert(offsetof(CharacterRecord, useCounts) == 144);
-static_assert(offsetof(CharacterRecord, gearId) == 160);
-static_assert(offsetof(CharacterRecord, useGainBonus) == 161);
-
-// A status word in its two halves: what a battle sets for a while, and what equipment grants.
-struct StatusPair {
-  u16 active, permanent;
-};
-
-struct GearEntry {
-  u16 field0;
-  u8 valueE, value10, value11;
-  u8 id;
-  u8 spare6[2];
-};
-static_assert(sizeof(GearEntry) == 8);
-
-struct GearRecord {
-  u8 spare00[2];
-  u8 engine, field03;
-  u8 partItems[4];
-  u8 frame;
-  u8 parts[3];
-  u8 weapons[4];
-  GearEntry entries[4];
-  u8 spare30[8];
-  u16 fuel, maxFuel;
-  u8 attack, spare3D, field3E, attackScale;
-  u16 equipBodyDefense, equipArmor, equip68a, equip68b, field48;
-  u8 speedPenalty, spare4B;
-  u8 equipGuard, equipHitBonus, equipSpeed, field4F;
-  u8 speedBonus[4];
-  u8 equipFrameFactor, spare55, equipAttackScale, chargeRate;
-  u8 spare58[4];
-  u8 fileVariant;
-  u8 spriteVariants[3];
-  u32 hp, maxHp;
-  u16 field68, field6A, field6C, field6E;
-  u16 bodyDefense, armor;
-  u8 field74, field75;
-  u8 spare76[6];
-  u16 status7C, field7E, status80, status82;
-  StatusPair status84;
-  u8 resistances[16];
-  u8 speed, defense;
-  u8 spare9A[2];
-  u8 guard, field9D, frameFactor;
-  std::int8_t hitBonus;
-  u8 spareA0[4];
-};
-static_assert(sizeof(GearRecord) == 164);
-static_assert(offsetof(GearRecord, parts) == 9);
-static_assert(offsetof(GearRecord, fuel) == 56);
-static_assert(offsetof(GearRecord, hp) == 96);
-static_assert(offsetof(GearRecord, maxHp) == 100);
-static_assert(offsetof(GearRecord, status7C) == 124);
-static_assert(offsetof(GearRecord, status84) == 132);
-static_assert(offsetof(GearRecord, speed) == 152);
-
-struct CharacterSkills {
-  u16 counterSkills, levelSkills, unlocksA, unlocksB;
-  u8 unk08[15];
-  u8 tier;
-  u8 unk18[2];
-  u16 flags1A;
-  u8 unk1C[4];
-};
-static_assert(sizeof(CharacterSkills) == 32);
-static_assert(offsetof(CharacterSkills, tier) == 23);
-static_assert(offsetof(CharacterSkills, flags1A) == 26);
-
-struct GameData {
-  u8 names[31][20];
-  CharacterRecord characters[11];
-  GearRecord gears[20];
-  u8 unk1648[120];
-  CharacterSkills skills[11];
-  u8 unk1820[260];
-  u32 gold;
-  u8 unk1928[8];
-  u16 vars[512];
-  u16 joined, available;
-  u8 party[3];
-  u8 unk1D37;
-  u8 weaponCounts[100], weaponIds[100];
-  u8 accessoryCounts[200], accessoryIds[200];
-  u8 itemCounts[150], itemIds[150];
-  u8 gearPartCounts[100], gearPartIds[100];
-  u8 gearAccessoryCounts[150], gearAccessoryIds[150];
-  u8 unk22B0;
-  u8 inGear[3];
-  u8 unk22B4[2];
-  u16 flags;
-  u8 ammo[48], gearAmmo[48];
-  u16 locked;
-  u16 map;
-  u16 entry[3];       // the field's entrance at 2; on the world map its flag word, its mode
-  u16 flagWords[17];  // the field's music track at 0
-  u8 unk2344[20];
-};
-static_assert(sizeof(GameData) == 9048);
-static_assert(offsetof(GameData, characters) == 620);
-static_assert(offsetof(GameData, gears) == 2424);
-static_assert(offsetof(GameData, skills) == 5824);
-static_assert(offsetof(GameData, gold) == 6436);
-static_assert(offsetof(GameData, vars) == 6448);
-static_assert(offsetof(GameData, joined) == 7472);
-static_assert(offsetof(GameData, party) == 7476);
-static_assert(offsetof(GameData, weaponCounts) == 7480);
-static_assert(offsetof(GameData, itemIds) == 8230);
-static_assert(offsetof(GameData, gearAccessoryIds) == 8730);
-static_assert(offsetof(GameData, inGear) == 8881);
-static_assert(offsetof(GameData, flags) == 8886);
-static_assert(offsetof(GameData, map) == 0x231A);
-static_assert(offsetof(GameData, entry) == 0x231C);
-static_assert(offsetof(GameData, flagWords) == 0x2322);
+// The game's records as the game program declares them (game/mode/mode.h), so that a test's
+// copy is laid out as game memory holds it.
+using CharacterEntry = ::CharacterEntry;
+using CharacterRecord = ::CharacterRecord;
+using StatusPair = ::StatusPair;
+using GearEntry = ::GearEntry;
+using GearRecord = ::GearRecord;
+using CharacterSkills = ::CharacterSkills;
+using GameData = ::GameData;
 
 inline constexpr u32 kGameDataAddress = game_globals::game_data;
 
