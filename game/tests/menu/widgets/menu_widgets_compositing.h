@@ -1,8 +1,9 @@
 // The host's compositing of a menu frame, for the scene tests: every primitive of the frame's
-// table from entry 15 down painted over its projected rectangle (the label images texel for texel
-// where drawn at their own size, the sheet's plain cells in their one colour), blended by the
-// draw mode in force; and the
-// picture in video memory compared with it. Over the widget suite's fixture or one built on it.
+// table from entry 15 down painted over its projected rectangle (texel for texel where a quad
+// shows its texture at its own size: the label images' letters, the digit cells; any other the
+// middle texel of its texture, the sheet's cells being plain), blended by the draw mode in
+// force; and the picture in video memory compared with it. Over the widget suite's fixture or
+// one built on it.
 #pragma once
 
 #include <algorithm>
@@ -72,8 +73,8 @@ class Compositing : public Base {
     return vram((clut & 0x3F) * 16 + index, clut >> 6);
   }
   // The texel a textured quad shows at screen pixel (x, y) of its rectangle: one for one when its
-  // texture rectangle is as large as its screen rectangle (the label images, whose letters are
-  // the font's), otherwise the one at the middle of its texture rectangle (the sheet's cells are
+  // texture rectangle is as large as its screen rectangle (the label images' letters, the digit
+  // cells), otherwise the one at the middle of its texture rectangle (the sheet's cells are
   // plain over it).
   u16 texel_of(u32 p, const Box& b, s32 x, s32 y) const {
     const s32 u0 = this->byte(p + 12), v0 = this->byte(p + 13);
