@@ -2,7 +2,7 @@
 # codes, flip, camera, matrices, debug values, lamps, indicator and flicker, the layers with the
 # model under them), the labels, the notices and questions, the highlight, markers, portraits
 # and the details' hiding, the buy and sell lists, in a translated test module built on the
-# item shop widget suite's (the real GPU device, heap, sheet, synthetic font, widgets and the
+# item shop widget suite's (the real GPU device, heap, sheet, the slice kit's font, widgets and the
 # data archive as file 2) with doubles of the pad queue, the sound driver, the soft reset, the
 # vertical blank, random bytes, the disc's directories and the gear model; and the benchmarks
 # of a frame with the model, panel and strip, the rebuild and a buy list pass.
@@ -36,7 +36,7 @@ qel_add_module_test(game_gear_shop_screen_tests MODULE qel_test_module_gear_shop
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gear_shop/screen/gear_shop_screen_summary_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gear_shop/screen/gear_shop_screen_sell_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gear_shop/screen/gear_shop_screen_buy_test.cc
-  LIBS qel::devices qel::toolkit_testkit qel_testkit_lzss)
+  LIBS qel::devices qel::testkit_slice qel::toolkit_testkit qel_testkit_lzss)
 target_include_directories(game_gear_shop_screen_tests PRIVATE ${QEL_SCHEMA_GENERATED}/include)
 
 qel_add_benchmark(bench_gear_shop_screen

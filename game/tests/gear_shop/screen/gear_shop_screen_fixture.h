@@ -1,5 +1,5 @@
 // The host side of the gear shop screen suite: the item shop widget suite's set-up (the real GPU
-// device, heap, MenuState with its blocks, the synthetic font, the data archive as file 2) with
+// device, heap, MenuState with its blocks, the slice kit's font, the data archive as file 2) with
 // the card state and gear screen blocks, the member marks and model files records, the two big
 // ordering tables, the model actor the animator double gives, the gear shop program's tables,
 // the sheet's cells for the heading, lamps, indicator, flicker and debug overlay, no debug stop,

@@ -86,7 +86,8 @@ TEST_F(GearShopValues, TheFrameTakesItsFourteenCellsAndTheNameGoesToThePlatesIma
   EXPECT_EQ(word(kRenders + 12), 36u) << "rendered 36 wide";
   EXPECT_EQ(word(kRenders + 16), 0u) << "in plane 0";
   call(menu_widgets_test::kSync);
-  EXPECT_NE(pixel(384, 72 + 6), 0u) << "the image at (384, 72)";
+  EXPECT_EQ(image_unlike(384, 72, 160, 0, "7"), 0u)
+      << "the name's code 7 in the image at (384, 72)";
   EXPECT_EQ(pixel(384 + 40, 72 + 6), 0u) << "40 units wide";
   EXPECT_EQ(pixel(384, 72 + 13), 0u) << "13 rows high";
 }

@@ -1,7 +1,7 @@
 # The item shop screen suite: the shop's frame, highlight, markers, notices, the details' hiding,
 # amounts and lookups, the sell list over each source, and the yes/no question with its call
 # adapter, in a translated test module built on the item shop widget suite's (the real GPU
-# device, heap, sheet, synthetic font, widgets and disc doubles) with doubles of the pad reader
+# device, heap, sheet, the slice kit's font, widgets and disc doubles) with doubles of the pad reader
 # (a script of action codes), the view's zoom, sounds, the notice label layer, the vertical blank
 # and the names; and the benchmark of a frame with the sell list shown.
 include(${CMAKE_CURRENT_LIST_DIR}/../widgets/item_shop_widgets_sources.cmake)
@@ -21,7 +21,7 @@ qel_add_module_test(game_item_shop_screen_tests MODULE qel_test_module_item_shop
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/item_shop/screen/item_shop_screen_notices_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/item_shop/screen/item_shop_screen_prices_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/item_shop/screen/item_shop_screen_sell_test.cc
-  LIBS qel::devices qel::toolkit_testkit qel_testkit_lzss)
+  LIBS qel::devices qel::testkit_slice qel::toolkit_testkit qel_testkit_lzss)
 target_include_directories(game_item_shop_screen_tests PRIVATE ${QEL_SCHEMA_GENERATED}/include)
 target_compile_definitions(game_item_shop_screen_tests PRIVATE
   ITEM_SHOP_SCREEN_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"

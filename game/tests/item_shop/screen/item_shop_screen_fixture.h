@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "dialogue/dialogue.h"
 #include "item_shop_screen_entries.h"
 #include "mode/global_addresses.h"
 #include "tests/item_shop/widgets/item_shop_widgets_fixture.h"
@@ -56,6 +57,9 @@ constexpr std::array<s32, 4> kMarkerXs = {40, 80, 120, 200}, kMarkerYs = {100, 1
 constexpr s32 kGoldX = 200, kGoldY = 150, kTotalX = 200, kTotalY = 166, kNewGoldX = 200;
 constexpr s32 kNewGoldY = 182;
 
+// The system texts' table and its code pairs, in memory the game data does not use.
+constexpr u32 kSystemTable = 0x8003F000, kCodePairs = 0x8003F100;
+
 class ItemShopScreenTest : public ItemShopWidgetsTest {
  protected:
   void SetUp() override {
@@ -73,7 +77,15 @@ class ItemShopScreenTest : public ItemShopWidgetsTest {
         set(game_globals::item_shop_total_y, u(kTotalY));
     set(game_globals::item_shop_new_gold_x, u(kNewGoldX));
     set(game_globals::item_shop_new_gold_y, u(kNewGoldY));
-    for (u32 n = 0; n < 256; ++n) set_byte(kNames + n, static_cast<u8>(n % 6));
+    for (u32 n = 0; n < 256; ++n) set_byte(kNames + n, static_cast<u8>(n % 6 + 1));
+    // The number codes' table: the digit codes 16 to 25 decode to the digits, the blank 195 to
+    // a space, so the prices, counts and gold the screens render read as numbers.
+    set(game_globals::text_system_resources, kSystemTable);
+    set(kSystemTable + 4 * ::text::kCodeTable, kCodePairs);
+    for (u32 c = 0; c < 256; ++c) {
+      set_byte(kCodePairs + 2 * c, 0);
+      set_byte(kCodePairs + 2 * c + 1, c >= 16 && c < 26 ? static_cast<u8>('0' + c - 16) : ' ');
+    }
     const u32 directory = word(state + ms::kTableDirectory);
     weapons = zeroed(256 * 16), accessories = zeroed(256 * 16), items = zeroed(256 * 16);
     set(directory, weapons), set(directory + 4, accessories), set(directory + 28, items);

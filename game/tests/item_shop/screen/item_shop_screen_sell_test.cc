@@ -147,6 +147,8 @@ class ItemShopSell : public ItemShopScreenTest {
                      counts_of(category), 0});
   }
   u32 row_shown(u32 r) const { return byte(details + sd::kRowShown + r); }
+  // A count renders its five places, the digits right-aligned after blanks, 8 pixels each.
+  static constexpr u32 kCountPlaces = 5;
   u32 row_count_width(u32 r) const { return byte(details + sd::kRowPrices + 128 * r + 126); }
 };
 
@@ -243,8 +245,7 @@ TEST_F(ItemShopSell, ItemsMarkedNeverSoldAreNotListed) {
   EXPECT_EQ(row_shown(0), 1u);
   EXPECT_EQ(row_shown(1), 1u);
   EXPECT_EQ(row_shown(2), 0u);
-  EXPECT_EQ(row_count_width(0), menu_widgets_test::rendered_width(0x40) & 0xFF)
-      << "the first row shows item 11's count";
+  EXPECT_EQ(row_count_width(0), 8 * kCountPlaces) << "the first row shows item 11's count";
 }
 
 TEST_F(ItemShopSell, EightEntriesNeverScrollAndUpFromTheTopDoesNotWrap) {
@@ -304,7 +305,7 @@ TEST_F(ItemShopSell, TheWholeStockShowsZeroLeftAndSellingItEmptiesThePosition) {
   EXPECT_EQ(byte(details + sd::kCartCounts + 1), 3u);
   const u32 tens = details + sd::kCartDigits + 320 + 80 + 40 * byte(details + 18068 + 1);
   EXPECT_EQ(shalf(tens + 8), 188);
-  EXPECT_EQ(row_count_width(0), menu_widgets_test::rendered_width(0x40) & 0xFF);
+  EXPECT_EQ(row_count_width(0), 8 * kCountPlaces) << "row 0's count is rendered";
 }
 
 TEST_F(ItemShopSell, TheGoldAfterASaleIsCappedAtNineMillionAndMore) {

@@ -137,10 +137,9 @@ TEST_F(ItemShopLabels, BaseLinesZeroAndTwoShareThePairZeroImage) {
   EXPECT_EQ(vram_rect(2), (std::array<s32, 4>{352, 13, 28, 13})) << "pair 1 a line lower";
   EXPECT_EQ(byte(label(0) + kTextWidth), menu_widgets_test::rendered_width(9));
   EXPECT_EQ(byte(label(3) + 13), 13u) << "(2 + 3) / 4 lines down";
-  // The later rendering replaced the image at (320, 0): plane 0 now holds text 9's width.
-  const u32 wide = menu_widgets_test::rendered_width(9);
-  EXPECT_NE(pixel(320 + (wide - 1) / 4, 5) >> (4 * ((wide - 1) % 4)) & 1, 0);
-  EXPECT_EQ(pixel(320 + wide / 4, 5) >> (4 * (wide % 4)) & 1, 0);
+  // The later rendering replaced the image at (320, 0): plane 0 now holds text 9, plane 1 text 5.
+  EXPECT_EQ(image_unlike(320, 0, 112, 0, "9"), 0u);
+  EXPECT_EQ(image_unlike(320, 0, 112, 1, "5"), 0u);
 }
 
 TEST_F(ItemShopLabels, ClearingZeroesOnlyTheCountsShownBytes) {

@@ -75,7 +75,11 @@ TEST_F(ItemShopWidgetScene, FortyFramesOfTheBuyListsWidgetsComposeAsTheRectangle
     EXPECT_EQ(at(16, thumb_top + 59), sheet_colour(11));
     const s32 cursor_top = 51 + 13 * static_cast<s32>(row);
     EXPECT_EQ(at(27, cursor_top), sheet_colour(13)) << "the cursor beside row " << row;
-    EXPECT_EQ(at(238, 128), menu_widgets_test::kPlane0Colour) << "the buy label";
+    const u32 buy = state + kLabels, shown_copy = buy + 40 * byte(buy + 125);
+    EXPECT_EQ(screen_unlike(shalf(shown_copy + 8), shalf(shown_copy + 10), byte(buy + 126),
+                            menu_widgets_test::kPlane0Colour, "6"),
+              0u)
+        << "the buy label, entry 6";
     for (u32 s = 0; s < 3; ++s) {
       EXPECT_EQ(at(kPortraitXs[s] + 2, 168), sheet_colour(s % 4 + 1)) << "portrait " << s;
     }

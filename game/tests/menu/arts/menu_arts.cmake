@@ -8,7 +8,7 @@ qel_add_module_test(game_menu_arts_tests MODULE qel_test_module_menu_items SOURC
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/arts/menu_arts_list_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/arts/menu_arts_use_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/arts/menu_arts_screen_test.cc
-  LIBS qel::devices qel::testkit_menu)
+  LIBS qel::devices qel::testkit_slice qel::testkit_menu)
 
 qel_add_benchmark(bench_menu_arts
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/arts/menu_arts_bench.cc

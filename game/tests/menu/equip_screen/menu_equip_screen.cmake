@@ -22,7 +22,7 @@ qel_add_module_test(game_menu_equip_screen_tests MODULE qel_test_module_menu_equ
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/equip_screen/menu_equip_screen_exchange_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/equip_screen/menu_equip_screen_labels_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/equip_screen/menu_equip_screen_run_test.cc
-  LIBS qel::devices qel::testkit_menu)
+  LIBS qel::devices qel::testkit_slice qel::testkit_menu)
 
 qel_add_benchmark(bench_menu_equip_screen
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/equip_screen/menu_equip_screen_bench.cc

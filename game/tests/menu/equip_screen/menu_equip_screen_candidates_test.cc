@@ -289,15 +289,11 @@ TEST_F(CandidatesTest, RowsShowTheScrolledCandidatesWithTheirCounts) {
       EXPECT_EQ(byte(count_label(row) + 40 * copy + 13), 128 + 13 * (row / 2));
     }
     EXPECT_NE(half(row_label(row) + 14), half(count_label(row) + 14));  // the planes' palettes
-    // The uploaded image: plane 0 lit over the name's width, plane 1 over the count's, within
-    // the 96 pixels a label slot shows (the next row's upload covers the rest).
+    // The uploaded image: plane 0 shows the name's code, plane 1 the count's leading code,
+    // within the 96 pixels a label slot shows (the next row's upload covers the rest).
     const u32 x = row % 2 == 0 ? 384 : 408, vy = 128 + 13 * (row / 2);
-    const u32 w1 = name_width(kWeaponName, id), w2 = wt::rendered_width(tens_byte);
-    for (u32 px = 0; px < 96; px += 4) {
-      const u16 unit = pixel(x + px / 4, vy + 6);
-      EXPECT_EQ((unit & 1) != 0, px < w1) << px;
-      EXPECT_EQ((unit & 2) != 0, px < w2) << px;
-    }
+    EXPECT_EQ(image_unlike(x, vy, 96, 0, name_code(kWeaponName, id)), 0u);
+    EXPECT_EQ(image_unlike(x, vy, 96, 1, code_shown(tens_byte)), 0u);
   }
   EXPECT_EQ(flag(76), 1u);
   // The member's name label: a character's is 72 wide.

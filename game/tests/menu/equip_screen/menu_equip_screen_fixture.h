@@ -217,6 +217,8 @@ class MenuEquipScreenTest : public MenuEquipmentTest {
   }
   // The rendered width of a name of table t and id.
   u32 name_width(u32 t, u32 id) const { return wt::rendered_width(byte(kNameTables[t] + id)); }
+  // What a name shows: its synthetic entry's code.
+  std::string name_code(u32 t, u32 id) const { return code_shown(byte(kNameTables[t] + id)); }
 
   // A label's vertex rectangle back in screen pixels: x, y, width, height.
   std::array<s32, 4> rect(u32 label) const {

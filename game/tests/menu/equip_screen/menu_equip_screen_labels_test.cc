@@ -32,13 +32,11 @@ class LabelsTest : public MenuEquipScreenTest {
     keep(kb::kAccessories, {24, 25, 26, 0, 0});
     keep(kb::kEntryItems, {55, 56, 57, 58, 0});
   }
-  // Plane `plane` of the 40 x 13 image at (x, y) lit over the first `width` pixels of the 96 a
-  // label shows.
-  void expect_plane(u32 x, u32 y, u32 plane, u32 width) {
-    for (u32 px = 0; px < 96; px += 4) {
-      EXPECT_EQ((pixel(x + px / 4, y + 6) >> plane & 1) != 0, px < width)
-          << "(" << x << ", " << y << ") plane " << plane << " pixel " << px;
-    }
+  // Plane `plane` of the 40 x 13 image at (x, y) shows `letters` over the 96 pixels a label
+  // shows.
+  void expect_plane(u32 x, u32 y, u32 plane, const std::string& letters) {
+    EXPECT_EQ(image_unlike(x, y, 96, plane, letters), 0u)
+        << "(" << x << ", " << y << ") plane " << plane << " showing " << letters;
   }
 };
 
@@ -91,11 +89,11 @@ TEST_F(LabelsTest, NamesOfEveryCase) {
     EXPECT_EQ(byte(kept + kb::kBuffer), 1);
     EXPECT_EQ(flag(75), 1u);
     // Labels 0 and 1 share the image at (320, 39), labels 2 and 3 the one at (352, 39).
-    const auto width = [&](u32 i) { return name_width(c.names[i].table, c.names[i].id); };
-    expect_plane(320, 39, 0, width(0));
-    expect_plane(320, 39, 1, width(1));
-    expect_plane(352, 39, 0, width(2));
-    expect_plane(352, 39, 1, width(3));
+    const auto code = [&](u32 i) { return name_code(c.names[i].table, c.names[i].id); };
+    expect_plane(320, 39, 0, code(0));
+    expect_plane(320, 39, 1, code(1));
+    expect_plane(352, 39, 0, code(2));
+    expect_plane(352, 39, 1, code(3));
   }
 }
 
@@ -115,8 +113,8 @@ TEST_F(LabelsTest, FifthGearLabelIsUploadedAlone) {
   call(kLabelsLayout, {kMember, 0, 0, 0});
   EXPECT_EQ(pixel(320, 58), 0xFFFF);
   call(kLabelsLayout, {kMember, 0, 0, 1});
-  expect_plane(320, 52, 0, name_width(G, 43));
-  expect_plane(320, 52, 1, name_width(G, 42));
+  expect_plane(320, 52, 0, name_code(G, 43));
+  expect_plane(320, 52, 1, name_code(G, 42));
   EXPECT_EQ(rect(part_label(4)),
             (std::array<s32, 4>{208, 86, static_cast<s32>(name_width(G, 43)), 13}));
 }
@@ -186,7 +184,7 @@ TEST_F(LabelsTest, DescriptionLinesComeFromTheSlotsTable) {
       const u32 x = k % 2 == 0 ? 384 : 408, y = 180 + 13 * (k / 2);
       EXPECT_EQ(byte(description_label(k) + 12), (k % 2) * 96);
       EXPECT_EQ(byte(description_label(k) + 13), y);
-      expect_plane(x, y, 0, w);
+      expect_plane(x, y, 0, code_shown(byte(text)));
     }
     EXPECT_EQ(byte(work + wk::kDescriptionShown), 1);
   }

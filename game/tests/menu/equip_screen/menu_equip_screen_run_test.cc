@@ -430,28 +430,26 @@ TEST_F(ScreenRunTest, FrameShowsTheScreensPartsAtTheirPlaces) {
     starts(p.name, p.x - 8, p.y, corner);
     ends(p.name, p.x + 8, p.y, corner);
   }
-  const u32 w = word(state + kEquipWork);
-  for (u32 i = 0; i < 2; ++i) {
-    const s32 y = 16 + 14 * static_cast<s32>(i) + 6;
-    starts("caption", 24, y, i == 0 ? plane0 : plane1);
-    EXPECT_NE(at(24, y - 7), i == 0 ? plane0 : plane1) << "caption's top";
-  }
-  ends("row 0's name", 168 + byte(w + lb::kWidth), 24, plane0);
-  starts("row 0's count", 268, 24, plane1);
+  // A label's letters at its place in its plane's colour, over the cells they take: the
+  // captions' entries 40 and 41, the row's name (code 5) and count (its tens code 19), the slot's
+  // item's three description lines.
+  const auto shows = [&](const char* what, s32 x, s32 y, u16 colour, const std::string& letters) {
+    EXPECT_EQ(screen_unlike(x, static_cast<s32>(top) + y, 8 * static_cast<u32>(letters.size()),
+                            colour, letters),
+              0u)
+        << what << " showing " << letters;
+  };
+  shows("caption 0", 24, 16, plane0, "40");
+  shows("caption 1", 24, 30, plane1, "41");
+  shows("row 0's name", 168, 18, plane0, "5");
+  shows("row 0's count", 268, 18, plane1, "19");
   EXPECT_NE(at(200, 37), plane0) << "row 1 holds nothing";
   EXPECT_EQ(at(148, 18), bar);
   EXPECT_EQ(at(155, 117), bar);
   EXPECT_NE(at(155, 119), bar);
+  const char* lines[3] = {"12", "23", "34"};
   for (u32 k = 0; k < 3; ++k) {
-    const s32 y = 150 + 16 * static_cast<s32>(k) + 6;
-    starts("description line", 16, y, plane0);
-    if (k < 2)
-      ends("description line", 16 + byte(w + wk::kDescriptionLabels + 128 * k + lb::kWidth), y,
-           plane0);
-  }
-  for (const auto& [y, lit] :
-       {std::pair<s32, bool>{149, false}, {150, true}, {162, true}, {163, false}}) {
-    EXPECT_EQ(at(17, y) == plane0, lit) << "description line 0 at row " << y;
+    shows("description line", 16, 150 + 16 * static_cast<s32>(k), plane0, lines[k]);
   }
   starts("slot cursor", 140, 28, cursor);
   EXPECT_EQ(at(147, 20), cursor);

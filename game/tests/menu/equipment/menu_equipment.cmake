@@ -17,7 +17,7 @@ qel_add_module_test(game_menu_equipment_tests MODULE qel_test_module_menu_equipm
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/equipment/menu_equipment_gear_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/equipment/menu_equipment_model_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/equipment/menu_equipment_panel_test.cc
-  LIBS qel::devices)
+  LIBS qel::devices qel::testkit_slice)
 
 qel_add_benchmark(bench_menu_equipment
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/equipment/menu_equipment_bench.cc

@@ -15,7 +15,7 @@ qel_add_module_test(game_menu_frame_tests MODULE qel_test_module_menu_frame SOUR
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/frame/menu_frame_notice_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/frame/menu_frame_window_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/frame/menu_frame_scene_test.cc
-  LIBS qel::devices)
+  LIBS qel::devices qel::testkit_slice)
 
 qel_add_benchmark(bench_menu_frame
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/frame/menu_frame_bench.cc

@@ -193,9 +193,12 @@ TEST_F(Notice, ShowsThreeLinesOfTheTextOnTwoImages) {
     EXPECT_EQ(vy(l + 80, 3), s32(173 + 16 * c));
   }
   EXPECT_NE(label(3), 0u);
-  // Labels 0 and 1 share the image at (320, 78), label 2 has its own at (320, 91).
-  EXPECT_EQ(pixel(320, 78), 0x3333);
-  EXPECT_EQ(pixel(320, 91), 0x1111);
+  // Labels 0 and 1 share the image at (320, 78) on planes 0 and 1, label 2 has its own at
+  // (320, 91): each shows its entry's code.
+  EXPECT_EQ(image_unlike(320, 78, 232, 0, "40"), 0u);
+  EXPECT_EQ(image_unlike(320, 78, 232, 1, "41"), 0u);
+  EXPECT_EQ(image_unlike(320, 91, 232, 0, "42"), 0u);
+  EXPECT_EQ(image_unlike(320, 91, 232, 1, ""), 0u) << "nothing on plane 1";
   EXPECT_EQ(pixel(320 + 58, 78), 0u) << "58 units wide";
 }
 

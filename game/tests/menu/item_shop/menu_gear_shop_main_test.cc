@@ -476,7 +476,7 @@ TEST_F(GearShopMain, ADebugStartsBankIsRemovedWithTwoFramesDrawnFromLiveBlocks) 
 // the view, three portrait frames and the gold panel's digits of 1,234 with the mark, as the
 // frame draws them; the picture equals the golden one.
 TEST_F(GearShopMain, TheStripMarksFramesAndGoldDigitsDrawWhereTheyWereLaidOut) {
-  set_up_gear(0);
+  set_up_gear(0, {.digit_glyphs = true});
   data().gold = 1234;
   script({kNone, kCross});
   call(kGearRefuel, {0});

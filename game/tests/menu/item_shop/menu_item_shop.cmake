@@ -30,7 +30,7 @@ qel_add_module_test(game_menu_item_shop_tests MODULE qel_test_module_menu_item_s
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/item_shop/menu_item_shop_scene_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/item_shop/menu_gear_shop_main_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/item_shop/menu_gear_shop_commands_test.cc
-  LIBS qel::devices qel::testkit_menu qel::toolkit_testkit)
+  LIBS qel::devices qel::testkit_slice qel::testkit_menu qel::toolkit_testkit)
 target_compile_definitions(game_menu_item_shop_tests PRIVATE
   MENU_ITEM_SHOP_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
   MENU_ITEM_SHOP_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}/menu-item-shop-output")

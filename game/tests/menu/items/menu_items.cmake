@@ -26,7 +26,7 @@ qel_add_module_test(game_menu_items_tests MODULE qel_test_module_menu_items SOUR
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/items/menu_items_screen_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/items/menu_items_panels_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/items/menu_items_command_test.cc
-  LIBS qel::devices qel::testkit_menu)
+  LIBS qel::devices qel::testkit_slice qel::testkit_menu)
 
 qel_add_benchmark(bench_menu_items
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/items/menu_items_bench.cc

@@ -80,12 +80,13 @@ TEST_F(MenuItemsScreen, RowsLieInTheirColumnsImagesAndPlanesFromTheFirstRowOn) {
   // The right column's texture starts 96 texels in, on the line's image rows.
   EXPECT_EQ(byte(n3 + 12), 96u);
   EXPECT_EQ(byte(n3 + 13), 128u + 13);
-  // Position 0's image at (384, 128): the name (plane 0, 20 pixels) over the count (plane 1,
-  // 16 pixels); position 3's at (408, 141).
-  EXPECT_EQ(pixel(384, 128), 0x3333u);
-  EXPECT_EQ(pixel(388, 140), 0x1111u);
-  EXPECT_EQ(pixel(389, 128), 0x0000u);
-  EXPECT_EQ(pixel(408, 141), 0x3333u);
+  // Position 0's image at (384, 128): the name (plane 0, name code 1) over the count (plane 1,
+  // empty: a count below 10 leads with the blank, which decodes to nothing); position 3's at
+  // (408, 141): name code 5 over the count 12, led by its tens code 17.
+  EXPECT_EQ(image_unlike(384, 128, 96, 0, "1"), 0u);
+  EXPECT_EQ(image_unlike(384, 128, 96, 1, ""), 0u);
+  EXPECT_EQ(image_unlike(408, 141, 96, 0, "5"), 0u);
+  EXPECT_EQ(image_unlike(408, 141, 96, 1, "17"), 0u);
 }
 
 TEST_F(MenuItemsScreen, ItemsForTheScreenParameterAreDimWithoutItAndUnusableOnesAlways) {

@@ -22,7 +22,7 @@ qel_add_module_test(game_menu_member_change_tests MODULE qel_test_module_menu_me
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/member_change/menu_member_change_labels_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/member_change/menu_member_change_input_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/member_change/menu_member_change_scene_test.cc
-  LIBS qel::devices qel::toolkit_testkit)
+  LIBS qel::devices qel::testkit_slice qel::toolkit_testkit)
 target_compile_definitions(game_menu_member_change_tests PRIVATE
   MENU_MEMBER_CHANGE_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
   MENU_MEMBER_CHANGE_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}/menu-member-change-output")

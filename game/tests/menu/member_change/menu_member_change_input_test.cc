@@ -147,8 +147,7 @@ TEST_F(ScreenInput, TheNameImageIsRenderedAndUploadedToItsPlace) {
   const std::vector<Render> r = renders();
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(std::make_tuple(r[0].text, r[0].width, r[0].plane), std::make_tuple(text, 36u, 0u));
-  EXPECT_EQ(pixel(384, 234), 0x1111u);
-  EXPECT_EQ(pixel(384 + 9, 246), 0x1111u);
+  EXPECT_EQ(image_unlike(384, 234, 40, 0, "6"), 0u) << "the name's code in plane 0";
   EXPECT_EQ(pixel(384 + 10, 240), 0u);
   EXPECT_EQ(pixel(384, 247), 0u) << "13 rows";
   // The image was freed: the next block of its size takes its place.

@@ -81,14 +81,12 @@ TEST_F(ScreenLabels, FourTextsRenderInPairsIntoTwoImagesThroughTheWorkBuffer) {
               std::vector<u32>({k < 2 ? 320u : 352u, 0, 28, 13}));
     EXPECT_EQ(qu(l, 1), (k < 2 ? 0u : 128u) + rendered_width(id[k]));
   }
-  // Texts 1 and 2 are 20 and 24 pixels wide: units 0 to 4 hold both planes, unit 5 only the
-  // second; texts 5 and 0 are 36 and 16 wide.
-  EXPECT_EQ(pixel(320, 0), 0x3333u);
-  EXPECT_EQ(pixel(325, 12), 0x2222u);
-  EXPECT_EQ(pixel(326, 0), 0u);
-  EXPECT_EQ(pixel(352 + 3, 6), 0x3333u);
-  EXPECT_EQ(pixel(352 + 4, 6), 0x1111u);
-  EXPECT_EQ(pixel(352 + 9, 6), 0u);
+  // Texts 1 and 2 share the image at (320, 0) on planes 0 and 1, texts 5 and 0 (empty) the one
+  // at (352, 0).
+  EXPECT_EQ(image_unlike(320, 0, 112, 0, "1"), 0u);
+  EXPECT_EQ(image_unlike(320, 0, 112, 1, "2"), 0u);
+  EXPECT_EQ(image_unlike(352, 0, 112, 0, "5"), 0u);
+  EXPECT_EQ(image_unlike(352, 0, 112, 1, ""), 0u);
 }
 
 TEST_F(ScreenLabels, TheListAndRowLayersLinkTheShownRecordsFromTheirCopies) {
@@ -143,8 +141,8 @@ TEST_F(ScreenLabels, TwoNamesRenderIntoOneImageAnOddIndexAsTheEvenOneBelowIt) {
     EXPECT_EQ(r[1].text, kGameNames + 20 * c.first + 20);
     EXPECT_EQ(std::make_pair(r[0].width, r[0].plane), std::make_pair(36u, 0u));
     EXPECT_EQ(std::make_pair(r[1].width, r[1].plane), std::make_pair(36u, 1u));
-    EXPECT_EQ(pixel(c.x, c.y), 0x3333u);
-    EXPECT_EQ(pixel(c.x + 5, c.y + 12), 0x1111u);
+    EXPECT_EQ(image_unlike(c.x, c.y, 32, 0, "3"), 0u) << "the first name on plane 0";
+    EXPECT_EQ(image_unlike(c.x, c.y, 32, 1, "1"), 0u) << "the second on plane 1";
     EXPECT_EQ(pixel(c.x + 7, c.y), 0u) << "the work buffer starts zeroed";
   }
 }

@@ -124,8 +124,8 @@ TEST_F(ScreenScene, SixtyFramesHoldTheScreensWidgetsInTheirOrderAndComposeAsLaid
   const u16 grey = static_cast<u16>(6 | 6 << 5 | 6 << 10);
   EXPECT_EQ(pixel(200, 170) & 0x7FFF, grey);
   EXPECT_EQ(pixel(200, 133) & 0x7FFF, sheet_colour(1)) << "panel 2's top edge";
-  EXPECT_EQ(pixel(25, 9) & 0x7FFF, kPlane0Colour) << "command label 0";
-  EXPECT_EQ(pixel(95, 9) & 0x7FFF, kPlane1Colour) << "command label 1";
+  EXPECT_EQ(screen_unlike(24, 8, rendered_width(2), kPlane0Colour, "2"), 0u) << "command label 0";
+  EXPECT_EQ(screen_unlike(94, 8, rendered_width(5), kPlane1Colour, "5"), 0u) << "command label 1";
   EXPECT_EQ(pixel(181, 216) & 0x7FFF, 0u) << "the fourth notice label is never drawn";
   const auto matched = qel_toolkit_testkit::match_golden(
       frame(), std::filesystem::path(MENU_MEMBER_CHANGE_GOLDEN) / "menu_member_change_scene.png",

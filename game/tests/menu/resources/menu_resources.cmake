@@ -21,7 +21,7 @@ qel_add_module_test(game_menu_resources_tests MODULE qel_test_module_menu_resour
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/resources/menu_data_sets_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/resources/menu_field_blocks_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/resources/menu_party_labels_test.cc
-  LIBS qel::devices qel::testkit_menu)
+  LIBS qel::devices qel::testkit_slice qel::testkit_menu)
 
 qel_add_benchmark(bench_menu_resources
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/resources/menu_resources_bench.cc

@@ -22,7 +22,7 @@ qel_add_module_test(game_menu_screen_frames_tests MODULE qel_test_module_menu_sc
   SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/screen_frames/menu_screen_frames_status_panel_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/screen_frames/menu_screen_frames_frame_test.cc
-  LIBS qel::devices qel::toolkit_testkit)
+  LIBS qel::devices qel::testkit_slice qel::toolkit_testkit)
 target_compile_definitions(game_menu_screen_frames_tests PRIVATE
   MENU_SCREEN_FRAMES_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
   MENU_SCREEN_FRAMES_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}/menu-screen-frames-output")

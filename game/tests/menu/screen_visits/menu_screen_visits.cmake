@@ -22,7 +22,7 @@ qel_add_test_module(qel_test_module_menu_screen_visits STUB_EXPORTS PARTS 2 SOUR
 
 qel_add_module_test(game_menu_screen_visits_tests MODULE qel_test_module_menu_screen_visits
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/screen_visits/menu_screen_visits_test.cc
-  LIBS qel::devices qel::testkit_menu qel::toolkit_testkit)
+  LIBS qel::devices qel::testkit_slice qel::testkit_menu qel::toolkit_testkit)
 target_compile_definitions(game_menu_screen_visits_tests PRIVATE
   MENU_SCREEN_VISITS_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
   MENU_SCREEN_VISITS_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}/menu-screen-visits-output")

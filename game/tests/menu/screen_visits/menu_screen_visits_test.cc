@@ -48,6 +48,12 @@ class Visit : public menu_widgets_test::Compositing<MenuScreensVisitTest> {
     set(kDiscModePointer, kNoDebugWord);
     set(kMovePacket, 0x04FFFFFF);
     set(kMovePacket + 4, 0x80000000);
+    // The kit's codes are the characters they show (its grid's letters, digits and marks), its
+    // blanks, row ends and end cell a space.
+    for (u32 c = 0; c < 256; ++c) {
+      set_byte(menu_screens_test::kCodePairs + 2 * c, 0);
+      set_byte(menu_screens_test::kCodePairs + 2 * c + 1, shown_code(static_cast<u8>(c)));
+    }
     // The text palette the screens upload: plane 0's texts yellow, plane 1's cyan.
     for (u32 i = 0; i < 16; ++i) {
       set_half(kTextPalette + 2 * i, (i & 1) != 0 ? kPlane0Text : 0);
@@ -59,7 +65,10 @@ class Visit : public menu_widgets_test::Compositing<MenuScreensVisitTest> {
                                     : qel_core::module::ImportResult::done();
     });
   }
-  void begin(u32 screen, const kit::Options& options) {
+  static u8 shown_code(u8 code) { return code >= 0x20 && code <= 0x7E ? code : ' '; }
+  // The kit's digit cells drawn as digits.
+  void begin(u32 screen, kit::Options options) {
+    options.digit_glyphs = true;
     start(screen, options);
     call(mf::kSetUpDisplay);
   }
@@ -223,10 +232,12 @@ TEST_F(Visit, TheNameEntryTakesTwoLettersFromTheGridAndStoresThemInItsSlots) {
     shown = picture();
   };
   run(menu_screens_test::kNameEntryMain);
-  // Columns 21 and 20 of row 4, left of the end cell where the cursor starts.
-  const std::vector<u8> text = decoding({grid(21, 4), grid(20, 4)});
+  // Columns 21 and 20 of row 4, left of the end cell where the cursor starts, then the name's
+  // seven untyped places, whose code the kit shows as a space.
+  const std::vector<u8> text = {shown_code(grid(21, 4)), shown_code(grid(20, 4))};
   std::vector<u8> stored(20, 0);
   std::copy(text.begin(), text.end(), stored.begin());
+  std::fill(stored.begin() + 2, stored.begin() + 9, ' ');
   EXPECT_EQ(name(3), stored);
   ASSERT_FALSE(shown.rgba.empty());
   expect_golden(shown, "menu_name_entry_visit.png");

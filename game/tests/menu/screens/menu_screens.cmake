@@ -19,7 +19,7 @@ qel_add_module_test(game_menu_screens_tests MODULE qel_test_module_menu_screens 
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/screens/menu_screens_grid_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/screens/menu_screens_name_entry_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/screens/menu_screens_member_change_test.cc
-  LIBS qel::devices qel::testkit_menu)
+  LIBS qel::devices qel::testkit_slice qel::testkit_menu)
 
 qel_add_benchmark(bench_menu_screens
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/screens/menu_screens_bench.cc

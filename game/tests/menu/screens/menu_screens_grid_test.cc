@@ -94,17 +94,13 @@ TEST_F(GridTest, TheCellsAreRenderedIntoTheirImagesWithTheirQuadsInTheLayoutHalf
   call(kGridBuildCells);
   EXPECT_EQ(heap_layout(), before) << "the work buffer is freed";
   EXPECT_EQ(byte(block + ne::kCellsBuffer), 1u);
-  // Each image: 13 rows of 112 pixels, lit as wide as its text's first byte renders.
+  // Each image: 13 rows of 112 pixels on plane 0 showing its decoded text, a synthetic entry
+  // led by its first letter's byte.
   for (u32 j : {0u, 1u, 9u, 20u, 35u}) {
     const u32 x = 384 + 32 * (j % 2), y = 13 * (j / 2);
     const u32 first = decoded(byte(kGrid + 6 * j))[0];
-    for (u32 row : {0u, 12u}) {
-      u32 lit = 0;
-      for (u32 unit = 0; unit < 28; ++unit) {
-        for (u32 k = 0; k < 4; ++k) lit += (pixel(x + unit, y + row) >> (4 * k)) & 1;
-      }
-      EXPECT_EQ(lit, std::min(menu_widgets_test::rendered_width(first), 112u)) << "cell " << j;
-    }
+    EXPECT_EQ(image_unlike(x, y, 112, 0, code_shown(first)), 0u) << "cell " << j;
+    EXPECT_EQ(image_unlike(x, y, 112, 1, ""), 0u) << "cell " << j << ": nothing on plane 1";
   }
   const u32 renders = word(menu_widgets_test::kRenders);
   EXPECT_EQ(renders, 36u);

@@ -29,7 +29,7 @@ qel_add_module_test(game_menu_status_tests MODULE qel_test_module_menu_status SO
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/status/menu_status_deathblow_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/status/menu_status_sound_mode_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/status/menu_status_commands_test.cc
-  LIBS qel::devices qel::testkit_menu)
+  LIBS qel::devices qel::testkit_slice qel::testkit_menu)
 
 qel_add_benchmark(bench_menu_status
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/status/menu_status_bench.cc

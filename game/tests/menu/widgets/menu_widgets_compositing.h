@@ -1,10 +1,13 @@
 // The host's compositing of a menu frame, for the scene tests: every primitive of the frame's
-// table from entry 15 down painted over its projected rectangle (the sheet's cells and the label
-// images are plain over each quad's rectangle), blended by the draw mode in force; and the
-// picture in video memory compared with it. Over the widget suite's fixture or one built on it.
+// table from entry 15 down painted over its projected rectangle (texel for texel where a quad
+// shows its texture at its own size: the label images' letters, the digit cells; any other the
+// middle texel of its texture, the sheet's cells being plain), blended by the draw mode in
+// force; and the picture in video memory compared with it. Over the widget suite's fixture or
+// one built on it.
 #pragma once
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "menu_widgets_fixture.h"
@@ -62,15 +65,25 @@ class Compositing : public Base {
     }
     return b;
   }
-  // The texel a textured quad shows: the one at the middle of its texture rectangle (the cells
-  // and label images are plain over each quad's rectangle).
-  u16 texel_of(u32 p) const {
+  // The texel at (u, v) of a textured quad's page through its palette.
+  u16 texel_at(u32 p, u32 u, u32 v) const {
     const u32 tpage = this->half(p + 22), clut = this->half(p + 14);
     const u32 page_x = (tpage & 0xF) * 64, page_y = (tpage >> 4 & 1) * 256;
-    const u32 u = (this->byte(p + 12) + this->byte(p + 36)) / 2,
-              v = (this->byte(p + 13) + this->byte(p + 37)) / 2;
     const u32 index = vram(page_x + u / 4, page_y + v) >> (4 * (u % 4)) & 0xF;
     return vram((clut & 0x3F) * 16 + index, clut >> 6);
+  }
+  // The texel a textured quad shows at screen pixel (x, y) of its rectangle: one for one when its
+  // texture rectangle is as large as its screen rectangle (the label images' letters, the digit
+  // cells), otherwise the one at the middle of its texture rectangle (the sheet's cells are
+  // plain over it).
+  u16 texel_of(u32 p, const Box& b, s32 x, s32 y) const {
+    const s32 u0 = this->byte(p + 12), v0 = this->byte(p + 13);
+    const s32 u3 = this->byte(p + 36), v3 = this->byte(p + 37);
+    if (u3 - u0 == b.x1 - b.x0 && v3 - v0 == b.y1 - b.y0 && this->shalf(p + 8) == b.x0 &&
+        this->shalf(p + 10) == b.y0) {
+      return texel_at(p, static_cast<u32>(u0 + x - b.x0), static_cast<u32>(v0 + y - b.y0));
+    }
+    return texel_at(p, static_cast<u32>(u0 + u3) / 2, static_cast<u32>(v0 + v3) / 2);
   }
   std::vector<u16> composite() const {
     std::vector<u16> picture(kWidth * kHeight, 0);
@@ -84,11 +97,17 @@ class Compositing : public Base {
       const bool semi = (code & 2) != 0;
       if ((code & 0xFC) == 0x2C) {
         abr = this->half(p + 22) >> 5 & 3;
-        const u16 t = texel_of(p);
-        if (t == 0) continue;
-        const u16 front =
-            (code & 1) ? t : modulate(t, this->byte(p + 4), this->byte(p + 5), this->byte(p + 6));
-        paint(picture, box_of(p, 8, 8), front, semi && (t & 0x8000), abr);
+        const Box b = box_of(p, 8, 8);
+        paint_each(
+            picture, b,
+            [&](s32 x, s32 y) -> std::pair<u16, bool> {
+              const u16 t = texel_of(p, b, x, y);
+              const u16 front =
+                  (code & 1) ? t
+                             : modulate(t, this->byte(p + 4), this->byte(p + 5), this->byte(p + 6));
+              return {t == 0 ? 0 : front, semi && (t & 0x8000)};
+            },
+            abr);
       } else if ((code & 0xFC) == 0x38) {
         const u16 front = static_cast<u16>(this->byte(p + 4) >> 3 | (this->byte(p + 5) >> 3) << 5 |
                                            (this->byte(p + 6) >> 3) << 10);
@@ -102,6 +121,19 @@ class Compositing : public Base {
       }
     }
     return picture;
+  }
+  // Paints each pixel of the rectangle with the colour `at` gives it (none where it is 0), blended
+  // when it says so.
+  template <class At>
+  static void paint_each(std::vector<u16>& picture, const Box& b, At at, u32 abr) {
+    for (s32 y = std::max(b.y0, 0); y < std::min<s32>(b.y1, kHeight); ++y) {
+      for (s32 x = std::max(b.x0, 0); x < std::min<s32>(b.x1, kWidth); ++x) {
+        const auto [front, semi] = at(x, y);
+        if (front == 0) continue;
+        u16& out = picture[y * kWidth + x];
+        out = semi ? blend(out, front, abr) : front;
+      }
+    }
   }
   static void paint(std::vector<u16>& picture, const Box& b, u16 front, bool semi, u32 abr) {
     for (s32 y = std::max(b.y0, 0); y < std::min<s32>(b.y1, kHeight); ++y) {

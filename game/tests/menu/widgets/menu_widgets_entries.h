@@ -86,9 +86,13 @@ constexpr unsigned kTextTable = 0x8003D000;   // text entry n is the byte at +n
 constexpr unsigned kRenders = 0x8003E000;     // a count, then per render: text, image, width, plane
 constexpr unsigned kRenderCapacity = 64;
 constexpr unsigned kRenderTexts = 0x8003E800;  // per render, the text's first four bytes
+constexpr unsigned kFontBlock = 0x80040000;    // the slice kit's font, up to 8 KiB
+constexpr unsigned kFontBlockBytes = 0x2000;
 
-// The double text renderer: each text is one byte n and renders 16 + 4 n pixels wide, every
-// pixel of its 13 rows carrying its plane's bit.
+// The double text renderer: a word (characters up to its end, each a space or one the font
+// draws) renders 8 pixels a character and shows them; any other text is a synthetic entry, renders
+// 16 + 4 n pixels wide, n its first byte, and shows n in digits (an empty one nothing). The letters
+// are the staged font's glyphs, each glyph pixel carrying its plane's bit, a letter every 8 pixels.
 inline unsigned rendered_width(unsigned n) { return 16 + 4 * n; }
 
 }  // namespace menu_widgets_test

@@ -1,8 +1,9 @@
 // The host side of the menu widget suite: one test module with the real GPU device behind it,
 // the geometry tables and the heap set up, a MenuState with its flag, highlight and marker
 // blocks and panel slots 0 and 1 in place (as the main menu leaves them), a synthetic sprite
-// sheet whose every cell is one part of a plain colour on one 4-bit page, the label palettes,
-// and the records' offsets as the game lays them out.
+// sheet whose every cell is one part of a plain colour on one 4-bit page (the digit cells 0 to 9
+// their digit's glyph), the label palettes, the slice kit's font for the text renderer, and the
+// records' offsets as the game lays them out.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogue/global_addresses.h"
@@ -18,10 +20,13 @@
 #include "menu_widgets_entries.h"
 #include "qel_game/native.h"
 #include "qel_testkit/console_memory.h"
+#include "qel_testkit/digit_glyphs.h"
+#include "qel_testkit/font_globals.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
+#include "qel_testkit/slice/font.h"
 #include "qel_testkit/test_entry.h"
 #include "runtime/cells.h"
 #include "system/global_addresses.h"
@@ -133,6 +138,7 @@ class MenuWidgetsTest : public qel_testkit::ModuleTest {
     set(state + ms::kLabelWork, zeroed(910));
     set(state + ms::kTextResource, kTextTable);
     for (u32 n = 0; n < 256; ++n) set_byte(kTextTable + n, static_cast<u8>(n));
+    stage_font();
     set(state + ms::kSpriteSheet, kSheet);
     make_sheet(widget_cells());
     set_half(kPlane0Clut, clut(kPlane0ClutX, kPaletteY));
@@ -227,13 +233,32 @@ class MenuWidgetsTest : public qel_testkit::ModuleTest {
                               0};
       for (u32 i = 0; i < 13; ++i) set_half(p + 2 * i, halves[i]);
       at_offset += 4 + 28;
-      if (!edge) paint(block_u(b) - 4, block_v(b) - 4, 24, 24, c.colour);
+      if (c.number < qel_testkit::kDigitGlyphs.size()) {
+        paint_digit(block_u(b), block_v(b), qel_testkit::kDigitGlyphs[c.number], c.colour);
+      } else if (!edge) {
+        paint(block_u(b) - 4, block_v(b) - 4, 24, 24, c.colour);
+      }
     }
     // The edge strips the panel layouts read: top, bottom, left and right.
     paint(0, 128, 8, 24, 1);
     paint(8, 128, 8, 24, 2);
     paint(16, 128, 24, 12, 3);
     paint(16, 140, 24, 12, 4);
+  }
+  // The slice kit's font where the text renderer looks for it.
+  void stage_font() {
+    const std::vector<u8> font = qel_testkit::slice::font();
+    ASSERT_LE(font.size(), kFontBlockBytes) << "the font is larger than its block";
+    std::memcpy(memory + kFontBlock, font.data(), font.size());
+    qel_testkit::install_font_globals(memory, kFontBlock);
+  }
+  // A digit cell shows its digit, the kits' glyph one column in, clear around it.
+  void paint_digit(u32 u0, u32 v0, const qel_testkit::GlyphRows& glyph, u8 colour) {
+    for (u32 y = 0; y < qel_testkit::kGlyphRowCount; ++y) {
+      for (u32 x = 0; x < qel_testkit::kGlyphColumns; ++x) {
+        if (qel_testkit::glyph_texel(glyph, x, y)) paint(u0 + 1 + x, v0 + y, 1, 1, colour);
+      }
+    }
   }
   void paint(u32 u0, u32 v0, u32 w, u32 h, u8 colour) {
     for (u32 v = v0; v < v0 + h; ++v) {
@@ -268,6 +293,42 @@ class MenuWidgetsTest : public qel_testkit::ModuleTest {
     call(kSync);
   }
   u16 pixel(u32 x, u32 y) const { return hosted.gpu.vram()[y * 1024 + x]; }
+
+  // What the text renderer shows for a synthetic entry of code n: n in digits, nothing for an
+  // empty text (code 0).
+  static std::string code_shown(u32 n) { return n == 0 ? "" : std::to_string(n); }
+  // Whether the text renderer's line of `letters` sets pixel (x, y): each letter the font's own
+  // five by seven drawing, a letter every 8 pixels, from two pixels in and three down.
+  static bool lettered(std::string_view letters, u32 x, u32 y) {
+    const u32 k = x / 8;
+    if (k >= letters.size() || x % 8 < 2 || y < 3) return false;
+    const auto rows = qel_testkit::slice::glyph_rows(letters[k]);
+    return rows && qel_testkit::glyph_texel(*rows, x % 8 - 2, y - 3);
+  }
+  // The pixels of the `width` x 13 line image at (x, y) of video memory (four 4-bit pixels a
+  // unit) whose plane bit differs from the drawing of `letters`.
+  u32 image_unlike(u32 x, u32 y, u32 width, u32 plane, std::string_view letters) const {
+    u32 wrong = 0;
+    for (u32 row = 0; row < 13; ++row) {
+      for (u32 i = 0; i < width; ++i) {
+        const bool set = (pixel(x + i / 4, y + row) >> (4 * (i % 4) + plane) & 1) != 0;
+        wrong += set != lettered(letters, i, row);
+      }
+    }
+    return wrong;
+  }
+  // The pixels of the `width` x 13 screen rectangle at (x, y) whose being `colour` differs from
+  // the drawing of `letters` there.
+  u32 screen_unlike(s32 x, s32 y, u32 width, u16 colour, std::string_view letters) const {
+    u32 wrong = 0;
+    for (u32 row = 0; row < 13; ++row) {
+      for (u32 i = 0; i < width; ++i) {
+        const bool set = (pixel(u(x) + i, u(y) + row) & 0x7FFF) == colour;
+        wrong += set != lettered(letters, i, row);
+      }
+    }
+    return wrong;
+  }
 
   mutable qel_testkit::HostedGpu hosted;
   u32 state = 0, flags = 0;

@@ -264,12 +264,11 @@ TEST_F(Layouts, EightLabelsAtRowBaseFourFillFourImagesOnTwoPlanes) {
     EXPECT_EQ(word(r + 12), k % 2);
   }
   EXPECT_EQ(word(kRenders), 8u);
-  // In video memory: label 2 (plane 0) and 3 (plane 1) share the image at (352, 13).
-  const u16 first = pixel(352, 13);
-  EXPECT_EQ(first & 0xF, 3u) << "both planes drawn at the first pixel";
-  // Label 2 is 28 pixels wide, label 3 32: the unit of pixels 28 to 31 holds plane 1 alone.
-  const u32 column = rendered_width(3) / 4;
-  EXPECT_EQ(pixel(352 + column, 20) & 0xF, 2u);
+  // In video memory: label 2 (entry 3, plane 0) and 3 (entry 4, plane 1) share the image at
+  // (352, 13), each plane holding its own letters over the image's 112 pixels.
+  EXPECT_EQ(image_unlike(352, 13, 112, 0, "3"), 0u) << "label 2 on plane 0";
+  EXPECT_EQ(image_unlike(352, 13, 112, 1, "4"), 0u) << "label 3 on plane 1";
+  EXPECT_EQ(image_unlike(320, 26, 112, 0, "5"), 0u) << "label 4 on plane 0";
 }
 
 TEST_F(Layouts, AnOddCountRendersTheSecondLabelOfTheLastPair) {

@@ -1,8 +1,9 @@
 // A menu scene through the real GPU device: a panel growing open, a panel with its side tab,
 // labels on both planes of one image, the highlight, an animated list cursor, markers, the
 // scroll bar and a status panel. Over 60 frames entry 4 holds them in the frame's order and the
-// picture equals a host compositing of the sheet's cells at the laid-out rectangles; over 100
-// frames with `buffer_index` flipping, no routine writes a primitive the last frame draws.
+// picture equals a host compositing of the sheet's cells and the labels' letters at the
+// laid-out rectangles; over 100 frames with `buffer_index` flipping, no routine writes a
+// primitive the last frame draws.
 #include <algorithm>
 #include <map>
 
@@ -118,8 +119,13 @@ TEST_F(Scene, SixtyFramesHoldTheWidgetsInTheFramesOrderAndComposeAsLaidOut) {
   const u16 grey = static_cast<u16>(6 | 6 << 5 | 6 << 10);
   EXPECT_EQ(vram(200, 180) & 0x7FFF, grey);
   EXPECT_EQ(vram(60, 12) & 0x7FFF, sheet_colour(1)) << "panel 0's top edge";
-  EXPECT_EQ(vram(25, 31) & 0x7FFF, kPlane0Colour) << "label 0, plane 0";
-  EXPECT_EQ(vram(25, 47) & 0x7FFF, kPlane1Colour) << "label 1, plane 1";
+  for (u32 k = 0; k < 2; ++k) {
+    const u32 l = state + ms::kListLabels + 128 * k, q = l + 40 * byte(l + 125);
+    EXPECT_EQ(screen_unlike(shalf(q + 8), shalf(q + 10), byte(l + 126),
+                            k == 0 ? kPlane0Colour : kPlane1Colour, k == 0 ? "1" : "2"),
+              0u)
+        << "label " << k << "'s entry on plane " << k;
+  }
   EXPECT_EQ(vram(21, 60) & 0x7FFF, sheet_colour(10)) << "the tab's middle";
 }
 
