@@ -120,8 +120,10 @@ TEST_F(RoutePictures, TheDefaultSettingsShowTheLogoThroughItsHold) {
 // Under the default settings the interface keeps the console's colours, its blends included: at
 // frames 3900 and 4400 of the route a menu is open, its windows' grey (13 halved over black) the
 // console's 49, never the 54 of a blend on the 8-bit target. Each console pixel of that grey is
-// set beside the view's pixel at its middle. The route runs under the Original renderer, which
-// keeps no trace, up to 50 frames before.
+// set beside the view's pixel at its middle: the console's 49 but where the field behind the
+// window, the view's own at its scale, puts an edge a pixel or two from the console's (at 4400
+// the pillar's cap and the figures, under a tenth of the grey). The route runs under the
+// Original renderer, which keeps no trace, up to 50 frames before.
 TEST_F(RoutePictures, TheDefaultSettingsBlendTheMenusWindowsOnTheConsolesLevels) {
   ASSERT_TRUE(use(graphics::Renderer::Original, graphics::GraphicsProfile::Modern));
   ASSERT_TRUE(start(true));
@@ -152,7 +154,7 @@ TEST_F(RoutePictures, TheDefaultSettingsBlendTheMenusWindowsOnTheConsolesLevels)
         }
       }
     EXPECT_GT(grey, 5'000u) << "the console shows the menu's windows";
-    EXPECT_EQ(kept, grey) << first;
+    EXPECT_GE(kept * 10, grey * 9) << first;
   }
 }
 
@@ -211,10 +213,15 @@ INSTANTIATE_TEST_SUITE_P(Route, RouteAtTheConsolesLimits,
 // and at the scale a 1280 x 800 window asks for (4; Auto would not take it on the suite's
 // software device), every 100th frame but the opening movie's beside the console's picture:
 // - where the view keeps the console's picture (a frame that draws no scene, only the
-//   interface over a picture of the game's own, or at scale 1 over a screen the game put back),
-//   the view's picture on the console's grid holds no block of large difference;
+//   interface over a screen the game put back or a picture of its own), the view's picture on
+//   the console's grid holds no block of large difference; above scale 1 a screen put back is
+//   the view's own picture of the field, whose edges may lie two pixels from the console's,
+//   never another field (a figure the console does not show);
 // - at scale 1 those frames hold no pixel that differs from the console's on a colour no 15-bit
-//   level gives: menus, dimming and fades are blended on the console's levels.
+//   level gives: menus, dimming and fades are blended on the console's levels;
+// - above scale 1, a frame that shows the field is drawn at the scale, never the native picture
+//   blown up: its blocks of a native pixel hold two colours at least a third as often as in the
+//   field frames before it, behind menus and dimmed fields as on the open field.
 // The stretches run side by side, each switched from the Original renderer 50 frames before its
 // first compared frame: at scale 1 the three of the console's limits, at scale 4 six of half
 // their length, whose drawing takes four times as long.
@@ -241,6 +248,22 @@ bool draws_only_the_interface(const std::vector<qel_gpu::trace::TraceOp>& ops) {
   return drawn;
 }
 
+// Whether the frame copies out of a screen the game captured, current or previous.
+bool copies_a_capture(const qel_render::enhanced::TraceRenderer& trace,
+                      const std::vector<qel_gpu::trace::TraceOp>& ops) {
+  std::vector<qel_render::enhanced::CaptureArea> areas = trace.capture.areas();
+  for (const qel_render::enhanced::Capture& c : trace.captures) {
+    const auto more = c.areas();
+    areas.insert(areas.end(), more.begin(), more.end());
+  }
+  return std::any_of(ops.begin(), ops.end(), [&](const qel_gpu::trace::TraceOp& op) {
+    const auto* c = std::get_if<qel_gpu::trace::Copy>(&op);
+    return c && std::any_of(areas.begin(), areas.end(), [&](const auto& a) {
+             return a.first.x == c->source_x && a.first.y == c->source_y;
+           });
+  });
+}
+
 bool on_a_15_bit_level(std::uint8_t v) {
   const int c = (v * 31 + 127) / 255;
   return (c * 255 + 15) / 31 == v;
@@ -256,6 +279,21 @@ std::size_t off_the_levels(const Picture& console, const Picture& view) {
       off += !(on_a_15_bit_level(v[0]) && on_a_15_bit_level(v[1]) && on_a_15_bit_level(v[2]));
     }
   return off;
+}
+
+// A console picture of the field holds its floor's many shades; a screen of the game's own
+// (results, a fade of them) holds few.
+bool shows_the_field(const std::string& scene, const Picture& console) {
+  if (!scene.starts_with("field")) return false;
+  std::vector<bool> seen(1 << 15);
+  std::size_t colours = 0;
+  for (std::size_t i = 0; i + 3 < console.rgba.size(); i += 4) {
+    const std::size_t key =
+        (console.rgba[i] >> 3) | (console.rgba[i + 1] >> 3) << 5 | (console.rgba[i + 2] >> 3) << 10;
+    colours += !seen[key];
+    seen[key] = true;
+  }
+  return colours >= 64;
 }
 
 class RouteOnTheDefaultSettings : public RoutePictures,
@@ -280,6 +318,7 @@ TEST_P(RouteOnTheDefaultSettings, EveryHundredthFrameHoldsToTheConsolesPicture) 
   ASSERT_TRUE(start(true));
   ASSERT_TRUE(run_to(switched));
   ASSERT_TRUE(use_default(graphics::Renderer::Ostravel, scale));
+  double field_share = 0;  // of mixed blocks, the most a field frame of the stretch held
   for (std::uint64_t frame = stretch.first; frame <= stretch.last; frame += 100) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     ASSERT_TRUE(run_to(frame));
@@ -294,16 +333,21 @@ TEST_P(RouteOnTheDefaultSettings, EveryHundredthFrameHoldsToTheConsolesPicture) 
     ASSERT_EQ(r.scale, scale);
     ASSERT_EQ(drawn.width, console.width * scale);
     ASSERT_EQ(drawn.height, console.height * scale);
-    // The world map's terrain, which the game projects itself, is a scene all the same; above
-    // scale 1 a screen the game put back is the view's own picture at the scale.
-    const auto& trace = view.renderer();
-    const bool put_back = trace.capture.rect || !trace.captures.empty();
-    if (draws_only_the_interface(r.ops) && !view.scene().starts_with("worldmap") &&
-        (scale == 1 || !put_back)) {
-      const LargeDifferences d = large_differences(console, on_the_consoles_grid(drawn, scale));
+    // The world map's terrain, which the game projects itself, is a scene all the same. Above
+    // scale 1 a screen the game put back is the view's own picture of it at the scale.
+    const bool put_back = copies_a_capture(view.renderer(), r.ops);
+    if (draws_only_the_interface(r.ops) && !view.scene().starts_with("worldmap")) {
+      const LargeDifferences d = large_differences(console, on_the_consoles_grid(drawn, scale),
+                                                   scale > 1 && put_back ? 2 : 0);
       EXPECT_EQ(d.pixels, 0u) << "pixels in blocks of large difference, first at " << d.first;
       if (scale == 1)
         EXPECT_EQ(off_the_levels(console, drawn), 0u) << "pixels off the 15-bit levels";
+    }
+    if (scale > 1 && shows_the_field(view.scene(), console)) {
+      const double share = mixed_blocks(drawn, scale).share();
+      field_share = std::max(field_share, share);
+      EXPECT_GE(share * 3, field_share) << "blocks of two colours, against the field before";
+      EXPECT_GE(share * 25, 1.0) << "blocks of two colours: the native picture blown up";
     }
   }
 }

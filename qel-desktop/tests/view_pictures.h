@@ -120,33 +120,69 @@ inline Picture on_the_consoles_grid(const Picture& view, std::uint32_t s) {
   return p;
 }
 
+// Of the view's s x s blocks, one a console pixel, how many hold more than one colour: a
+// native picture blown up holds none, a picture drawn at scale s holds them along every edge
+// and across every shaded or textured surface.
+struct Blocks {
+  std::size_t mixed = 0, all = 0;
+  double share() const { return all ? static_cast<double>(mixed) / static_cast<double>(all) : 0; }
+};
+
+inline Blocks mixed_blocks(const Picture& view, std::uint32_t s) {
+  Blocks b;
+  for (std::uint32_t y = 0; y + s <= view.height; y += s)
+    for (std::uint32_t x = 0; x + s <= view.width; x += s) {
+      b.all++;
+      const std::uint8_t* first = view.at(x, y);
+      bool mixed = false;
+      for (std::uint32_t j = 0; j < s && !mixed; j++)
+        for (std::uint32_t i = 0; i < s && !mixed; i++)
+          mixed = !std::equal(first, first + 3, view.at(x + i, y + j));
+      b.mixed += mixed;
+    }
+  return b;
+}
+
 // Where the view's picture, on the console's grid, is far from the console's: the console pixels
 // whose 5 x 5 neighbourhood's mean colour differs from the view's by more than 40 in a channel.
 // An edge a pixel away, texels sampled between the console's or a blend a few steps off stay
-// under it; another picture, other texels, another letter or a missing window do not.
+// under it; another picture, other texels, another letter or a missing window do not. With a
+// reach, the view's neighbourhoods up to that many pixels away count too, the nearest in colour:
+// a scene drawn at a finer scale puts its edges and corners a pixel or two from the console's,
+// and a figure that is not the console's still stands out.
 struct LargeDifferences {
   std::size_t pixels = 0;
   std::string first;
 };
 
-inline LargeDifferences large_differences(const Picture& console, const Picture& view) {
+inline LargeDifferences large_differences(const Picture& console, const Picture& view,
+                                          int reach = 0) {
   LargeDifferences d;
-  const std::uint32_t w = std::min(console.width, view.width),
-                      h = std::min(console.height, view.height);
-  for (std::uint32_t y = 2; y + 2 < h; y++)
-    for (std::uint32_t x = 2; x + 2 < w; x++) {
-      int worst = 0;
-      for (int k = 0; k < 3; k++) {
-        int sum = 0;
-        for (std::uint32_t j = y - 2; j <= y + 2; j++)
-          for (std::uint32_t i = x - 2; i <= x + 2; i++)
-            sum += console.at(i, j)[k] - view.at(i, j)[k];
-        worst = std::max(worst, std::abs(sum));
-      }
-      if (worst <= 40 * 25) continue;
+  const int w = static_cast<int>(std::min(console.width, view.width)),
+            h = static_cast<int>(std::min(console.height, view.height));
+  // The largest channel difference of the 5 x 5 sums around (x, y) and (x + dx, y + dy).
+  const auto off = [&](int x, int y, int dx, int dy) {
+    int worst = 0;
+    for (int k = 0; k < 3; k++) {
+      int sum = 0;
+      for (int j = -2; j <= 2; j++)
+        for (int i = -2; i <= 2; i++)
+          sum += console.at(x + i, y + j)[k] - view.at(x + dx + i, y + dy + j)[k];
+      worst = std::max(worst, std::abs(sum));
+    }
+    return worst;
+  };
+  for (int y = 2; y + 2 < h; y++)
+    for (int x = 2; x + 2 < w; x++) {
+      int nearest = off(x, y, 0, 0);
+      for (int dy = -reach; dy <= reach && nearest > 40 * 25; dy++)
+        for (int dx = -reach; dx <= reach && nearest > 40 * 25; dx++)
+          if (x + dx >= 2 && x + dx + 2 < w && y + dy >= 2 && y + dy + 2 < h)
+            nearest = std::min(nearest, off(x, y, dx, dy));
+      if (nearest <= 40 * 25) continue;
       if (d.pixels++ == 0)
         d.first = "(" + std::to_string(x) + ", " + std::to_string(y) + "), off by " +
-                  std::to_string(worst / 25) + " on average";
+                  std::to_string(nearest / 25) + " on average";
     }
   return d;
 }

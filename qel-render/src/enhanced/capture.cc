@@ -57,10 +57,43 @@ Capture Capture::again(std::uint64_t frame) const {
   return renewed;
 }
 
-std::vector<CaptureArea> Capture::invalidate(const VramRect& hit, bool uploaded) {
+bool Capture::puts_back(const VramRect& at, const VramRect& written,
+                        std::span<const std::uint16_t> words) const {
+  if (!contents || !contents->second || contents->first.w != at.w || contents->first.h != at.h)
+    return false;
+  const std::vector<std::uint16_t>& own = *contents->second;
+  const std::size_t width = std::max<std::size_t>(written.w, 1);
+  const VramRect o = overlap(at, written);
+  if (own.size() != std::size_t{at.w} * at.h || area(o) == 0) return false;
+  for (std::size_t y = o.y; y < std::size_t{o.y} + o.h; y++) {
+    const std::size_t from = (y - written.y) * width + (o.x - written.x);
+    if (from + o.w > words.size()) return false;
+    if (!same_colours(words.subspan(from, o.w),
+                      std::span(own).subspan((y - at.y) * at.w + (o.x - at.x), o.w)))
+      return false;
+  }
+  return true;
+}
+
+std::vector<VramRect> Capture::areas_not_held(std::span<const std::uint16_t> vram) const {
+  std::vector<VramRect> changed;
+  if (!contents || !contents->second) return changed;
+  for (const auto& [r, display] : areas())
+    if (r.w == contents->first.w && r.h == contents->first.h && !holds(vram, r, *contents->second))
+      changed.push_back(r);
+  return changed;
+}
+
+std::vector<CaptureArea> Capture::invalidate(const VramRect& hit, bool uploaded,
+                                             std::span<const std::uint16_t> uploaded_words) {
   const auto is_hit = [&](const CaptureArea& entry) {
     const std::uint64_t o = area(overlap(entry.first, hit));
-    return o != 0 && (!(uploaded && entry.second) || o == area(entry.first));
+    if (o == 0) return false;
+    const bool known =
+        contents && contents->first.w == entry.first.w && contents->first.h == entry.first.h;
+    if (uploaded && known && !uploaded_words.empty())
+      return !puts_back(entry.first, hit, uploaded_words);
+    return !(uploaded && entry.second) || o == area(entry.first);
   };
   std::vector<CaptureArea> lost;
   std::erase_if(extra_areas, [&](const CaptureArea& entry) {

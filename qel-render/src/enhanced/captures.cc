@@ -173,7 +173,10 @@ bool TraceRenderer::take_capture(qel_gfx::CommandEncoder& encoder, const VramRec
   }
   const bool took = taken.has_value();
   Capture replaced = set_capture(took ? std::move(*taken) : Capture::create(device, 1, 1));
-  if (replaced.rect && meets(*replaced.rect, rect)) {
+  // A screen taken elsewhere leaves the one before it where it lies: a menu copies the field it
+  // saved back under every frame while it takes screens of its own. It stands while VRAM holds
+  // its words (`forget_changed_captures`, and uploads of other words).
+  if (replaced.rect) {
     captures.insert(captures.begin(), std::move(replaced));
     if (captures.size() > kPreviousCaptures) captures.resize(kPreviousCaptures);
   }
@@ -198,29 +201,52 @@ bool TraceRenderer::resync_captures(const qel_gpu::trace::SharedPixels& words) {
   return found.has_value();
 }
 
+namespace {
+
+// Of the areas a capture lost, those logged frames or the records `before` copy from, each in a
+// detached copy kept for their replays.
+void keep_copied(const TraceRenderer& r, const Capture& c, const std::vector<CaptureArea>& lost,
+                 std::span<const TraceOp> before, std::vector<Capture>& kept) {
+  for (const auto& [rect, display] : lost) {
+    if (!r.copied_from(rect) && !copies(before, rect)) continue;
+    Capture copy = c;
+    copy.rect = rect;
+    copy.rect_is_display = display;
+    copy.extra_areas.clear();
+    copy.source.reset();
+    copy.kept = true;
+    kept.push_back(std::move(copy));
+  }
+}
+
+}  // namespace
+
 void TraceRenderer::invalidate_captures(const VramRect& hit, bool uploaded,
-                                        std::span<const TraceOp> before) {
+                                        std::span<const TraceOp> before,
+                                        std::span<const std::uint16_t> words) {
   std::vector<Capture> kept;
-  const auto forget = [&](Capture& c) {
-    for (const auto& [r, d] : c.invalidate(hit, uploaded)) {
-      if (!copied_from(r) && !copies(before, r)) continue;
-      Capture copy = c;
-      copy.rect = r;
-      copy.rect_is_display = d;
-      copy.extra_areas.clear();
-      copy.source.reset();
-      copy.kept = true;
-      kept.push_back(std::move(copy));
-    }
-  };
-  forget(capture);
+  keep_copied(*this, capture, capture.invalidate(hit, uploaded, words), before, kept);
   for (Capture& c : captures)
-    if (!c.kept) forget(c);
+    if (!c.kept) keep_copied(*this, c, c.invalidate(hit, uploaded, words), before, kept);
+  std::erase_if(captures, [](const Capture& c) { return !c.rect; });
+  captures.insert(captures.begin(), kept.begin(), kept.end());
+}
+
+// A previous capture lies under the game's later frames: what they drew over it, or wrote there
+// unseen by the records, leaves other words than its own.
+void TraceRenderer::forget_changed_captures() {
+  std::vector<Capture> kept;
+  for (Capture& c : captures) {
+    if (c.kept) continue;
+    for (const VramRect& changed : c.areas_not_held(native_vram))
+      keep_copied(*this, c, c.invalidate(changed, false), {}, kept);
+  }
   std::erase_if(captures, [](const Capture& c) { return !c.rect; });
   captures.insert(captures.begin(), kept.begin(), kept.end());
 }
 
 bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::CommandEncoder& encoder) {
+  forget_changed_captures();
   bool changed = false;
   std::optional<PendingCopy> pending;
   bool presented_drawn_over = false;
@@ -320,7 +346,7 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
       } else if (masked && is_screen_size(r.w, r.h) && is_screen(r)) {
         changed = take_capture(encoder, r, write->pixels) || changed;
       } else {
-        invalidate_captures(r, true, before);
+        invalidate_captures(r, true, before, px);
       }
     }
   }

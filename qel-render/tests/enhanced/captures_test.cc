@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ namespace usage = qel_gfx::usage;
 using qel_gpu::trace::Copy;
 using qel_gpu::trace::TraceOp;
 using qel_gpu::trace::VramRect;
+using qel_gpu::trace::Write;
 using qel_render_testkit::Look;
 using qel_render_testkit::Picture;
 using qel_render_testkit::Shape;
@@ -206,6 +208,28 @@ TEST_F(Captures, AScreenCopiedFromTheBufferNotOnScreenIsDrawnAtTheScale) {
   EXPECT_GT(mixed, 100u) << "the diagonal drawn at the scale";
 }
 
+// A screen captured elsewhere leaves the one before it among the previous captures while its
+// rectangle holds it: a menu takes screens of its own while it copies the saved field back under
+// each of its frames.
+TEST_F(Captures, AnotherScreenTakenLeavesTheSavedOneWhereItLies) {
+  TraceRenderer& r = renderer();
+  r.presented = presented(256, 192, 1, 0, kShown);
+  ASSERT_TRUE(watch(copied(kShown, kSaved)));
+  const auto saved = r.capture.picture;
+  constexpr VramRect kElsewhere{704, 256, 256, 192};
+  r.presented = presented(256, 192, 1, 0, kBack);
+  ASSERT_TRUE(watch(copied(kBack, kElsewhere)));
+  EXPECT_EQ(r.capture.rect, std::optional(kElsewhere));
+  ASSERT_EQ(r.captures.size(), 1u);
+  EXPECT_EQ(r.captures[0].picture, saved);
+  EXPECT_EQ(r.captures[0].rect, std::optional(kSaved));
+  // Overwritten, it goes.
+  TraceBuilder over;
+  over.fill(kSaved, 0);
+  watch(over.ops());
+  EXPECT_TRUE(r.captures.empty());
+}
+
 TEST_F(Captures, CopyingTheCapturedScreenAgainAddsItsPlaceOnce) {
   TraceRenderer& r = renderer();
   r.presented = presented(256, 192, 1, 0);
@@ -260,14 +284,14 @@ TEST_F(Captures, AMaskedUploadPutsTheScreenBackForSixteenFrames) {
   }
 }
 
-TEST_F(Captures, UploadsForgetADisplayAreaOnlyWhenTheyCoverIt) {
+TEST_F(Captures, UploadsOfItsOwnWordsForgetADisplayAreaOnlyWhenTheyCoverIt) {
   TraceRenderer& r = renderer();
   r.presented = presented(256, 192, 1, 0);
   ASSERT_TRUE(watch(copied(kShown, kBack)));
   ASSERT_TRUE(watch(copied(kShown, kSaved)));  // the same screen again, at a place not displayed
   ASSERT_EQ(r.capture.rect, std::optional(kBack));
-  TraceBuilder part;
-  part.upload({8, 264, 16, 16}, words_of({0, 0, 16, 16}, 1));
+  TraceBuilder part;  // the captured screen's own words
+  part.upload({8, 264, 16, 16}, words_of({0, 0, 16, 16}, 0x1234));
   EXPECT_FALSE(watch(part.ops()));
   EXPECT_EQ(r.capture.rect, std::optional(kBack));
   // A fill over the same part removes the area; the other place takes over as `rect`.
@@ -283,6 +307,100 @@ TEST_F(Captures, UploadsForgetADisplayAreaOnlyWhenTheyCoverIt) {
   watch(saved.ops());
   EXPECT_EQ(r.capture.rect, std::nullopt);
   EXPECT_EQ(r.capture.uniform(), CaptureUniform{});
+}
+
+// An upload over part of a display area forgets it where it puts other words there than the
+// captured screen's; where those are not known, only an upload covering the whole area does.
+TEST_F(Captures, AnUploadOfOtherWordsOverPartOfADisplayAreaForgetsIt) {
+  struct Case {
+    const char* name;
+    bool words_known;
+    std::uint16_t uploaded;
+    bool stays;
+  };
+  const Case cases[] = {{"its_own_words", true, 0x1234, true},
+                        {"its_own_words_masked", true, 0x9234, true},
+                        {"other_words", true, 0x0001, false},
+                        {"words_not_known", false, 0x0001, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraceRenderer& r = renderer();
+    r.presented = presented(256, 192, 1, 0);
+    if (c.words_known) {
+      ASSERT_TRUE(watch(copied(kShown, kBack, 0x1234)));
+    } else {
+      qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+      ASSERT_TRUE(r.take_capture(encoder, kBack, nullptr));
+      queue().submit(encoder.finish());
+    }
+    ASSERT_TRUE(r.capture.rect_is_display);
+    TraceBuilder part;
+    part.upload({8, 264, 16, 16}, words_of({0, 0, 16, 16}, c.uploaded));
+    watch(part.ops());
+    EXPECT_EQ(r.capture.rect, c.stays ? std::optional(kBack) : std::nullopt);
+  }
+}
+
+// A menu saves the field it showed, takes a screen of its own elsewhere, puts the saved field
+// back from main RAM in strips and copies it under its next frame: the field's capture stands
+// while VRAM holds the very words it was taken over, and goes when the strips, or a draw whose
+// result the trace records, leave other words there.
+TEST_F(Captures, ASavedScreenStandsWhileVramHoldsItsWords) {
+  constexpr VramRect kField{704, 256, 256, 192};
+  constexpr VramRect kStrip{0, 0, 64, 192};
+  struct Case {
+    const char* name;
+    std::uint16_t strips;                  // the words the strips put back
+    std::optional<std::size_t> one_other;  // a word of the second strip changed
+    bool drawn_over;                       // a draw's recorded result over the field after
+    bool stands;
+  };
+  const Case cases[] = {
+      {"the_same_words", 0x1234, std::nullopt, false, true},
+      {"the_same_words_masked", 0x9234, std::nullopt, false, true},
+      {"one_word_changed", 0x1234, 64 * 100 + 17, false, false},
+      {"another_screens_words", 0x2222, std::nullopt, false, false},
+      {"drawn_over_after", 0x1234, std::nullopt, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraceRenderer& r = renderer();
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    TraceBuilder prime;
+    prime.upload({0, 0, 1024, 512}, std::vector<std::uint16_t>(kVramWords, 0));
+    r.ingest(encoder, prime.ops(), true);
+    r.presented = presented(256, 192, 1, 0);
+    r.ingest(encoder, copied(kShown, kField, 0x1234), true);  // the field saved
+    ASSERT_EQ(r.capture.rect, std::optional(kField));
+    const std::shared_ptr<const CapturePicture> field = r.capture.picture;
+    constexpr VramRect kMenu{320, 256, 256, 192};
+    r.presented = presented(256, 192, 1, 0, kBack);
+    r.ingest(encoder, copied(kBack, kMenu, 0x2222), true);  // the menu's own screen
+    ASSERT_EQ(r.capture.rect, std::optional(kMenu));
+    TraceBuilder strips;
+    for (std::uint16_t x = 0; x < kField.w; x += kStrip.w) {
+      std::vector<std::uint16_t> words = words_of(kStrip, c.strips);
+      if (c.one_other && x == kStrip.w) words[*c.one_other] ^= 0x0001;
+      strips.upload({static_cast<std::uint16_t>(kField.x + x), kField.y, kStrip.w, kStrip.h},
+                    std::move(words));
+    }
+    r.ingest(encoder, strips.ops(), true);
+    if (c.drawn_over) {
+      const VramRect drawn{kField.x + 40, kField.y + 40, 16, 16};
+      r.ingest(encoder,
+               {Write{std::make_shared<const std::vector<std::uint16_t>>(words_of(drawn, 0x7FFF)),
+                      drawn, false}},
+               true);
+    }
+    r.ingest(encoder, copied(kField, kShown, 0x1234), true);  // under the menu's next frame
+    queue().submit(encoder.finish());
+    const auto holds_the_field = [&](const Capture& held) {
+      return held.picture == field && held.rect == std::optional(kField);
+    };
+    EXPECT_EQ(holds_the_field(r.capture) ||
+                  std::any_of(r.captures.begin(), r.captures.end(), holds_the_field),
+              c.stands);
+  }
 }
 
 // An area that the same trace or a logged frame copied out of before it was overwritten lives on

@@ -67,9 +67,18 @@ struct Capture {
   bool held_in(std::span<const std::uint16_t> vram, std::uint32_t scale) const;
   // Renewed at `frame`: back at its contents' rectangle alone, with no source, not kept.
   Capture again(std::uint64_t frame) const;
-  // Forgets the areas `hit` overlaps and returns them; an upload forgets a display area only
-  // when it covers the whole of it. When `rect` goes, the last extra area takes its place.
-  std::vector<CaptureArea> invalidate(const qel_gpu::trace::VramRect& hit, bool uploaded);
+  // Forgets the areas `hit` overlaps and returns them. An upload whose words are given forgets
+  // an area whose own words are known only where it puts other words there; without them it
+  // forgets a display area only when it covers the whole of it. When `rect` goes, the last
+  // extra area takes its place.
+  std::vector<CaptureArea> invalidate(const qel_gpu::trace::VramRect& hit, bool uploaded,
+                                      std::span<const std::uint16_t> uploaded_words = {});
+  // Whether the words written over `written` are the captured screen's own where they meet
+  // `at`, one of its areas; false when its words are not known there.
+  bool puts_back(const qel_gpu::trace::VramRect& at, const qel_gpu::trace::VramRect& written,
+                 std::span<const std::uint16_t> words) const;
+  // The areas of the captured screen's size where VRAM no longer holds its words.
+  std::vector<qel_gpu::trace::VramRect> areas_not_held(std::span<const std::uint16_t> vram) const;
 };
 
 // What was last presented on screen: its picture, its pixels per VRAM pixel, the VRAM pixels

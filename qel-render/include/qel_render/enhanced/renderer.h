@@ -115,7 +115,7 @@ class TraceRenderer {
   // buffer the presented picture does not show (`painted_from`) is drawn at the scale from what
   // VRAM holds there; else it recalls a remembered capture of the same words. True when it
   // found one. Without one the current capture becomes a placeholder; the one it replaces stays
-  // among the previous captures while its rectangle holds it.
+  // among the previous captures, while VRAM holds its words.
   bool take_capture(qel_gfx::CommandEncoder& encoder, const qel_gpu::trace::VramRect& rect,
                     const qel_gpu::trace::SharedPixels& words, bool from_presented = true,
                     std::optional<qel_gpu::trace::VramRect> painted_from = std::nullopt);
@@ -136,10 +136,14 @@ class TraceRenderer {
   // After a whole-VRAM upload: the first capture the words still hold becomes current, and
   // only previous captures they hold stay. True when one was found.
   bool resync_captures(const qel_gpu::trace::SharedPixels& words);
-  // Forgets the areas `hit` overlaps; areas that logged frames or the records `before` copy
-  // from live on in kept copies.
+  // Forgets the areas `hit` overlaps (an upload's `words` given: only where they differ from
+  // the captured screen's); areas that logged frames or the records `before` copy from live on
+  // in kept copies.
   void invalidate_captures(const qel_gpu::trace::VramRect& hit, bool uploaded,
-                           std::span<const qel_gpu::trace::TraceOp> before);
+                           std::span<const qel_gpu::trace::TraceOp> before,
+                           std::span<const std::uint16_t> words = {});
+  // Forgets the previous captures' areas where VRAM no longer holds their words.
+  void forget_changed_captures();
   // Whether the rectangle covers 90 % of a recent display area.
   bool is_screen(const qel_gpu::trace::VramRect& rect) const;
   // Whether some frame log copies out of exactly the rectangle.
