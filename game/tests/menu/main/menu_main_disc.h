@@ -7,16 +7,19 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dialogue/global_addresses.h"
 #include "menu/global_addresses.h"
 #include "mode/global_addresses.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/menu/menu_set.h"
-#include "qel_testkit/text_tables.h"
+#include "qel_testkit/slice/font.h"
+#include "qel_testkit/slice/system_text.h"
 #include "system/global_addresses.h"
 #include "tests/mode/boot/boot_disc.h"
 
@@ -144,8 +147,27 @@ inline void put_visit_item_and_art(menu_kit::MenuSet& set) {
   art[19] = kHealCost;
 }
 
+// The members and gears named in letters ("MEMBER A" on, "GEAR A" on, gear g's name 11 + g), as
+// the kit's names are marks and figures: the disc's new game data holds them in text codes, the
+// game data the runs put in memory as a loaded game holds them, in game text (the code table
+// gives each letter's code its own byte).
+constexpr u32 kMembers = 11, kGears = 20;
+inline void put_names(menu_kit::MenuSet& set) {
+  menu_kit::GameData file_data = set.game_data;
+  for (u32 n = 0; n < kMembers + kGears; ++n) {
+    const bool gear = n >= kMembers;
+    const char letter = static_cast<char>('A' + (gear ? n - kMembers : n));
+    const std::string name = std::string(gear ? "GEAR " : "MEMBER ") + letter;
+    qel_testkit::slice::put_name(file_data, n, name);
+    std::fill(std::begin(set.game_data.names[n]), std::end(set.game_data.names[n]), 0);
+    std::copy(name.begin(), name.end(), set.game_data.names[n]);
+  }
+  std::memcpy(set.game_data_file.data(), &file_data, sizeof file_data);
+}
+
 inline menu_kit::MenuSet menu_set() {
-  menu_kit::MenuSet set = menu_kit::make_menu_set();
+  menu_kit::MenuSet set = menu_kit::make_menu_set(qel_testkit::slice::legible_menu());
+  put_names(set);
   put_visit_item_and_art(set);
   const auto blank_but_stock = [&set](u32 entry, u32 records, u32 first_stocked) {
     Bytes& table = set.archive_entries[entry];
@@ -175,6 +197,17 @@ inline menu_kit::MenuSet menu_set() {
     put_arts_tables(program);
   }
   return set;
+}
+
+// What the game's texts are drawn from: the slice's font (file 6), its system text with the code
+// table the menus' figures pass through and the shops' names (file 7), and the message text's
+// palettes in the executable.
+constexpr u32 kFontFile = 6, kSystemTextFile = 7;
+inline void put_text(boot_disc::DiscExtras& extras) {
+  extras.replaced.push_back({kFontFile, qel_testkit::lzss::pack(qel_testkit::slice::font())});
+  extras.replaced.push_back(
+      {kSystemTextFile, qel_testkit::lzss::pack(qel_testkit::slice::system_text())});
+  extras.executable.push_back({game_globals::text_palette, qel_testkit::slice::text_palettes()});
 }
 
 // Directory 4 from file 1721: the gear model program, then the gear shop's model files.
@@ -208,8 +241,7 @@ inline boot_disc::DiscExtras disc_extras(const menu_kit::MenuSet& set) {
                         {18, bank_files},
                         {menu_kit::kGearModelDirectory, gear_model_files(set)}};
   extras.padded = {{menu_kit::kGearModelDirectory, menu_kit::kGearModelFile - 1}};
-  extras.replaced = {{6, qel_testkit::lzss::pack(Bytes(64, 0))},
-                     {7, qel_testkit::lzss::pack(qel_testkit::text::system_text({}))}};
+  put_text(extras);
   return extras;
 }
 
