@@ -1,7 +1,8 @@
 // The main menu end to end, shared by its tests and its benchmark: the kit's menu set with the
-// command windows' tables the kit leaves as filler, a synthetic disc 1 carrying it and the gear
-// model program at (4, 1721), and a runner over the booted game program that enters the menu
-// mode from the kernel menu and picks a screen on the debug selection.
+// command windows' tables the kit leaves as filler, its figures, lists and names legible, a
+// synthetic disc 1 carrying it, the gear model program at (4, 1721) and the slice's font, system
+// text and text palettes, and a runner over the booted game program that enters the menu mode
+// from the kernel menu and picks a screen on the debug selection.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "dialogue/global_addresses.h"
 #include "menu/global_addresses.h"
 #include "mode/global_addresses.h"
+#include "qel_core/devices/gpu.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/menu/menu_set.h"
@@ -252,6 +254,12 @@ inline boot_disc::DiscExtras extras_with(const menu_kit::MenuSet& set,
   return extras;
 }
 
+// The display's picture as the player sees it, in 8-bit colour, rows top to bottom.
+struct Shown {
+  u32 width = 0, height = 0;
+  Bytes rgba;
+};
+
 // The booted game program on the kit's disc, run frame by frame.
 class Runner {
  public:
@@ -280,6 +288,26 @@ class Runner {
   Bytes bytes(u32 address, std::size_t size) {
     Bytes out(size);
     return runtime().memory().read(address, out) ? out : Bytes{};
+  }
+  // The display's rectangle of video memory, 320 pixels by `rows` from the display's start.
+  Shown shown(u32 rows) {
+    constexpr u32 kVramWidth = 1024, kVramHeight = 512, kWidth = 320;
+    auto& gpu = dynamic_cast<qel_core::devices::gpu::Gpu&>(*runtime().services().devices.gpu);
+    const auto [x0, y0] = gpu.display_start();
+    const auto pixels = gpu.core().pixels.deref();
+    Shown out{kWidth, rows, {}};
+    for (u32 y = 0; y < rows; ++y) {
+      for (u32 x = 0; x < kWidth; ++x) {
+        const std::uint16_t p =
+            pixels[((y0 + y) % kVramHeight) * kVramWidth + (x0 + x) % kVramWidth];
+        for (u32 i = 0; i < 3; ++i) {
+          const u32 c = p >> (5 * i) & 31;
+          out.rgba.push_back(static_cast<u8>(c << 3 | c >> 2));
+        }
+        out.rgba.push_back(255);
+      }
+    }
+    return out;
   }
   u8 flag(u32 offset) { return byte(word(word(kStateCurrent) + kFlagBlock) + offset); }
   bool in_mode(u32 mode) { return runtime().services().mode == mode; }

@@ -166,22 +166,6 @@ class MainMenuCommands : public ::testing::Test, public Runner {
     ASSERT_TRUE(
         runtime().memory().write(word(word(kStateCurrent) + kFlagBlock) + offset, Bytes{value}));
   }
-  // The shown picture in 8-bit colour, as a player sees it.
-  struct Shown {
-    u32 width = kDisplayWidth, height = kDisplayHeight;
-    std::vector<u8> rgba;
-  };
-  Shown shown_colours() {
-    Shown out;
-    for (const u16 p : shown_picture()) {
-      for (u32 i = 0; i < 3; ++i) {
-        const u32 c = p >> (5 * i) & 31;
-        out.rgba.push_back(static_cast<u8>(c << 3 | c >> 2));
-      }
-      out.rgba.push_back(255);
-    }
-    return out;
-  }
   static std::size_t changed(const std::vector<u16>& a, const std::vector<u16>& b) {
     std::size_t n = 0;
     for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) n += a[k] != b[k] ? 1 : 0;
@@ -220,7 +204,7 @@ TEST_F(MainMenuCommands, TheStatusPageDrawsItsPageAndOpensTheDeathblowList) {
   EXPECT_EQ(astray, 0u) << "the page draws nothing outside its places";
   // Each figure reads as its value on its row, and the name as the member's.
   namespace slice = qel_testkit::slice;
-  const Shown page = shown_colours();
+  const Shown page = shown(kDisplayHeight);
   for (const Figure& f : page_figures(member)) {
     const slice::Area row = {page_x(f.position), page_y(f.position), kDisplayWidth,
                              page_y(f.position) + 8};
