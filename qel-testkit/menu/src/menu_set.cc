@@ -310,19 +310,27 @@ constexpr const char* kAnswers = "    YES          NO";
 static_assert(std::string_view(kAnswers).substr(kShopYesColumn, 3) == "YES" &&
               std::string_view(kAnswers).substr(kShopNoColumn) == "NO");
 constexpr NoticeText kNoticeTexts[] = {
-    {140, {" ", "LEAVE AND DROP THE CART?", kAnswers}},
+    {140, {" ", "LEAVE, DROP THE CART?", kAnswers}},
     {143, {" ", "PAY THIS MUCH?", kAnswers}},
-    {146, {" ", "LEAVE WITHOUT SELLING?", kAnswers}},
+    {146, {" ", "LEAVE THE SALE?", kAnswers}},
     {149, {" ", "SELL FOR THIS MUCH?", kAnswers}},
     {152, {" ", "WHOSE GOODS TO SELL?", " "}},
     {163, {"INSTALL THE NEW PART?", " ", kAnswers}},
     {166, {"REFUEL THE GEAR?", " ", kAnswers}},
-    {169, {"TOO LITTLE GOLD.", "REFUEL WITH WHAT YOU HAVE?", kAnswers}},
-    {175, {"THIS PART IS NO BETTER", "THAN THE ONE INSTALLED.", " "}},
+    {169, {"TOO LITTLE GOLD.", "REFUEL WHAT YOU CAN?", kAnswers}},
+    {175, {"THE PART IS NO BETTER", "THAN THE ONE IN USE.", " "}},
     {178, {"INSTALL IT ANYWAY?", " ", kAnswers}},
     {181, {"REPAIR THE GEAR?", " ", kAnswers}},
     {184, {"THE GEAR IS READY.", " ", " "}},
 };
+// A line runs from the notice's text start to its panel's inner side in 21 letters of 8 pixels;
+// a longer one runs out over the panel's frame and what lies beside it.
+constexpr std::size_t kNoticeLineLetters = 21;
+static_assert(std::ranges::all_of(kNoticeTexts, [](const NoticeText& t) {
+  return std::ranges::all_of(t.lines, [](const char* line) {
+    return std::string_view(line).size() <= kNoticeLineLetters;
+  });
+}));
 
 // Text n: a notice's line where one names it, else one letter; each NUL-terminated. Every byte
 // the text renderer reads is a code or a character it draws, so a text holds nothing else.

@@ -48,8 +48,6 @@ constexpr std::uint32_t kFontFile = 6, kSystemTextFile = 7;  // resident, direct
 // file after it moves.
 constexpr std::size_t kResidentFileBytes = 4096;
 constexpr std::uint32_t kTextPalettes = game_globals::text_palette;  // u16[2][16]
-constexpr std::uint32_t kNameBytes = 20;                             // GameData's names
-constexpr std::uint8_t kNameEnd = 15;
 // The gear shop from the field: the field reads the gear model program for it as this file of
 // the menu directory.
 constexpr std::uint32_t kFieldGearModelFile = 12;
@@ -319,30 +317,17 @@ std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& var
   // The new game: the menu set's data on map 1 with the party of three, named in the letters
   // the slice's font draws (a name on the disc is up to ten character codes, little-endian,
   // ended by code 15; the slice's code table gives a code below 0x80 its own byte).
-  menu::Options menu_options;
-  menu_options.digit_glyphs = true;        // the menu's values read as numbers
-  menu_options.clear_list_columns = true;  // and the lists' names in full
-  menu_options.framed_panels = true;       // clear of what the lists draw beside their sides
-  menu::MenuSet set = menu::make_menu_set(menu_options);
+  menu::MenuSet set = menu::make_menu_set(legible_menu());
   const std::uint32_t first = start.map != nullptr ? start.map->map : kFirstMap;
   set.game_data_file[kGameDataMap] = static_cast<std::uint8_t>(first);
   set.game_data_file[kGameDataMap + 1] = static_cast<std::uint8_t>(first >> 8);
-  const auto name = [&set](std::uint32_t member, std::string_view text) {
-    std::uint8_t* at = set.game_data_file.data() + kNameBytes * member;
-    std::fill(at, at + kNameBytes, 0);
-    for (const char c : text) {
-      *at++ = static_cast<std::uint8_t>(c);
-      *at++ = 0;
-    }
-    *at = kNameEnd;
-  };
-  for (std::uint32_t member = 0; member < kPartyNames.size(); ++member)
-    name(member, kPartyNames[member]);
-  name(kReserveMember, kReserveName);
-  // What the battle reads of the members beside the menu's values: each one's character number,
-  // a speed for its turn timer and three action points for the attack page.
   menu::GameData data;
   std::memcpy(&data, set.game_data_file.data(), sizeof data);
+  for (std::uint32_t member = 0; member < kPartyNames.size(); ++member)
+    put_name(data, member, kPartyNames[member]);
+  put_name(data, kReserveMember, kReserveName);
+  // What the battle reads of the members beside the menu's values: each one's character number,
+  // a speed for its turn timer and three action points for the attack page.
   for (std::uint32_t member = 0; member < kPartyNames.size(); ++member) {
     data.characters[member].characterId = static_cast<std::uint8_t>(member);
     data.characters[member].speed = static_cast<std::uint8_t>(kFirstSpeed + member);

@@ -1,6 +1,8 @@
 #include "qel_testkit/slice/system_text.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -74,6 +76,24 @@ std::vector<std::uint8_t> system_text() {
     tables[k.table] = text::resource_table(0, entries);
   }
   return text::system_text(tables);
+}
+
+void put_name(menu::GameData& data, std::uint32_t n, std::string_view text) {
+  constexpr std::uint8_t kNameEnd = 15;
+  std::uint8_t* at = data.names[n];
+  std::fill(std::begin(data.names[n]), std::end(data.names[n]), 0);
+  for (const char c : text.substr(0, kNameCharacters)) {
+    *at++ = static_cast<std::uint8_t>(c);
+    *at++ = 0;
+  }
+  *at = kNameEnd;
+}
+
+menu::Options legible_menu(menu::Options options) {
+  options.digit_glyphs = true;
+  options.clear_list_columns = true;
+  options.framed_panels = true;
+  return options;
 }
 
 }  // namespace qel_testkit::slice

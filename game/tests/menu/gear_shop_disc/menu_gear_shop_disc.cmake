@@ -7,7 +7,7 @@ if(TARGET qel_test_module_menu_program)
   qel_add_module_test(game_menu_gear_shop_disc_tests MODULE qel_test_module_menu_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/gear_shop_disc/menu_gear_shop_disc_test.cc
     LIBS qel::game_boot qel::testkit_disc qel::devices qel::testkit_menu qel::testkit_models
-    qel::toolkit_testkit)
+    qel::testkit_slice qel::toolkit_testkit)
   target_compile_definitions(game_menu_gear_shop_disc_tests PRIVATE
     QEL_STUB_LIST_FILE="${QEL_STUB_LIST}"
     GEAR_SHOP_DISC_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"

@@ -6,7 +6,8 @@
 // price after the question (the third, over the model), and the camera turns home again, each
 // move arriving within the frames its steps plan; leaving frees the shop's and the model's
 // blocks. A visit of 120 frames with the refuel question over the model; and the buy list's
-// cart, install and a sale of a part a gear carries, against a host model of the rules.
+// cart, install and a sale of a part a gear carries, against a host model of the rules. The
+// questions' words and totals and the buy list's names and prices are read off the pictures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include "models/global_addresses.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_testkit/models/model_builder.h"
+#include "qel_testkit/slice/screen_text.h"
+#include "qel_testkit/slice/system_text.h"
 #include "qel_testkit/window_memory.h"
 #include "qel_toolkit_testkit/golden.h"
 #include "tests/menu/main/menu_main_disc.h"
@@ -39,6 +42,23 @@ constexpr u32 kSellCommand = 1, kListsShown = 90, kTableDirectory = 816;
 constexpr u32 kGold = kGameData + 0x1924, kAccessoryCounts = kGameData + 0x2184;
 constexpr u32 kAccessoryIds = kGameData + 0x221A;
 constexpr std::uint16_t kPadLeft = 0x0080, kPadL1 = 0x0800;
+// What the shop's texts show: a question's notice inside its frame, the sale's and the refuel's
+// questions from their first labels, the buy list's rows of text lines from y 54, each a name
+// from x 36 and a price from x 140 up to the list panel's side at 208.
+namespace slice = qel_testkit::slice;
+constexpr slice::Area kNoticeArea = {64, 68, 260, 136};
+constexpr u32 kSaleQuestion = 149, kRefuelQuestion = 166;
+constexpr u32 kListRowsTop = 54, kTextLineHeight = 13, kNameX = 36, kPriceX = 140, kListRight = 208;
+constexpr u32 kAccessoryList = 4, kListRows = 8;
+std::vector<std::string> words_of(std::initializer_list<u32> labels) {
+  std::vector<std::string> lines;
+  for (const u32 n : labels) lines.push_back(slice::seen(menu_kit::label_text(n)));
+  return lines;
+}
+slice::Area list_row(u32 r, u32 left, u32 right) {
+  const u32 y = kListRowsTop + kTextLineHeight * r - 4;
+  return {left, y, right, y + kTextLineHeight};
+}
 
 class GearShopDisc : public ::testing::Test {
  protected:
@@ -199,6 +219,11 @@ TEST_F(GearShopDisc, AVisitShowsEachMembersGearSellsFromAPartsViewAndLeaves) {
   run.idle(20);
   run.tap(kPadLeft);
   match("menu_gear_shop_disc_question.png");  // the notice's question, yes marked
+  const qel_toolkit::Frame selling = picture();
+  EXPECT_EQ(slice::read_lines(selling, kNoticeArea, slice::sheet_digit),
+            std::vector<std::string>{std::to_string(unit)});
+  EXPECT_EQ(slice::read_lines(selling, kNoticeArea, slice::label_white),
+            words_of({kSaleQuestion + 1, kSaleQuestion + 2}));
   run.tap(kPadCircle);
   ASSERT_GE(run.frames_until([&] { return run.byte(state + kCameraAxes) != 0; }, 30), 0)
       << "the move home starts " << run.error;
@@ -254,6 +279,11 @@ TEST_F(GearShopDisc, AVisitOf120FramesShowsTheStripAndARefuelQuestionOverTheMode
   run.tap(kPadLeft);
   EXPECT_FALSE(shows_gear(gear)) << "the notice lies over the model";
   match("menu_gear_shop_disc_refuel_question.png");
+  const qel_toolkit::Frame refuelling = picture();
+  EXPECT_EQ(slice::read_lines(refuelling, kNoticeArea, slice::sheet_digit),
+            std::vector<std::string>{std::to_string(price)});
+  EXPECT_EQ(slice::read_lines(refuelling, kNoticeArea, slice::label_white),
+            words_of({kRefuelQuestion, kRefuelQuestion + 2}));
   run.tap(kPadCircle);
   ASSERT_GE(run.frames_until([&] { return run.flag(kNoticeShown) == 0; }, 30), 0) << run.error;
   EXPECT_EQ(run.word(kGold), 1000 - price);
@@ -345,6 +375,16 @@ TEST_F(GearShopDiscBuy, ACartPurchaseAnInstallWithItsCreditAndASaleOfACarriedPar
   open_list(kBuyCommand, 0);
   match("menu_gear_shop_disc_buy_list.png");
   const auto accessory_price = [&](u32 id) { return half(table(kAccessoryTable) + 28 * id + 4); };
+  // The rows as the player reads them: the stock's accessories by name and price.
+  const qel_toolkit::Frame buying = picture();
+  for (u32 r = 0; r < kListRows; ++r) {
+    SCOPED_TRACE(::testing::Message() << "row " << r);
+    const u32 id = menu_kit::kGearStockFirst[kAccessoryList] + r;
+    EXPECT_EQ(slice::screen_text(buying, list_row(r, kNameX, kPriceX)),
+              slice::seen(slice::shop_name(slice::NamedKind::kGearAccessory, id)));
+    EXPECT_EQ(slice::screen_text(buying, list_row(r, kPriceX, kListRight)),
+              std::to_string(accessory_price(id)));
+  }
   const u32 cart = 2 * accessory_price(1) + accessory_price(2);
   run.tap(kPadRight), run.tap(kPadRight), run.tap(kPadDown), run.tap(kPadRight);
   run.tap(kPadCircle);

@@ -45,7 +45,7 @@ qel_add_benchmark(bench_menu_item_shop
 if(TARGET qel_test_module_menu_program)
   qel_add_module_test(game_menu_item_shop_disc_tests MODULE qel_test_module_menu_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/item_shop/menu_item_shop_disc_test.cc
-    LIBS qel::game_boot qel::testkit_disc qel::devices qel::testkit_menu)
+    LIBS qel::game_boot qel::testkit_disc qel::devices qel::testkit_menu qel::testkit_slice)
   target_compile_definitions(game_menu_item_shop_disc_tests PRIVATE
     QEL_STUB_LIST_FILE="${QEL_STUB_LIST}")
   add_dependencies(game_menu_item_shop_disc_tests game_stub_list)

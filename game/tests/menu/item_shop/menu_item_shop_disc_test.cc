@@ -1,11 +1,14 @@
 // The item and gear shops end to end: the game program booted from a synthetic disc with the
 // kit's menu set, through the real runtime, GPU device and CD drive, enters the menu mode from
 // the kernel menu and picks screen 4 or 5 on the debug selection. The item shop runs its set-up
-// with its blocks in place, the stock and the data set, and its buy list takes the pad (the gear
+// with its blocks in place, the stock and the data set; its buy list shows the stock's names and
+// prices, takes the pad, and asks in words inside its notice whether to drop the cart (the gear
 // shop's visits are the gear shop's disc suite's).
 #include <gtest/gtest.h>
 
 #include "menu/global_addresses.h"
+#include "qel_testkit/slice/screen_text.h"
+#include "qel_testkit/slice/system_text.h"
 #include "tests/menu/main/menu_main_disc.h"
 #include "tests/shared/host/heap_blocks.h"
 
@@ -21,6 +24,24 @@ constexpr u32 kCardPollTimer = 806, kTopCursorShown = 823, kStockIds = 7728;
 constexpr u32 kStockCount = game_globals::item_shop_stock_count;
 constexpr u32 kBuy = 2, kViewZoom = 809, kListPanelShown = 34, kCart = 18004;
 constexpr u32 kGold = 0x8006EF58;
+constexpr u32 kNoticeShown = 46;
+constexpr std::uint16_t kPadLeft = 0x0080;
+// What the shop draws: the list's eight rows of text lines from y 54, each a name from x 36 and a
+// price from x 140, the cart's quantity from x 180 up to the list panel's side at 208; a
+// question's notice inside its frame and what lies right of it; the drop question's first label.
+namespace slice = qel_testkit::slice;
+constexpr u32 kShownRows = 224, kShopRows = 8, kListRowsTop = 54, kTextLineHeight = 13;
+constexpr u32 kNameX = 36, kPriceX = 140, kQuantityX = 180, kListRight = 208;
+constexpr slice::Area kNoticeArea = {66, 70, 254, 134}, kBesideNotice = {254, 70, 320, 134};
+constexpr u32 kDropQuestion = 140;
+// The stock's kinds (beside its ids) and the names the system text gives each kind's ids.
+constexpr u32 kStockKinds = 7776;
+constexpr slice::NamedKind kNamedKinds[] = {slice::NamedKind::kWeapon, slice::NamedKind::kAccessory,
+                                            slice::NamedKind::kItem};
+slice::Area list_row(u32 r, u32 left, u32 right) {
+  const u32 y = kListRowsTop + kTextLineHeight * r - 4;
+  return {left, y, right, y + kTextLineHeight};
+}
 
 TEST(ItemShopOnDisc, TheShopSetsUpWithItsBlocksAndStockAndTakesTheCartFromThePad) {
   qel_game::boot::BootOptions options;
@@ -91,6 +112,35 @@ TEST(ItemShopOnDisc, TheShopSetsUpWithItsBlocksAndStockAndTakesTheCartFromThePad
   run.tap(kPadRight);
   run.tap(kPadRight);
   EXPECT_EQ(run.byte(run.word(state + kShopDetails) + kCart), 2);
+  run.idle(10);
+  // The list as the player reads it: each row's name and price, the cart's two beside the first.
+  const Shown buying = run.shown(kShownRows);
+  for (u32 r = 0; r < kShopRows; ++r) {
+    SCOPED_TRACE(::testing::Message() << "row " << r);
+    const u32 kind = run.byte(state + kStockKinds + r), id = run.byte(state + kStockIds + r);
+    ASSERT_LT(kind, 3u);
+    EXPECT_EQ(slice::screen_text(buying, list_row(r, kNameX, kPriceX)),
+              slice::seen(slice::shop_name(kNamedKinds[kind], id)));
+    EXPECT_EQ(slice::screen_text(buying, list_row(r, kPriceX, kQuantityX)),
+              std::to_string(menu_kit::shop_price(kind, id)));
+    EXPECT_EQ(slice::screen_text(buying, list_row(r, kQuantityX, kListRight), slice::sheet_digit),
+              r == 0 ? "2" : "");
+  }
+  // Cross asks whether to drop the cart, its words whole inside the notice; yes leaves for the
+  // command window with nothing bought, the gold as it was.
+  run.tap(kPadCross);
+  ASSERT_GE(run.frames_until([&] { return run.byte(flags + kNoticeShown) == 1; }, 100), 0)
+      << run.error;
+  run.idle(20);
+  const Shown asking = run.shown(kShownRows);
+  EXPECT_EQ(slice::read_lines(asking, kNoticeArea, slice::label_white),
+            (std::vector<std::string>{slice::seen(menu_kit::label_text(kDropQuestion + 1)),
+                                      slice::seen(menu_kit::label_text(kDropQuestion + 2))}));
+  EXPECT_EQ(slice::screen_text(asking, kBesideNotice), "") << "no word beside the notice";
+  run.tap(kPadLeft);
+  run.tap(kPadCircle);
+  ASSERT_GE(run.frames_until([&] { return run.byte(state + kTopCursorShown) == kBuy; }, 200), 0)
+      << run.error;
   EXPECT_TRUE(run.error.empty()) << run.error;
   EXPECT_EQ(run.word(kGold), gold);
 }

@@ -21,11 +21,11 @@ if(TARGET qel_test_module_menu_program)
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/main/menu_main_disc_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/main/menu_main_disc_visits_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/main/menu_main_disc_commands_test.cc
-    LIBS qel::game_boot qel::testkit_disc qel::devices qel::testkit_menu)
+    LIBS qel::game_boot qel::testkit_disc qel::devices qel::testkit_menu qel::testkit_slice)
 endif()
 if(TARGET qel_test_module_menu_program)
   qel_add_benchmark(bench_menu_main
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/main/menu_main_disc_bench.cc
     LIBS qel_testkit qel_game_native qel_test_module_menu_program qel::game_boot qel::testkit_disc
-      qel::devices qel::testkit_menu GTest::gtest)
+      qel::devices qel::testkit_menu qel::testkit_slice GTest::gtest)
 endif()

@@ -1,22 +1,27 @@
 // The main menu end to end, shared by its tests and its benchmark: the kit's menu set with the
-// command windows' tables the kit leaves as filler, a synthetic disc 1 carrying it and the gear
-// model program at (4, 1721), and a runner over the booted game program that enters the menu
-// mode from the kernel menu and picks a screen on the debug selection.
+// command windows' tables the kit leaves as filler, its figures, lists and names legible, a
+// synthetic disc 1 carrying it, the gear model program at (4, 1721) and the slice's font, system
+// text and text palettes, and a runner over the booted game program that enters the menu mode
+// from the kernel menu and picks a screen on the debug selection.
 #pragma once
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dialogue/global_addresses.h"
 #include "menu/global_addresses.h"
 #include "mode/global_addresses.h"
+#include "qel_core/devices/gpu.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/menu/menu_set.h"
-#include "qel_testkit/text_tables.h"
+#include "qel_testkit/slice/font.h"
+#include "qel_testkit/slice/system_text.h"
 #include "system/global_addresses.h"
 #include "tests/mode/boot/boot_disc.h"
 
@@ -144,8 +149,27 @@ inline void put_visit_item_and_art(menu_kit::MenuSet& set) {
   art[19] = kHealCost;
 }
 
+// The members and gears named in letters ("MEMBER A" on, "GEAR A" on, gear g's name 11 + g), as
+// the kit's names are marks and figures: the disc's new game data holds them in text codes, the
+// game data the runs put in memory as a loaded game holds them, in game text (the code table
+// gives each letter's code its own byte).
+constexpr u32 kMembers = 11, kGears = 20;
+inline void put_names(menu_kit::MenuSet& set) {
+  menu_kit::GameData file_data = set.game_data;
+  for (u32 n = 0; n < kMembers + kGears; ++n) {
+    const bool gear = n >= kMembers;
+    const char letter = static_cast<char>('A' + (gear ? n - kMembers : n));
+    const std::string name = std::string(gear ? "GEAR " : "MEMBER ") + letter;
+    qel_testkit::slice::put_name(file_data, n, name);
+    std::fill(std::begin(set.game_data.names[n]), std::end(set.game_data.names[n]), 0);
+    std::copy(name.begin(), name.end(), set.game_data.names[n]);
+  }
+  std::memcpy(set.game_data_file.data(), &file_data, sizeof file_data);
+}
+
 inline menu_kit::MenuSet menu_set() {
-  menu_kit::MenuSet set = menu_kit::make_menu_set();
+  menu_kit::MenuSet set = menu_kit::make_menu_set(qel_testkit::slice::legible_menu());
+  put_names(set);
   put_visit_item_and_art(set);
   const auto blank_but_stock = [&set](u32 entry, u32 records, u32 first_stocked) {
     Bytes& table = set.archive_entries[entry];
@@ -175,6 +199,17 @@ inline menu_kit::MenuSet menu_set() {
     put_arts_tables(program);
   }
   return set;
+}
+
+// What the game's texts are drawn from: the slice's font (file 6), its system text with the code
+// table the menus' figures pass through and the shops' names (file 7), and the message text's
+// palettes in the executable.
+constexpr u32 kFontFile = 6, kSystemTextFile = 7;
+inline void put_text(boot_disc::DiscExtras& extras) {
+  extras.replaced.push_back({kFontFile, qel_testkit::lzss::pack(qel_testkit::slice::font())});
+  extras.replaced.push_back(
+      {kSystemTextFile, qel_testkit::lzss::pack(qel_testkit::slice::system_text())});
+  extras.executable.push_back({game_globals::text_palette, qel_testkit::slice::text_palettes()});
 }
 
 // Directory 4 from file 1721: the gear model program, then the gear shop's model files.
@@ -208,8 +243,7 @@ inline boot_disc::DiscExtras disc_extras(const menu_kit::MenuSet& set) {
                         {18, bank_files},
                         {menu_kit::kGearModelDirectory, gear_model_files(set)}};
   extras.padded = {{menu_kit::kGearModelDirectory, menu_kit::kGearModelFile - 1}};
-  extras.replaced = {{6, qel_testkit::lzss::pack(Bytes(64, 0))},
-                     {7, qel_testkit::lzss::pack(qel_testkit::text::system_text({}))}};
+  put_text(extras);
   return extras;
 }
 
@@ -219,6 +253,12 @@ inline boot_disc::DiscExtras extras_with(const menu_kit::MenuSet& set,
   if (more) more(extras);
   return extras;
 }
+
+// The display's picture as the player sees it, in 8-bit colour, rows top to bottom.
+struct Shown {
+  u32 width = 0, height = 0;
+  Bytes rgba;
+};
 
 // The booted game program on the kit's disc, run frame by frame.
 class Runner {
@@ -248,6 +288,26 @@ class Runner {
   Bytes bytes(u32 address, std::size_t size) {
     Bytes out(size);
     return runtime().memory().read(address, out) ? out : Bytes{};
+  }
+  // The display's rectangle of video memory, 320 pixels by `rows` from the display's start.
+  Shown shown(u32 rows) {
+    constexpr u32 kVramWidth = 1024, kVramHeight = 512, kWidth = 320;
+    auto& gpu = dynamic_cast<qel_core::devices::gpu::Gpu&>(*runtime().services().devices.gpu);
+    const auto [x0, y0] = gpu.display_start();
+    const auto pixels = gpu.core().pixels.deref();
+    Shown out{kWidth, rows, {}};
+    for (u32 y = 0; y < rows; ++y) {
+      for (u32 x = 0; x < kWidth; ++x) {
+        const std::uint16_t p =
+            pixels[((y0 + y) % kVramHeight) * kVramWidth + (x0 + x) % kVramWidth];
+        for (u32 i = 0; i < 3; ++i) {
+          const u32 c = p >> (5 * i) & 31;
+          out.rgba.push_back(static_cast<u8>(c << 3 | c >> 2));
+        }
+        out.rgba.push_back(255);
+      }
+    }
+    return out;
   }
   u8 flag(u32 offset) { return byte(word(word(kStateCurrent) + kFlagBlock) + offset); }
   bool in_mode(u32 mode) { return runtime().services().mode == mode; }

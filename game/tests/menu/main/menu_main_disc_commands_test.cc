@@ -11,6 +11,7 @@
 #include "menu/global_addresses.h"
 #include "menu_main_disc.h"
 #include "qel_core/devices/gpu.h"
+#include "qel_testkit/slice/screen_text.h"
 #include "system/global_addresses.h"
 
 namespace menu_main_disc_commands_test {
@@ -68,10 +69,11 @@ class MainMenuCommands : public ::testing::Test, public Runner {
     for (u32 k = 0; k < 16; ++k) set(kGearCommandLabelXOffsets + 4 * k, 0);
     for (u32 k = 0; k < 4; ++k) set(kSoundModeLabelXOffsets + 4 * k, 0);
   }
-  // The detail page's places and cells, filler in the kit: its figures and name down the right
-  // half, no part images, the kit's command cells for the two tabs.
-  static u32 page_x(u32 p) { return 160 + 12 * p; }
-  static u32 page_y(u32 p) { return 100 + 8 * p; }
+  // The detail page's places and cells, filler in the kit: its figures down the right half, the
+  // name (place 11) above them, no part images, the kit's command cells for the two tabs.
+  static constexpr u32 kNamePlace = 11, kNameWidth = 72, kNameHeight = 13;
+  static u32 page_x(u32 p) { return p == kNamePlace ? 160 : 160 + 12 * p; }
+  static u32 page_y(u32 p) { return p == kNamePlace ? 84 : 100 + 8 * p; }
   void detail_tables() {
     for (u32 p = 0; p < 12; ++p) {
       set(kPagePositions + 8 * p, page_x(p));
@@ -127,10 +129,20 @@ class MainMenuCommands : public ::testing::Test, public Runner {
     const std::vector<bool> mask = drawn_mask(shown);
     return static_cast<std::size_t>(std::count(mask.begin(), mask.end(), true));
   }
-  // Where the character page of member `id` shows on the picture: its portrait's square and the
-  // 8 x 8 place of every digit of the figures the frame draws, right-aligned in nine places from
-  // the figure's first (the page's second level and its B experience figures are not drawn; the
-  // name is drawn from a blank image, the runs' font being empty).
+  // The figures the character page of member `id` draws: its place, its value and the first of
+  // the nine places it is right-aligned in (the page's second level and its B experience figures
+  // are not drawn). The kit leaves the derived value's fields 0: it shows as 0, its tenths 0 two
+  // places on.
+  struct Figure {
+    u32 position, value, first;
+  };
+  std::vector<Figure> page_figures(u32 id) {
+    const menu_kit::CharacterRecord& r = kit_set.game_data.characters[id];
+    return {{0, r.level, 6}, {2, r.hp, 6},        {3, r.maxHp, 6},    {4, r.ep, 7},
+            {5, r.maxEp, 7}, {6, r.expTotalA, 1}, {8, r.expNextA, 2}, {10, 0, 6}};
+  }
+  // Where the character page of member `id` shows on the picture: its portrait's square, its
+  // name's image and the 8 x 8 place of every digit of its figures.
   std::vector<bool> character_page_places(u32 id) {
     std::vector<bool> mask(kDisplayWidth * kDisplayHeight);
     auto fill = [&](u32 x0, u32 y0, u32 w, u32 h) {
@@ -138,15 +150,8 @@ class MainMenuCommands : public ::testing::Test, public Runner {
         for (u32 x = x0; x < x0 + w && x < kDisplayWidth; ++x) mask[y * kDisplayWidth + x] = true;
     };
     fill(24, 14, 48, 48);
-    const menu_kit::CharacterRecord& r = kit_set.game_data.characters[id];
-    // The kit leaves the derived value's fields 0: it shows as 0, its tenths 0 two places on.
-    struct Figure {
-      u32 position, value, first;
-    };
-    const Figure figures[] = {{0, r.level, 6},    {2, r.hp, 6},    {3, r.maxHp, 6},
-                              {4, r.ep, 7},       {5, r.maxEp, 7}, {6, r.expTotalA, 1},
-                              {8, r.expNextA, 2}, {10, 0, 6}};
-    for (const Figure& f : figures) {
+    fill(page_x(kNamePlace), page_y(kNamePlace), kNameWidth, kNameHeight);
+    for (const Figure& f : page_figures(id)) {
       u32 v = f.value;
       for (u32 place = 8; place >= f.first; --place) {
         fill(page_x(f.position) + 8 * (place - f.first), page_y(f.position), 8, 8);
@@ -188,16 +193,28 @@ TEST_F(MainMenuCommands, TheStatusPageDrawsItsPageAndOpensTheDeathblowList) {
   // its figures, each in its place.
   ASSERT_NE(word(word(kStateCurrent) + kPageBlock), 0u);
   const std::vector<bool> drawn = drawn_mask(kDetailPageShown);
-  const std::vector<bool> places = character_page_places(flag(kPartySlotIds));
-  std::size_t in_place = 0, astray = 0, missed = 0;
+  const u32 member = flag(kPartySlotIds);
+  const std::vector<bool> places = character_page_places(member);
+  std::size_t in_place = 0, astray = 0;
   for (std::size_t k = 0; k < drawn.size(); ++k) {
     in_place += drawn[k] && places[k] ? 1 : 0;
     astray += drawn[k] && !places[k] ? 1 : 0;
-    missed += !drawn[k] && places[k] ? 1 : 0;
   }
   EXPECT_GT(in_place, 48u * 48u) << "the portrait and some digits";
   EXPECT_EQ(astray, 0u) << "the page draws nothing outside its places";
-  EXPECT_EQ(missed, 0u) << "every place of the page is drawn";
+  // Each figure reads as its value on its row, and the name as the member's.
+  namespace slice = qel_testkit::slice;
+  const Shown page = shown(kDisplayHeight);
+  for (const Figure& f : page_figures(member)) {
+    const slice::Area row = {page_x(f.position), page_y(f.position), kDisplayWidth,
+                             page_y(f.position) + 8};
+    const std::string shown = f.position == 10 ? "00" : std::to_string(f.value);
+    EXPECT_EQ(slice::screen_text(page, row, slice::sheet_digit), shown) << "place " << f.position;
+  }
+  const slice::Area name = {page_x(kNamePlace), page_y(kNamePlace), page_x(kNamePlace) + kNameWidth,
+                            page_y(kNamePlace) + kNameHeight};
+  EXPECT_EQ(slice::screen_text(page, name),
+            slice::seen(reinterpret_cast<const char*>(kit_set.game_data.names[member])));
 
   // Circle on the deathblow entry: the list opens in its own block and is drawn.
   tap(kPadCircle);

@@ -22,7 +22,6 @@
 #include "qel_imports/import_table.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/lzss.h"
-#include "qel_testkit/slice/font.h"
 #include "tests/menu/main/menu_main_disc.h"
 
 namespace menu_save_test {
@@ -77,12 +76,8 @@ class ScriptedStorage final : public card::CardStorage {
   std::shared_ptr<StoreScript> script_;
 };
 
-// The kit's game data names map 0: the disc carries its map file, so that a load finds it. The
-// slice's font and text palettes draw the screen's texts.
-constexpr u32 kFontFile = 6;
+// The kit's game data names map 0: the disc carries its map file, so that a load finds it.
 inline void save_disc(boot_disc::DiscExtras& extras) {
-  extras.replaced.push_back({kFontFile, qel_testkit::lzss::pack(qel_testkit::slice::font())});
-  extras.executable.push_back({game_globals::text_palette, qel_testkit::slice::text_palettes()});
   extras.add = [](qel_testkit::disc::TessaluneDisc& disc) -> std::expected<void, std::string> {
     disc.replace(4, qel_testkit::field::bundle_file(0), Bytes(2048, 0x5A));
     return {};

@@ -7,7 +7,8 @@ if(TARGET qel_game_program)
   qel_add_module_test(game_worldmap_run_tests MODULE qel_game_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap/run/worldmap_run_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap/run/worldmap_flight_run_test.cc
-    LIBS qel::game_boot qel::testkit_disc qel::testkit_worldmap qel::testkit_menu qel::devices qel::gpu_reference
+    LIBS qel::game_boot qel::testkit_disc qel::testkit_worldmap qel::testkit_menu qel::testkit_slice
+      qel::devices qel::gpu_reference
       qel::testkit_golden qel::testkit_sound)
   if(TARGET game_worldmap_run_tests)
     target_include_directories(game_worldmap_run_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

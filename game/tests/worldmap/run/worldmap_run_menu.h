@@ -1,6 +1,7 @@
 // The world map run's disc with the menu set for a visit to the in-game menu: the set's
-// directories 16 to 18 (its saved game with the map's fields written over it), and the main
-// menu's screen program (packed) and resources as files 37 and 38 of the map's directory.
+// directories 16 to 18 (its saved game with the map's fields written over it), the menu disc's
+// font, system text and text palettes, and the main menu's screen program (packed) and
+// resources as files 37 and 38 of the map's directory.
 #pragma once
 
 #include <memory>
@@ -24,7 +25,7 @@ inline RunOptions with_menu(std::shared_ptr<const qel_testkit::menu::MenuSet> se
     }
     extras.directories = std::move(menu.directories);
     extras.padded = std::move(menu.padded);
-    extras.replaced = std::move(menu.replaced);
+    menu_main_disc::put_text(extras);
     map_files.resize(std::max<std::size_t>(map_files.size(), kMenuResourceFile));
     map_files[kMenuProgramFile - 1] = qel_testkit::lzss::pack(set->screen_programs[0]);
     map_files[kMenuResourceFile - 1] = set->resource_file;

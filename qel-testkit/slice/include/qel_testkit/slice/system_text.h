@@ -8,7 +8,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "qel_testkit/menu/menu_set.h"
 
 namespace qel_testkit::slice {
 
@@ -19,5 +22,17 @@ std::string shop_name(NamedKind kind, std::uint32_t id);
 
 // The system text file unpacked.
 std::vector<std::uint8_t> system_text();
+
+// Name n of the new game's data file (member n's below 11, gear g's as name 11 + g) written in
+// codes the code table gives as letters: each character a little-endian code, ended by code 15,
+// which the game turns into game text as it loads the file; a name holds at most nine
+// characters, so the first nine of `text`.
+inline constexpr std::uint32_t kNameCharacters = 9;
+void put_name(menu::GameData& data, std::uint32_t n, std::string_view text);
+
+// The menu kit's options under which what the menus draw beside this text reads too: the digit
+// cells drawn as digits, a list's first column clear of its cursor and the panels' frames on
+// their outer half, clear of a count beside a list panel's side.
+menu::Options legible_menu(menu::Options options = {});
 
 }  // namespace qel_testkit::slice
