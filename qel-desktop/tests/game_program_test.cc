@@ -1,12 +1,18 @@
 // The game program on the synthetic disc the build writes, as qel-desktop-test links it: the
 // program as a process, and the host in the suite's process with its clock moved by hand, so
-// that its window is captured from the suite's private X server at game frame 120 exactly.
+// that its window is captured from the suite's private X server at game frame 120 exactly; and
+// a copy of the disc damaged in one hunk, which stops the game where it is read.
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <set>
 
 #include "host_fixture.h"
+#include "qel_core/runtime/clock.h"
+#include "qel_disc/chd.h"
 #include "qel_disc/known_discs.h"
+#include "qel_disc/read_at.h"
 
 namespace qel_desktop::testing {
 namespace {
@@ -124,6 +130,75 @@ TEST_F(GameProgramTest, InsideTheMovieTheEnhancedWindowIsTheConsoles) {
       }
   EXPECT_LT(off, 80u * 50 * 3 / 100);
   EXPECT_GT(colours(windows[1], 1280, 320, 0, 960, 800), 2u);
+}
+
+// The disc's CHD with one byte changed in a hunk the opening movie reads first, well after the
+// boot. The header's digest still names the disc, so it boots; the game stops at its first read
+// of that hunk, the panel names the image and the sector, and no frame runs after it.
+TEST_F(GameProgramTest, ADamagedHunkStopsTheGameNamingTheImageAndTheSector) {
+  constexpr std::uint64_t kTraced = 400;
+  qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+  // The reads, not the picture, are under test: the console's limits draw it cheaply.
+  ASSERT_TRUE(use_console_limits(qel_settings::graphics::Renderer::Ostravel));
+  auto file = qel_disc::read_at::FileReadAt::open(kDisc);
+  ASSERT_TRUE(file) << file.error().text;
+  qel_disc::chd::Cursor cursor(**file, std::make_shared<std::atomic<bool>>(false));
+  const auto header = qel_disc::chd::read_header(cursor);
+  ASSERT_TRUE(header) << header.error();
+  const auto map = qel_disc::chd::read_map(cursor, *header);
+  ASSERT_TRUE(map) << map.error();
+  const std::uint32_t per_hunk = header->hunk_bytes / qel_disc::chd::kFrameSize;
+  ASSERT_GT(per_hunk, 0u);
+
+  // Where the whole image is read: the last hunk with stored bytes read first after frame 100.
+  Options options;
+  options.disc = kDisc;
+  ASSERT_TRUE(make_host(options));
+  auto& cd = *host_->game()->session().runtime().services().devices.cd;
+  cd.start_trace();
+  while (frames() < kTraced) ASSERT_TRUE(frame_after_a_period());
+  const auto trace = cd.take_trace();
+  ASSERT_TRUE(trace && !trace->empty());
+  host_.reset();
+  std::optional<std::uint32_t> hunk;
+  for (std::size_t k = trace->size(); k-- > 0 && !hunk;) {
+    const std::uint32_t h = (*trace)[k].sector / per_hunk;
+    const bool read_before =
+        std::any_of(trace->begin(), trace->begin() + static_cast<std::ptrdiff_t>(k),
+                    [&](const auto& r) { return r.sector / per_hunk == h; });
+    const qel_disc::chd::MapEntry& entry = (*map)[h];
+    const bool stored = entry.type <= qel_disc::chd::MapEntry::kNone && entry.length > 0;
+    if (!read_before && stored && (*trace)[k].at > 100 * qel_core::clock::kFrameCycles) hunk = h;
+  }
+  ASSERT_TRUE(hunk) << "no hunk read first late in the opening";
+
+  std::vector<std::uint8_t> bytes = qel_testkit::read_file(kDisc);
+  const qel_disc::chd::MapEntry& entry = (*map)[*hunk];
+  bytes[entry.offset + entry.length / 2] ^= 0x5A;
+  const fs::path damaged = root_.path() / "damaged.chd";
+  ASSERT_TRUE(qel_testkit::write_file(damaged, bytes));
+  options.disc = damaged;
+  time_ = Instant{0};
+  ASSERT_TRUE(make_host(options));
+  while (frames() < kTraced + 100 && panel().properties().error.empty())
+    ASSERT_TRUE(frame_after_a_period());
+  const std::string shown = panel().properties().error;
+  const std::string said = "Game stopped: host stopped the game: " + damaged.string() +
+                           ": the disc image is damaged at sector ";
+  ASSERT_TRUE(shown.starts_with(said)) << shown;
+  std::size_t digits = 0;
+  const auto sector = static_cast<std::uint32_t>(std::stoul(shown.substr(said.size()), &digits));
+  EXPECT_EQ(sector / per_hunk, *hunk) << shown;
+  EXPECT_TRUE(
+      shown.substr(said.size() + digits).starts_with(" (chd: hunk " + std::to_string(*hunk)))
+      << shown;
+  EXPECT_TRUE(shown.ends_with(". Load a state to recover.")) << shown;
+  EXPECT_TRUE(host_->view().panel_visible());
+  EXPECT_GT(frames(), 100u) << "stopped in the boot's reads, not the movie's";
+  const std::uint64_t stopped_at = frames();
+  for (int i = 0; i < 5; i++) ASSERT_TRUE(frame_after_a_period());
+  EXPECT_EQ(frames(), stopped_at) << "played on over the damaged hunk";
+  EXPECT_EQ(panel().properties().error, shown);
 }
 
 }  // namespace

@@ -255,6 +255,27 @@ void DeviceState::flush_writes() {
   submit(std::move(encoder), std::move(staging));
 }
 
+void DeviceState::settle() {
+  flush_writes();
+  while (!in_flight.empty()) retire_front();
+  pending_maps.clear();
+}
+
+std::shared_ptr<void> DeviceState::handles_of(const std::shared_ptr<DeviceState>& state) {
+  struct Handles {
+    explicit Handles(std::shared_ptr<DeviceState> of) : device(std::move(of)) {}
+    Handles(const Handles&) = delete;
+    Handles& operator=(const Handles&) = delete;
+    ~Handles() { device->settle(); }
+    std::shared_ptr<DeviceState> device;
+  };
+  if (!state) return nullptr;
+  if (std::shared_ptr<void> held = state->handles.lock()) return held;
+  auto made = std::make_shared<Handles>(state);
+  state->handles = made;
+  return made;
+}
+
 void DeviceState::retire_finished() {
   // Work already done lets go of what it kept alive, so a loop that never polls stays bounded.
   while (!in_flight.empty() && vkGetFenceStatus(device, in_flight.front().fence) == VK_SUCCESS)
@@ -404,6 +425,11 @@ Extent Texture::size() const { return state_->descriptor.size; }
 TextureFormat Texture::format() const { return state_->descriptor.format; }
 std::uint32_t Texture::usage() const { return state_->descriptor.usage; }
 const std::string& Texture::label() const { return state_->descriptor.label; }
+
+Device::Device(std::shared_ptr<DeviceState> state)
+    : state_(std::move(state)), handles_(DeviceState::handles_of(state_)) {}
+Queue::Queue(std::shared_ptr<DeviceState> state)
+    : state_(std::move(state)), handles_(DeviceState::handles_of(state_)) {}
 
 const Limits& Device::limits() const { return state_->limits; }
 const Features& Device::features() const { return state_->features; }

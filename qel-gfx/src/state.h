@@ -127,6 +127,12 @@ struct DeviceState : std::enable_shared_from_this<DeviceState> {
   std::uint64_t submit(std::shared_ptr<EncoderState> commands, std::vector<Staging> staging = {});
   // Lets go of the work that is known finished.
   void retire_finished();
+  // Runs out the recorded and submitted work and drops the pending maps, which nothing can
+  // complete once the device's last handle is gone.
+  void settle();
+  // The handles' shared part of a device (Device's handles_): made with its first handle.
+  static std::shared_ptr<void> handles_of(const std::shared_ptr<DeviceState>& state);
+  std::weak_ptr<void> handles;
   // Waits for the front of the work in flight and lets go of it.
   std::optional<Error> retire_front();
   // Room for `size` bytes in the writes' staging: the buffer and the offset there.

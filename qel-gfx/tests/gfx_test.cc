@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace qel_gfx {
@@ -73,6 +75,54 @@ TEST_F(Lavapipe, WrittenLayersComeBackThroughAMappedBuffer) {
   EXPECT_EQ((*bytes)[512 + 256 + 7], 115);  // layer 1, row 1, pixel 1, alpha
   mapped.unmap();
   EXPECT_FALSE(mapped.mapped_range());
+}
+
+// Work not yet run keeps what it uses alive, the device among it. Once a device's last Device
+// and Queue handles go, its pending work is run out: the device lives on only while an object
+// made from it does, and ends with the last of them.
+TEST_F(Lavapipe, ADeviceEndsWithItsLastHandleAndObjectThoughWorkWasPending) {
+  struct Case {
+    const char* name;
+    std::function<void(Device&, Queue&, const Texture&)> pending;
+  };
+  const std::vector<std::uint8_t> pixels(16, 0x5A);
+  const Case cases[] = {
+      {"a texture's first commands", [](Device&, Queue&, const Texture&) {}},
+      {"queue writes not yet submitted",
+       [&](Device&, Queue& queue, const Texture& kept) {
+         queue.write_texture(kept, 0, pixels, 8, {2, 2, 1});
+       }},
+      {"a submission not yet waited for",
+       [](Device& device, Queue& queue, const Texture& kept) {
+         const Buffer into =
+             device.create_buffer({"read", 256 * 2, usage::kMapRead | usage::kCopyDst});
+         CommandEncoder encoder = device.create_command_encoder();
+         encoder.copy_texture_to_buffer(kept, into, 0, 256, 2, {2, 2, 1});
+         queue.submit(encoder.finish());
+       }},
+      {"a map never completed",
+       [](Device& device, Queue&, const Texture&) {
+         Buffer into = device.create_buffer({"read", 256, usage::kMapRead | usage::kCopyDst});
+         into.map_read([](std::expected<void, Error>) {});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto opened = adapter_->request_device({"own", adapter_->limits()});
+    ASSERT_TRUE(opened) << opened.error();
+    std::optional<Device> device(std::move(opened->first));
+    std::optional<Queue> queue(std::move(opened->second));
+    const std::weak_ptr<DeviceState> watched = device->state();
+    std::optional<Texture> kept = device->create_texture(
+        {"kept", {2, 2, 1}, TextureFormat::Rgba8Unorm, usage::kCopySrc | usage::kCopyDst});
+    c.pending(*device, *queue, *kept);
+    device.reset();
+    EXPECT_FALSE(watched.expired()) << "the queue handle still holds it";
+    queue.reset();
+    EXPECT_FALSE(watched.expired()) << "the texture still holds it";
+    kept.reset();
+    EXPECT_TRUE(watched.expired());
+  }
 }
 
 // Queue writes of every size in a row each land whole, whatever was written before them: small

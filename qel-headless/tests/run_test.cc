@@ -343,6 +343,10 @@ TEST_F(HeadlessRun, AFailedWriteEndsTheReportWhereItStands) {
 // times as much (some 8 MB more), peaks at much the same memory. Each run in a child of its
 // own, whose peak is its own.
 TEST_F(HeadlessRun, TheCaptureHoldsOnlyAFramesSoundAtAnyLength) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer keeps freed memory from reuse, so a peak grows with all a run "
+                  "frees";
+#endif
   const KnownDisc disc(Game{.features = Game::kDraw | Game::kSound});
   const auto peak_kib = [&](std::uint64_t frames_to_run) -> long {
     std::fflush(nullptr);

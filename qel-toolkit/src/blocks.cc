@@ -1,8 +1,9 @@
 // The per-thread pools of small blocks for the toolkit's own objects.
 #include "qel_toolkit/blocks.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace qel_toolkit::detail {
 
@@ -34,7 +35,7 @@ struct Release {
         head = next;
       }
     }
-    thread_blocks.room.fill(0);
+    std::fill(std::begin(thread_blocks.room), std::end(thread_blocks.room), 0);
   }
 };
 

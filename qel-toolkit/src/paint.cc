@@ -342,9 +342,16 @@ void paint_shadow(Element& element, cairo_t* cr, Rect box, float scale) {
 }
 
 cairo_font_options_t* font_options(Face face, int weight) {
-  thread_local std::map<int, cairo_font_options_t*> options;
+  // The thread's options by weight, freed as it ends (a scaled font keeps its own copy).
+  struct Options {
+    std::map<int, cairo_font_options_t*> by_weight;
+    ~Options() {
+      for (const auto& [weight, options] : by_weight) cairo_font_options_destroy(options);
+    }
+  };
+  thread_local Options options;
   int key = face_is_variable(face) ? weight : 0;
-  auto& slot = options[key];
+  auto& slot = options.by_weight[key];
   if (!slot) {
     slot = cairo_font_options_create();
     cairo_font_options_set_hint_style(slot, CAIRO_HINT_STYLE_NONE);

@@ -508,10 +508,11 @@ class Queue {
   // Writes the bytes (a multiple of 4, at an offset that is one) at the offset; later submitted
   // commands see them.
   void write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::uint8_t> data);
-  explicit Queue(std::shared_ptr<DeviceState> state) : state_(std::move(state)) {}
+  explicit Queue(std::shared_ptr<DeviceState> state);
 
  private:
   std::shared_ptr<DeviceState> state_;
+  std::shared_ptr<void> handles_;  // shared with the device's Device handles (see Device)
 };
 
 enum class ErrorFilter { Validation, OutOfMemory };
@@ -564,10 +565,14 @@ class Device {
   const Features& features() const;
   const std::string& label() const;
   std::shared_ptr<DeviceState> state() const { return state_; }
-  explicit Device(std::shared_ptr<DeviceState> state) : state_(std::move(state)) {}
+  explicit Device(std::shared_ptr<DeviceState> state);
 
  private:
   std::shared_ptr<DeviceState> state_;
+  // Shared by the device's Device and Queue handles. Work not yet run keeps what it uses alive,
+  // the device among it; once the last handle goes, no one can wait for that work, so it is run
+  // out and let go of, and the device ends with the last object made from it.
+  std::shared_ptr<void> handles_;
 };
 
 struct DeviceDescriptor {

@@ -6,7 +6,6 @@
 // rest, so the next section's would each be carved out afresh. A block freed here waits for
 // the next of its size class; past a cap a class gives its blocks back to the system.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -23,10 +22,14 @@ struct KeptBlocks {
   struct Free {
     Free* next;
   };
-  std::array<Free*, kClasses> free{};
+  // Plain arrays, not std::array: its operator[] tests its `this`, here the thread-local's
+  // address, against null, and g++ 12 under both address and undefined sanitizers makes that
+  // test from the flags the shadow check before it left, which reads "null" whenever the shadow
+  // is clear. A thread-local's address is never null; named arrays take no such test.
+  Free* free[kClasses]{};
   // How many more blocks each class keeps; 0 until the thread first gives one of the class
   // (the slow path sets it up) and again once the thread's blocks are freed.
-  std::array<std::uint32_t, kClasses> room{};
+  std::uint32_t room[kClasses]{};
   // The class of a size, rounded up to whole granules; sizes of 0 share the smallest.
   static constexpr std::size_t class_of(std::size_t size) {
     return size == 0 ? 0 : (size - 1) / kGranule;
