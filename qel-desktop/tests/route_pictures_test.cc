@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,28 +26,6 @@ namespace json = qel_core::json;
 
 const fs::path kDisc = fs::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.chd";
 constexpr std::uint64_t kRouteFrames = 9200;
-
-// The route's presses as the schedule of pad commands a session log holds.
-std::optional<json::Value> route() {
-  std::ifstream in(QEL_SLICE_ROUTE);
-  std::stringstream text;
-  text << in.rdbuf();
-  const auto presses = json::parse_value(text.str());
-  if (!presses || !presses->is_array()) return std::nullopt;
-  const auto pad = [](std::uint64_t frame, json::Value buttons) {
-    return json::Value::array({frame, {{"cmd", "pad"}, {"buttons", std::move(buttons)}}});
-  };
-  json::Value commands = json::Value::array();
-  for (const json::Value& press : *presses) {
-    const auto start = json::integer_argument(press, "start");
-    const auto end = json::integer_argument(press, "end");
-    const json::Value* buttons = json::member(press, "buttons");
-    if (!start || !end || !buttons) return std::nullopt;
-    commands.push_back(pad(*start, *buttons));
-    commands.push_back(pad(*end, json::Value::array()));
-  }
-  return json::Value{{"commands", commands}};
-}
 
 class RoutePictures : public HostTest {
  protected:
@@ -69,7 +45,7 @@ class RoutePictures : public HostTest {
     options.disc = kDisc;
     if (auto made = make_host(options); !made) return made;
     if (!on_the_route) return ::testing::AssertionSuccess();
-    const std::optional<json::Value> presses = route();
+    const std::optional<json::Value> presses = route_schedule(QEL_SLICE_ROUTE);
     if (!presses) return ::testing::AssertionFailure() << "the route does not read";
     if (auto scheduled = host_->game()->schedule(*presses); !scheduled)
       return ::testing::AssertionFailure() << scheduled.error();

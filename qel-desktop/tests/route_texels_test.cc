@@ -6,8 +6,7 @@
 // plays the synthetic disc with the route (qel-headless/slice_route.json) held on its pad.
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -24,28 +23,6 @@ namespace graphics = qel_settings::graphics;
 namespace json = qel_core::json;
 
 const fs::path kDisc = fs::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.chd";
-
-// The route's presses as the schedule of pad commands a session log holds.
-std::optional<json::Value> route() {
-  std::ifstream in(QEL_SLICE_ROUTE);
-  std::stringstream text;
-  text << in.rdbuf();
-  const auto presses = json::parse_value(text.str());
-  if (!presses || !presses->is_array()) return std::nullopt;
-  const auto pad = [](std::uint64_t frame, json::Value buttons) {
-    return json::Value::array({frame, {{"cmd", "pad"}, {"buttons", std::move(buttons)}}});
-  };
-  json::Value commands = json::Value::array();
-  for (const json::Value& press : *presses) {
-    const auto start = json::integer_argument(press, "start");
-    const auto end = json::integer_argument(press, "end");
-    const json::Value* buttons = json::member(press, "buttons");
-    if (!start || !end || !buttons) return std::nullopt;
-    commands.push_back(pad(*start, *buttons));
-    commands.push_back(pad(*end, json::Value::array()));
-  }
-  return json::Value{{"commands", commands}};
-}
 
 // Frames compared in one play: the route runs under the Original renderer, which keeps no
 // trace, up to 50 frames before the first.
@@ -97,7 +74,7 @@ TEST_P(RouteTexels, TheMovingWindowsAreTheConsolesPicture) {
   Options options;
   options.disc = kDisc;
   ASSERT_TRUE(make_host(options));
-  const std::optional<json::Value> presses = route();
+  const std::optional<json::Value> presses = route_schedule(QEL_SLICE_ROUTE);
   ASSERT_TRUE(presses) << "the route does not read";
   ASSERT_TRUE(host_->game()->schedule(*presses));
   while (frames() < wanted.front() - 50) ASSERT_TRUE(frame_after_a_period());

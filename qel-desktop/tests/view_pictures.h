@@ -10,9 +10,14 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "qel_core/json/json.h"
 #include "qel_desktop/host.h"
 #include "qel_host/view_doors.h"
 #include "qel_render/gpu.h"
@@ -27,6 +32,29 @@ struct Picture {
     return &rgba[(std::size_t{y} * width + x) * 4];
   }
 };
+
+// A route file's presses as the schedule of pad commands a session log holds.
+inline std::optional<qel_core::json::Value> route_schedule(const std::filesystem::path& file) {
+  namespace json = qel_core::json;
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto presses = json::parse_value(text.str());
+  if (!presses || !presses->is_array()) return std::nullopt;
+  const auto pad = [](std::uint64_t frame, json::Value buttons) {
+    return json::Value::array({frame, {{"cmd", "pad"}, {"buttons", std::move(buttons)}}});
+  };
+  json::Value commands = json::Value::array();
+  for (const json::Value& press : *presses) {
+    const auto start = json::integer_argument(press, "start");
+    const auto end = json::integer_argument(press, "end");
+    const json::Value* buttons = json::member(press, "buttons");
+    if (!start || !end || !buttons) return std::nullopt;
+    commands.push_back(pad(*start, *buttons));
+    commands.push_back(pad(*end, json::Value::array()));
+  }
+  return json::Value{{"commands", commands}};
+}
 
 inline qel_render::enhanced::view::GameView& enhanced_view(Host& host) {
   return dynamic_cast<qel_host::view::EnhancedGameView&>(host.view().game_view()).view();
