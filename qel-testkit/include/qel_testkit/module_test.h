@@ -78,7 +78,7 @@ class BasicModuleHost {
   }
   // Bytes copied in at a console address (a file's image, a record laid out byte by byte).
   void set_bytes(std::uint32_t address, std::span<const std::uint8_t> data) {
-    std::memcpy(memory + address, data.data(), data.size());
+    if (!data.empty()) std::memcpy(memory + address, data.data(), data.size());
   }
   void set_bytes(std::uint32_t address, std::initializer_list<std::uint8_t> data) {
     set_bytes(address, std::span<const std::uint8_t>(data.begin(), data.size()));
@@ -95,7 +95,9 @@ class BasicModuleHost {
   // RAM's last go on from its first, as its mirrors do (a game-data entry in the last bytes).
   void set_mirrored(std::uint32_t address, std::uint32_t v, std::uint32_t n) {
     for (std::uint32_t k = 0; k < n; ++k) {
-      memory[0x80000000u | ((address + k) & 0x1FFFFFu)] = static_cast<std::uint8_t>(v >> 8 * k);
+      // Bytes past the value's four are zero.
+      const std::uint32_t b = k < 4 ? v >> 8 * k : 0;
+      memory[0x80000000u | ((address + k) & 0x1FFFFFu)] = static_cast<std::uint8_t>(b);
     }
   }
 
@@ -109,7 +111,7 @@ class BasicModuleHost {
     std::memcpy(memory + address, &r, sizeof r);
   }
   void put(std::uint32_t address, std::span<const std::uint8_t> data) {
-    std::memcpy(memory + address, data.data(), data.size());
+    if (!data.empty()) std::memcpy(memory + address, data.data(), data.size());
   }
   template <class Record>
   Record get(std::uint32_t address) const {

@@ -1,5 +1,6 @@
 // The member cards' number rows, the gauge bars, the fanfare with the wait for the confirm
 // button, and the won items' merge into an inventory list.
+#include <algorithm>
 #include <string>
 
 #include "battle_results_fixture.h"
@@ -250,8 +251,8 @@ TEST_F(ResultsCardsTest, WonItemsMergeIntoTheList) {
   for (const auto& c : cases) {
     std::memset(memory + kInventoryIds, 0xEE, 16);
     std::memset(memory + kInventoryCounts, 0xEE, 16);
-    std::memcpy(memory + kInventoryIds, c.ids.data(), c.ids.size());
-    std::memcpy(memory + kInventoryCounts, c.counts.data(), c.counts.size());
+    std::copy(c.ids.begin(), c.ids.end(), memory + kInventoryIds);
+    std::copy(c.counts.begin(), c.counts.end(), memory + kInventoryCounts);
     call(kAddToInventory, {c.id, c.count, static_cast<u32>(c.ids.size())});
     const u32 n = static_cast<u32>(c.ids.size());
     EXPECT_EQ(std::vector<u8>(memory + kInventoryIds, memory + kInventoryIds + n), c.want_ids)
