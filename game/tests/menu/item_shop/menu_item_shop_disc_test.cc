@@ -85,9 +85,10 @@ TEST(ItemShopOnDisc, TheShopSetsUpWithItsBlocksAndStockAndTakesTheCartFromThePad
   struct Stocked {
     u32 word, entry, first;
   };
+  const auto set = menu_kit::make_menu_set();
   for (const Stocked& k :
        {Stocked{0, 2, menu_kit::kShopFirstWeapon}, Stocked{4, 3, menu_kit::kShopFirstAccessory}}) {
-    const Bytes table = menu_kit::make_menu_set().archive_entries[k.entry];
+    const Bytes& table = set.archive_entries[k.entry];
     for (u32 n = 0; n < 3; ++n) {
       const u32 at = 16 * (k.first + n);
       EXPECT_EQ(run.bytes(run.word(directory + k.word) + at, 16),
