@@ -341,25 +341,20 @@ void paint_shadow(Element& element, cairo_t* cr, Rect box, float scale) {
   cairo_restore(cr);
 }
 
-cairo_font_options_t* font_options(Face face, int weight) {
-  // The thread's options by weight, freed as it ends (a scaled font keeps its own copy).
+// The thread's font options, freed as it ends (a scaled font keeps its own copy). Weights are
+// the faces' own: Cairo 1.16 loses the copies it makes of variations set here.
+cairo_font_options_t* font_options() {
   struct Options {
-    std::map<int, cairo_font_options_t*> by_weight;
-    ~Options() {
-      for (const auto& [weight, options] : by_weight) cairo_font_options_destroy(options);
+    cairo_font_options_t* options = cairo_font_options_create();
+    Options() {
+      cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+      cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+      cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     }
+    ~Options() { cairo_font_options_destroy(options); }
   };
   thread_local Options options;
-  int key = face_is_variable(face) ? weight : 0;
-  auto& slot = options.by_weight[key];
-  if (!slot) {
-    slot = cairo_font_options_create();
-    cairo_font_options_set_hint_style(slot, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(slot, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(slot, CAIRO_ANTIALIAS_GRAY);
-    if (key != 0) cairo_font_options_set_variations(slot, ("wght=" + std::to_string(key)).c_str());
-  }
-  return slot;
+  return options.options;
 }
 
 // Each run of a line's glyphs in one face, placed from (left, top) into `run`, while `each`
@@ -409,9 +404,9 @@ void paint_text(TextStyle& style, cairo_t* cr, Rect box) {
                  : alignment == HorizontalAlignment::Center ? (box.width - line.width) / 2
                                                             : box.width - line.width;
     each_face_run(line, left, top, run, [&](Face face) {
-      cairo_set_font_face(cr, cairo_face(face));
+      cairo_set_font_face(cr, cairo_face(face, font.weight));
       cairo_set_font_size(cr, std::clamp(font.size, 0.0f, 1024.0f));
-      cairo_set_font_options(cr, font_options(face, font.weight));
+      cairo_set_font_options(cr, font_options());
       cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
       return true;
     });
@@ -920,7 +915,7 @@ cairo_scaled_font_t* scaled_font(Face face, float size, int weight, float scale)
   cairo_matrix_init_scale(&em, size, size);
   cairo_matrix_init_scale(&device, scale, scale);
   cairo_scaled_font_t* font =
-      cairo_scaled_font_create(cairo_face(face), &em, &device, font_options(face, weight));
+      cairo_scaled_font_create(cairo_face(face, weight), &em, &device, font_options());
   if (kept.size() == kKept) {
     cairo_scaled_font_destroy(kept.back().font);
     kept.pop_back();

@@ -6,6 +6,7 @@
 #include <fribidi.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
 #include <hb-ot.h>
 #include <hb.h>
 #include <linebreak.h>
@@ -16,9 +17,13 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <optional>
+#include <span>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
+#include "freetype_library.h"
 #include "qel_core/memory/utf8.h"
 #include "text_faces.h"
 
@@ -31,6 +36,8 @@ constexpr std::size_t kFaceCount = 3;
 // Text past this many characters is neither measured nor drawn, and sizes stay within reason.
 constexpr std::size_t kMaxCharacters = 1 << 16;
 constexpr float kMaxFontSize = 1024;
+// Weights of a variable face kept as Cairo faces of their own, the ones used last.
+constexpr std::size_t kWeightsKept = 8;
 
 std::u32string decode_utf8(std::string_view text) {
   std::u32string out;
@@ -71,52 +78,132 @@ float font_size(float size) {
   return std::isfinite(size) ? std::clamp(size, 0.0f, kMaxFontSize) : 0.0f;
 }
 
+// A variable face's weight axis: where it is among the axes, its range, every axis's default.
+struct WeightAxis {
+  FT_UInt index = 0;
+  FT_Fixed lowest = 0, highest = 0;
+  std::vector<FT_Fixed> defaults;
+};
+
 struct FaceData {
+  std::span<const std::uint8_t> data;
   hb_blob_t* blob = nullptr;
   hb_face_t* face = nullptr;
-  hb_font_t* probe = nullptr;  // unscaled, for glyph coverage
-  FT_Face ft = nullptr;
-  cairo_font_face_t* cairo = nullptr;
+  hb_font_t* probe = nullptr;          // unscaled, for glyph coverage
+  cairo_font_face_t* cairo = nullptr;  // at the default weight
   bool variable = false;
+  std::optional<WeightAxis> weight_axis;
+  // Other weights, each a FreeType face set to it (Cairo 1.16 loses the copies it makes of
+  // variations given as font options), the one used last first.
+  std::vector<std::pair<FT_Fixed, cairo_font_face_t*>> weighted;
 };
+
+std::optional<WeightAxis> weight_axis_of(FT_Library library, FT_Face face) {
+  FT_MM_Var* axes = nullptr;
+  if (FT_Get_MM_Var(face, &axes) != 0) return std::nullopt;
+  std::optional<WeightAxis> found;
+  for (FT_UInt i = 0; i < axes->num_axis; ++i) {
+    if (axes->axis[i].tag != FT_MAKE_TAG('w', 'g', 'h', 't')) continue;
+    found = WeightAxis{i, axes->axis[i].minimum, axes->axis[i].maximum, {}};
+    for (FT_UInt a = 0; a < axes->num_axis; ++a) found->defaults.push_back(axes->axis[a].def);
+    break;
+  }
+  FT_Done_MM_Var(library, axes);
+  return found;
+}
 
 }  // namespace
 
 struct TextEngine::Impl {
-  Impl() {
+  Impl() : library(FreeTypeLibrary::make()) {
     init_linebreak();
-    FT_Init_FreeType(&library);
     for (std::size_t i = 0; i < kFaceCount; ++i) load(static_cast<Face>(i));
   }
   ~Impl() {
     for (auto& [key, font] : fonts) hb_font_destroy(font);
     for (auto& face : faces) {
       if (face.cairo) cairo_font_face_destroy(face.cairo);
+      for (const auto& [weight, cairo] : face.weighted) cairo_font_face_destroy(cairo);
       hb_font_destroy(face.probe);
       hb_face_destroy(face.face);
       hb_blob_destroy(face.blob);
     }
-    // The FreeType faces go with their Cairo faces (see load), then the library.
+    // The FreeType faces go with their Cairo faces (see cairo_face_of), the library with the
+    // last of them.
   }
 
   void load(Face which) {
-    auto data = font_data(which);
     FaceData& face = faces[static_cast<std::size_t>(which)];
-    face.blob = hb_blob_create(reinterpret_cast<const char*>(data.data()),
-                               static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY, nullptr,
-                               nullptr);
+    face.data = font_data(which);
+    face.blob = hb_blob_create(reinterpret_cast<const char*>(face.data.data()),
+                               static_cast<unsigned>(face.data.size()), HB_MEMORY_MODE_READONLY,
+                               nullptr, nullptr);
     face.face = hb_face_create(face.blob, 0);
     face.probe = hb_font_create(face.face);
     hb_ot_font_set_funcs(face.probe);
     face.variable = hb_ot_var_has_data(face.face);
-    if (FT_New_Memory_Face(library, data.data(), static_cast<FT_Long>(data.size()), 0, &face.ft) ==
-        0) {
-      face.cairo = cairo_ft_font_face_create_for_ft_face(face.ft, 0);
-      // Cairo keeps the FreeType face and releases it with its own face.
-      static cairo_user_data_key_t key;
-      cairo_font_face_set_user_data(face.cairo, &key, face.ft,
-                                    [](void* ft) { FT_Done_Face(static_cast<FT_Face>(ft)); });
+    face.cairo = cairo_face_of(face, std::nullopt);
+  }
+
+  // A Cairo face over a FreeType face of its own, set to the weight if one is given; none where
+  // FreeType cannot read the font. Cairo keeps the FreeType face, and with it the library, and
+  // releases them with its own face.
+  cairo_font_face_t* cairo_face_of(FaceData& face, std::optional<FT_Fixed> weight) {
+    if (!library) return nullptr;
+    FT_Face ft = nullptr;
+    if (FT_New_Memory_Face(library->get(), face.data.data(), static_cast<FT_Long>(face.data.size()),
+                           0, &ft) != 0)
+      return nullptr;
+    if (!weight) {
+      face.weight_axis = weight_axis_of(library->get(), ft);
+    } else if (face.weight_axis) {
+      std::vector<FT_Fixed> coordinates = face.weight_axis->defaults;
+      coordinates[face.weight_axis->index] = *weight;
+      FT_Set_Var_Design_Coordinates(ft, static_cast<FT_UInt>(coordinates.size()),
+                                    coordinates.data());
     }
+    struct Held {
+      FT_Face face;
+      std::shared_ptr<FreeTypeLibrary> library;
+    };
+    cairo_font_face_t* cairo = cairo_ft_font_face_create_for_ft_face(ft, 0);
+    static cairo_user_data_key_t key;
+    if (cairo_font_face_set_user_data(cairo, &key, new Held{ft, library}, [](void* held) {
+          auto* h = static_cast<Held*>(held);
+          FT_Done_Face(h->face);
+          delete h;
+        }) != CAIRO_STATUS_SUCCESS) {
+      cairo_font_face_destroy(cairo);
+      FT_Done_Face(ft);
+      return nullptr;
+    }
+    return cairo;
+  }
+
+  cairo_font_face_t* cairo_face(Face which, int weight) {
+    FaceData& face = faces[static_cast<std::size_t>(which)];
+    if (weight == 0 || !face.variable || !face.weight_axis || !face.cairo) return face.cairo;
+    const WeightAxis& axis = *face.weight_axis;
+    const FT_Fixed wanted =
+        std::clamp<FT_Fixed>(static_cast<FT_Fixed>(std::clamp(weight, -32767, 32767)) * 65536,
+                             axis.lowest, axis.highest);
+    if (wanted == axis.defaults[axis.index]) return face.cairo;
+    auto& kept = face.weighted;
+    const auto found =
+        std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.first == wanted; });
+    if (found != kept.end()) {
+      std::rotate(kept.begin(), found, found + 1);
+      return kept.front().second;
+    }
+    cairo_font_face_t* made = cairo_face_of(face, wanted);
+    if (!made) return face.cairo;
+    if (kept.size() == kWeightsKept) {
+      // Scaled fonts still drawing with it keep it alive.
+      cairo_font_face_destroy(kept.back().second);
+      kept.pop_back();
+    }
+    kept.insert(kept.begin(), {wanted, made});
+    return made;
   }
 
   hb_font_t* font(Face which, float size, int weight) {
@@ -441,7 +528,7 @@ struct TextEngine::Impl {
     return map.insert_or_assign(key, std::move(value)).first->second;
   }
 
-  FT_Library library = nullptr;
+  std::shared_ptr<FreeTypeLibrary> library;
   std::array<FaceData, kFaceCount> faces;
   std::map<std::tuple<int, int, int>, hb_font_t*> fonts;
   std::unordered_map<std::string, TextMetrics> measures;
@@ -491,12 +578,8 @@ std::size_t TextEngine::line_count(std::string_view text) {
   return impl_->paragraphs(decode_utf8(text)).size();
 }
 
-cairo_font_face_t* cairo_face(Face face) {
-  return TextEngine::current().impl().faces[static_cast<std::size_t>(face)].cairo;
-}
-
-bool face_is_variable(Face face) {
-  return TextEngine::current().impl().faces[static_cast<std::size_t>(face)].variable;
+cairo_font_face_t* cairo_face(Face face, int weight) {
+  return TextEngine::current().impl().cairo_face(face, weight);
 }
 
 }  // namespace qel_toolkit

@@ -8,8 +8,8 @@
 
 namespace qel_toolkit {
 
-cairo_font_face_t* cairo_face(Face face);
-// Whether the face has a weight axis that follows the requested weight.
-bool face_is_variable(Face face);
+// The face at the weight where it has a weight axis (else at its own); none where FreeType
+// cannot read it.
+cairo_font_face_t* cairo_face(Face face, int weight);
 
 }  // namespace qel_toolkit

@@ -1,6 +1,9 @@
 #include "qel_toolkit/text.h"
 
+#include <cairo.h>
 #include <fribidi.h>
+#include <ft2build.h>
+#include FT_MULTIPLE_MASTERS_H
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +13,9 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 
+#include "freetype_library.h"
 #include "qel_toolkit/element.h"
 #include "qel_toolkit_testkit/command.h"
 #include "qel_toolkit_testkit/golden.h"
@@ -224,15 +229,17 @@ std::uint64_t ink(const Frame& frame) {
   return total;
 }
 
+Frame draw_weighted(int weight) {
+  auto text = make_text("Quit Tessalune Ostravel?");
+  text->text().font_size.set(15);
+  text->text().font_weight.set(weight);
+  text->text().color.set(Color::argb(0xFFFFFFFF));
+  return qel_toolkit_testkit::render(text, 240, 24).value();
+}
+
 TEST(TextDrawing, Weight650InksMoreThan600) {
-  auto draw = [](int weight) {
-    auto text = make_text("Quit Tessalune Ostravel?");
-    text->text().font_size.set(15);
-    text->text().font_weight.set(weight);
-    text->text().color.set(Color::argb(0xFFFFFFFF));
-    return qel_toolkit_testkit::render(text, 240, 24).value();
-  };
-  std::uint64_t regular = ink(draw(400)), semibold = ink(draw(600)), heavier = ink(draw(650));
+  std::uint64_t regular = ink(draw_weighted(400)), semibold = ink(draw_weighted(600)),
+                heavier = ink(draw_weighted(650));
   EXPECT_GT(semibold, regular);
   EXPECT_GT(heavier, semibold);
 }
@@ -264,6 +271,64 @@ TEST(TextDrawing, AlignmentPlacesTheLineInItsBox) {
   EXPECT_NEAR((centre[2] + centre[3]) / 2.0, 30, 3);
   EXPECT_LT(start[3], 20u);
   EXPECT_GT(end[2], 40u);
+}
+
+// More weights than the engine keeps faces for, then each again after its face was let go.
+TEST(TextDrawing, EachWeightDrawsTheSameWhenAskedAgain) {
+  std::vector<int> weights;
+  for (int w = 300; w <= 800; w += 50) weights.push_back(w);
+  std::vector<Frame> first;
+  for (const int w : weights) first.push_back(draw_weighted(w));
+  for (std::size_t i = 1; i < weights.size(); ++i) {
+    EXPECT_GT(ink(first[i]), ink(first[i - 1])) << "weight " << weights[i];
+  }
+  for (std::size_t i = weights.size(); i-- > 0;) {
+    EXPECT_EQ(draw_weighted(weights[i]).rgba, first[i].rgba) << "weight " << weights[i];
+  }
+  EXPECT_EQ(draw_weighted(0).rgba, draw_weighted(400).rgba) << "no weight is the face's own";
+}
+
+TEST(FreeTypeLibrary, CountsWhatFreeTypeHoldsTillItIsGivenBack) {
+  auto library = FreeTypeLibrary::make();
+  ASSERT_TRUE(library);
+  const std::size_t idle = library->blocks();
+  const auto data = font_data(Face::Inter);
+  FT_Face face = nullptr;
+  ASSERT_EQ(
+      FT_New_Memory_Face(library->get(), data.data(), static_cast<FT_Long>(data.size()), 0, &face),
+      0);
+  EXPECT_GT(library->blocks(), idle);
+  // The face keeps its axes' description from the first ask; each ask lends a copy.
+  FT_MM_Var* axes = nullptr;
+  ASSERT_EQ(FT_Get_MM_Var(face, &axes), 0);
+  FT_Done_MM_Var(library->get(), axes);
+  const std::size_t opened = library->blocks();
+  ASSERT_EQ(FT_Get_MM_Var(face, &axes), 0);
+  EXPECT_EQ(library->blocks(), opened + 1);
+  FT_Done_MM_Var(library->get(), axes);
+  EXPECT_EQ(library->blocks(), opened);
+  // What a user of the library never gives back goes with it (a leak under the sanitizers).
+  ASSERT_EQ(FT_Get_MM_Var(face, &axes), 0);
+  FT_Done_Face(face);
+  EXPECT_EQ(library->blocks(), idle + 1);
+}
+
+// Cairo keeps a thread's faces in its caches after the thread's engine has gone: FreeType's
+// library stays for them and ends with the last. In a process of its own, whose Cairo caches
+// can be emptied.
+TEST(FreeTypeLibraryDeathTest, EndsWithTheLastFaceCairoHolds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::size_t before = FreeTypeLibrary::alive();
+        std::thread([] {
+          for (const int w : {400, 650, 700}) (void)draw_weighted(w);
+        }).join();
+        if (FreeTypeLibrary::alive() != before + 1) std::_Exit(1);
+        cairo_debug_reset_static_data();
+        std::_Exit(FreeTypeLibrary::alive() == before ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
