@@ -66,6 +66,11 @@ void item_shop_run_frame() {
       s.view_zoom = kZoomingOut;
       break;
     default:
+      // The view at rest where the zoom in leaves it: unturned at its distance.
+      if (s.view_zoom == kZoomingIn) {
+        s.view_offset.vz = kViewDistance;
+        s.view_angles.vx = s.view_angles.vy = s.view_angles.vz = 0;
+      }
       s.view_zoom = kZoomStill;
       break;
   }
@@ -245,9 +250,9 @@ void item_shop_panel_open(s32 panel, s32 x, s32 y, s32 width, s32 height, s32 gr
   log_call(kTagShopPanelSize, static_cast<u32>(width), static_cast<u32>(height),
            static_cast<u32>(grow) << 16 | static_cast<u32>(value));
   if (p >= kPanelSlots || panel_open(p)) return;
-  MenuState& s = state();
-  s.panel_blocks[p] = alloc_zeroed(sizeof(MenuPanel));
-  s.panel_grow_records[p] = alloc_zeroed(sizeof(MenuPanelGrow));
+  // The shops' own opening (under the view); the frame runs no growth, so a growing panel
+  // counts as shown at once.
+  menu_panel_open(panel, x, y, width, height, grow, 1, value);
   flags().panel_shown[p] = 1;
   panel_held[p] = true;
 }
@@ -306,9 +311,11 @@ void name_entry_view_start_zoom_in() {
   name_entry_play_sound(kSoundZoomIn);
 }
 
+// Logged, then the labels' own quads, so that a drawn label shows its image.
 void member_change_label_init_quads(u32 label, s32 index, s32 v_base, s32 mode) {
   log_call(kTagShopLabelInit, label, static_cast<u32>(index),
            static_cast<u32>(v_base) << 16 | static_cast<u32>(mode));
+  menu_label_init_quads(label, index, v_base, mode);
 }
 
 void battle_quad_place(u32 quad, s32 x, s32 y, s32 u, s32 v, s32 width, s32 height) {
