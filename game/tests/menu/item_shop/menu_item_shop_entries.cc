@@ -34,8 +34,8 @@ void load_view() {
 
 // What the shop's frame draws of the buy list (the frame itself is the item shop program's),
 // from the front layer to the back one under the view it loads: the portrait frames shown, the
-// headings, holder marks, the rows' names and prices, the held count, the cart numbers and
-// changes, all into entry 4, and the panels behind them.
+// headings, holder marks, portraits, the rows' names and prices, the description and the held
+// count, the cart numbers and changes, all into entry 4, and the panels behind them.
 void draw_scene() {
   load_view();
   ShopDetails& d = shop_details();
@@ -50,12 +50,16 @@ void draw_scene() {
     }
   }
   if (rows) draw_list(d.headings, d.heading_count, d.heading_buffer);
-  if (details) draw_list(d.holder_marks, d.holder_count, d.slot_lists_buffer);
+  if (details) {
+    draw_list(d.holder_marks, d.holder_count, d.slot_lists_buffer);
+    draw_list(d.portrait_quads, d.portrait_count, d.portrait_buffer);
+  }
   for (u32 r = 0; r < kShopRows; r++) {
     if (!rows || d.row_shown[r] == 0) continue;
     draw_projected_label(d.row_names[r]);
     draw_projected_label(d.row_prices[r]);
   }
+  if (details && d.description_shown != 0) draw_projected_label(d.description);
   if (details && d.held_shown != 0) draw_projected_label(d.held_label);
   for (u32 r = 0; r < kShopRows; r++) {
     if (rows) draw_list(d.cart_digits[r], d.cart_digit_counts[r], d.cart_digit_buffers[r]);

@@ -1,9 +1,9 @@
 // The buy list's prepared lists and lines through the real GPU device: after a few passes over
 // the kit's shop 0 (two cart entries, the cursor on weapon 40, which three members may equip and
 // one carries), on the kit's legible sheet with the label planes' palettes where the game loads
-// its text palettes from, the panels, the rows' names and prices, the headings, cart numbers,
-// held count, holder mark, tinted changes and portrait frames drawn as the shop's frame draws
-// them; the picture reads as laid out and equals the golden one.
+// its text palettes from, the panels, the rows' names and prices, the description, headings,
+// cart numbers, held count, holder mark, portraits, tinted changes and portrait frames drawn as
+// the shop's frame draws them; the picture reads as laid out and equals the golden one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,6 +61,12 @@ TEST_F(Scene, TheBuyListsListsAndLinesDrawWhereTheyWereLaidOut) {
   call(kSetUp);
   const u32 weapons = word(word(state + ms::kTableDirectory));
   set_byte(weapons + 16 * 40 + 12, 12);
+  // Weapon 40's description, a text a byte as the name tables hold theirs.
+  const std::string_view description = "A FINE BLADE";
+  const u32 descriptions = word(details() + sd::kWeaponDescriptions);
+  std::vector<u8> text(description.begin(), description.end());
+  text.push_back(0);
+  set_bytes(descriptions + kit::kShopFirstWeapon, text);
   std::vector<u8> actions(kZoomFrames, kNone);
   for (const u8 a : {kDown, kRight, kRight, kRight, kUp}) actions.push_back(a);
   actions.insert(actions.end(), 12, kRight);
@@ -87,7 +93,15 @@ TEST_F(Scene, TheBuyListsListsAndLinesDrawWhereTheyWereLaidOut) {
   EXPECT_EQ(slice::read_lines(shown, {180, 48, 210, 160}, slice::sheet_digit),
             (std::vector<std::string>{"12", "3"}))
       << "the cart numbers beside their rows";
+  EXPECT_EQ(slice::screen_text(shown, {32, 14, 284, 34}, plane_0),
+            slice::seen(std::string(description)));
   EXPECT_EQ(slice::screen_text(shown, {224, 122, 288, 158}, plane_1), "0") << "none held";
+  // Each present member's portrait (the kit's fill of its own colour) in its slot's frame.
+  for (u32 c = 0; c < 3; ++c) {
+    const u32 x = static_cast<u32>(shalf(game_globals::item_shop_portrait_x_table + 4 * c));
+    EXPECT_EQ(pixel(x + 4, 170) & 0x7FFF, kit::sheet_colour(static_cast<u8>(1 + c)))
+        << "the portrait of member " << c;
+  }
   // Under the portraits: gains of 1 and 4 tinted red, a loss of 14 blue.
   EXPECT_EQ(slice::screen_text(shown, {60, 180, 170, 205}, redder), "14");
   EXPECT_EQ(slice::screen_text(shown, {60, 180, 170, 205}, bluer), "14");
