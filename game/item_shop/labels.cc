@@ -1,7 +1,7 @@
 // The shops' labels and portraits: a label table rendered pair by pair into the label pages
 // (the main menu's renderer, one body), shown bytes cleared, one label placed beside a highlight
 // position or at the buy label's place; and the present members' portraits revealed over eleven
-// frames, one character index more a frame, at most nine of them (the slot table's length).
+// frames, one character index more a frame (`portraits.cc` lays out each frame's).
 #include "gear_shop/gear_shop.h"
 #include "item_shop/item_shop.h"
 #include "menu/menu.h"
@@ -16,8 +16,6 @@ using namespace menu;
 constexpr s32 kRenderedBaseLine = 2;
 constexpr s32 kHighlightGap = 22, kHighlightRise = 34;
 constexpr s32 kBuyLabelX = 236, kBuyLabelY = 126;
-constexpr u32 kPortraitCell = 334;
-constexpr s32 kPortraitY = 166;
 constexpr s32 kRevealFrames = 11;
 
 MenuLabel& label_at(u32 labels, s32 index) {
@@ -25,27 +23,6 @@ MenuLabel& label_at(u32 labels, s32 index) {
 }
 
 }  // namespace
-
-namespace menu::screens {
-
-void lay_out_portraits(s32 n, u32 x_table) {
-  ShopDetails& d = shop_details();
-  const MenuState& st = state();
-  u32 count = 0, slot = 0;
-  for (s32 c = 0; c < n; c++) {
-    if (st.member_available[c] != 0 && slot < kPortraitSlots) {
-      count += draw_sheet_cell(kPortraitCell + static_cast<u32>(c),
-                               address_of(d.portrait_quads[slot]), kPortraitSlots - slot,
-                               table_entry(x_table, static_cast<s32>(slot)), kPortraitY);
-      slot++;
-    }
-    qel_loop_poll();
-  }
-  d.portrait_count = static_cast<u8>(count < kPortraitSlots ? count : kPortraitSlots);
-  d.portrait_buffer = layout_copy();
-}
-
-}  // namespace menu::screens
 
 extern "C" {
 

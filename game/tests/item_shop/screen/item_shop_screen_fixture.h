@@ -82,10 +82,7 @@ class ItemShopScreenTest : public ItemShopWidgetsTest {
     // a space, so the prices, counts and gold the screens render read as numbers.
     set(game_globals::text_system_resources, kSystemTable);
     set(kSystemTable + 4 * ::text::kCodeTable, kCodePairs);
-    for (u32 c = 0; c < 256; ++c) {
-      set_byte(kCodePairs + 2 * c, 0);
-      set_byte(kCodePairs + 2 * c + 1, c >= 16 && c < 26 ? static_cast<u8>('0' + c - 16) : ' ');
-    }
+    decode_figures_as_digits(kCodePairs);
     const u32 directory = word(state + ms::kTableDirectory);
     weapons = zeroed(256 * 16), accessories = zeroed(256 * 16), items = zeroed(256 * 16);
     set(directory, weapons), set(directory + 4, accessories), set(directory + 28, items);

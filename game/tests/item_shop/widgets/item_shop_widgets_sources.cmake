@@ -5,7 +5,8 @@ include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/../../menu/widgets/menu_widgets_sources.cmake)
 set(item_shop_widgets_game_sources
   item_shop/blocks.cc item_shop/data_set.cc item_shop/panel_opening.cc
-  item_shop/list_cursor_placing.cc item_shop/labels.cc member_change/labels_and_markers.cc
+  item_shop/list_cursor_placing.cc item_shop/labels.cc item_shop/portraits.cc
+  member_change/labels_and_markers.cc
   tests/item_shop/widgets/item_shop_widgets_disc_doubles.cc
   tests/item_shop/widgets/item_shop_widgets_entries.cc)
 list(TRANSFORM item_shop_widgets_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

@@ -13,7 +13,7 @@ set(menu_item_shop_game_sources
   item_shop/sell.cc item_shop/buy_list.cc
   item_shop/details.cc item_shop/close.cc menu/screens/shop_common.cc
   gear_shop/main.cc gear_shop/set_up.cc
-  gear_shop/commands.cc item_shop/blocks.cc
+  gear_shop/commands.cc item_shop/blocks.cc item_shop/portraits.cc battle/hud/quads.cc
   dialogue/text_tables.cc runtime/not_yet_built.cc
   tests/menu/item_shop/menu_item_shop_world.cc tests/menu/item_shop/menu_gear_shop_world.cc tests/menu/item_shop/menu_item_shop_entries.cc
   tests/menu/screens/menu_screens_file_doubles.cc)

@@ -23,32 +23,52 @@ u32 arg(u32 i) { return at<u32>(menu_screens_test::kArguments + 4 * i); }
 
 void select_menu_directory() { cd_select_directory(menu::kMenuGroup, 0); }
 
-template <u32 N>
-void draw_list(POLY_FT4 (&list)[N][2], u32 count, u8 buffer) {
-  item_shop_draw_quads(static_cast<s32>(count), address_of(list), buffer);
+// The menu's view, rebuilt from its angles and offset as each frame does.
+void load_view() {
+  MenuState& s = menu::state();
+  gpu_build_rotation_matrix(address_of(&s.view_angles), address_of(&s.view_matrix));
+  TransMatrix(address_of(&s.view_matrix), address_of(&s.view_offset));
+  set_rotation(address_of(&s.view_matrix));
+  qel_gte_SetTransMatrix(address_of(&s.view_matrix));
 }
 
-// What the shop's frame draws of the buy list's lists and lines (the frame itself is the item
-// shop program's): the portrait frames shown, the headings, holder marks, cart numbers and
-// changes, all into entry 4.
+// What the shop's frame draws of the buy list (the frame itself is the item shop program's),
+// from the front layer to the back one under the view it loads: the portrait frames shown, the
+// headings, holder marks, portraits, the rows' names and prices, the description and the held
+// count, the cart numbers and changes, all into entry 4, and the panels behind them.
 void draw_scene() {
+  load_view();
   ShopDetails& d = shop_details();
   const u32 b = static_cast<u32>(menu::state().buffer_index);
-  if (menu::flags().portraits_shown != 0) {
+  const bool rows = menu::flags().panel_shown[kShopListPanel] != 0;
+  const bool details = menu::flags().portraits_shown != 0;
+  if (details) {
     for (u32 p = 0; p < kPortraitSlots; p++) {
       if (d.frame_shown[p] == 0) continue;
       AddPrim(menu::ot_entry(menu::kWidgetDepth), address_of(&d.frame_upper[2 * p + b]));
       AddPrim(menu::ot_entry(menu::kWidgetDepth), address_of(&d.frame_lower[2 * p + b]));
     }
   }
-  draw_list(d.headings, d.heading_count, d.heading_buffer);
-  draw_list(d.holder_marks, d.holder_count, d.slot_lists_buffer);
-  for (u32 r = 0; r < kShopRows; r++)
-    draw_list(d.cart_digits[r], d.cart_digit_counts[r], d.cart_digit_buffers[r]);
-  for (u32 s = 0; s < kPortraitSlots; s++) {
+  if (rows) draw_list(d.headings, d.heading_count, d.heading_buffer);
+  if (details) {
+    draw_list(d.holder_marks, d.holder_count, d.slot_lists_buffer);
+    draw_list(d.portrait_quads, d.portrait_count, d.portrait_buffer);
+  }
+  for (u32 r = 0; r < kShopRows; r++) {
+    if (!rows || d.row_shown[r] == 0) continue;
+    draw_projected_label(d.row_names[r]);
+    draw_projected_label(d.row_prices[r]);
+  }
+  if (details && d.description_shown != 0) draw_projected_label(d.description);
+  if (details && d.held_shown != 0) draw_projected_label(d.held_label);
+  for (u32 r = 0; r < kShopRows; r++) {
+    if (rows) draw_list(d.cart_digits[r], d.cart_digit_counts[r], d.cart_digit_buffers[r]);
+  }
+  for (u32 s = 0; details && s < kPortraitSlots; s++) {
     draw_list(d.attack_digits[s], d.attack_counts[s], d.attack_buffers[s]);
     draw_list(d.defense_digits[s], d.defense_counts[s], d.defense_buffers[s]);
   }
+  item_shop_draw_panels();
 }
 
 // Refuel and repair over each case: the gear's and the gold's values in, the two answers as the
@@ -92,11 +112,8 @@ void run_refuel_cases(u8 gear, u32 count) {
 // What the gear shop's frame draws of its prepared lists: the strip, the title strip's quad and
 // cell, the member marks through the view, the portrait frames shown and the gold digits.
 void draw_gear_scene() {
-  MenuState& s = menu::state();
-  gpu_build_rotation_matrix(address_of(&s.view_angles), address_of(&s.view_matrix));
-  TransMatrix(address_of(&s.view_matrix), address_of(&s.view_offset));
-  set_rotation(address_of(&s.view_matrix));
-  qel_gte_SetTransMatrix(address_of(&s.view_matrix));
+  load_view();
+  const MenuState& s = menu::state();
   const u32 b = static_cast<u32>(s.buffer_index);
   item_shop_draw_screen_images();
   GearScreen& g = gear_screen();

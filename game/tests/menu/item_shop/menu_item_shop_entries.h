@@ -59,9 +59,7 @@ enum Tag : unsigned {
   kTagMarkersClose,
   kTagQuestion,  // text, answer
   kTagZoomStart,
-  kTagQuadPlace,         // quad, x, y (u, v, width and height: kTagQuadPlaceTexture)
-  kTagQuadPlaceTexture,  // u, v, width << 16 | height
-  kTagShopLabelInit,     // label, index, v base << 16 | mode
+  kTagShopLabelInit,  // label, index, v base << 16 | mode
 };
 
 // The gear shop doubles' tags, and what they log.

@@ -51,6 +51,7 @@ namespace sd {
 constexpr u32 kHolderMarks = 720, kHeadings = 1440, kCartDigits = 7600, kAttackDigits = 10160;
 constexpr u32 kDefenseDigits = 12320, kFrameUpper = 14480, kFrameLower = 14912;
 constexpr u32 kUnderline = 15344, kRowNames = 15408, kRowPrices = 16432, kDescription = 17456;
+constexpr u32 kWeaponDescriptions = 17972;
 constexpr u32 kHeld = 17840, kCart = 18004, kRowShown = 18052, kCartCounts = 18060;
 constexpr u32 kCartBuffers = 18068, kFrameShown = 18076, kPortraitCount = 18085;
 constexpr u32 kDescriptionShown = 18087, kSlotListsBuffer = 18088, kHolderCount = 18089;

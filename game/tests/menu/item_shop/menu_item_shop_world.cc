@@ -1,10 +1,11 @@
 // The item shop test module's doubles: the item shop program's routines as the shop sees them
 // (a frame that plays the script's action codes, one a frame, flips the buffer index and brings
-// the view's zoom to rest two frames after it starts; blocks allocated and freed as the real ones
-// are; the data set read through the CD doubles; the holder and held-count searches, the yes/no
-// question as their rules say; everything else logged), the name entry's sound and
-// zoom and the label quads, and the battle HUD's quad placement. The disc, sound and translation
-// calls are menu_screens_file_doubles.cc's.
+// the view's zoom to rest two frames after it starts, where the zoom leaves the view; blocks
+// allocated and freed as the real ones are, the panels opened by the shops' own opening; the data
+// set read through the CD doubles; the portraits' reveal laid out at once; the holder and
+// held-count searches, the yes/no question as their rules say; everything else logged), the
+// name entry's sound and zoom and the label quads (logged, then set up). The disc, sound and
+// translation calls are menu_screens_file_doubles.cc's.
 #include "dialogue/dialogue.h"
 #include "menu/screens/shop.h"
 #include "menu_item_shop_doubles.h"
@@ -66,6 +67,11 @@ void item_shop_run_frame() {
       s.view_zoom = kZoomingOut;
       break;
     default:
+      // The view at rest where the zoom in leaves it: unturned at its distance.
+      if (s.view_zoom == kZoomingIn) {
+        s.view_offset.vz = kViewDistance;
+        s.view_angles.vx = s.view_angles.vy = s.view_angles.vz = 0;
+      }
       s.view_zoom = kZoomStill;
       break;
   }
@@ -158,12 +164,13 @@ void item_shop_load_or_release_data_set(s32 mode) {
   heap_free(archive);
 }
 
+// The reveal's last frame at once: every present member's portrait laid out.
 void item_shop_reveal_portraits() {
   const MenuState& s = state();
   u32 n = 0;
   for (u32 c = 0; c < 16; c++) n += s.member_available[c] == 1 ? 1 : 0;
   flags().portraits_shown = 1;
-  shop_details().portrait_count = static_cast<u8>(n);
+  screens::lay_out_portraits(screens::kMembers, screens::kShopPortraitXTable);
   log_call(kTagReveal, n);
 }
 
@@ -245,9 +252,9 @@ void item_shop_panel_open(s32 panel, s32 x, s32 y, s32 width, s32 height, s32 gr
   log_call(kTagShopPanelSize, static_cast<u32>(width), static_cast<u32>(height),
            static_cast<u32>(grow) << 16 | static_cast<u32>(value));
   if (p >= kPanelSlots || panel_open(p)) return;
-  MenuState& s = state();
-  s.panel_blocks[p] = alloc_zeroed(sizeof(MenuPanel));
-  s.panel_grow_records[p] = alloc_zeroed(sizeof(MenuPanelGrow));
+  // The shops' own opening (under the view); the frame runs no growth, so a growing panel
+  // counts as shown at once.
+  menu_panel_open(panel, x, y, width, height, grow, 1, value);
   flags().panel_shown[p] = 1;
   panel_held[p] = true;
 }
@@ -306,15 +313,11 @@ void name_entry_view_start_zoom_in() {
   name_entry_play_sound(kSoundZoomIn);
 }
 
+// Logged, then the labels' own quads, so that a drawn label shows its image.
 void member_change_label_init_quads(u32 label, s32 index, s32 v_base, s32 mode) {
   log_call(kTagShopLabelInit, label, static_cast<u32>(index),
            static_cast<u32>(v_base) << 16 | static_cast<u32>(mode));
-}
-
-void battle_quad_place(u32 quad, s32 x, s32 y, s32 u, s32 v, s32 width, s32 height) {
-  log_call(kTagQuadPlace, quad, static_cast<u32>(x), static_cast<u32>(y));
-  log_call(kTagQuadPlaceTexture, static_cast<u32>(u), static_cast<u32>(v),
-           static_cast<u32>(width) << 16 | static_cast<u32>(height));
+  menu_label_init_quads(label, index, v_base, mode);
 }
 
 }  // extern "C"

@@ -252,6 +252,14 @@ class MenuWidgetsTest : public qel_testkit::ModuleTest {
     std::memcpy(memory + kFontBlock, font.data(), font.size());
     qel_testkit::install_font_globals(memory, kFontBlock);
   }
+  // The text decoder's code pairs at `pairs` as the menus' figures read: the digit codes 16 to
+  // 25 the digits, every other code (the blank 195 among them) a space.
+  void decode_figures_as_digits(u32 pairs) {
+    for (u32 c = 0; c < 256; ++c) {
+      set_byte(pairs + 2 * c, 0);
+      set_byte(pairs + 2 * c + 1, c >= 16 && c < 26 ? static_cast<u8>('0' + c - 16) : ' ');
+    }
+  }
   // A digit cell shows its digit, the kits' glyph one column in, clear around it.
   void paint_digit(u32 u0, u32 v0, const qel_testkit::GlyphRows& glyph, u8 colour) {
     for (u32 y = 0; y < qel_testkit::kGlyphRowCount; ++y) {
