@@ -23,21 +23,12 @@ u32 arg(u32 i) { return at<u32>(menu_screens_test::kArguments + 4 * i); }
 
 void select_menu_directory() { cd_select_directory(menu::kMenuGroup, 0); }
 
-// The menu's view, rebuilt from its angles and offset as each frame does.
-void load_view() {
-  MenuState& s = menu::state();
-  gpu_build_rotation_matrix(address_of(&s.view_angles), address_of(&s.view_matrix));
-  TransMatrix(address_of(&s.view_matrix), address_of(&s.view_offset));
-  set_rotation(address_of(&s.view_matrix));
-  qel_gte_SetTransMatrix(address_of(&s.view_matrix));
-}
-
 // What the shop's frame draws of the buy list (the frame itself is the item shop program's),
 // from the front layer to the back one under the view it loads: the portrait frames shown, the
 // headings, holder marks, portraits, the rows' names and prices, the description and the held
 // count, the cart numbers and changes, all into entry 4, and the panels behind them.
 void draw_scene() {
-  load_view();
+  menu_widgets_test::load_view();
   ShopDetails& d = shop_details();
   const u32 b = static_cast<u32>(menu::state().buffer_index);
   const bool rows = menu::flags().panel_shown[kShopListPanel] != 0;
@@ -112,7 +103,7 @@ void run_refuel_cases(u8 gear, u32 count) {
 // What the gear shop's frame draws of its prepared lists: the strip, the title strip's quad and
 // cell, the member marks through the view, the portrait frames shown and the gold digits.
 void draw_gear_scene() {
-  load_view();
+  menu_widgets_test::load_view();
   const MenuState& s = menu::state();
   const u32 b = static_cast<u32>(s.buffer_index);
   item_shop_draw_screen_images();

@@ -45,15 +45,6 @@ void swap() {
   ClearOTagR(current_ot(), 16);
 }
 
-// The menu's view, rebuilt from its angles and offset as each frame does.
-void load_view() {
-  MenuState& s = menu::state();
-  gpu_build_rotation_matrix(address_of(&s.view_angles), address_of(&s.view_matrix));
-  TransMatrix(address_of(&s.view_matrix), address_of(&s.view_offset));
-  set_rotation(address_of(&s.view_matrix));
-  qel_gte_SetTransMatrix(address_of(&s.view_matrix));
-}
-
 // The widgets of the frame's main list, in its order.
 void draw_widgets() {
   MenuState& s = menu::state();
@@ -332,6 +323,18 @@ u32 shared_entry(u32 entry) {
 }
 
 }  // namespace
+
+namespace menu_widgets_test {
+
+void load_view() {
+  MenuState& s = menu::state();
+  gpu_build_rotation_matrix(address_of(&s.view_angles), address_of(&s.view_matrix));
+  TransMatrix(address_of(&s.view_matrix), address_of(&s.view_offset));
+  set_rotation(address_of(&s.view_matrix));
+  qel_gte_SetTransMatrix(address_of(&s.view_matrix));
+}
+
+}  // namespace menu_widgets_test
 
 u32 menu_widgets_test::dispatch(u32 entry) {
   if (entry < kPanelOpen || entry >= kSceneFrame) return system_entry(entry);
