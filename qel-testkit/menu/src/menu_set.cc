@@ -6,6 +6,7 @@
 
 #include "qel_testkit/digit_glyphs.h"
 #include "qel_testkit/gear_model/gear_files.h"
+#include "qel_testkit/letter_glyphs.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/sound/effect_bank.h"
@@ -49,13 +50,16 @@ constexpr u32 kListCursorCell = 347, kListCursorFrames = 5;
 // The 4-bit cells, each on its own 24 x 24 block of the page, but for the command window's,
 // which share three blocks: the boxes, the highlighted boxes and the label bars.
 constexpr u32 kSheetBlocks = 100;  // ten rows of ten fill the page
+// The page's last block, kept free for the gear shop's title when the headings' blocks hold
+// their words.
+constexpr u32 kTitleBlock = kSheetBlocks - 1;
+constexpr u16 block_u(u32 b) { return static_cast<u16>(24 * (b % 10) + 4); }
+constexpr u16 block_v(u32 b) { return static_cast<u16>(24 * (b / 10) + 4); }
 constexpr u8 kBoxColour = 4, kHighlightedBoxColour = 15, kLabelBarColour = 9;
 
 std::vector<SheetCell> make_cells() {
   std::vector<SheetCell> cells;
   u32 block = 0;
-  const auto block_u = [](u32 b) { return static_cast<u16>(24 * (b % 10) + 4); };
-  const auto block_v = [](u32 b) { return static_cast<u16>(24 * (b / 10) + 4); };
   auto add = [&](u32 number, s16 w, s16 h, s16 x, s16 y) {
     cells.push_back({number, block_u(block), block_v(block), w, h, x, y, 0, kSheetClutX,
                      kSheetClutY, kSheetPageX, kSheetPageY, static_cast<u8>(1 + block % 15)});
@@ -133,7 +137,7 @@ std::vector<SheetCell> make_cells() {
     add_on(bars, kLabelBarColour, kCommandLabelCells[k], kCommandBarW, kCommandBarH,
            static_cast<s16>(x + kCommandBox + 4), static_cast<s16>(y + 2));
   }
-  if (block > kSheetBlocks) return {};  // the page holds no more; the tests catch an empty sheet
+  if (block > kTitleBlock) return {};  // the page holds no more; the tests catch an empty sheet
   for (u32 m = 0; m < kMemberPortraits; m++) {
     const u16 u = static_cast<u16>(kMemberPortraitSide * (m % 4));
     const u16 v = static_cast<u16>(kMemberPortraitSide * (m / 4));
@@ -154,8 +158,30 @@ const std::vector<SheetCell>& cells() {
   return all;
 }
 
-// The list cursor's frames, left of the rows' text when a list keeps its first column clear.
+// Whether a cell lies on one of the headings' blocks.
+bool on_heading_block(const SheetCell& c) {
+  for (const SheetCell& h : cells()) {
+    if (std::find(std::begin(kShopHeadingCells), std::end(kShopHeadingCells), h.number) !=
+            std::end(kShopHeadingCells) &&
+        h.u == c.u && h.v == c.v)
+      return true;
+  }
+  return false;
+}
+
+// The list cursor's frames, left of the rows' text when a list keeps its first column clear; a
+// lettered heading's block shown whole, and the gear shop's title on a block of its own.
 SheetCell for_options(SheetCell c, const Options& options) {
+  if (options.lettered_headings && c.number == kGearShopTitleCell) {
+    c.u = block_u(kTitleBlock);
+    c.v = block_v(kTitleBlock);
+    return c;
+  }
+  if (options.lettered_headings && on_heading_block(c)) {
+    c.u = static_cast<u16>(c.u - 4);
+    c.w = static_cast<s16>(kLetteredHeadingWidth);
+    return c;
+  }
   if (!options.clear_list_columns || c.number < kListCursorCell ||
       c.number >= kListCursorCell + kListCursorFrames)
     return c;
@@ -227,6 +253,29 @@ void clear_frame_insides(Bytes& page) {
   }
 }
 
+// Each heading's block cleared and its word drawn from the block's left edge, a letter every
+// six texels in the digits' colour; the gear shop's title block filled as the first heading's
+// was.
+void letter_headings(Bytes& page) {
+  const u8 title = sheet_cell(kGearShopTitleCell)->colour;
+  for (u32 v = block_v(kTitleBlock) - 4u; v < block_v(kTitleBlock) + 20u; v++)
+    for (u32 u = block_u(kTitleBlock) - 4u; u < block_u(kTitleBlock) + 20u; u++)
+      put_texel(page, u, v, title);
+  for (u32 k = 0; k < std::size(kShopHeadingCells); k++) {
+    const SheetCell& c = *sheet_cell(kShopHeadingCells[k]);
+    const u32 left = c.u - 4u;
+    for (u32 v = c.v - 4u; v < c.v + 20u; v++)
+      for (u32 u = left; u < left + kLetteredHeadingWidth; u++) put_texel(page, u, v, 0);
+    const std::string_view word = kShopHeadingWords[k];
+    for (u32 i = 0; i < word.size(); i++) {
+      const GlyphRows rows = *glyph_rows(word[i]);
+      for (u32 y = 0; y < kGlyphRowCount; y++)
+        for (u32 x = 0; x < kGlyphColumns; x++)
+          if (glyph_texel(rows, x, y)) put_texel(page, left + 6 * i + x, c.v + y, kDigitColour);
+    }
+  }
+}
+
 Bytes sheet_page(const Options& options) {
   Bytes page(kSheetPageW * 2 * kSheetPageH, 0);
   for (const SheetCell& c : cells()) {
@@ -244,6 +293,7 @@ Bytes sheet_page(const Options& options) {
       }
     }
   }
+  if (options.lettered_headings) letter_headings(page);
   if (options.framed_panels) clear_frame_insides(page);
   return page;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qel_testkit/digit_glyphs.h"
+#include "qel_testkit/letter_glyphs.h"
 
 namespace qel_testkit::menu {
 namespace {
@@ -538,6 +539,54 @@ TEST(MenuSet, TheDigitCellsShowTheirDigitsWhenAsked) {
           const bool set = texel(c->u + x, c->v + y) != 0;
           const bool drawn = x >= 1 && glyph_texel(kDigitGlyphs[d], x - 1, y);
           EXPECT_EQ(set, !glyphs || drawn) << d << " at " << x << ", " << y << " glyphs " << glyphs;
+        }
+      }
+    }
+  }
+}
+
+// With lettered headings each heading cell shows the whole of its block, 24 texels wide, where
+// its word stands a letter every six texels on a clear ground, and the gear shop's title, which
+// otherwise shares the first one's block, keeps its fill elsewhere; without them the cells are
+// 20 wide over their filled blocks.
+TEST(MenuSet, TheHeadingCellsShowTheirWordsWhenAsked) {
+  Options options;
+  for (const bool lettered : {false, true}) {
+    options.lettered_headings = lettered;
+    const MenuSet set = make_menu_set(options);
+    const Bytes& list = set.resources[2];
+    const u32 first = le(&list[4]);
+    const u32 pixels = first + 8 + le(&list[first + 8]) + 12;  // past the palette block
+    const auto texel = [&](u32 u, u32 v) {
+      const u8 b = list.at(pixels + 128 * v + u / 2);
+      return u % 2 == 0 ? b & 0x0F : b >> 4;
+    };
+    const Bytes& sheet = set.resources[3];
+    const auto record = [&](u32 cell, u32 half) {
+      const u32 at = static_cast<u32>(sheet.at(4 + 2 * cell) | sheet.at(5 + 2 * cell) << 8);
+      return static_cast<u32>(sheet.at(at + 4 + 2 * half) | sheet.at(at + 5 + 2 * half) << 8);
+    };
+    for (u32 k = 0; k < 4; k++) {
+      SCOPED_TRACE(::testing::Message() << "heading " << k << " lettered " << lettered);
+      const SheetCell* c = sheet_cell(kShopHeadingCells[k]);
+      ASSERT_NE(c, nullptr);
+      const u32 u0 = lettered ? c->u - 4u : c->u, width = lettered ? kLetteredHeadingWidth : 20;
+      EXPECT_EQ(record(c->number, 0), u0);
+      EXPECT_EQ(record(c->number, 2), width);
+      if (k == 0) {
+        // The title keeps the first heading's fill, on a block of its own when that one is
+        // lettered.
+        const u32 tu = record(kGearShopTitleCell, 0), tv = record(kGearShopTitleCell, 1);
+        EXPECT_EQ(record(kGearShopTitleCell, 2), 20u);
+        EXPECT_EQ(tu == c->u && tv == c->v, !lettered);
+        for (u32 y = 0; y < 8; y++)
+          for (u32 x = 0; x < 20; x++) EXPECT_EQ(texel(tu + x, tv + y), c->colour) << "title";
+      }
+      for (u32 y = 0; y < 8; y++) {
+        for (u32 x = 0; x < width; x++) {
+          const auto glyph = glyph_rows(kShopHeadingWords[k][x / 6]);
+          const bool drawn = x % 6 < kGlyphColumns && glyph_texel(*glyph, x % 6, y);
+          EXPECT_EQ(texel(u0 + x, c->v + y) != 0, !lettered || drawn) << x << ", " << y;
         }
       }
     }

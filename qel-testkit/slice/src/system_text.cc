@@ -93,6 +93,7 @@ menu::Options legible_menu(menu::Options options) {
   options.digit_glyphs = true;
   options.clear_list_columns = true;
   options.framed_panels = true;
+  options.lettered_headings = true;
   return options;
 }
 

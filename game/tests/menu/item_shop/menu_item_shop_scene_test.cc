@@ -3,7 +3,8 @@
 // one carries), on the kit's legible sheet with the label planes' palettes where the game loads
 // its text palettes from, the panels, the rows' names and prices, the description, headings,
 // cart numbers, held count, holder mark, portraits, tinted changes and portrait frames drawn as
-// the shop's frame draws them; the picture reads as laid out and equals the golden one.
+// the shop's frame draws them, the headings in the legible sheet's letters; the picture reads as
+// laid out and equals the golden one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,6 +97,15 @@ TEST_F(Scene, TheBuyListsListsAndLinesDrawWhereTheyWereLaidOut) {
   EXPECT_EQ(slice::screen_text(shown, {32, 14, 284, 34}, plane_0),
             slice::seen(std::string(description)));
   EXPECT_EQ(slice::screen_text(shown, {224, 122, 288, 158}, plane_1), "0") << "none held";
+  // The headings' words at their places: three over the list's columns, one in the held box.
+  for (u32 k = 0; k < 4; ++k) {
+    const u32 x = word(kit::tables::kItemShopHeadingX + 4 * k);
+    const u32 y = word(kit::tables::kItemShopHeadingY + 4 * k);
+    EXPECT_EQ(slice::screen_text(shown, {x, y, x + kit::kLetteredHeadingWidth, y + 8},
+                                 slice::sheet_digit),
+              kit::kShopHeadingWords[k])
+        << "heading " << k;
+  }
   // Each present member's portrait (the kit's fill of its own colour) in its slot's frame.
   for (u32 c = 0; c < 3; ++c) {
     const u32 x = static_cast<u32>(shalf(game_globals::item_shop_portrait_x_table + 4 * c));

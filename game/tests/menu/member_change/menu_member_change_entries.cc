@@ -1,6 +1,7 @@
 // The member change widgets test module's entry: one case per routine under test, its
 // arguments from the widget suite's argument block; the screens' frame for the scene on the real
-// GPU device (the swap, the view, the growth and the drawers in the frames' order); the
+// GPU device (the swap, the view, the growth and the drawers in the frames' order, the status
+// panels among them); the status panels' blocks and build the scene sets up with; the
 // benchmark's opening frame; and the widget entries for everything else.
 #include "menu_member_change_entries.h"
 
@@ -44,13 +45,28 @@ void draw_part(u32 part, s32 slot) {
   }
 }
 
-// The drawers in the order the screens' frames call them: labels on top, the panels beneath.
+// The status panels as the member change frame draws them once the party's are built: the
+// member list's rows, then the party's slots.
+void draw_status_panels() {
+  using namespace menu::screens;
+  const MenuState& s = menu::state();
+  if (menu::flags().target_panels_shown == 0) return;
+  for (u32 row = 0; row < kCandidateRows; row++) {
+    member_change_draw_status_panel(s.reserve_status_panels[row]);
+  }
+  for (u32 slot = 0; slot < menu::kPartySlots; slot++)
+    member_change_draw_status_panel(s.target_panels[slot]);
+}
+
+// The drawers in the order the screens' frames call them: labels on top, the status panels
+// below them, the panels beneath.
 void scene_frame() {
   menu_widgets_test::dispatch(menu_widgets_test::kSwap);
   name_entry_view_update();
   member_change_panel_grow_opening();
   name_entry_draw_label_layers();
   menu_draw_markers();
+  draw_status_panels();
   member_change_draw_panels();
   member_change_draw_fade();
 }
@@ -132,6 +148,12 @@ u32 entry(u32 e) {
       return 0;
     case kBenchOpenAndDraw:
       bench_open_and_draw();
+      return 0;
+    case kAllocStatusPanels:
+      member_change_alloc_or_free_status_panels(sarg(0));
+      return 0;
+    case kStatusPanelBuild:
+      member_change_status_panel_build(arg(0), sarg(1), sarg(2), arg(3), arg(4), sarg(5));
       return 0;
   }
   return 0xFFFFFFFF;

@@ -26,8 +26,11 @@ enum Entry : unsigned {
   kStartZoomIn,
   kViewUpdate,
   kAllocNameEntryBlock,  // allocate
-  kSceneFrame,        // the swap, the view, the growth, the label layers, markers, panels and fade
-  kBenchOpenAndDraw,  // opens the benchmark's panel, grows it open and draws it with the labels
+  kSceneFrame,  // the swap, the view, the growth, the label layers, markers, status panels, panels
+                // and fade
+  kBenchOpenAndDraw,   // opens the benchmark's panel, grows it open and draws it with the labels
+  kAllocStatusPanels,  // allocate
+  kStatusPanelBuild,   // panel, member, row, x table, y table, row step
 };
 
 // The doubles' call log: a count, then per call a tag and three arguments.

@@ -1,16 +1,39 @@
 // The screens' widgets through the real GPU device: a panel growing open under its own view and
-// one under the menu's view, the command, list, row and extra labels, the notice labels and a
-// row marker, drawn by the screens' drawers in the frames' order with the fade. Over 60 frames
-// entry 4 holds them in that order and the picture equals a host compositing of the sheet's
-// cells and label images at the laid-out rectangles; the last picture equals the golden one.
-// The fade alone lowers every channel of what lies behind it by 128.
+// one under the menu's view, their rows the status panels of a party slot and two member list
+// rows (the test kit's layouts and members' figures, the kit sheet's cell numbers, names in
+// letters), the command, list, row and extra labels, the notice labels and a row marker, drawn
+// by the screens' drawers in the frames' order with the fade. Over 60 frames entry 4 holds them
+// in that order and the picture equals a host compositing of the sheet's cells and label images
+// at the laid-out rectangles; the last picture reads as laid out and equals the golden one. The
+// fade alone lowers every channel of what lies behind it by 128.
+#include <array>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "menu_member_change_fixture.h"
+#include "qel_testkit/menu/menu_set.h"
+#include "qel_testkit/slice/screen_text.h"
 #include "qel_toolkit_testkit/golden.h"
 
 namespace menu_member_change_test {
 namespace {
+
+namespace kit = qel_testkit::menu;
+namespace slice = qel_testkit::slice;
+
+// The members' names, one a character, each in letters the font draws.
+constexpr std::array<std::string_view, 11> kNames = {"ARDEN", "BRISK", "CORVIN", "DALE",
+                                                     "EMBER", "FINCH", "GARRET", "HOLLIS",
+                                                     "IVO",   "JUNO",  "KESTREL"};
+// Who is shown where: a party slot's panel (the party's layout) and two rows of the member list's
+// (its layout), each row's panel block by its place among MenuState's nine.
+struct Shown {
+  u32 block, member, row;
+  bool party;
+};
+constexpr Shown kShown[] = {{7, 1, 1, true}, {4, 4, 4, false}, {5, 7, 5, false}};
 
 class ScreenScene : public MemberChangeTest {
  protected:
@@ -52,8 +75,61 @@ class ScreenScene : public MemberChangeTest {
     for (u32 k = 0; k < 9; ++k) set(kRowMarkerX + 4 * k, 8), set(kRowMarkerY + 4 * k, 100 + 16 * k);
     call(kMarkerPlace, {1, 1, 0});
     call(kPanelOpen, {2, 120, 140, 188, 64, 0});
-    call(kPanelOpen, {3, 16, 40, 96, 80, 1});
+    call(kPanelOpen, {3, 0, 68, 120, 62, 1});
+    stage_status_panels();
   }
+  // The cells the status panels draw added to the sheet (as the kit's sheet numbers them: its
+  // label words and the members' portraits, plain fills, the portraits each of the palette colour
+  // 1 + the member), the member change program's layout, label image and name image tables
+  // from the kit's, the kit's game data with the names in letters rendered in pairs, and the
+  // status panels built as the screen builds them.
+  void stage_status_panels() {
+    std::vector<Cell> cells = widget_cells();
+    u8 colour = 9;
+    for (const u32 image : kit::member_change_label_images()) {
+      if (image != kit::kNoPart) cells.push_back({image, 16, 8, 0, 0, colour++});
+    }
+    for (u32 m = 0; m < kit::kMemberPortraits; ++m) {
+      cells.push_back({kit::kMemberPortraitCell + m, 16, 16, 0, 0, static_cast<u8>(1 + m)});
+    }
+    make_sheet(cells);
+    upload_sheet();
+    // Figures past their places and short of them: the panels show the last three digits, two
+    // of EP, and leave blank places blank.
+    kit::Options options;
+    options.members[1] = {.hp = 1234, .max_hp = 1500, .ep = 5, .max_ep = 120, .level = 7};
+    options.members[7] = {.hp = 0, .max_hp = 64, .ep = 99, .max_ep = 99, .level = 42};
+    set_ = kit::make_menu_set(options);
+    for (const auto& [table, words] : {std::pair{kit::tables::kMemberChangeMemberPanelX, 17u},
+                                       {kit::tables::kMemberChangeMemberPanelY, 17u},
+                                       {kit::tables::kMemberChangePartyPanelX, 17u},
+                                       {kit::tables::kMemberChangePartyPanelY, 17u},
+                                       {kit::tables::kMemberChangeStatusLayoutImages, 9u},
+                                       {kNameImageX, 6u},
+                                       {kNameImageY, 6u}}) {
+      const auto from = set_.screen_programs[1].begin() + (table - kit::kScreenProgramAddress);
+      set_bytes(table, std::vector<u8>(from, from + 4 * words));
+    }
+    put(kGameNames, set_.game_data);
+    for (u32 m = 0; m < kNames.size(); ++m) {
+      std::vector<u8> name(20, 0);
+      std::copy(kNames[m].begin(), kNames[m].end(), name.begin());
+      set_bytes(kGameNames + 20 * m, name);
+    }
+    for (u32 first = 0; first < kNames.size(); first += 2) call(kNameImageRender, {first, first});
+    call(kAllocStatusPanels, {1});
+    for (const Shown& s : kShown) {
+      call(
+          kStatusPanelBuild,
+          {status_panel(s.block), s.member, s.row,
+           s.party ? kit::tables::kMemberChangePartyPanelX : kit::tables::kMemberChangeMemberPanelX,
+           s.party ? kit::tables::kMemberChangePartyPanelY : kit::tables::kMemberChangeMemberPanelY,
+           s.party ? 56u : 32u});
+    }
+    set_flag(fb::kTargetPanels, 1);
+  }
+  // Rows 0 to 5 of the member list, then party slots 0 to 2.
+  u32 status_panel(u32 k) const { return word(state + st::kStatusPanels + 4 * k); }
   // A label's quads of both copies at (x, y), as wide as its text.
   void place(u32 l, s32 x, s32 y) {
     const s32 w = byte(l + lb::kWidth);
@@ -75,6 +151,18 @@ class ScreenScene : public MemberChangeTest {
     shown(label(st::kExtraLabels, 2));
     for (u32 k = 0; k < 3; ++k) shown(notice[k]);
     out.push_back(word(state + ms::kMarkers) + 40 * byte(word(state + ms::kMarkers) + 328));
+    for (u32 k = 0; k < 9; ++k) {
+      const u32 p = status_panel(k), c = byte(p + sp::kBuffer);
+      if (byte(p + sp::kShown) == 0) continue;
+      out.push_back(p + sp::kPortrait + 40 * c);
+      out.push_back(p + sp::kName + 40 * c);
+      for (u32 i = 0; i < byte(p + sp::kLabelCount); ++i) out.push_back(p + 80 * i + 40 * c);
+      const u32 groups[5] = {sp::kLevel, sp::kHp, sp::kMaxHp, sp::kEp, sp::kMaxEp};
+      for (u32 g = 0; g < 5; ++g) {
+        for (u32 i = 0; i < byte(p + sp::kCounts + g); ++i)
+          out.push_back(p + groups[g] + 80 * i + 40 * c);
+      }
+    }
     for (const u32 slot : {2u, 3u}) {
       const u32 p = panel(slot), b = byte(p + mp::kBuffer);
       for (u32 k = 0; k < 12; ++k) out.push_back(p + 80 * k + 40 * b);
@@ -103,6 +191,46 @@ class ScreenScene : public MemberChangeTest {
   }
 
   u32 notice[4] = {};
+  // The layouts' entries of the portrait, the name and the figures.
+  static constexpr u32 kPortraitEntry = 9, kLevelEntry = 10, kHpEntry = 12, kMaxHpEntry = 13;
+  static constexpr u32 kEpEntry = 14, kMaxEpEntry = 15, kNameEntry = 16;
+  struct Figure {
+    u32 entry, value, places;
+  };
+  // A figure as a panel shows it: its last `places` digits, leading places blank.
+  static std::string last_places(u32 value, u32 places) {
+    const std::string digits = std::to_string(value);
+    return digits.size() > places ? digits.substr(digits.size() - places)
+                                  : std::string(places - digits.size(), ' ') + digits;
+  }
+  // Where a line's letters stand: a letter every 8 pixels from the area's corner, each glyph at
+  // its offset into its cell (the text renderer's two in and three down, a digit cell's one in),
+  // spaces unseen.
+  struct Ink {
+    u32 dx, dy;
+  };
+  static constexpr Ink kNameInk = {2, 3}, kDigitInk = {1, 0};
+  static std::vector<slice::Letter> line_of(std::string_view text, slice::Area a, Ink ink) {
+    std::vector<slice::Letter> out;
+    for (u32 i = 0; i < text.size(); ++i) {
+      if (text[i] != ' ') out.push_back({a.top + ink.dy, a.left + 8 * i + ink.dx, text[i]});
+    }
+    return out;
+  }
+  // The label planes' colours as the picture shows them.
+  static bool plane_0(const u8* c) { return c[0] == 255 && c[1] == 0 && c[2] == 0; }
+  static bool plane_1(const u8* c) { return c[0] == 0 && c[1] == 0 && c[2] == 255; }
+  // The sheet's digit cells' colour as the picture shows it.
+  static bool digit(const u8* c) {
+    const u16 d = sheet_colour(kDigitColour);
+    for (u32 i = 0; i < 3; ++i) {
+      const u32 v = d >> (5 * i) & 31;
+      if (c[i] != (v << 3 | v >> 2)) return false;
+    }
+    return true;
+  }
+
+  kit::MenuSet set_;
 };
 
 TEST_F(ScreenScene, SixtyFramesHoldTheScreensWidgetsInTheirOrderAndComposeAsLaidOut) {
@@ -127,8 +255,38 @@ TEST_F(ScreenScene, SixtyFramesHoldTheScreensWidgetsInTheirOrderAndComposeAsLaid
   EXPECT_EQ(screen_unlike(24, 8, rendered_width(2), kPlane0Colour, "2"), 0u) << "command label 0";
   EXPECT_EQ(screen_unlike(94, 8, rendered_width(5), kPlane1Colour, "5"), 0u) << "command label 1";
   EXPECT_EQ(pixel(181, 216) & 0x7FFF, 0u) << "the fourth notice label is never drawn";
+  // Each status panel's portrait, name and figures where its layout places them in its row.
+  const qel_toolkit::Frame shown = frame();
+  for (const Shown& s : kShown) {
+    SCOPED_TRACE(::testing::Message() << "member " << s.member);
+    const auto layout =
+        s.party ? kit::member_change_party_layout() : kit::member_change_member_layout();
+    const s32 row_y = static_cast<s32>(s.row) * (s.party ? 56 : 32);
+    const auto at = [&](u32 e, u32 width, u32 height) {
+      const u32 x = u(layout[e][0]), y = u(layout[e][1] + row_y);
+      return slice::Area{x, y, x + width, y + height};
+    };
+    const slice::Area portrait = at(kPortraitEntry, 16, 16);
+    EXPECT_EQ(pixel(portrait.left + 8, portrait.top + 8) & 0x7FFF, sheet_colour(1 + s.member));
+    const slice::Area name = at(kNameEntry, 72, 13);
+    EXPECT_EQ(slice::letters_in(shown, name, s.member % 2 ? plane_1 : plane_0),
+              line_of(kNames[s.member], name, kNameInk))
+        << "the name";
+    const kit::CharacterRecord& c = set_.game_data.characters[s.member];
+    const Figure figures[] = {{kLevelEntry, c.level, 3},
+                              {kHpEntry, c.hp, 3},
+                              {kMaxHpEntry, c.maxHp, 3},
+                              {kEpEntry, c.ep, 2},
+                              {kMaxEpEntry, c.maxEp, 2}};
+    for (const Figure& f : figures) {
+      const slice::Area places = at(f.entry, 8 * f.places, 8);
+      EXPECT_EQ(slice::letters_in(shown, places, digit),
+                line_of(last_places(f.value, f.places), places, kDigitInk))
+          << "layout entry " << f.entry;
+    }
+  }
   const auto matched = qel_toolkit_testkit::match_golden(
-      frame(), std::filesystem::path(MENU_MEMBER_CHANGE_GOLDEN) / "menu_member_change_scene.png",
+      shown, std::filesystem::path(MENU_MEMBER_CHANGE_GOLDEN) / "menu_member_change_scene.png",
       MENU_MEMBER_CHANGE_TEST_OUTPUT, {.channel = 0, .differing = 0});
   EXPECT_TRUE(matched.has_value()) << (matched ? "" : matched.error().message);
 }

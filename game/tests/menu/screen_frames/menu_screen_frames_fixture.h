@@ -30,6 +30,7 @@ using s32 = std::int32_t;
 namespace ms = menu_widgets_test::ms;
 namespace fb = menu_widgets_test::fb;
 namespace mp = menu_widgets_test::mp;
+namespace sp = menu_widgets_test::sp;
 
 // The member change program's tables.
 constexpr u32 kBitMasks = game_globals::member_change_bit_masks,
@@ -47,12 +48,6 @@ constexpr u32 kGameData = game_globals::game_data, kCharacters = kGameData + 620
               kCharacterBytes = 164;
 constexpr u32 kNoImage = 0xFFFF;
 
-// The status panel block.
-namespace sp {
-constexpr u32 kBytes = 3052, kLabels = 0, kPortrait = 720, kName = 800, kLevel = 880;
-constexpr u32 kHp = 1120, kMaxHp = 1520, kEp = 1920, kMaxEp = 2160, kCounts = 2400;
-constexpr u32 kBuffer = 2405, kShown = 2406, kLabelCount = 2407;
-}  // namespace sp
 // MenuState's status panel pointers: rows 0 to 5 of the member list, then party slots 0 to 2.
 constexpr u32 kStatusPanels = 7664;
 // A character record's values.

@@ -90,6 +90,12 @@ constexpr u32 kFillVerts = 1680, kTabVerts = 1712, kPrimCursor = 1808, kInView =
 constexpr u32 kDepth = 1816, kBuffer = 1820, kHasTab = 1821;
 constexpr u32 kCurWidth = 8, kCurHeight = 10, kDone = 17, kGrowHasTab = 19;
 }  // namespace mp
+// The member change status panel block.
+namespace sp {
+constexpr u32 kBytes = 3052, kLabels = 0, kPortrait = 720, kName = 800, kLevel = 880;
+constexpr u32 kHp = 1120, kMaxHp = 1520, kEp = 1920, kMaxEp = 2160, kCounts = 2400;
+constexpr u32 kBuffer = 2405, kShown = 2406, kLabelCount = 2407;
+}  // namespace sp
 
 // One cell of the synthetic sheet: a single part of a plain colour (palette index).
 struct Cell {
@@ -97,10 +103,12 @@ struct Cell {
   s16 w, h, x, y;
   u8 colour;
 };
+// The palette index the digit cells draw their glyphs in.
+constexpr u8 kDigitColour = 14;
 // The cells the widgets use, each on its own block of the page.
 inline std::vector<Cell> widget_cells() {
   std::vector<Cell> cells;
-  for (u32 d = 0; d < 10; ++d) cells.push_back({d, 8, 8, 0, 0, 14});
+  for (u32 d = 0; d < 10; ++d) cells.push_back({d, 8, 8, 0, 0, kDigitColour});
   const Cell frame[] = {{253, 16, 16, 0, 0, 5}, {255, 16, 16, 0, 0, 6}, {258, 16, 16, 0, 0, 7},
                         {260, 16, 16, 0, 0, 8}, {254, 8, 8, 0, 0, 1},   {259, 8, 8, 0, 0, 2},
                         {256, 8, 8, 0, 0, 3},   {257, 8, 8, 0, 0, 4},   {261, 8, 8, 0, 0, 9},

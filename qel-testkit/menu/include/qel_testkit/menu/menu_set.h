@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mode/mode.h"
@@ -222,6 +223,12 @@ inline constexpr u32 kShopCommandCells[3] = {300, 301, 302},
 inline constexpr u32 kShopSellCells[4] = {270, 271, 272, 273},
                      kShopSellLabelCells[4] = {274, 275, 276, 277};
 inline constexpr u32 kShopHeadingCells[4] = {218, 219, 220, 221};
+// The headings' words where the sheet letters them (`Options::lettered_headings`): the buy
+// list's name, price and cart columns and the held count, four letters a word, one every six
+// texels on the whole of the heading's 24-texel block.
+inline constexpr std::array<std::string_view, 4> kShopHeadingWords = {"NAME", "COST", "CART",
+                                                                      "HELD"};
+inline constexpr u32 kLetteredHeadingWidth = 24;
 inline constexpr u32 kShopHolderMark = 14, kShopCartMark = 241;
 // The save name prefix at the head of the item shop's program (13 bytes with its end).
 inline constexpr char kItemShopSaveName[] = "BAQELSHOP-04";
@@ -386,6 +393,10 @@ struct Options {
   // The panels' frame drawn as a border on the outer half of its edge bands and corner pieces,
   // their inner half clear, so that what a list draws near its panel's side stays in sight.
   bool framed_panels = false;
+  // The shops' heading cells lettered with their words (`kShopHeadingWords`, light on a clear
+  // ground) and widened to their whole blocks, instead of 20 x 8 fills; the gear shop's title,
+  // which shares the first heading's block otherwise, keeps its fill on the page's last block.
+  bool lettered_headings = false;
   static std::array<Member, 11> default_members();
   static std::array<u32, 20> default_gear_max_hp();
 };

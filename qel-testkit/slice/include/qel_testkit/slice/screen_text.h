@@ -26,7 +26,8 @@ const std::uint8_t* pixel(const Picture& p, std::uint32_t x, std::uint32_t y) {
   return &p.rgba[4 * (std::size_t{y} * p.width + x)];
 }
 
-// The colours a text lights: the labels' white, and the menu sheet's digits.
+// The colours a text lights: the labels' white, and the menu sheet's digits (and the words its
+// legible form letters its headings with).
 using Lit = bool (*)(const std::uint8_t*);
 inline bool label_white(const std::uint8_t* c) { return c[0] == 255 && c[1] == 255 && c[2] == 255; }
 inline bool sheet_digit(const std::uint8_t* c) { return c[0] == 165 && c[1] == 173 && c[2] == 247; }

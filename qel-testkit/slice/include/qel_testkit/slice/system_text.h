@@ -31,8 +31,9 @@ inline constexpr std::uint32_t kNameCharacters = 9;
 void put_name(menu::GameData& data, std::uint32_t n, std::string_view text);
 
 // The menu kit's options under which what the menus draw beside this text reads too: the digit
-// cells drawn as digits, a list's first column clear of its cursor and the panels' frames on
-// their outer half, clear of a count beside a list panel's side.
+// cells drawn as digits, a list's first column clear of its cursor, the panels' frames on
+// their outer half, clear of a count beside a list panel's side, and the shops' headings in
+// letters.
 menu::Options legible_menu(menu::Options options = {});
 
 }  // namespace qel_testkit::slice
