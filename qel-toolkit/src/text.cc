@@ -90,7 +90,7 @@ struct FaceData {
   hb_blob_t* blob = nullptr;
   hb_face_t* face = nullptr;
   hb_font_t* probe = nullptr;          // unscaled, for glyph coverage
-  cairo_font_face_t* cairo = nullptr;  // at the default weight
+  cairo_font_face_t* cairo = nullptr;  // as the font comes, for no weight asked
   bool variable = false;
   std::optional<WeightAxis> weight_axis;
   // Other weights, each a FreeType face set to it (Cairo 1.16 loses the copies it makes of
@@ -187,7 +187,6 @@ struct TextEngine::Impl {
     const FT_Fixed wanted =
         std::clamp<FT_Fixed>(static_cast<FT_Fixed>(std::clamp(weight, -32767, 32767)) * 65536,
                              axis.lowest, axis.highest);
-    if (wanted == axis.defaults[axis.index]) return face.cairo;
     auto& kept = face.weighted;
     const auto found =
         std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.first == wanted; });

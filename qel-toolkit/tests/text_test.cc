@@ -285,7 +285,6 @@ TEST(TextDrawing, EachWeightDrawsTheSameWhenAskedAgain) {
   for (std::size_t i = weights.size(); i-- > 0;) {
     EXPECT_EQ(draw_weighted(weights[i]).rgba, first[i].rgba) << "weight " << weights[i];
   }
-  EXPECT_EQ(draw_weighted(0).rgba, draw_weighted(400).rgba) << "no weight is the face's own";
 }
 
 TEST(FreeTypeLibrary, CountsWhatFreeTypeHoldsTillItIsGivenBack) {
