@@ -136,6 +136,19 @@ XrResult XRAPI_CALL destroy_action_set(XrActionSet set) {
   Call call("xrDestroyActionSet");
   ActionSet* found = live<ActionSet>(set);
   if (found == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
+  // Its actions go with it, and the bindings suggested for them.
+  std::vector<Action*> actions;
+  for (Action* action : objects<Action>()) {
+    if (action->set == found) actions.push_back(action);
+  }
+  for (Action* action : actions) {
+    for (auto& [instance, profiles] : bindings()) {
+      for (auto& [profile, list] : profiles) {
+        std::erase_if(list, [&](const Binding& b) { return b.action == action; });
+      }
+    }
+    drop(action);
+  }
   drop(found);
   return call.done(XR_SUCCESS);
 }
