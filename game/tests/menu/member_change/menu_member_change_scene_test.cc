@@ -152,16 +152,8 @@ class ScreenScene : public MemberChangeTest {
     for (u32 k = 0; k < 3; ++k) shown(notice[k]);
     out.push_back(word(state + ms::kMarkers) + 40 * byte(word(state + ms::kMarkers) + 328));
     for (u32 k = 0; k < 9; ++k) {
-      const u32 p = status_panel(k), c = byte(p + sp::kBuffer);
-      if (byte(p + sp::kShown) == 0) continue;
-      out.push_back(p + sp::kPortrait + 40 * c);
-      out.push_back(p + sp::kName + 40 * c);
-      for (u32 i = 0; i < byte(p + sp::kLabelCount); ++i) out.push_back(p + 80 * i + 40 * c);
-      const u32 groups[5] = {sp::kLevel, sp::kHp, sp::kMaxHp, sp::kEp, sp::kMaxEp};
-      for (u32 g = 0; g < 5; ++g) {
-        for (u32 i = 0; i < byte(p + sp::kCounts + g); ++i)
-          out.push_back(p + groups[g] + 80 * i + 40 * c);
-      }
+      const u32 p = status_panel(k);
+      if (byte(p + sp::kShown) != 0) add_status_panel_quads(out, p);
     }
     for (const u32 slot : {2u, 3u}) {
       const u32 p = panel(slot), b = byte(p + mp::kBuffer);

@@ -50,17 +50,7 @@ class MemberChangeFrame : public ScreenFramesTest {
     const u32 m = word(state + ms::kMarkers);
     for (u32 k = 0; k < 2; ++k) out.push_back(m + 80 * k + 40 * byte(m + 328 + k));
     const u32 order[5] = {0, 1, 2, 6, 7};
-    for (u32 i = 0; i < 5; ++i) {
-      const u32 p = status_panel(order[i]), c = byte(p + sp::kBuffer);
-      out.push_back(p + sp::kPortrait + 40 * c);
-      out.push_back(p + sp::kName + 40 * c);
-      for (u32 k = 0; k < byte(p + sp::kLabelCount); ++k) out.push_back(p + 80 * k + 40 * c);
-      const u32 groups[5] = {sp::kLevel, sp::kHp, sp::kMaxHp, sp::kEp, sp::kMaxEp};
-      for (u32 g = 0; g < 5; ++g) {
-        for (u32 k = 0; k < byte(p + sp::kCounts + g); ++k)
-          out.push_back(p + groups[g] + 80 * k + 40 * c);
-      }
-    }
+    for (u32 i = 0; i < 5; ++i) add_status_panel_quads(out, status_panel(order[i]));
     if (flag(fb::kPanelShown + 2) != 0) {
       const u32 p = panel(2), b = byte(p + mp::kBuffer);
       for (u32 k = 0; k < 12; ++k) out.push_back(p + 80 * k + 40 * b);

@@ -188,6 +188,19 @@ class MenuWidgetsTest : public qel_testkit::ModuleTest {
   void set_buffer_index(u32 b) { set(state + ms::kBufferIndex, b); }
   u32 draw_buffer() const { return word(state + ms::kDrawBuffer); }
   u32 entry(u32 k) const { return draw_buffer() + 112 + 4 * k; }
+  // A member change status panel's quads of its shown copy, in the order its drawing adds them:
+  // the portrait, the name, the labels, then each figure's digits.
+  void add_status_panel_quads(std::vector<u32>& out, u32 p) const {
+    const u32 c = byte(p + sp::kBuffer);
+    out.push_back(p + sp::kPortrait + 40 * c);
+    out.push_back(p + sp::kName + 40 * c);
+    for (u32 k = 0; k < byte(p + sp::kLabelCount); ++k) out.push_back(p + 80 * k + 40 * c);
+    const u32 groups[5] = {sp::kLevel, sp::kHp, sp::kMaxHp, sp::kEp, sp::kMaxEp};
+    for (u32 g = 0; g < 5; ++g) {
+      for (u32 k = 0; k < byte(p + sp::kCounts + g); ++k)
+        out.push_back(p + groups[g] + 80 * k + 40 * c);
+    }
+  }
 
   // A vertex of a vertex rectangle: x and y back in screen pixels.
   s32 vx(u32 verts, u32 i) const { return shalf(verts + 8 * i) + 160; }
