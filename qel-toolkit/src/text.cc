@@ -168,13 +168,14 @@ struct TextEngine::Impl {
     };
     cairo_font_face_t* cairo = cairo_ft_font_face_create_for_ft_face(ft, 0);
     static cairo_user_data_key_t key;
-    if (cairo_font_face_set_user_data(cairo, &key, new Held{ft, library}, [](void* held) {
-          auto* h = static_cast<Held*>(held);
-          FT_Done_Face(h->face);
-          delete h;
+    auto* held = new Held{ft, library};
+    if (cairo_font_face_set_user_data(cairo, &key, held, [](void* h) {
+          FT_Done_Face(static_cast<Held*>(h)->face);
+          delete static_cast<Held*>(h);
         }) != CAIRO_STATUS_SUCCESS) {
       cairo_font_face_destroy(cairo);
       FT_Done_Face(ft);
+      delete held;
       return nullptr;
     }
     return cairo;
@@ -182,7 +183,7 @@ struct TextEngine::Impl {
 
   cairo_font_face_t* cairo_face(Face which, int weight) {
     FaceData& face = faces[static_cast<std::size_t>(which)];
-    if (weight == 0 || !face.variable || !face.weight_axis || !face.cairo) return face.cairo;
+    if (weight == 0 || !face.weight_axis || !face.cairo) return face.cairo;
     const WeightAxis& axis = *face.weight_axis;
     const FT_Fixed wanted =
         std::clamp<FT_Fixed>(static_cast<FT_Fixed>(std::clamp(weight, -32767, 32767)) * 65536,

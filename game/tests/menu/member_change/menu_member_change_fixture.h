@@ -36,8 +36,6 @@ namespace st {
 constexpr u32 kViewAngles = 472, kViewOffset = 480, kEffectBank = 740, kInputCode = 805;
 constexpr u32 kViewPhase = 809, kSoundOn = 810, kExtraLabels = 3552, kNameEntryBlock = 7712;
 constexpr u32 kSelectToggle = 7828, kL2Counter = 7829;
-// The status panel blocks: rows 0 to 5 of the member list, then party slots 0 to 2.
-constexpr u32 kStatusPanels = 7664;
 }  // namespace st
 // Flag block bytes beyond the widget suite's.
 namespace fl {

@@ -128,8 +128,6 @@ class ScreenScene : public MemberChangeTest {
     }
     set_flag(fb::kTargetPanels, 1);
   }
-  // Rows 0 to 5 of the member list, then party slots 0 to 2.
-  u32 status_panel(u32 k) const { return word(state + st::kStatusPanels + 4 * k); }
   // A label's quads of both copies at (x, y), as wide as its text.
   void place(u32 l, s32 x, s32 y) {
     const s32 w = byte(l + lb::kWidth);

@@ -48,8 +48,6 @@ constexpr u32 kGameData = game_globals::game_data, kCharacters = kGameData + 620
               kCharacterBytes = 164;
 constexpr u32 kNoImage = 0xFFFF;
 
-// MenuState's status panel pointers: rows 0 to 5 of the member list, then party slots 0 to 2.
-constexpr u32 kStatusPanels = 7664;
 // A character record's values.
 namespace ch {
 constexpr u32 kHp = 76, kMaxHp = 78, kEp = 80, kMaxEp = 82, kLevel = 98;
@@ -156,7 +154,6 @@ class ScreenFramesTest : public CompositingTest {
     set_half(c + ch::kEp, static_cast<u16>(v.ep));
     set_half(c + ch::kMaxEp, static_cast<u16>(v.max_ep));
   }
-  u32 status_panel(u32 k) const { return word(state + kStatusPanels + 4 * k); }
 
   // A quad's screen corner i and texture corner i.
   s32 qx(u32 quad, u32 i) const { return shalf(quad + 8 + 8 * i); }

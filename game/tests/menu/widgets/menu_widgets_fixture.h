@@ -73,7 +73,8 @@ constexpr u32 kScrollBar = 1084, kListCursors = 1092, kSheetEntries = 1132;
 constexpr u32 kStartLabels = 1248, kLabelWork = 1368, kCommandLabels = 1760, kRowLabels = 2784;
 constexpr u32 kListLabels = 4320, kEquipLabels = 5344, kDeathblowLabels = 6112;
 constexpr u32 kGearCommandLabels = 6368, kSoundModeLabels = 7136, kNoticeLabels = 7648;
-constexpr u32 kTargetPanels = 7688;
+// The status panel pointers: rows 0 to 5 of the member list, then party slots 0 to 2.
+constexpr u32 kStatusPanels = 7664, kTargetPanels = 7688;
 }  // namespace ms
 // MenuFlagBlock bytes.
 namespace fb {
@@ -188,6 +189,8 @@ class MenuWidgetsTest : public qel_testkit::ModuleTest {
   void set_buffer_index(u32 b) { set(state + ms::kBufferIndex, b); }
   u32 draw_buffer() const { return word(state + ms::kDrawBuffer); }
   u32 entry(u32 k) const { return draw_buffer() + 112 + 4 * k; }
+  // Member change status panel k: rows 0 to 5 of the member list, then party slots 0 to 2.
+  u32 status_panel(u32 k) const { return word(state + ms::kStatusPanels + 4 * k); }
   // A member change status panel's quads of its shown copy, in the order its drawing adds them:
   // the portrait, the name, the labels, then each figure's digits.
   void add_status_panel_quads(std::vector<u32>& out, u32 p) const {
