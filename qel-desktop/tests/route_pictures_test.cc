@@ -1,13 +1,14 @@
 // The README's route as the desktop's enhanced view shows it, beside the console's picture of
 // the same frame: the boot logo through its hold, when the game draws nothing and the view
-// shows what video memory holds; the whole route at the console's limits, every 100th frame
-// the console's picture; and the whole route on the default settings, held to the console's
+// shows what video memory holds; the whole route at the console's limits, every frame the
+// console's picture; and the whole route on the default settings, held to the console's
 // picture where the view keeps it and drawn at the scale elsewhere. The host in the suite's process
 // plays the synthetic disc with the route (qel-headless/slice_route.json) held on its pad.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <variant>
@@ -135,13 +136,16 @@ TEST_F(RoutePictures, TheDefaultSettingsBlendTheMenusWindowsOnTheConsolesLevels)
 }
 
 // The route under the profile that keeps every console limit (the Ps1 profile: scale 1, no
-// margins), the view's presented picture beside the console's at every 100th frame but those
-// of the opening movie and its hand-over (200 to 800), where the view shows the movie's picture
-// or the console's own: the console's picture by the rule of the console's limits, which allows
-// no scene surface a step (`the_consoles_at_the_limits`). Three stretches of the route run side
-// by side, each from the boot: up to 50 frames before its first compared frame under the
-// Original renderer, which keeps no trace, then at the console's limits from a whole copy of
-// video memory, as a player who switches renderers meets it.
+// margins), the view's presented picture beside the console's at every frame but those of the
+// opening movie and its hand-over (181 to 801), where the view shows the movie's picture or the
+// console's own, and the few the console blanks: the console's picture by the rule of the
+// console's limits, which allows no scene surface a step (`the_consoles_at_the_limits`). Three
+// stretches of the route run side by side, each from the boot: up to 50 frames before its first
+// compared frame under the Original renderer, which keeps no trace, then at the console's
+// limits from a whole copy of video memory, as a player who switches renderers meets it (out of
+// a battle: switched within one, the view shows black for a few frames where the display reaches
+// below the picture the battle draws). The time goes to playing: reading and comparing a
+// 320 x 240 picture costs a small part of drawing it.
 struct Stretch {
   std::uint64_t first, last;
 };
@@ -150,12 +154,22 @@ void PrintTo(const Stretch& s, std::ostream* out) {
   *out << "frames " << s.first << " to " << s.last;
 }
 
-constexpr std::uint64_t kMovieFirst = 200, kMovieLast = 800;
+constexpr std::uint64_t kMovieFirst = 181, kMovieLast = 801;
+
+// Frames known to break the rule, each with what the view gets wrong; none may break it
+// otherwise.
+struct Broken {
+  std::uint64_t frame;
+  const char* what;
+};
+constexpr Broken kBroken[] = {
+    {4654, "the shop window's one-row strip as it opens: its portrait's texels two places over"},
+};
 
 class RouteAtTheConsolesLimits : public RoutePictures,
                                  public ::testing::WithParamInterface<Stretch> {};
 
-TEST_P(RouteAtTheConsolesLimits, EveryHundredthFrameIsTheConsolesPicture) {
+TEST_P(RouteAtTheConsolesLimits, EveryFrameIsTheConsolesPicture) {
   const Stretch stretch = GetParam();
   const std::uint64_t switched = stretch.first > 100 ? stretch.first - 50 : 0;
   ASSERT_TRUE(use(switched > 0 ? graphics::Renderer::Original : graphics::Renderer::Ostravel,
@@ -163,7 +177,8 @@ TEST_P(RouteAtTheConsolesLimits, EveryHundredthFrameIsTheConsolesPicture) {
   ASSERT_TRUE(start(true));
   ASSERT_TRUE(run_to(switched));
   ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Ps1));
-  for (std::uint64_t frame = stretch.first; frame <= stretch.last; frame += 100) {
+  std::size_t compared = 0, blanked = 0, broken = 0;
+  for (std::uint64_t frame = stretch.first; frame <= stretch.last; frame++) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     ASSERT_TRUE(run_to(frame));
     const std::optional<qel_gpu::DisplayInfo> display = host_->game()->display_info();
@@ -171,15 +186,34 @@ TEST_P(RouteAtTheConsolesLimits, EveryHundredthFrameIsTheConsolesPicture) {
     const bool game_picture =
         display && qel_render::enhanced::view::GameView::shows(*display) && !view.shows_movie();
     const bool movie = frame >= kMovieFirst && frame <= kMovieLast;
-    EXPECT_EQ(game_picture, !movie) << "the view shows the game's own picture";
-    if (game_picture)
-      EXPECT_TRUE(the_consoles_at_the_limits(console_picture(*host_), presented_picture(*host_)));
+    if (movie) {
+      EXPECT_FALSE(game_picture) << "the view shows the movie";
+      continue;
+    }
+    if (!game_picture) {
+      // The console blanks its display for a frame or two as a battle opens: nothing shows.
+      EXPECT_TRUE(display && !display->enabled) << "the view shows the game's own picture";
+      blanked++;
+      continue;
+    }
+    compared++;
+    const ::testing::AssertionResult kept =
+        the_consoles_at_the_limits(console_picture(*host_), presented_picture(*host_));
+    const auto known = std::ranges::find(kBroken, frame, &Broken::frame);
+    if (known != std::end(kBroken)) {
+      EXPECT_FALSE(kept) << known->what << ": mended, it leaves the list";
+      continue;
+    }
+    EXPECT_TRUE(kept);
+    if (!kept && ++broken == 10) FAIL() << "ten frames break the rule: the rest not compared";
   }
+  EXPECT_GT(compared, 2000u);
+  EXPECT_LE(blanked, 10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Route, RouteAtTheConsolesLimits,
-                         ::testing::Values(Stretch{100, 3000}, Stretch{3100, 6100},
-                                           Stretch{6200, kRouteFrames}),
+                         ::testing::Values(Stretch{100, 3700}, Stretch{3701, 6300},
+                                           Stretch{6301, kRouteFrames}),
                          [](const ::testing::TestParamInfo<Stretch>& info) {
                            return "Frames" + std::to_string(info.param.first) + "To" +
                                   std::to_string(info.param.last);
