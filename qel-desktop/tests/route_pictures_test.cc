@@ -139,7 +139,7 @@ TEST_F(RoutePictures, TheDefaultSettingsBlendTheMenusWindowsOnTheConsolesLevels)
 // margins), the view's presented picture beside the console's at every frame but those of the
 // opening movie and its hand-over (181 to 801), where the view shows the movie's picture or the
 // console's own, and the few the console blanks: the console's picture by the rule of the
-// console's limits, which allows no scene surface a step (`the_consoles_at_the_limits`). Three
+// console's limits, which allows no scene surface a step (`the_consoles_at_the_limits`). Six
 // stretches of the route run side by side, each from the boot: up to 50 frames before its first
 // compared frame under the Original renderer, which keeps no trace, then at the console's
 // limits from a whole copy of video memory, as a player who switches renderers meets it (out of
@@ -207,13 +207,14 @@ TEST_P(RouteAtTheConsolesLimits, EveryFrameIsTheConsolesPicture) {
     EXPECT_TRUE(kept);
     if (!kept && ++broken == 10) FAIL() << "ten frames break the rule: the rest not compared";
   }
-  EXPECT_GT(compared, 2000u);
+  EXPECT_GT(compared * 2, stretch.last - stretch.first) << "frames compared";
   EXPECT_LE(blanked, 10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Route, RouteAtTheConsolesLimits,
-                         ::testing::Values(Stretch{100, 3700}, Stretch{3701, 6300},
-                                           Stretch{6301, kRouteFrames}),
+                         ::testing::Values(Stretch{100, 1800}, Stretch{1801, 3700},
+                                           Stretch{3701, 5000}, Stretch{5001, 6300},
+                                           Stretch{6301, 7700}, Stretch{7701, kRouteFrames}),
                          [](const ::testing::TestParamInfo<Stretch>& info) {
                            return "Frames" + std::to_string(info.param.first) + "To" +
                                   std::to_string(info.param.last);
