@@ -228,8 +228,10 @@ INSTANTIATE_TEST_SUITE_P(Route, RouteAtTheConsolesLimits,
 //   the console's grid holds no block of large difference; above scale 1 a screen put back is
 //   the view's own picture of the field, whose edges may lie two pixels from the console's,
 //   never another field (a figure the console does not show);
-// - at scale 1 those frames hold no pixel that differs from the console's on a colour no 15-bit
-//   level gives: menus, dimming and fades are blended on the console's levels;
+// - at scale 1, and at any scale but over a screen put back (the view's own picture of the
+//   field at its scale), those frames hold no pixel that differs from the console's on a colour
+//   no 15-bit level gives: menus, dimming and fades, a captured screen's included, are blended
+//   on the console's levels;
 // - above scale 1, a frame that shows the field is drawn at the scale, never the native picture
 //   blown up: its blocks of a native pixel hold two colours at least a third as often as in the
 //   field frames before it, behind menus and dimmed fields as on the open field.
@@ -280,12 +282,13 @@ bool on_a_15_bit_level(std::uint8_t v) {
   return (c * 255 + 15) / 31 == v;
 }
 
-// The view's pixels whose colour differs from the console's and lies off the 15-bit levels.
-std::size_t off_the_levels(const Picture& console, const Picture& view) {
+// The view's pixels at scale s whose colour differs from the console's pixel under them and
+// lies off the 15-bit levels.
+std::size_t off_the_levels(const Picture& console, const Picture& view, std::uint32_t s) {
   std::size_t off = 0;
-  for (std::uint32_t y = 0; y < console.height; y++)
-    for (std::uint32_t x = 0; x < console.width; x++) {
-      const std::uint8_t *c = console.at(x, y), *v = view.at(x, y);
+  for (std::uint32_t y = 0; y < view.height; y++)
+    for (std::uint32_t x = 0; x < view.width; x++) {
+      const std::uint8_t *c = console.at(x / s, y / s), *v = view.at(x, y);
       if (std::equal(c, c + 3, v)) continue;
       off += !(on_a_15_bit_level(v[0]) && on_a_15_bit_level(v[1]) && on_a_15_bit_level(v[2]));
     }
@@ -351,8 +354,8 @@ TEST_P(RouteOnTheDefaultSettings, EveryHundredthFrameHoldsToTheConsolesPicture) 
       const LargeDifferences d = large_differences(console, on_the_consoles_grid(drawn, scale),
                                                    scale > 1 && put_back ? 2 : 0);
       EXPECT_EQ(d.pixels, 0u) << "pixels in blocks of large difference, first at " << d.first;
-      if (scale == 1)
-        EXPECT_EQ(off_the_levels(console, drawn), 0u) << "pixels off the 15-bit levels";
+      if (scale == 1 || !put_back)
+        EXPECT_EQ(off_the_levels(console, drawn, scale), 0u) << "pixels off the 15-bit levels";
     }
     if (scale > 1 && shows_the_field(view.scene(), console)) {
       const double share = mixed_blocks(drawn, scale).share();
