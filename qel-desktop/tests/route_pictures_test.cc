@@ -1,10 +1,11 @@
 // The README's route as the desktop's enhanced view shows it, beside the console's picture of
 // the same frame: the boot logo through its hold as the window shows it, drawn again or not,
 // when the game draws nothing and the view shows what video memory holds; the whole route at
-// the console's limits, every 100th frame the console's picture; and the whole route on the
-// default settings, held to the console's picture where the view keeps it and drawn at the scale
-// elsewhere. The host in the suite's process plays the synthetic disc with the route
-// (qel-headless/slice_route.json) held on its pad.
+// the console's limits, every 100th frame the console's picture, and every frame where a still
+// screen moves; map 1's waiting line presented as often as its picture changes; and the whole
+// route on the default settings, held to the console's picture where the view keeps it and
+// drawn at the scale elsewhere. The host in the suite's process plays the synthetic disc with
+// the route (qel-headless/slice_route.json) held on its pad.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -252,6 +254,55 @@ INSTANTIATE_TEST_SUITE_P(Route, RouteAtTheConsolesLimits,
                            return "Frames" + std::to_string(info.param.first) + "To" +
                                   std::to_string(info.param.last);
                          });
+
+// Where a still screen moves, every frame at the console's limits: the status menu's cursor
+// moving down and up (1740 to 1790) and the name entry's letters (4720 to 4860), each drawn
+// into the buffer not on show while both buffers had held both places before; each frame the
+// console's picture by the rule of the console's limits. Each stretch from the boot under the
+// Original renderer, switched 40 frames before.
+TEST_F(RoutePictures, TheMovesOnAStillScreenAreShownAtEveryFrame) {
+  for (const Stretch stretch : {Stretch{1740, 1790}, Stretch{4720, 4860}}) {
+    SCOPED_TRACE(::testing::PrintToString(stretch));
+    ASSERT_TRUE(use(graphics::Renderer::Original, graphics::GraphicsProfile::Ps1));
+    ASSERT_TRUE(start(true));
+    ASSERT_TRUE(run_to(stretch.first - 40));
+    ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Ps1));
+    std::size_t differing = 0;
+    while (frames() < stretch.last) {
+      ASSERT_TRUE(frame_after_a_period());
+      if (frames() < stretch.first) continue;
+      const auto same =
+          the_consoles_at_the_limits(console_picture(*host_), presented_picture(*host_));
+      differing += !same;
+      EXPECT_TRUE(same) << "frame " << frames();
+    }
+    EXPECT_EQ(differing, 0u);
+    host_.reset();
+  }
+}
+
+// Map 1's talker waits on its second page (1086 to 1131) while only the page marker bobs: on
+// the default settings the window presents a picture about as often as the console's picture
+// changes, not at each frame the game draws.
+TEST_F(RoutePictures, AWaitingLineIsPresentedAsOftenAsItsPictureChanges) {
+  ASSERT_TRUE(use(graphics::Renderer::Original, graphics::GraphicsProfile::Modern));
+  ASSERT_TRUE(start(true));
+  ASSERT_TRUE(run_to(1060));
+  ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Modern));
+  ASSERT_TRUE(run_to(1086));
+  std::size_t presents = 0, changes = 0;
+  Picture last = console_picture(*host_);
+  while (frames() < 1131) {
+    const auto presented = frame_after_a_period();
+    ASSERT_TRUE(presented);
+    presents += std::string_view(presented.message()) == "presented";
+    const Picture console = console_picture(*host_);
+    changes += console.rgba != last.rgba;
+    last = console;
+  }
+  EXPECT_GE(changes, 4u) << "the marker bobs";
+  EXPECT_LE(presents, changes + 2);
+}
 
 // The route on the default settings (the enhanced renderer, its default profile), at scale 1
 // and at the scale a 1280 x 800 window asks for (4; Auto would not take it on the suite's
