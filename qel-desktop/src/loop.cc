@@ -124,15 +124,17 @@ void Host::idle(const qel_host::game::Game* game, Instant period) {
 }
 
 void Host::next_slot(Instant now, Instant period) {
-  frames_shown_ += 1;
   next_picture_ = std::max(next_picture_ + period, now + period / 2);
 }
 
-void Host::show_again(Instant now, Instant period) {
-  // Before the first picture nothing is on show; between slots the display shows no frame.
-  if (!presented_at_ || now < next_picture_) return;
-  next_slot(now, period);
+void Host::pass_periods(Instant now, Instant period, bool shown) {
+  if (now < next_period_) return;
+  const std::int64_t begun = (now - next_period_) / period + 1;
+  if (shown) frames_shown_ += static_cast<std::uint64_t>(begun);
+  next_period_ += begun * period;
 }
+
+bool Host::ends_now() const { return exit_after_frames_ && frames_shown_ >= *exit_after_frames_; }
 
 std::pair<std::uint64_t, std::uint64_t> Host::shown_pair() {
   return {played_.game->session().timeline_generation(), settings_->revision()};
@@ -185,6 +187,9 @@ void Host::answer_commands(bool& active) {
 std::expected<void, std::string> Host::run_turns(sdl::Window& window, const Options& options) {
   iterations_ = 0;
   frames_shown_ = 0;
+  next_period_ = clock_.now();
+  exit_after_frames_ = options.exit_after_frames;
+  ended_while_drawing_ = false;
   bool saved = false;
   for (;;) {
     // Commands answered while the last picture was drawn count as this turn's.
@@ -207,10 +212,12 @@ std::expected<void, std::string> Host::run_turns(sdl::Window& window, const Opti
             break;
           case sdl::EventType::WindowMinimized:
             if (game()) game()->pause();
+            pass_periods(clock_.now(), display_period(window));
             minimized = true;
             break;
           case sdl::EventType::WindowRestored:
             if (game()) game()->resume();
+            pass_periods(clock_.now(), display_period(window), false);
             minimized = false;
             break;
           default:
@@ -223,9 +230,11 @@ std::expected<void, std::string> Host::run_turns(sdl::Window& window, const Opti
       if (!minimized) break;
       clock_.wait(std::nullopt);
     }
-    // A still screen presents nothing, yet each display period shows its picture: the frames
-    // counted are the shown ones, so that the count comes under every renderer.
-    const bool last = options.exit_after_frames && frames_shown_ + 1 >= *options.exit_after_frames;
+    // A still screen presents nothing and a slow picture stands for several periods, yet each
+    // display period shows a picture: the frames counted are the shown ones, so that the count
+    // comes at the same game time under every renderer.
+    pass_periods(clock_.now(), display_period(window));
+    const bool last = ends_now();
     auto presented = frame(window, last, active);
     if (!presented) return fail(presented.error());
     if (*presented) {
@@ -295,10 +304,13 @@ void Host::run_while_drawing(sdl::Window& window, qel_host::game::Game& game, In
     if (until.count() == 0) {
       if (clock_.drawn(device, drawing, Instant(0)).value_or(true)) break;
       // Each frame reads the input and the commands that came meanwhile, as it would between
-      // pictures.
+      // pictures; none runs past the run's end.
       take_input(window);
       answer_commands(answered_while_drawing_);
-      if (const std::uint32_t ran = run_game(window, game); ran > 0) {
+      const std::uint32_t ran = ended_while_drawing_ ? 0 : run_game(window, game);
+      pass_periods(clock_.now(), period);
+      ended_while_drawing_ |= ends_now();
+      if (ran > 0) {
         frames_since_picture_ += ran;
         frame_owed_ = true;
         continue;
@@ -331,7 +343,8 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
   if (may_run && game) {
     marks.game = clock_.now();
     const auto pair = shown_pair();
-    if (shown_ == pair && !active && game->time_until_update().count() > 0) {
+    if ((last && ended_while_drawing_) ||
+        (shown_ == pair && !active && game->time_until_update().count() > 0)) {
       view_->frames_ran(0);
     } else {
       ran = run_game(window, *game);
@@ -350,7 +363,6 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
   const Instant period = display_period(window);
   if (auto updated = view_->update_panel(); !updated) return fail(updated.error());
   if (!last && !view_->wants_present()) {
-    show_again(marks.acquire, period);
     // A turn that ran frames or took input ends at once; the next one, with neither, sleeps
     // (in its early wait, or here) until something is due.
     if (ran == 0 && !active) idle(game, period);
@@ -393,6 +405,7 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
   presented_at_ = marks.presented;
   const std::uint32_t ran_for_picture = std::exchange(frames_since_picture_, 0);
   next_slot(marks.acquire, period);
+  pass_periods(marks.presented, period);
   if (stats_) {
     std::optional<Stats::Audio> audio;
     if (game && game->audio_open()) {

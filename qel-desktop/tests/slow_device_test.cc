@@ -432,6 +432,65 @@ TEST_F(SlowDevice, ExitAfterFramesEndsOnAStillScreen) {
   }
 }
 
+// A picture that takes several display periods to draw stands on show for each of them, and
+// each counts for --exit-after-frames: the run ends after as many periods of game time as it
+// names however slowly the device draws, under either renderer, no frame running past its end
+// while the last picture draws. The periods a minimized window shows nothing do not count.
+TEST_F(SlowDevice, ExitAfterFramesCountsEveryPeriodAPictureStands) {
+  struct Case {
+    const char* name;
+    graphics::Renderer renderer;
+    Instant drawing;
+    std::uint64_t periods;
+    bool minimized;
+  };
+  const Case cases[] = {
+      {"Original, drawn at once", graphics::Renderer::Original, Instant(0), 60, false},
+      {"Original, 36 ms", graphics::Renderer::Original, Instant(36ms), 60, false},
+      {"Ostravel, 36 ms", graphics::Renderer::Ostravel, Instant(36ms), 60, false},
+      {"Ostravel, 94 ms", graphics::Renderer::Ostravel, Instant(94ms), 60, false},
+      // The end comes half way through the second picture.
+      {"Ostravel, 1 s", graphics::Renderer::Ostravel, Instant(1s), 90, false},
+      {"Ostravel, 94 ms, minimized a second", graphics::Renderer::Ostravel, Instant(94ms), 60,
+       true},
+  };
+  SDL_Event minimized{}, restored{};
+  minimized.type = restored.type = SDL_WINDOWEVENT;
+  minimized.window.windowID = restored.window.windowID = SDL_GetWindowID(window_->sdl_window());
+  minimized.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  restored.window.event = SDL_WINDOWEVENT_RESTORED;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    time_ = Instant(0);
+    left_.clear();
+    pictures_ = unfinished_ = 0;
+    ASSERT_TRUE(use(c.renderer));
+    Instant hidden{0};
+    script_device([&] {
+      if (c.minimized && pictures_ == 4) SDL_PushEvent(&minimized);
+      return c.drawing;
+    });
+    idle_ = [&] {
+      time_ += 1s;
+      hidden += 1s;
+      SDL_PushEvent(&restored);
+    };
+    Options options = options_;
+    options.exit_after_frames = c.periods;
+    ASSERT_TRUE(make_host(options));
+    const auto ran = host_->run(*window_, options);
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_EQ(hidden, c.minimized ? 1s : 0s);
+    EXPECT_NEAR(static_cast<double>(frames()), static_cast<double>(c.periods), 2.0)
+        << "game frames";
+    const double periods = std::chrono::duration<double>(time_ - hidden).count() *
+                           window_->refresh_rate().value_or(60);
+    EXPECT_GE(host_->frames_shown(), c.periods);
+    EXPECT_LE(static_cast<double>(host_->frames_shown()), periods + 1.0);
+    host_.reset();
+  }
+}
+
 // Auto on the suite's software device starts at scale 1; a device that draws fast steps it up to
 // what the window asks (4 for 800 rows), one that then draws slowly steps it down to the scale
 // whose pictures fit the period, and the panel names the scale. A chosen scale is kept however

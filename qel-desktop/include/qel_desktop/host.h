@@ -188,8 +188,9 @@ class Host {
   const std::optional<qel_host::Control>& control() const { return control_; }
   // Presented iterations of the last `run`.
   std::uint64_t iterations() const { return iterations_; }
-  // Frames shown since the last `run` began: each display period the window showed a picture,
-  // presented anew or the one on show standing unchanged. --exit-after-frames counts them.
+  // Frames shown since the last `run` began: each display period since then, the picture on
+  // show presented in it or standing from before, however long the next one takes to draw.
+  // --exit-after-frames counts them, so that N of them are N display periods of game time.
   std::uint64_t frames_shown() const { return frames_shown_; }
 
  private:
@@ -200,11 +201,15 @@ class Host {
   std::expected<void, std::string> run_turns(qel_host::sdl::Window& window, const Options& options);
   // Every command line that has arrived, answered; `active` is set when one parsed.
   void answer_commands(bool& active);
-  // A picture presented at `now`: a frame shown, and the next display period's slot.
+  // A picture presented at `now`: the next display period's slot, before which no picture
+  // begins.
   void next_slot(Instant now, Instant period);
-  // A turn that presents nothing new: when its display period's slot has come, the picture on
-  // show stands for it, as a frame shown.
-  void show_again(Instant now, Instant period);
+  // The display periods begun by `now` since those counted, each a frame shown while the window
+  // shows (`shown`), passed uncounted while it is minimized.
+  void pass_periods(Instant now, Instant period, bool shown = true);
+  // Whether the display period under way is the run's --exit-after-frames: the picture presented
+  // next is the last.
+  bool ends_now() const;
   void resize(qel_host::sdl::Window& window);
   void follow_fullscreen(qel_host::sdl::Window& window);
   std::pair<std::uint64_t, std::uint64_t> shown_pair();
@@ -243,6 +248,12 @@ class Host {
   bool fullscreen_ = false;
   std::uint64_t iterations_ = 0;
   std::uint64_t frames_shown_ = 0;
+  // Where the display period after those counted in `frames_shown_` begins.
+  Instant next_period_{};
+  // The run's --exit-after-frames.
+  std::optional<std::uint64_t> exit_after_frames_;
+  // The run's end came while a picture was drawn: the frames due since are not run.
+  bool ended_while_drawing_ = false;
   std::optional<qel_host::Control> control_;
   // A command was answered while the last picture was drawn: the next turn is active.
   bool answered_while_drawing_ = false;
