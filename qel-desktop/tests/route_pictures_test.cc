@@ -226,16 +226,6 @@ void PrintTo(const Stretch& s, std::ostream* out) {
 
 constexpr std::uint64_t kMovieFirst = 181, kMovieLast = 801;
 
-// Frames known to break the rule, each with what the view gets wrong; none may break it
-// otherwise.
-struct Broken {
-  std::uint64_t frame;
-  const char* what;
-};
-constexpr Broken kBroken[] = {
-    {4654, "the shop window's one-row strip as it opens: its portrait's texels two places over"},
-};
-
 class RouteAtTheConsolesLimits : public RoutePictures,
                                  public ::testing::WithParamInterface<Stretch> {};
 
@@ -269,11 +259,6 @@ TEST_P(RouteAtTheConsolesLimits, EveryFrameIsTheConsolesPicture) {
     compared++;
     const ::testing::AssertionResult kept =
         the_consoles_at_the_limits(console_picture(*host_), presented_picture(*host_));
-    const auto known = std::ranges::find(kBroken, frame, &Broken::frame);
-    if (known != std::end(kBroken)) {
-      EXPECT_FALSE(kept) << known->what << ": mended, it leaves the list";
-      continue;
-    }
     EXPECT_TRUE(kept);
     if (!kept && ++broken == 10) FAIL() << "ten frames break the rule: the rest not compared";
   }

@@ -602,5 +602,53 @@ TEST_F(AgainstTheCore, AStripAcrossTheScreenKeepsTheCoresTexelsAlongItsInnerEdge
   }
 }
 
+// A picture squeezed into two or three rows as a window opens: a quad of a 15-bit page whose v
+// climbs 16 to 24 texels a row while u climbs under 2 a pixel, so that the console takes v
+// whole along its middle row. Painted into a target 216 rows high, which the rows reach through
+// a division that is not exact, each row keeps the core's texels, the steep climb from row to
+// row moving none.
+TEST_F(AgainstTheCore, APictureSqueezedIntoAFewRowsKeepsTheCoresTexelsOnEachRow) {
+  using qel_gpu::xy;
+  constexpr std::uint32_t kPage = 12 | 1 << 4 | 2 << 7;  // (768, 256), 15-bit
+  // Texel (u, v): red u, green v, blue the 32 x 32 block.
+  std::vector<std::uint32_t> texture = {0xA0000000, xy(768, 256), 64 | 64 << 16};
+  for (int v = 0; v < 64; v++)
+    for (int u = 0; u < 64; u += 2) {
+      const auto texel = [&](int c) {
+        return static_cast<std::uint32_t>((c & 31) | (v & 31) << 5 |
+                                          ((c >> 5) + (v >> 5) * 2 + 1) << 10);
+      };
+      texture.push_back(texel(u) | texel(u + 1) << 16);
+    }
+  struct Case {
+    int y;               // the top row
+    int rows;            // rows down to the bottom corners
+    int x0, x1, x2, x3;  // the top corners', then the bottom corners' columns
+  };
+  for (const Case c : {Case{112, 2, 73, 103, 67, 100}, Case{100, 2, 20, 52, 14, 47},
+                       Case{157, 3, 150, 190, 146, 187}, Case{201, 2, 250, 281, 244, 278}}) {
+    SCOPED_TRACE("a picture from row " + std::to_string(c.y));
+    const Drawn d = traced_words(
+        drawing({texture,
+                 fill_words(0x102030, 0, 0, 320, 224),
+                 {0xE1000000 | kPage, 0xE3000000, 0xE4000000 | 319 | 223 << 10, 0x2C808080,
+                  xy(c.x0, c.y), 0 | 0 << 8, xy(c.x1, c.y), kPage << 16 | 48 | 0 << 8,
+                  xy(c.x2, c.y + c.rows), 0 | 48 << 8, xy(c.x3, c.y + c.rows), 48 | 48 << 8}}));
+    const Picture picture = painted(d.frame, {0, 0, 320, 216});
+    const Pixel background = shown(d.vram[0]);
+    std::size_t drawn = 0, off = 0;
+    std::string first;
+    for (int y = c.y; y < c.y + c.rows; y++)
+      for (int x = 0; x < 320; x++) {
+        const Pixel want = shown(d.vram[y * 1024 + x]), got = pixel(picture, x, y);
+        drawn += want != background;
+        if (std::equal(got.begin(), got.begin() + 3, want.begin()) || off++ > 0) continue;
+        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    EXPECT_GT(drawn, 40u) << "the core draws the picture's rows";
+    EXPECT_EQ(off, 0u) << "pixels other than the core's, first at " << first;
+  }
+}
+
 }  // namespace
 }  // namespace qel_render::enhanced
