@@ -332,6 +332,10 @@ TEST_F(RoutePictures, AWaitingLineIsPresentedAsOftenAsItsPictureChanges) {
 //   the console's grid holds no block of large difference; above scale 1 a screen put back is
 //   the view's own picture of the field, whose edges may lie two pixels from the console's,
 //   never another field (a figure the console does not show);
+// - a frame that draws a scene is the view's own picture of it (its vertices between pixels,
+//   its textures mapped with perspective, no dithering): its edges may lie two pixels from the
+//   console's, and beyond that it holds no more pixels of large difference than its scene's
+//   named case below allows (none for a scene not named);
 // - at scale 1, and at any scale but over a screen put back (the view's own picture of the
 //   field at its scale), those frames hold no pixel that differs from the console's on a colour
 //   no 15-bit level gives: menus, dimming and fades, a captured screen's included, are blended
@@ -414,6 +418,32 @@ bool shows_the_field(const std::string& scene, const Picture& console) {
   return colours >= 64;
 }
 
+// Where the default settings' own picture of a scene lies further than two pixels from the
+// console's, by the scene's name: what differs, and the most pixels of large difference a frame
+// may hold, per 10,000 of the picture. Each vanishes with the console's vertex snapping and flat
+// texture mapping kept.
+struct FurtherOff {
+  std::string_view scene;
+  const char* what;
+  std::size_t per_10000;
+};
+// Beside each bound, the most a frame of the route holds at scale 1; at scale 4 none holds more.
+constexpr FurtherOff kFurtherOff[] = {
+    // 2 pixels of 69,120 (0.3 in 10,000).
+    {"field", "thin lines of texels a row over, where a vertex lies between pixels", 5},
+    // 51 pixels (7.4 in 10,000).
+    {"worldmap", "the terrain's fine texels, mapped with perspective between pixels", 20},
+    // 2,099 pixels of 69,760 (301 in 10,000).
+    {"arena", "the floor's large tiles, mapped with perspective where the console maps each flat",
+     400},
+};
+
+FurtherOff further_off(const std::string& scene) {
+  for (const FurtherOff& f : kFurtherOff)
+    if (scene.starts_with(f.scene)) return f;
+  return {scene, "a scene no case names", 0};
+}
+
 class RouteOnTheDefaultSettings : public RoutePictures,
                                   public ::testing::WithParamInterface<DefaultStretch> {
  protected:
@@ -454,12 +484,20 @@ TEST_P(RouteOnTheDefaultSettings, EveryHundredthFrameHoldsToTheConsolesPicture) 
     // The world map's terrain, which the game projects itself, is a scene all the same. Above
     // scale 1 a screen the game put back is the view's own picture of it at the scale.
     const bool put_back = copies_a_capture(view.renderer(), r.ops);
+    const Picture on_the_grid = on_the_consoles_grid(drawn, scale);
     if (draws_only_the_interface(r.ops) && !view.scene().starts_with("worldmap")) {
-      const LargeDifferences d = large_differences(console, on_the_consoles_grid(drawn, scale),
-                                                   scale > 1 && put_back ? 2 : 0);
+      const LargeDifferences d =
+          large_differences(console, on_the_grid, scale > 1 && put_back ? 2 : 0);
       EXPECT_EQ(d.pixels, 0u) << "pixels in blocks of large difference, first at " << d.first;
-      if (scale == 1 || !put_back)
+      if (scale == 1 || !put_back) {
         EXPECT_EQ(off_the_levels(console, drawn, scale), 0u) << "pixels off the 15-bit levels";
+      }
+    } else {
+      const FurtherOff allowed = further_off(view.scene());
+      const LargeDifferences d = large_differences(console, on_the_grid, 2);
+      EXPECT_LE(d.pixels * 10'000, allowed.per_10000 * console.width * console.height)
+          << view.scene() << ": " << d.pixels << " pixels in blocks of large difference, first at "
+          << d.first << "; allowed " << allowed.per_10000 << " in 10,000 for " << allowed.what;
     }
     if (scale > 1 && shows_the_field(view.scene(), console)) {
       const double share = mixed_blocks(drawn, scale).share();
