@@ -45,6 +45,17 @@ class RoutePictures : public HostTest {
     return ::testing::AssertionSuccess();
   }
 
+  // The default settings but for the renderer and the scale.
+  ::testing::AssertionResult use_default(graphics::Renderer renderer, std::uint32_t scale) {
+    graphics::Graphics g;
+    g.renderer = renderer;
+    g.internal_scale = static_cast<std::uint8_t>(scale);
+    const auto applied =
+        settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}});
+    if (!applied) return ::testing::AssertionFailure() << applied.error().message();
+    return ::testing::AssertionSuccess();
+  }
+
   ::testing::AssertionResult start(bool on_the_route = false, Options options = {}) {
     qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
     options.disc = kDisc;
@@ -212,9 +223,8 @@ TEST_F(RoutePictures, TheDefaultSettingsBlendTheMenusWindowsOnTheConsolesLevels)
 // console's limits, which allows no scene surface a step (`the_consoles_at_the_limits`). Six
 // stretches of the route run side by side, each from the boot: up to 50 frames before its first
 // compared frame under the Original renderer, which keeps no trace, then at the console's
-// limits from a whole copy of video memory, as a player who switches renderers meets it (out of
-// a battle: switched within one, the view shows black for a few frames where the display reaches
-// below the picture the battle draws). The time goes to playing: reading and comparing a
+// limits from a whole copy of video memory, as a player who switches renderers meets it. The
+// time goes to playing: reading and comparing a
 // 320 x 240 picture costs a small part of drawing it.
 struct Stretch {
   std::uint64_t first, last;
@@ -299,6 +309,32 @@ TEST_F(RoutePictures, TheMovesOnAStillScreenAreShownAtEveryFrame) {
     EXPECT_EQ(differing, 0u);
     host_.reset();
   }
+}
+
+// Switched to the enhanced renderer within the first battle (at frame 3050) on the default
+// settings at scale 1: the battle draws its interface alone over 224 of the 240 rows shown, and
+// the rows below show what video memory holds, taken from the VRAM picture. Once the history
+// the view retains since the switch grows too long, its oldest frame is painted into tiles as
+// the frame is drawn, and the picture read after it holds them as painted: every frame to 3130
+// holds no block of large difference from the console's.
+TEST_F(RoutePictures, ASwitchWithinABattleShowsWhatVideoMemoryHoldsBelowItsPicture) {
+  ASSERT_TRUE(use_default(graphics::Renderer::Original, 1));
+  ASSERT_TRUE(start(true));
+  ASSERT_TRUE(run_to(3050));
+  ASSERT_TRUE(use_default(graphics::Renderer::Ostravel, 1));
+  std::size_t compared = 0;
+  while (frames() < 3130) {
+    ASSERT_TRUE(frame_after_a_period());
+    const std::optional<qel_gpu::DisplayInfo> display = host_->game()->display_info();
+    if (!display || !qel_render::enhanced::view::GameView::shows(*display)) continue;
+    const Picture console = console_picture(*host_), view = presented_picture(*host_);
+    ASSERT_EQ(view.width, console.width);
+    ASSERT_EQ(view.height, console.height);
+    const LargeDifferences d = large_differences(console, view);
+    EXPECT_EQ(d.pixels, 0u) << "frame " << frames() << ": first at " << d.first;
+    compared++;
+  }
+  EXPECT_GT(compared, 70u);
 }
 
 // Map 1's talker waits on its second page (1086 to 1131) while only the page marker bobs: on
@@ -445,18 +481,7 @@ FurtherOff further_off(const std::string& scene) {
 }
 
 class RouteOnTheDefaultSettings : public RoutePictures,
-                                  public ::testing::WithParamInterface<DefaultStretch> {
- protected:
-  ::testing::AssertionResult use_default(graphics::Renderer renderer, std::uint32_t scale) {
-    graphics::Graphics g;
-    g.renderer = renderer;
-    g.internal_scale = static_cast<std::uint8_t>(scale);
-    const auto applied =
-        settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}});
-    if (!applied) return ::testing::AssertionFailure() << applied.error().message();
-    return ::testing::AssertionSuccess();
-  }
-};
+                                  public ::testing::WithParamInterface<DefaultStretch> {};
 
 TEST_P(RouteOnTheDefaultSettings, EveryHundredthFrameHoldsToTheConsolesPicture) {
   const auto [stretch, scale] = GetParam();
