@@ -2,20 +2,15 @@
 // checkpoints, and the report in its order.
 #include "qel_headless/run.h"
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <thread>
+#include <map>
 
 #include "headless_fixture.h"
 #include "qel_core/devices/gpu.h"
@@ -25,6 +20,7 @@
 #include "qel_spu/worker.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/processor_time.h"
+#include "qel_testkit/write_opens.h"
 
 namespace qel_headless::testing {
 namespace run_test {
@@ -557,116 +553,52 @@ TEST_F(HeadlessRun, AWholeRunBootsTheDiscAndEndsWithTheBootsError) {
   EXPECT_EQ(unknown.err(), "");
 }
 
-// A FIFO's writers counted: each open for writing, up to its close, is one session of bytes.
-// A second open by the program would be a second session (an empty one when it writes nothing),
-// where a file would silently hold the last.
-class FifoWriters {
- public:
-  explicit FifoWriters(fs::path path) : path_(std::move(path)) {
-    made_ = ::mkfifo(path_.c_str(), 0600) == 0;
-    if (made_) reader_ = std::thread([this] { read_sessions(); });
-  }
-  ~FifoWriters() { (void)finish(); }
-  FifoWriters(const FifoWriters&) = delete;
-  FifoWriters& operator=(const FifoWriters&) = delete;
-  bool made() const { return made_; }
-  // The sessions the program's writers made, once it has closed the FIFO for good: a last open
-  // of the test's own ends the reader and is not counted.
-  std::vector<std::vector<std::uint8_t>> finish() {
-    if (!reader_.joinable()) return sessions_;
-    stopping_ = true;
-    // The reader waits in its open, or is about to: a writer that does not wait finds it there.
-    for (int tries = 0; tries < 10000; ++tries) {
-      const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd >= 0) {
-        ::close(fd);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    reader_.join();
-    return sessions_;
-  }
-
- private:
-  void read_sessions() {
-    for (;;) {
-      const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) return;
-      std::vector<std::uint8_t> bytes;
-      std::uint8_t chunk[65536];
-      for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-      }
-      ::close(fd);
-      if (stopping_ && bytes.empty()) return;
-      sessions_.push_back(std::move(bytes));
-    }
-  }
-
-  fs::path path_;
-  bool made_ = false;
-  std::atomic<bool> stopping_ = false;
-  std::vector<std::vector<std::uint8_t>> sessions_;
-  std::thread reader_;
-};
-
 // Every output path is opened once, in both modes: the screenshot, each checkpoint's picture
-// and memory, the end of input's pictures and a request's picture. FIFOs in their places count
-// the opens; the run would wait for good on a second open of a FIFO nobody reads, so the
-// reader takes every one.
+// and memory, a request's picture and video memory, and the end of input's pictures.
 TEST_F(HeadlessRun, EachOutputPathIsOpenedOnce) {
   const KnownDisc disc(Game{.features = Game::kDraw});
-  fs::create_directories(dir / "checkpoints");
-  const std::vector<fs::path> frames_outputs = {
-      dir / "frames.png", dir / "checkpoints" / "frame-000001.png",
-      dir / "checkpoints" / "frame-000001.ram", dir / "checkpoints" / "frame-000002.png",
-      dir / "checkpoints" / "frame-000002.ram"};
-  const std::vector<fs::path> control_outputs = {dir / "request.png", dir / "request.bin",
-                                                 dir / "end.png", dir / "end-vram.png"};
-  const auto opened_once = [](const std::vector<fs::path>& paths, const auto& run) {
-    std::vector<std::unique_ptr<FifoWriters>> fifos;
-    for (const fs::path& path : paths) {
-      fifos.push_back(std::make_unique<FifoWriters>(path));
-      ASSERT_TRUE(fifos.back()->made()) << path;
-    }
-    run();
-    for (std::size_t k = 0; k < paths.size(); ++k) {
-      const auto sessions = fifos[k]->finish();
-      ASSERT_EQ(sessions.size(), 1u) << paths[k];
-      EXPECT_FALSE(sessions[0].empty()) << paths[k];
-    }
-  };
+  const fs::path checkpoints = dir / "checkpoints";
+  fs::create_directories(checkpoints);
+  qel_testkit::WriteOpens opens({dir.path(), checkpoints});
+  ASSERT_TRUE(opens.watching(2));
   const std::vector<std::string> common = {"--disc", disc.path().string(), "--stubs",
                                            (dir / "stubs.txt").string()};
-  opened_once(frames_outputs, [&] {
-    std::vector<std::string> arguments = common;
-    for (const char* a : {"--frames", "2", "--checkpoint-every", "1"}) arguments.push_back(a);
-    arguments.insert(arguments.end(), {"--checkpoint-dir", (dir / "checkpoints").string(),
-                                       "--screenshot", frames_outputs[0].string()});
-    Captured here;
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(qel_headless::main(arguments, here.streams()), 0) << here.err();
-    ::testing::internal::GetCapturedStderr();
-  });
-  kit::write_text(dir / "requests",
-                  R"({"cmd":"screenshot","path":")" + control_outputs[0].string() + "\"}\n" +
-                      R"({"cmd":"vram","path":")" + control_outputs[1].string() + "\"}\n");
-  opened_once(control_outputs, [&] {
-    std::vector<std::string> arguments = common;
-    arguments.insert(arguments.end(), {"--control", "--screenshot", control_outputs[2].string(),
-                                       "--vram", control_outputs[3].string()});
-    std::FILE* requests = std::fopen((dir / "requests").c_str(), "r");
-    ASSERT_NE(requests, nullptr);
-    Captured here;
-    Streams streams = here.streams();
-    streams.in = requests;
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(qel_headless::main(arguments, streams), 0) << here.err();
-    ::testing::internal::GetCapturedStderr();
-    std::fclose(requests);
-    EXPECT_EQ(lines_of(here.out()).size(), 2u) << here.out();
-  });
+  std::vector<std::string> arguments = common;
+  arguments.insert(arguments.end(),
+                   {"--frames", "2", "--checkpoint-every", "1", "--checkpoint-dir",
+                    checkpoints.string(), "--screenshot", (dir / "frames.png").string()});
+  Captured frames_run;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(qel_headless::main(arguments, frames_run.streams()), 0) << frames_run.err();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(opens.take(), (std::map<fs::path, int>{{dir / "frames.png", 1},
+                                                   {checkpoints / "frame-000001.png", 1},
+                                                   {checkpoints / "frame-000001.ram", 1},
+                                                   {checkpoints / "frame-000002.png", 1},
+                                                   {checkpoints / "frame-000002.ram", 1}}));
+
+  const fs::path requests = checkpoints / "requests";
+  kit::write_text(requests, R"({"cmd":"screenshot","path":")" + (dir / "request.png").string() +
+                                "\"}\n" + R"({"cmd":"vram","path":")" +
+                                (dir / "request.bin").string() + "\"}\n");
+  (void)opens.take();
+  arguments = common;
+  arguments.insert(arguments.end(), {"--control", "--screenshot", (dir / "end.png").string(),
+                                     "--vram", (dir / "end-vram.png").string()});
+  std::FILE* in = std::fopen(requests.c_str(), "r");
+  ASSERT_NE(in, nullptr);
+  Captured control;
+  Streams streams = control.streams();
+  streams.in = in;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(qel_headless::main(arguments, streams), 0) << control.err();
+  ::testing::internal::GetCapturedStderr();
+  std::fclose(in);
+  EXPECT_EQ(lines_of(control.out()).size(), 2u) << control.out();
+  EXPECT_EQ(opens.take(), (std::map<fs::path, int>{{dir / "request.png", 1},
+                                                   {dir / "request.bin", 1},
+                                                   {dir / "end.png", 1},
+                                                   {dir / "end-vram.png", 1}}));
 }
 
 TEST(Progress, OneLineRewrittenInPlaceAndClearedOrNothing) {
