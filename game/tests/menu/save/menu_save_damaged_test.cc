@@ -45,8 +45,8 @@ std::vector<std::string> other_names(u32 count) {
   return names;
 }
 
-// After the save: the listed kinds before it, the new save sound in its two blocks, the other
-// files byte for byte, the card on disk the device's.
+// A save to the first row of a card: the files the screen listed before it and the card after
+// it, which is the one on disk.
 struct Saved {
   std::vector<Listed> before;
   Bytes image;
@@ -70,12 +70,10 @@ void expect_new_save(const Bytes& image) {
   EXPECT_TRUE(save->problems.empty()) << save->problems.front();
 }
 
-// The card: thirteen one-block saves of another game in blocks 1 to 13 and our work
-// file in 14, sized two blocks, its link naming block 3 (another game's first block).
+// Thirteen one-block saves of another game in blocks 1 to 13 and our work file in 14, sized two
+// blocks, its link naming block 3 (another game's first block).
 TEST(SaveDamagedCards, AWorkFileLinkingIntoAnotherGamesSaveGoesWithoutIt) {
-  Bytes image = crafted::others_card(13);
-  ASSERT_TRUE(card::create(image, work_name(0), 1).has_value());
-  crafted::link_to(image, 14, 3, 2 * kBlockBytes);
+  const Bytes image = crafted::work_file_into_another_save();
   CardFolder folder;
   const Saved saved = save_on_first_row(folder, image, true);
   ASSERT_EQ(saved.before.size(), 1u);
