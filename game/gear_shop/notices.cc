@@ -1,7 +1,6 @@
 // The gear shop's notice: panel 4 grown open with three text lines (the fourth label is made and
 // freed but never rendered), a laid-out total shown with it, and closed at once; the answer loop
-// with its timed form; the question after an optional plain notice, its no mark shown from the
-// frame that first shows its words; the total's digits.
+// with its timed form; the question after an optional plain notice; the total's digits.
 #include "gear_shop/gear_shop.h"
 #include "item_shop/item_shop.h"
 #include "menu/screens/gear_shop.h"
@@ -17,19 +16,11 @@ constexpr u8 kTimedFrames = 60;  // tested before each frame: at most 59 run
 constexpr s32 kNoSecondNotice = 255;
 constexpr s32 kYes = 1, kNo = 0;
 constexpr s32 kTotalX = 107, kTotalY = 84, kLowerTotalX = 83, kLowerTotalY = 100;
-constexpr u32 kYesMark = 2, kNoMark = 3;
 
 MenuMarkers& markers() { return folded<MenuMarkers>(state().marker_block); }
 void set_marks(u8 yes, u8 no) {
-  markers().marker_shown[kYesMark] = yes;
-  markers().marker_shown[kNoMark] = no;
-}
-
-// A question's words never show without its mark. A timed notice clears the marks before each of
-// its frames, so it shows none.
-void open_question(s32 label, s32 wait) {
-  u8* mark = wait != 0 ? &markers().marker_shown[kNoMark] : nullptr;
-  open_shop_notice<gear_shop_run_frame>(label, kGearShopNoticeWidth, kNoticeLines, mark);
+  markers().marker_shown[2] = yes;
+  markers().marker_shown[3] = no;
 }
 
 }  // namespace
@@ -74,14 +65,15 @@ s32 gear_shop_ask_yes_no(s32 wait, s32 choice) {
 }
 
 s32 gear_shop_notice_ask_yes_no(s32 first, s32 second, s32 wait) {
+  gear_shop_notice_open(first);
   if (second != kNoSecondNotice) {
-    gear_shop_notice_open(first);
     set_marks(0, 0);
     gear_shop_ask_yes_no(wait, 0);
     gear_shop_notice_close();
+    markers().marker_shown[3] = 1;
+    gear_shop_notice_open(second);
   }
-  open_question(second != kNoSecondNotice ? second : first, wait);
-  markers().marker_shown[kNoMark] = 1;
+  markers().marker_shown[3] = 1;
   const s32 answer = gear_shop_ask_yes_no(wait, 1);
   gear_shop_notice_close();
   return answer;

@@ -407,11 +407,10 @@ inline void close_notice_panel(s32 panel) {
 
 // A shop's notice on panel 4: grown open from the centre `width` pixels wide, `Frame` by
 // `Frame`, with `lines` text lines from label `first_label` on and a laid-out total shown with
-// it (and the mark `shown_with_text` points to, when it points to one), then two frames; and
-// closed at once with the total hidden, then a frame.
+// it, then two frames; and closed at once with the total hidden, then a frame.
 constexpr s32 kShopNoticePanel = 4;
 template <void (*Frame)()>
-void open_shop_notice(s32 first_label, s32 width, u32 lines, u8* shown_with_text = nullptr) {
+void open_shop_notice(s32 first_label, s32 width, u32 lines) {
   constexpr u32 kOpenFrames = 2;
   item_shop_panel_open(kShopNoticePanel, kShopNoticeX, kShopNoticeY, width, kShopNoticeHeight, 1,
                        0);
@@ -425,7 +424,6 @@ void open_shop_notice(s32 first_label, s32 width, u32 lines, u8* shown_with_text
     qel_loop_poll();
   }
   upload_notice_labels();
-  if (shown_with_text != nullptr) *shown_with_text = 1;
   MenuFlagBlock& f = flags();
   if (f.notice_total_state == kNoticeTotalLaidOut) f.notice_total_state = kNoticeTotalShown;
   for (u32 k = 0; k < kOpenFrames; k++) Frame();

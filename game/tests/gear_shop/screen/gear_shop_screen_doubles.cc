@@ -133,7 +133,6 @@ s32 VSync(s32) {
   if (s.marker_block != 0 && menu::flags().markers_shown != 0) {
     const MenuMarkers& m = folded<MenuMarkers>(s.marker_block);
     log_event(kTagFrameMarks, static_cast<u32>(m.marker_shown[2] | m.marker_shown[3] << 1));
-    log_event(kTagFrameWords, menu::flags().notice_shown);
   }
   if (s.flag_block != 0 && menu::flags().portraits_shown != 0 && s.shop_details != 0) {
     const menu::screens::ShopDetails& d = menu::screens::shop_details();

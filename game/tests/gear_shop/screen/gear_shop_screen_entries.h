@@ -75,7 +75,6 @@ enum Tag : unsigned {
   kTagCallEntry,    // the entry
   kTagChanges,      // per frame with the lists shown: attack and defence digit slots of
                     // portraits 0 and 1, a byte each, with 0x80 for a lowered value
-  kTagFrameWords,   // per frame with the markers block: the notice's words are shown
 };
 // The model double's quad pair, linked into entry 512 of the big table it is given.
 constexpr unsigned kModelQuads = 0x8004A800;

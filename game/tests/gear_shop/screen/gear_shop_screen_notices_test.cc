@@ -15,7 +15,6 @@ constexpr u16 kRightPad = 0x2000, kDownPad = 0x4000, kLeftPad = 0x8000, kUpPad =
 constexpr u16 kCirclePad = 0x20, kCrossPad = 0x40, kFourthPad = 0x80, kTopPad = 0x10;
 constexpr u16 kR1Pad = 0x08, kL1Pad = 0x04;
 constexpr u32 kOpenFrames = 8, kCloseFrames = 1;
-constexpr u32 kGrowFrames = 6;  // of the opening's eight, the panel's
 constexpr u32 kFirst = 10;
 constexpr u32 kNoSecond = 255;
 
@@ -141,7 +140,8 @@ TEST_F(GearShopNotice, AQuestionStartsOnNoAndOnlyLeftRightCircleAndCrossCount) {
     EXPECT_EQ(frames_run(), kOpenFrames + q.answer_frames.size() + kCloseFrames);
     const std::vector<u32> marks = logged(kTagFrameMarks);
     ASSERT_GT(marks.size(), kOpenFrames);
-    EXPECT_EQ(marks[kOpenFrames], 2u) << "no is marked on the question's first frame";
+    EXPECT_EQ(marks[kOpenFrames - 1], 0u) << "no mark while the notice opens";
+    EXPECT_EQ(marks[kOpenFrames], 2u) << "no is marked from the question's first frame";
     EXPECT_EQ(marks.back(), 0u) << "both marks cleared before the close";
     const std::vector<u32> sounds = logged(kTagSound);
     const bool circled = q.answer_frames.back().second == kCirclePad;
@@ -160,51 +160,6 @@ TEST_F(GearShopNotice, ASecondNoticeFollowsAPlainOneWhoseButtonsOnlyCloseIt) {
   const std::vector<u32> marks = logged(kTagFrameMarks);
   EXPECT_EQ(marks[kOpenFrames], 0u) << "the plain notice marks nothing, even after Left";
   EXPECT_EQ(marks[kOpenFrames + 1], 0u);
-}
-
-// Frame by frame: the words and the no mark of a question show together, from the first frame
-// that shows the words (the opening's seventh, after six of the panel growing); the plain notice
-// before a second one marks nothing, nor does the second one's panel while it grows.
-TEST_F(GearShopNotice, AQuestionsWordsShowWithItsMark) {
-  struct Case {
-    const char* name;
-    u32 second;
-    std::vector<u32> words, marks;  // a frame each
-  };
-  const auto opening = [](u32 mark) {
-    std::vector<u32> words(kGrowFrames, 0), marks(kGrowFrames, 0);
-    words.insert(words.end(), {1, 1}), marks.insert(marks.end(), {mark, mark});
-    return std::pair{words, marks};
-  };
-  const auto join = [](std::vector<u32> a, const std::vector<u32>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-  };
-  // The question: its opening, a frame with Circle, the close.
-  const auto [question_words, question_marks] = opening(2);
-  const auto [plain_words, plain_marks] = opening(0);
-  const std::vector<u32> asked_words = join(question_words, {1, 0});
-  const std::vector<u32> asked_marks = join(question_marks, {2, 0});
-  const Case cases[] = {
-      {"one question", kNoSecond, asked_words, asked_marks},
-      {"a plain notice, then the question", 20, join(join(plain_words, {1, 0}), asked_words),
-       join(join(plain_marks, {0, 0}), asked_marks)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    clear_log();
-    set(kPadQueue, 0), set(kPadQueue + 4, 0);
-    if (c.second != kNoSecond) {
-      idle(kOpenFrames);
-      press({{0, kCrossPad}});
-      idle(kCloseFrames);
-    }
-    idle(kOpenFrames);
-    press({{0, kCirclePad}});
-    EXPECT_EQ(call(kNoticeAskYesNo, {kFirst, c.second, 1}), 0u);
-    EXPECT_EQ(logged(kTagFrameWords), c.words);
-    EXPECT_EQ(logged(kTagFrameMarks), c.marks);
-  }
 }
 
 TEST_F(GearShopNotice, ATimedNoticeClosesAfter59FramesOrAtTheFirstInput) {
