@@ -85,6 +85,7 @@ class HostTest : public DesktopTest {
       }
     };
     if (drawn_) clock.drawn = drawn_;
+    if (acquired_) clock.acquired = acquired_;
     auto host = Host::create(*window_, settings_, options, std::move(clock));
     if (!host) return ::testing::AssertionFailure() << host.error();
     host_ = std::move(*host);
@@ -99,6 +100,7 @@ class HostTest : public DesktopTest {
     time_ += qel_host::game::kFramePeriod;
     const auto presented = host_->frame(*window_, false, true);
     if (!presented) return ::testing::AssertionFailure() << presented.error();
+    presented_ = *presented;
     return ::testing::AssertionSuccess() << (*presented ? "presented" : "not presented");
   }
   std::uint64_t frames() { return host_->game()->session().runtime().frames; }
@@ -123,6 +125,7 @@ class HostTest : public DesktopTest {
       qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::MemoryStore>()));
   std::unique_ptr<Host> host_;
   Instant time_{0};
+  bool presented_ = false;  // by the last frame_after_a_period
   // Every wait of the host: its time-out in milliseconds, none for a wait for the next event.
   std::vector<std::optional<std::int32_t>> waits_;
   // Nothing is to wake a host blocked without a time-out unless a test says what does; the
@@ -133,6 +136,10 @@ class HostTest : public DesktopTest {
   };
   // The GPU's wait for the picture's drawing, when a test gives one; the real one else.
   std::function<std::expected<bool, std::string>(qel_gfx::Device&, std::uint64_t, Instant)> drawn_;
+  // The surface's wait for an image, when a test gives one; the presenter's own else.
+  std::function<std::expected<qel_host::Acquired, std::string>(
+      qel_host::Presenter&, qel_render::gpu::Gpu&, const qel_host::WindowView&, Instant)>
+      acquired_;
   SpinGuard spin_guard_;
   // A run that never ends though time passes (an exit that never comes) ends as a failure.
   static constexpr std::chrono::minutes kMostTime{10};
