@@ -268,7 +268,8 @@ TEST_F(ChdmanTest, RefusesImagesItCannotServe) {
       {[](auto& b) { replace_text(b, "FRAMES:128", "FRAMES:12x"); }, "chd: track 1 without FRAMES"},
       {[](auto& b) { replace_text(b, "CHT2", "CHGD"); },
        "chd: no CD track metadata (not a CD image)"},
-      {[](auto& b) { b.resize(100); }, "chd: failed to fill whole buffer"},
+      {[](auto& b) { b.resize(100); },
+       "chd: the image is truncated (108 bytes at 16 run past its end at 100)"},
   };
   for (const Case& c : cases) {
     auto bytes = good;
@@ -276,6 +277,9 @@ TEST_F(ChdmanTest, RefusesImagesItCannotServe) {
     EXPECT_EQ(open_failure(std::move(bytes)), c.message);
   }
   EXPECT_EQ(open_failure(good), "opened");
+  // Cut at half, it ends inside what its header points at: its map or its metadata.
+  const std::string half = open_failure({good.begin(), good.begin() + good.size() / 2});
+  EXPECT_TRUE(half.starts_with("chd: the image is truncated (")) << half;
 }
 
 // Run by ctest under a 256 MiB address-space limit too: the chains below claim 300 MiB.
@@ -339,7 +343,8 @@ TEST_F(ChdmanTest, MapBoundsAreKeptToTheByte) {
   };
   const Case cases[] = {
       {[&](auto& b) { put_be32(b, at, room + 1); },
-       "chd: hunk map of " + std::to_string(room + 1) + " bytes past the end of the file"},
+       "chd: the image is truncated (its hunk map of " + std::to_string(room + 1) +
+           " bytes runs past its end)"},
       {[&](auto& b) { put_be32(b, at, room); }, "opened"},
       {[&](auto& b) { b[at + 12] = 33; }, "chd: bad hunk map header"},
       {[&](auto& b) { b[at + 13] = 33; }, "chd: bad hunk map header"},

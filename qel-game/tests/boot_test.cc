@@ -181,7 +181,8 @@ TEST_F(Boot, DamagedDiscsAreReported) {
 
   const auto refused = run(images / "disc2.bin");
   ASSERT_FALSE(refused.has_value());
-  EXPECT_TRUE(refused.error().starts_with("not Redump's dump of Tessalune (USA) disc 2"))
+  EXPECT_TRUE(refused.error().starts_with((images / "disc2.bin").string() +
+                                          ": not Redump's dump of Tessalune (USA) disc 2"))
       << refused.error();
 }
 

@@ -72,17 +72,30 @@ TEST_F(Program, TheShippedProgramKnowsNoDiscAndNamesWhatItCannotOpen) {
   }
   kit::write_file(dir / "tessalune.iso", iso);
   kit::write_text(dir / "lost.cue", kit::cue_sheet({{"lost.bin", {{.number = 1}}}}));
+  // Images a user may meet damaged: empty, cut at half, a cue sheet whose track is a text.
+  kit::write_file(dir / "empty.bin", {});
+  std::vector<std::uint8_t> half(
+      raw.begin(), raw.begin() + raw.size() / 2 / kit::kSectorSize * kit::kSectorSize);
+  kit::write_file(dir / "half.bin", half);
+  kit::write_text(dir / "notes.txt", "track 1\n");
+  kit::write_text(dir / "notes.cue", kit::cue_sheet({{"notes.txt", {{.number = 1}}}}));
+  const auto named = [&](const std::string& file, std::string_view message) {
+    return "error: " + (dir / file).string() + ": " + std::string(message) + "\n";
+  };
   struct Case {
     fs::path image;
     std::string err;
   };
   const Case cases[] = {
-      {dir / "missing.bin",
-       "error: " + (dir / "missing.bin").string() + ": No such file or directory\n"},
-      {dir / "lost.cue", "error: " + (dir / "lost.bin").string() + ": No such file or directory\n"},
+      {dir / "missing.bin", named("missing.bin", "No such file or directory")},
+      {dir / "lost.cue", named("lost.bin", "No such file or directory")},
       {dir / "tessalune.iso",
-       "error: an ISO of 2048-byte sectors keeps none of the disc's XA audio or movie sectors: use "
-       "a raw image (2352-byte sectors, as Redump records the discs) or a CHD\n"},
+       named("tessalune.iso",
+             "an ISO of 2048-byte sectors keeps none of the disc's XA audio or movie sectors: use "
+             "a raw image (2352-byte sectors, as Redump records the discs) or a CHD")},
+      {dir / "empty.bin",
+       named("empty.bin", "the image is empty (sectors 16+1 outside the track's 0)")},
+      {dir / "notes.cue", named("notes.txt", "file is not whole 2352-byte sectors")},
   };
   for (const fs::path& program : {kShipped, kTestBuild}) {
     for (const Case& c : cases) {
@@ -90,6 +103,21 @@ TEST_F(Program, TheShippedProgramKnowsNoDiscAndNamesWhatItCannotOpen) {
       EXPECT_EQ(ran.code, 1) << program << " " << c.image;
       EXPECT_EQ(ran.err, c.err) << program;
     }
+  }
+  // The test build reads on where the shipped one stops: the half image ends before its files.
+  const Ran cut = headless(kTestBuild, {"--disc", (dir / "half.bin").string()});
+  EXPECT_EQ(cut.code, 1);
+  EXPECT_TRUE(cut.err.starts_with("error: " + (dir / "half.bin").string() +
+                                  ": the image is truncated (sectors "))
+      << cut.err;
+  if (fs::exists(kDiscs / "tessalune.chd")) {
+    const auto chd = read_file(kDiscs / "tessalune.chd");
+    kit::write_file(dir / "half.chd", std::span(chd).first(chd.size() / 2));
+    const Ran ran = headless(kTestBuild, {"--disc", (dir / "half.chd").string()});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_TRUE(ran.err.starts_with("error: " + (dir / "half.chd").string() +
+                                    ": chd: the image is truncated ("))
+        << ran.err;
   }
 }
 
