@@ -41,7 +41,7 @@ using s16 = std::int16_t;
 using s32 = std::int32_t;
 
 // What the resolution reads and writes beside the work record.
-constexpr u32 kWork = 0x800CCCE8, kRecordBytes = sizeof(bk::Combatant);
+constexpr u32 kWork = game_globals::battle_area + 36408, kRecordBytes = sizeof(bk::Combatant);
 constexpr u32 kAmmunition = game_globals::game_data + 8838,
               kSavedSeals = game_globals::battle_saved_command_seals;
 constexpr u32 kPartyCount = game_globals::battle_party_member_count,

@@ -73,7 +73,8 @@ constexpr u32 kMusicSeq = game_globals::mode_music_seq,
 constexpr u32 kMusicBuffer = game_globals::mode_music_buffer, kMusicBufferBytes = 12800;
 constexpr u32 kEffectBank = game_globals::field_sound_effect_bank,
               kSoundFlags = game_globals::sound_driver_flags;
-constexpr u32 kMap = 0x8006F94E, kEntryHeading = 0x8006F950, kModeWord = 0x8006F954;
+constexpr u32 kMap = game_globals::game_data + 8986, kEntryHeading = game_globals::game_data + 8988,
+              kModeWord = game_globals::game_data + 8992;
 // Where the host puts the heap, the files, the objects and the quads.
 constexpr u32 kHeapBase = 0x80100000, kMusicData = 0x80140000, kBank = 0x80131000;
 constexpr u32 kWaveData = 0x80130000, kAreaBlock = 0x80132000;
