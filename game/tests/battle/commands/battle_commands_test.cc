@@ -294,7 +294,9 @@ TEST_F(AttackStepTest, TheStruckEnemyReacts) {
     EXPECT_EQ(strike(1), c.result);
     EXPECT_EQ(calls({kTagEvaluate, kTagRunAction}), c.machine);
     EXPECT_EQ(calls({kTagListExecute}).size(), c.executes ? 1u : 0u);
-    if (c.executes) EXPECT_EQ(calls({kTagListExecute})[0].args[0], kEnemy);
+    if (c.executes) {
+      EXPECT_EQ(calls({kTagListExecute})[0].args[0], kEnemy);
+    }
   }
 }
 

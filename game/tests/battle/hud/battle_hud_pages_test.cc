@@ -476,7 +476,9 @@ TEST_F(BattleHudPages, ArrowsAreBuiltForBothBuffersAndShownUnlit) {
       for (u32 v = 0; v < 3; ++v) {
         EXPECT_EQ(shalf(p + 8 + 8 * v), kCorners[d][v].x) << "direction " << d << " vertex " << v;
         EXPECT_EQ(shalf(p + 10 + 8 * v), kCorners[d][v].y) << "direction " << d << " vertex " << v;
-        if (v > 0) EXPECT_EQ(word(p + 4 + 8 * v), 0x40u);
+        if (v > 0) {
+          EXPECT_EQ(word(p + 4 + 8 * v), 0x40u);
+        }
       }
     }
   }

@@ -401,7 +401,9 @@ TEST_F(BattleRunActionsTest, EveryCommittedActionResolvesAsTheModelDoes) {
     const u32 target = static_cast<u32>(std::countr_zero(before.targetMask));
     damage_done += a.after->work.damage[target];
     // Real commands: a hit takes more than the least point.
-    if (a.after->work.resultCode[target] == 0) EXPECT_GT(a.after->work.damage[target], 1u);
+    if (a.after->work.resultCode[target] == 0) {
+      EXPECT_GT(a.after->work.damage[target], 1u);
+    }
     apply_results(a.after->work, hp, max_hp);
   }
   // No turn went by without its action read: the actors of the actions are those of the turns.

@@ -813,7 +813,9 @@ TEST_F(DisplayCommands, OptionalPartsOfTheSpriteAreTestedFirst) {
     put(A, {c.operand});
     const auto calls = command(c.command, A);
     EXPECT_EQ(half(R + kRendererOffset), c.offset_after);
-    if (c.command == 8) EXPECT_EQ(word(S + sp::kFlags), 1u << 19);
+    if (c.command == 8) {
+      EXPECT_EQ(word(S + sp::kFlags), 1u << 19);
+    }
     EXPECT_EQ(calls.size(), c.animations_started);
   }
 }

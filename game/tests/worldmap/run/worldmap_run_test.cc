@@ -420,7 +420,9 @@ TEST(WorldmapRun, AMenuOnFootOpensTheMainMenuAndTheMapGoesOn) {
   EXPECT_EQ(run.word(kActorSlots), slots);
   EXPECT_TRUE(regions() == kept) << "the saved regions of video memory";
   EXPECT_EQ(actors(), standing);
-  if (run.word(kBufferIndex) != 0) ASSERT_TRUE(run.loop_frame());
+  if (run.word(kBufferIndex) != 0) {
+    ASSERT_TRUE(run.loop_frame());
+  }
   ASSERT_TRUE(run.frame());
   auto listed = run.memory_copy();
   ASSERT_TRUE(listed) << listed.error();

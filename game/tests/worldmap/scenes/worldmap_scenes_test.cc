@@ -803,7 +803,9 @@ TEST_F(LookAround, ButtonsTiltAndTurnOneStepAFrame) {
 TEST_F(LookAround, PitchStopsAtItsTwoUnequalBounds) {
   for (int n = 1; n <= 19; n++) {
     frame(0x1000);
-    if (n == 18) EXPECT_LT(wanted_pitch(), 0x18000);
+    if (n == 18) {
+      EXPECT_LT(wanted_pitch(), 0x18000);
+    }
   }
   EXPECT_EQ(wanted_pitch(), 0x18000);
   frame(0x1000);
@@ -811,7 +813,9 @@ TEST_F(LookAround, PitchStopsAtItsTwoUnequalBounds) {
   set_s(slot(1) + kWantedPitch, -0x80000);
   for (int n = 1; n <= 32; n++) {
     frame(0x4000);
-    if (n == 31) EXPECT_GT(wanted_pitch(), -0x180000);
+    if (n == 31) {
+      EXPECT_GT(wanted_pitch(), -0x180000);
+    }
   }
   EXPECT_EQ(wanted_pitch(), -0x180000);
   frame(0x4000);
@@ -999,8 +1003,12 @@ TEST_F(RigFlight, PhasesBrakeToTwentyFourThenFour) {
       seen.push_back({phase(), speed()});
       changed_at.push_back(n);
       last = phase();
-      if (phase() == 2) EXPECT_GE(position(), 0x6000);
-      if (phase() == 4) EXPECT_GE(position(), 0x8000);
+      if (phase() == 2) {
+        EXPECT_GE(position(), 0x6000);
+      }
+      if (phase() == 4) {
+        EXPECT_GE(position(), 0x8000);
+      }
     }
   }
   const std::vector<std::pair<s16, s32>> want = {{1, 128}, {2, 128}, {3, 24},
