@@ -2,9 +2,9 @@
 
 // Fixtures of qel-desktop's suites: synthetic discs of the test module's game (which waits for
 // the vertical blank and, with kDraw, fills the picture in a colour of the frame with a white
-// square; with kStill too, in the colour and place of its first frame every frame, and with
-// kTwoInTurn in two colours in turn), a private X server, a data directory of the suite's own,
-// and the test build run as a process.
+// square; with kStill too, in the colour and place of its first frame every frame, with
+// kTwoInTurn in two colours in turn, and with kTwoBuffers into two buffers in turn), a private
+// X server, a data directory of the suite's own, and the test build run as a process.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -44,6 +44,9 @@ inline constexpr std::uint32_t kMissingCode = 0x80020008;
 inline constexpr std::uint32_t kDraw = 1;
 inline constexpr std::uint32_t kStill = 32;      // with kDraw, the same picture every frame
 inline constexpr std::uint32_t kTwoInTurn = 64;  // with kDraw, two pictures in turn
+// With kDraw, two buffers drawn in turn, each shown the frame after, the square moving every
+// eighth frame.
+inline constexpr std::uint32_t kTwoBuffers = 128;
 
 struct Game {
   std::uint32_t features = kDraw;

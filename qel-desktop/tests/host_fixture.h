@@ -99,6 +99,7 @@ class HostTest : public DesktopTest {
     time_ += qel_host::game::kFramePeriod;
     const auto presented = host_->frame(*window_, false, true);
     if (!presented) return ::testing::AssertionFailure() << presented.error();
+    presented_ = *presented;
     return ::testing::AssertionSuccess() << (*presented ? "presented" : "not presented");
   }
   std::uint64_t frames() { return host_->game()->session().runtime().frames; }
@@ -123,6 +124,7 @@ class HostTest : public DesktopTest {
       qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::MemoryStore>()));
   std::unique_ptr<Host> host_;
   Instant time_{0};
+  bool presented_ = false;  // by the last frame_after_a_period
   // Every wait of the host: its time-out in milliseconds, none for a wait for the next event.
   std::vector<std::optional<std::int32_t>> waits_;
   // Nothing is to wake a host blocked without a time-out unless a test says what does; the

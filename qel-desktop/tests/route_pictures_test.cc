@@ -1,15 +1,20 @@
 // The README's route as the desktop's enhanced view shows it, beside the console's picture of
-// the same frame: the boot logo through its hold, when the game draws nothing and the view
-// shows what video memory holds; the whole route at the console's limits, every 100th frame
-// the console's picture; and the whole route on the default settings, held to the console's
-// picture where the view keeps it and drawn at the scale elsewhere. The host in the suite's process
-// plays the synthetic disc with the route (qel-headless/slice_route.json) held on its pad.
+// the same frame: the boot logo through its hold as the window shows it, drawn again or not,
+// when the game draws nothing and the view shows what video memory holds; the whole route at
+// the console's limits, every 100th frame the console's picture, and every frame where a still
+// screen moves; map 1's waiting line presented as often as its picture changes; and the whole
+// route on the default settings, held to the console's picture where the view keeps it and
+// drawn at the scale elsewhere. The host in the suite's process plays the synthetic disc with
+// the route (qel-headless/slice_route.json) held on its pad.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -39,9 +44,8 @@ class RoutePictures : public HostTest {
     return ::testing::AssertionSuccess();
   }
 
-  ::testing::AssertionResult start(bool on_the_route = false) {
+  ::testing::AssertionResult start(bool on_the_route = false, Options options = {}) {
     qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
-    Options options;
     options.disc = kDisc;
     if (auto made = make_host(options); !made) return made;
     if (!on_the_route) return ::testing::AssertionSuccess();
@@ -58,38 +62,104 @@ class RoutePictures : public HostTest {
     }
     return ::testing::AssertionSuccess();
   }
+
+  // The console's picture beside the whole window's (the X server's screen or a screenshot),
+  // where the view places the game's picture: the console pixels compared (all but those under
+  // the settings panel while it shows), those of them lit, and those whose window pixel at their
+  // middle is more than a 5-bit step off in a channel.
+  struct Beside {
+    std::size_t compared = 0, lit = 0, off = 0;
+    std::string first;
+  };
+
+  Beside window_beside(const Picture& console, std::uint32_t width, std::uint32_t height,
+                       std::span<const std::uint8_t> rgba) {
+    Beside b;
+    const auto& placed = host_->view().picture();
+    if (!placed || console.width == 0 || placed->screen_width != console.width ||
+        placed->screen_height != console.height || rgba.size() < std::size_t{4} * width * height) {
+      b.off = 1;
+      b.first = "no game picture placed as the console's";
+      return b;
+    }
+    // The panel lies at the window's middle, as the view draws it.
+    std::optional<std::array<std::uint32_t, 4>> panel;
+    if (const auto t = host_->view().panel().texture(); t && host_->view().panel_visible()) {
+      panel = {width > t->width ? (width - t->width) / 2 : 0,
+               height > t->height ? (height - t->height) / 2 : 0, t->width, t->height};
+    }
+    const float across = placed->screen_width + 2 * placed->margin;
+    for (std::uint32_t y = 0; y < console.height; y++)
+      for (std::uint32_t x = 0; x < console.width; x++) {
+        const auto wx = static_cast<std::uint32_t>(
+            placed->x + (static_cast<float>(x) + placed->margin + 0.5f) / across * placed->width);
+        const auto wy = static_cast<std::uint32_t>(
+            placed->y + (static_cast<float>(y) + 0.5f) / placed->screen_height * placed->height);
+        if (wx >= width || wy >= height) continue;
+        if (panel && wx >= (*panel)[0] && wx < (*panel)[0] + (*panel)[2] && wy >= (*panel)[1] &&
+            wy < (*panel)[1] + (*panel)[3])
+          continue;
+        const std::uint8_t* c = console.at(x, y);
+        const std::uint8_t* w = &rgba[(std::size_t{wy} * width + wx) * 4];
+        bool near = true;
+        for (int k = 0; k < 3; k++) near = near && std::abs(c[k] - w[k]) <= 8;
+        b.compared++;
+        b.lit += c[0] + c[1] + c[2] > 0;
+        if (near || b.off++ > 0) continue;
+        b.first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): the console's ";
+        for (int k = 0; k < 3; k++) b.first += std::to_string(c[k]) + (k < 2 ? "," : "");
+        b.first += ", the window's ";
+        for (int k = 0; k < 3; k++) b.first += std::to_string(w[k]) + (k < 2 ? "," : "");
+      }
+    return b;
+  }
 };
 
-// The boot draws the logo once a fade level and then holds it for 110 frames, drawing nothing.
-// Under the default settings (the enhanced renderer, the Modern profile, scale as the device
-// keeps up) the view's picture shows the logo where the console shows it through the hold: each
-// console pixel against the view's pixel at its middle, within a 5-bit step.
-TEST_F(RoutePictures, TheDefaultSettingsShowTheLogoThroughItsHold) {
-  ASSERT_TRUE(start());
-  for (const std::uint64_t frame : {50u, 100u, 150u}) {
+// The boot draws the logo once a fade level and then holds it for 110 frames, drawing nothing,
+// before it fades out. Under the default settings (the enhanced renderer, the Modern profile,
+// scale as the device keeps up) what the window shows at each frame of 30 to 170, read off the
+// X server's screen whether the loop drew it again or not, is the console's picture of the
+// frame it was last drawn at: each console pixel beside the window's pixel at its middle, within
+// a 5-bit step; and that picture is the console's now or, while the loop owes a picture, a
+// frame before. The held picture is drawn again around the settings panel, opened at frame 70
+// and closed at 110, and for screenshots taken through --screenshot, which show the same.
+TEST_F(RoutePictures, TheWindowShowsTheLogoThroughItsHoldAsItIsDrawnAgain) {
+  Options options;
+  options.exit_after_frames = 1;
+  options.screenshot = root_.path() / "held.png";
+  ASSERT_TRUE(start(false, options));
+  ASSERT_TRUE(run_to(29));
+  const std::vector<std::uint64_t> screenshots = {60, 80, 135, 150, 160};
+  Picture drawn_from, before = console_picture(*host_);
+  for (std::uint64_t frame = 30; frame <= 170; frame++) {
     SCOPED_TRACE("frame " + std::to_string(frame));
-    ASSERT_TRUE(run_to(frame));
-    const Picture shown = console_picture(*host_), drawn = presented_picture(*host_);
-    const auto& r = enhanced_view(*host_).frame().renderer;
-    ASSERT_GT(shown.width, 0u);
-    ASSERT_EQ(drawn.width, (shown.width + 2 * r.margin) * r.scale);
-    ASSERT_EQ(drawn.height, shown.height * r.scale);
-    std::size_t lit = 0, kept = 0, off = 0;
-    for (std::uint32_t y = 0; y < shown.height; y++)
-      for (std::uint32_t x = 0; x < shown.width; x++) {
-        const std::uint8_t* c = shown.at(x, y);
-        const std::uint8_t* v =
-            drawn.at((x + r.margin) * r.scale + r.scale / 2, y * r.scale + r.scale / 2);
-        bool near = true;
-        for (int k = 0; k < 3; k++) near = near && std::abs(c[k] - v[k]) <= 8;
-        const bool logo = c[0] + c[1] + c[2] > 0;
-        lit += logo;
-        kept += logo && near;
-        off += !near;
-      }
-    EXPECT_GT(lit, 10'000u) << "the console shows the logo strip";
-    EXPECT_EQ(kept, lit) << "of the logo's pixels";
-    EXPECT_LE(off * 1000, std::size_t{shown.width} * shown.height);
+    if (frame == 70 || frame == 110) host_->view().set_panel_visible(frame == 70);
+    while (frames() < frame) {
+      ASSERT_TRUE(frame_after_a_period());
+      if (presented_) drawn_from = console_picture(*host_);
+    }
+    const Picture now = console_picture(*host_);
+    EXPECT_TRUE(drawn_from.rgba == now.rgba || drawn_from.rgba == before.rgba)
+        << "the window shows a picture older than the frame before";
+    const auto screen = server_->capture_root();
+    ASSERT_TRUE(screen) << screen.error();
+    const Beside shown = window_beside(drawn_from, screen->width, screen->height, screen->rgba);
+    EXPECT_EQ(shown.off, 0u) << "of " << shown.compared << " pixels; first at " << shown.first;
+    if (frame <= 165) {
+      EXPECT_GT(shown.lit, 2'000u) << "the console shows the logo, beside the panel too";
+    }
+    before = now;
+    if (std::ranges::find(screenshots, frame) == screenshots.end()) continue;
+    std::filesystem::remove(*options.screenshot);
+    const auto ran = host_->run(*window_, options);
+    ASSERT_TRUE(ran) << ran.error();
+    drawn_from = console_picture(*host_);
+    const auto png = read_png(*options.screenshot);
+    ASSERT_TRUE(png) << "the screenshot is written";
+    const Beside shot = window_beside(drawn_from, png->width, png->height, png->rgba);
+    EXPECT_EQ(shot.off, 0u) << "of the screenshot's " << shot.compared << " pixels; first at "
+                            << shot.first;
+    EXPECT_EQ(shot.lit, shown.lit) << "the screenshot's pixels of the logo";
   }
 }
 
@@ -185,6 +255,55 @@ INSTANTIATE_TEST_SUITE_P(Route, RouteAtTheConsolesLimits,
                            return "Frames" + std::to_string(info.param.first) + "To" +
                                   std::to_string(info.param.last);
                          });
+
+// Where a still screen moves, every frame at the console's limits: the status menu's cursor
+// moving down and up (1740 to 1790) and the name entry's letters (4720 to 4860), each drawn
+// into the buffer not on show while both buffers had held both places before; each frame the
+// console's picture by the rule of the console's limits. Each stretch from the boot under the
+// Original renderer, switched 40 frames before.
+TEST_F(RoutePictures, TheMovesOnAStillScreenAreShownAtEveryFrame) {
+  for (const Stretch stretch : {Stretch{1740, 1790}, Stretch{4720, 4860}}) {
+    SCOPED_TRACE(::testing::PrintToString(stretch));
+    ASSERT_TRUE(use(graphics::Renderer::Original, graphics::GraphicsProfile::Ps1));
+    ASSERT_TRUE(start(true));
+    ASSERT_TRUE(run_to(stretch.first - 40));
+    ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Ps1));
+    std::size_t differing = 0;
+    while (frames() < stretch.last) {
+      ASSERT_TRUE(frame_after_a_period());
+      if (frames() < stretch.first) continue;
+      const auto same =
+          the_consoles_at_the_limits(console_picture(*host_), presented_picture(*host_));
+      differing += !same;
+      EXPECT_TRUE(same) << "frame " << frames();
+    }
+    EXPECT_EQ(differing, 0u);
+    host_.reset();
+  }
+}
+
+// Map 1's talker waits on its second page (1086 to 1131) while only the page marker bobs: on
+// the default settings the window presents a picture about as often as the console's picture
+// changes, not at each frame the game draws.
+TEST_F(RoutePictures, AWaitingLineIsPresentedAsOftenAsItsPictureChanges) {
+  ASSERT_TRUE(use(graphics::Renderer::Original, graphics::GraphicsProfile::Modern));
+  ASSERT_TRUE(start(true));
+  ASSERT_TRUE(run_to(1060));
+  ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Modern));
+  ASSERT_TRUE(run_to(1086));
+  std::size_t presents = 0, changes = 0;
+  Picture last = console_picture(*host_);
+  while (frames() < 1131) {
+    const auto presented = frame_after_a_period();
+    ASSERT_TRUE(presented);
+    presents += std::string_view(presented.message()) == "presented";
+    const Picture console = console_picture(*host_);
+    changes += console.rgba != last.rgba;
+    last = console;
+  }
+  EXPECT_GE(changes, 4u) << "the marker bobs";
+  EXPECT_LE(presents, changes + 2);
+}
 
 // The route on the default settings (the enhanced renderer, its default profile), at scale 1
 // and at the scale a 1280 x 800 window asks for (4; Auto would not take it on the suite's

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "qel_host/view.h"
-#include "qel_render/enhanced/view/digest.h"
+#include "qel_render/enhanced/view/still_frames.h"
 
 namespace qel_host::view {
 
@@ -60,7 +60,7 @@ void View::set_original_frame(const qel_render::gpu::Gpu& gpu, game::Game& game)
   game.set_listener_view(std::nullopt);
   if (game_view_->first_person()) game_view_->set_first_person(false);
   shown_frame_.reset();
-  taken_ = {};
+  still_ = {};
   if (const auto picture = game.display())
     set_game_image(gpu, picture->width, picture->height, picture->pixels);
 }
@@ -91,7 +91,7 @@ void View::set_enhanced_frame(const qel_render::gpu::Gpu& gpu, game::Game& game)
   config.options.dialogue_hidden = game_view_->dialogue_hidden();
   if (!game_view_->config() || *game_view_->config() != config) {
     game_view_->configure(config);
-    taken_ = {};
+    still_ = {};
   }
   const bool restart = game_view_->take_restart();
   game.actor_view = graphics.actors_in_view ? game_view_->actor_view() : 0;
@@ -114,40 +114,14 @@ void View::set_enhanced_frame(const qel_render::gpu::Gpu& gpu, game::Game& game)
 bool View::draws_anew(const game::GameFrame& frame, game::Game& game) {
   // Interpolated pictures move between frames: each frame is drawn.
   if (live().graphics.interpolation) {
-    taken_ = {};
+    still_ = {};
     needs_present_ = true;
     return true;
   }
-  const auto recent = [](const auto& digests, std::uint64_t digest) {
-    return std::ranges::find(digests, digest) != digests.end();
-  };
-  // The newest first; one met again moves to the front.
-  const auto remember = [](auto& digests, std::uint64_t digest) {
-    auto at = std::ranges::find(digests, digest);
-    if (at == digests.end()) at = digests.end() - 1;
-    std::rotate(digests.begin(), at, at + 1);
-    digests.front() = digest;
-  };
-  const std::vector<std::uint64_t> drawn = enhanced::frame_digests(frame.trace);
-  const std::uint64_t shown = enhanced::shown_digest(frame.trace, frame.display, frame.scene);
-  const bool drawn_before =
-      recent(taken_.shown, shown) &&
-      std::ranges::all_of(drawn, [&](std::uint64_t d) { return recent(taken_.drawn, d); });
-  for (const std::uint64_t d : drawn) remember(taken_.drawn, d);
-  remember(taken_.shown, shown);
-  // Two buffers drawn in turn repeat alike whether they hold one picture or two (a flicker):
-  // the console's picture tells which. It is looked at while the frames repeat and for a few
-  // takes after they stop, so that the buffers drawn anew after a change find each other alike.
-  std::optional<qel_gpu::Rgba8Picture> console;
-  if (drawn_before || taken_.looks > 0) console = game.display();
-  const bool repeat =
-      drawn_before && console && taken_.console && console->width == taken_.console->width &&
-      console->height == taken_.console->height && console->pixels == taken_.console->pixels;
-  taken_.console = std::move(console);
-  taken_.looks = repeat ? Taken::kLooks : taken_.looks > 0 ? taken_.looks - 1 : 0;
-  if (repeat) return false;
-  needs_present_ = true;
-  return true;
+  const enhanced::StillFrames::Taken taken =
+      still_.take(frame.trace, frame.display, frame.scene, [&game] { return game.display(); });
+  if (taken.presents) needs_present_ = true;
+  return taken.draws;
 }
 
 View::DrawnView View::drawn_view() const {

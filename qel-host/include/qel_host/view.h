@@ -36,6 +36,7 @@
 #include "qel_host/sdl.h"
 #include "qel_host/view_doors.h"
 #include "qel_render/compositor.h"
+#include "qel_render/enhanced/view/still_frames.h"
 #include "qel_render/gpu.h"
 #include "qel_settings/app_input.h"
 #include "qel_settings/look.h"
@@ -237,8 +238,9 @@ class View {
   std::pair<Area, bool> output_area() const;
   void set_original_frame(const qel_render::gpu::Gpu& gpu, game::Game& game);
   void set_enhanced_frame(const qel_render::gpu::Gpu& gpu, game::Game& game);
-  // Whether the frame draws what the enhanced renderer does not hold yet; a repeat asks for no
-  // present, and its drawing is not pushed again.
+  // Whether the frame draws what the enhanced renderer's buffers do not hold yet (else its
+  // drawing is not pushed again); one that shows another picture than the one on show asks for
+  // a present.
   bool draws_anew(const game::GameFrame& frame, game::Game& game);
   // How the plain console picture is sampled.
   qel_render::compositor::Filter game_display_filter() const;
@@ -264,20 +266,8 @@ class View {
   };
   std::optional<ShownFrame> shown_frame_;
   bool movie_shown_ = false;
-  // The enhanced frames last taken: the digests of the last four console frames' drawings and
-  // of the last two displays shown that differ, newest first, and the console's picture at the
-  // last take while they repeat or just after. A still screen repeats them, drawn into one
-  // buffer or two in turn; a take holds one console frame or more, so the displays at each
-  // need not alternate as the buffers do, and an odd frame between (a sample of what was drawn,
-  // taken once a second) puts none out of mind.
-  struct Taken {
-    static constexpr std::uint8_t kLooks = 3;
-    std::array<std::optional<std::uint64_t>, 4> drawn;
-    std::array<std::optional<std::uint64_t>, 2> shown;
-    std::optional<qel_gpu::Rgba8Picture> console;
-    std::uint8_t looks = 0;  // takes after the last repeat whose console picture is kept
-  };
-  Taken taken_;
+  // What the view's buffers hold and what the picture on show stands for.
+  enhanced::StillFrames still_;
   // How the enhanced picture on show was viewed: the renderer's configuration, and where the
   // eyes looked in first person. Another view draws it again.
   struct DrawnView {

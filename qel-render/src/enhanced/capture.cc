@@ -141,6 +141,14 @@ VramRect overlap(const VramRect& a, const VramRect& b) {
           static_cast<std::uint16_t>(x1 - x0), static_cast<std::uint16_t>(y1 - y0)};
 }
 
+VramRect covering(const VramRect& a, const VramRect& b) {
+  const std::uint32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const std::uint32_t x1 = std::max<std::uint32_t>(a.x + a.w, b.x + b.w);
+  const std::uint32_t y1 = std::max<std::uint32_t>(a.y + a.h, b.y + b.h);
+  return {static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(y0),
+          static_cast<std::uint16_t>(x1 - x0), static_cast<std::uint16_t>(y1 - y0)};
+}
+
 bool copies(std::span<const TraceOp> ops, const VramRect& rect) {
   return std::any_of(ops.begin(), ops.end(), [&](const TraceOp& op) {
     const auto* c = std::get_if<qel_gpu::trace::Copy>(&op);

@@ -1,9 +1,10 @@
 // A small game for qel-headless's tests and benchmark. By default it only waits for the vertical
 // blank. The boot executable's text (loaded at 0x80010000) turns on more: words at 0x80020000
 // that the disc's executable carries select drawing (the same picture every frame with kStill,
-// two in turn with kTwoInTurn), sound, a log line, the recording of the pad and a triangle a frame
-// with a revealed face while the host asks for reveals, a frame at which the game calls a routine
-// the port does not define, and one at which it starts a disc read.
+// two in turn with kTwoInTurn, into two buffers in turn with kTwoBuffers), sound, a log line, the
+// recording of the pad and a triangle a frame with a revealed face while the host asks for reveals,
+// a frame at which the game calls a routine the port does not define, and one at which it starts a
+// disc read.
 #include "../tone.h"
 #include "runtime/imports.h"
 
@@ -23,7 +24,8 @@ enum Feature : u32 {
   kLogLine = 8,
   kTriangles = 16,
   kStill = 32,
-  kTwoInTurn = 64
+  kTwoInTurn = 64,
+  kTwoBuffers = 128
 };
 
 // Cells the host reads.
@@ -59,6 +61,19 @@ void draw(u32 frame) {
   qel_gpu_gp0(0x00F00100);  // 256 x 240
   qel_gpu_gp0(0x02FFFFFF);
   qel_gpu_gp0(((frame % 200) & 0x3F0) | 0x00200000);
+  qel_gpu_gp0(0x00100010);  // 16 x 16
+}
+
+// Two buffers in turn, as a menu draws them: each frame shows the buffer drawn the frame before
+// and draws the other, its square in one of two places by the frame's eighth.
+void draw_in_turn(u32 frame) {
+  const u32 top = (frame & 1) * 240;
+  qel_gpu_gp1(0x05000000 | (240 - top) << 10);
+  qel_gpu_gp0(0x02302010);
+  qel_gpu_gp0(top << 16);
+  qel_gpu_gp0(0x00F00100);  // 256 x 240
+  qel_gpu_gp0(0x02FFFFFF);
+  qel_gpu_gp0((top + 100) << 16 | (32 + 64 * ((frame / 8) & 1)));
   qel_gpu_gp0(0x00100010);  // 16 x 16
 }
 
@@ -125,7 +140,11 @@ __attribute__((export_name("qel_run"))) void qel_run(u32, u32) {
     if (frame + 1 == at<u32>(kStopFrame)) qel_missing(at<u32>(kMissingCode));
     if (frame + 1 == at<u32>(kReadFrame)) start_read();
     if (has(kRecordPad)) record_pad(frame);
-    if (has(kDraw)) draw(has(kStill) ? 0 : has(kTwoInTurn) ? (frame & 1) * 8 : frame);
+    if (has(kDraw) && has(kTwoBuffers)) {
+      draw_in_turn(frame);
+    } else if (has(kDraw)) {
+      draw(has(kStill) ? 0 : has(kTwoInTurn) ? (frame & 1) * 8 : frame);
+    }
     if (has(kTriangles)) {
       // The list's completion and the drive's answers end a wait early: a frame lasts until
       // the vertical blank.

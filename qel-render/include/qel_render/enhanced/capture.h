@@ -98,6 +98,9 @@ bool holds(std::span<const std::uint16_t> vram, const qel_gpu::trace::VramRect& 
 // The common part of two rectangles; empty (a zero side) when they do not meet.
 qel_gpu::trace::VramRect overlap(const qel_gpu::trace::VramRect& a,
                                  const qel_gpu::trace::VramRect& b);
+// The smallest rectangle that holds both.
+qel_gpu::trace::VramRect covering(const qel_gpu::trace::VramRect& a,
+                                  const qel_gpu::trace::VramRect& b);
 inline std::uint64_t area(const qel_gpu::trace::VramRect& r) { return std::uint64_t{r.w} * r.h; }
 inline bool meets(const qel_gpu::trace::VramRect& a, const qel_gpu::trace::VramRect& b) {
   return area(overlap(a, b)) != 0;

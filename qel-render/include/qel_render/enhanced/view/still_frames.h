@@ -1,0 +1,95 @@
+#pragma once
+
+// The still-screen skip of the window's enhanced picture: what each of the view's buffers
+// holds, and what the picture on show stands for. A frame whose every console frame draws only
+// what the buffers hold goes to the renderer without its drawing; a frame whose display shows
+// the picture on show asks for no present. Frames are taken in as the renderer is given them.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "qel_gpu/gpu.h"
+#include "qel_gpu/trace.h"
+#include "qel_render/enhanced/view/digest.h"
+
+namespace qel_render::enhanced::view {
+
+// What the view's buffers hold: the areas of the drawing the renderer was last given, no two
+// overlapping, each with its records. A console frame whose every area holds its drawing
+// already draws nothing new. An area drawn anew replaces what it draws over, and changes what
+// it held where its records differ from those before; an area whose records sample a change
+// holds its drawing no more (drawn again, it changes where those records draw).
+class Buffers {
+ public:
+  // More are forgotten all at once: the next frames draw anew.
+  static constexpr std::size_t kMostAreas = 4096;
+  // More places an area's change would take are its whole area.
+  static constexpr std::size_t kMostChanges = 64;
+
+  // Takes the trace's console frames in, in order: whether every one draws only what the
+  // buffers hold, so that the trace may go without its drawing.
+  bool take(const qel_gpu::trace::Trace& trace);
+  // Stands for what the areas over the rectangle hold: it changes whenever one is drawn anew.
+  std::uint64_t holding(const qel_gpu::trace::VramRect& rect) const;
+
+ private:
+  struct Held {
+    AreaDrawing drawing;
+    std::uint64_t serial = 0;  // of its drawing anew
+    // What it sampled changed: where its drawing, drawn again, would change.
+    std::vector<qel_gpu::trace::VramRect> stale;
+  };
+  // Draws the area anew: it replaces what it draws over, and the areas that sampled where it
+  // changes hold their drawing no more.
+  void draw_anew(const AreaDrawing& drawn);
+
+  std::vector<Held> held_;
+  std::uint64_t serial_ = 0;
+};
+
+// The buffers, and what the picture on show stands for: the console's picture of it, and the
+// displays found showing it (the one presented, and the other of two buffers drawn alike) with
+// what was shown and held there then. A frame whose display shows what one of them showed,
+// holding what it held, stands; so does one that draws nothing new from the other of two
+// buffers, shown alike, when the console's picture is the one on show. Two buffers holding two
+// pictures (a flicker) are presented in turn, and anything drawn anew on show is presented
+// whatever the console's picture.
+class StillFrames {
+ public:
+  // Records pushed since the last present past which a present is asked for, so that what
+  // waits for the renderer is taken in before it piles up.
+  static constexpr std::size_t kMostWaiting = 50'000;
+  static constexpr std::size_t kMostShowing = 8;
+
+  struct Taken {
+    bool draws = true;     // the drawing goes to the renderer
+    bool presents = true;  // the picture on show is not this frame's
+  };
+  using ConsolePicture = std::function<std::optional<qel_gpu::Rgba8Picture>()>;
+
+  // The frame's trace, display and scene; the console's picture of it, read only when needed.
+  Taken take(const qel_gpu::trace::Trace& trace, const std::optional<qel_gpu::DisplayInfo>& display,
+             std::string_view scene, const ConsolePicture& console);
+
+ private:
+  struct Showing {
+    std::optional<qel_gpu::DisplayInfo> display;
+    std::uint64_t shown = 0, holding = 0;
+    bool operator==(const Showing&) const = default;
+  };
+  bool stands(const Showing& now, bool held, std::string_view scene,
+              const ConsolePicture& console) const;
+
+  Buffers buffers_;
+  // The backdrop's depth and zoom cap the game gave last.
+  std::optional<std::uint16_t> backdrop_depth_, zoom_;
+  std::vector<Showing> showing_;
+  std::optional<qel_gpu::Rgba8Picture> console_;
+  std::size_t waiting_ = 0;
+};
+
+}  // namespace qel_render::enhanced::view

@@ -1,0 +1,319 @@
+// The still-screen skip, over frames of two buffers drawn in turn: a frame draws nothing new
+// only when each buffer it draws into holds that drawing already and nothing it samples changed
+// since, whatever other pictures were drawn before (random frames beside a model of what each
+// buffer holds, on several seeds); an area that samples another keeps its drawing while that
+// one changes elsewhere. The picture on show stands while the display shows what it showed, or
+// the other buffer when the console's picture is the same, and is presented when what only the
+// enhanced view sees changes (the backdrop's depth, the zoom cap, the scene's name), when two
+// buffers hold two pictures, and whenever the console's picture is not the one on show.
+
+#include "qel_render/enhanced/view/still_frames.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "qel_render_testkit/trace_builder.h"
+
+namespace qel_render::enhanced::view {
+namespace {
+
+namespace trace = qel_gpu::trace;
+using qel_render_testkit::Look;
+using qel_render_testkit::ScreenCorner;
+using qel_render_testkit::Shape;
+using qel_render_testkit::TraceBuilder;
+
+constexpr std::uint16_t kTop[] = {0, 240};  // the two buffers' first rows
+constexpr trace::VramRect kTexture{640, 0, 64, 64};
+
+// What a console frame of the test draws: into one buffer, a background and a cursor on one of
+// a few rows, and maybe a sprite that samples the texture page; maybe an upload of the texture
+// before it, in one of a few patterns.
+struct Drawing {
+  int buffer = 0;  // 0 or 1; -1 draws into neither
+  int row = 0;
+  bool samples = false;
+  std::optional<int> upload;
+};
+
+trace::Primitive cursor(int buffer, int row) {
+  const std::int32_t top = kTop[buffer] + 40 + 20 * row;
+  const ScreenCorner corners[] = {{20, top, 0xFFFFFF}, {36, top}, {20, top + 8}, {36, top + 8}};
+  Look look;
+  look.area = {0, kTop[buffer], 319, static_cast<std::uint16_t>(kTop[buffer] + 239)};
+  return qel_render_testkit::interface_primitive(Shape::Quad, corners, look);
+}
+
+trace::Primitive sprite(int buffer) {
+  const std::int32_t top = kTop[buffer] + 200;
+  const ScreenCorner corners[] = {{200, top, 0x808080, 0, 0},
+                                  {232, top, 0x808080, 31, 0},
+                                  {200, top + 32, 0x808080, 0, 31},
+                                  {232, top + 32, 0x808080, 31, 31}};
+  Look look;
+  look.textured = true;
+  look.draw_mode = kTexture.x / 64 | 2 << 7;  // the page at the texture, 15-bit
+  look.area = {0, kTop[buffer], 319, static_cast<std::uint16_t>(kTop[buffer] + 239)};
+  return qel_render_testkit::interface_primitive(Shape::Quad, corners, look);
+}
+
+void draw(TraceBuilder& b, const Drawing& d) {
+  if (d.upload)
+    b.upload(kTexture, std::vector<std::uint16_t>(std::size_t{64} * 64,
+                                                  static_cast<std::uint16_t>(*d.upload)));
+  if (d.buffer >= 0) {
+    b.fill({0, kTop[d.buffer], 320, 240}, 0x302010);
+    b.primitive(cursor(d.buffer, d.row));
+    if (d.samples) b.primitive(sprite(d.buffer));
+  }
+  b.vblank();
+}
+
+trace::Trace trace_of(const Drawing& d, std::optional<std::uint16_t> backdrop = std::nullopt,
+                      std::optional<std::uint16_t> zoom = std::nullopt) {
+  TraceBuilder b;
+  draw(b, d);
+  return b.end(backdrop, zoom);
+}
+
+qel_gpu::DisplayInfo display_of(int buffer) {
+  qel_gpu::DisplayInfo d;
+  d.width = 320;
+  d.height = 240;
+  d.y = kTop[buffer];
+  d.enabled = true;
+  return d;
+}
+
+TEST(Buffers, AStillScreenOfTwoBuffersDrawsNothingNewOnceEachHoldsIt) {
+  Buffers buffers;
+  EXPECT_FALSE(buffers.take(trace_of({0, 1})));
+  EXPECT_FALSE(buffers.take(trace_of({1, 1})));
+  for (int i = 0; i < 6; i++) EXPECT_TRUE(buffers.take(trace_of({i % 2, 1}))) << i;
+  EXPECT_FALSE(buffers.take(trace_of({0, 2}))) << "the cursor moved";
+}
+
+// The status menu's stale cursor: both buffers drew both rows in turn; the cursor's move back is
+// drawn into the buffer not on show, which still holds the other row, and must be drawn.
+TEST(Buffers, AChangeDrawnIntoTheOtherBufferIsDrawnThoughBothPicturesWereSeen) {
+  Buffers buffers;
+  for (const Drawing d : {Drawing{0, 2}, Drawing{1, 2}, Drawing{0, 3}, Drawing{1, 3}})
+    buffers.take(trace_of(d));
+  EXPECT_FALSE(buffers.take(trace_of({0, 2}))) << "buffer 0 holds the third row";
+  EXPECT_FALSE(buffers.take(trace_of({1, 2}))) << "buffer 1 holds the third row";
+  EXPECT_TRUE(buffers.take(trace_of({0, 2})));
+  // Several console frames in one trace are taken in turn.
+  TraceBuilder both;
+  draw(both, {1, 3});
+  draw(both, {1, 2});
+  EXPECT_FALSE(buffers.take(both.end()));
+  EXPECT_TRUE(buffers.take(trace_of({1, 2}))) << "the trace's last frame is what it holds";
+}
+
+// Random frames beside what each buffer and the texture hold (a buffer's drawing and the
+// texture's pattern it was drawn over): a frame the buffers take as drawing nothing new always
+// draws what the model's buffers hold, and a run of repeats is found within two of them.
+TEST(Buffers, ARepeatIsOnlyEverWhatEachBufferHolds) {
+  struct Held {
+    std::optional<std::pair<int, bool>> drawing;  // row, samples
+    std::optional<int> under;                     // the texture's pattern it sampled
+    bool operator==(const Held&) const = default;
+  };
+  for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
+    Buffers buffers;
+    std::array<Held, 2> held;
+    std::optional<int> texture;
+    Drawing last;
+    int repeats = 0;
+    for (int frame = 0; frame < 400; frame++) {
+      Drawing d = last;
+      // Mostly the same drawing in turn, sometimes a cursor's move, a sprite or an upload.
+      d.buffer = 1 - last.buffer;
+      if (pick(4) == 0) d.row = pick(3);
+      if (pick(6) == 0) d.samples = !d.samples;
+      d.upload = pick(8) == 0 ? std::optional(pick(2)) : std::nullopt;
+      const std::optional<int> texture_then = d.upload ? d.upload : texture;
+      const Held drawn{std::pair{d.row, d.samples}, d.samples ? texture_then : std::nullopt};
+      const bool same = (!d.upload || texture == d.upload) && held[d.buffer] == drawn;
+      const bool repeat = buffers.take(trace_of(d));
+      if (repeat) EXPECT_TRUE(same) << "frame " << frame << " is not what the buffers hold";
+      // A drawing and upload met in both buffers twice running is found a repeat.
+      repeats = same ? repeats + 1 : 0;
+      if (repeats > 4) EXPECT_TRUE(repeat) << "frame " << frame;
+      held[d.buffer] = drawn;
+      texture = texture_then;
+      last = d;
+    }
+  }
+}
+
+// One buffer's sprite samples the other buffer's corner: a change elsewhere in that buffer
+// leaves its drawing held, one at the corner does not.
+TEST(Buffers, AnAreaThatSamplesAnotherHoldsItsDrawingWhileThatChangesElsewhere) {
+  const auto reader = [] {
+    TraceBuilder b;
+    b.fill({0, 240, 320, 240}, 0x302010);
+    const ScreenCorner corners[] = {{200, 440, 0x808080, 0, 0},
+                                    {201, 440, 0x808080, 0, 0},
+                                    {200, 441, 0x808080, 0, 0},
+                                    {201, 441, 0x808080, 0, 0}};
+    Look look;
+    look.textured = true;
+    look.draw_mode = 2 << 7;  // the page at (0, 0), 15-bit: the other buffer's corner
+    look.area = {0, 240, 319, 479};
+    b.primitive(qel_render_testkit::interface_primitive(Shape::Quad, corners, look));
+    b.vblank();
+    return b.end();
+  };
+  const auto other = [](std::int32_t x, std::int32_t y) {
+    TraceBuilder b;
+    b.fill({0, 0, 320, 240}, 0x302010);
+    const ScreenCorner corners[] = {{x, y, 0xFFFFFF}, {x + 8, y}, {x, y + 8}, {x + 8, y + 8}};
+    Look look;
+    look.area = {0, 0, 319, 239};
+    b.primitive(qel_render_testkit::interface_primitive(Shape::Quad, corners, look));
+    b.vblank();
+    return b.end();
+  };
+  Buffers buffers;
+  buffers.take(other(100, 100));
+  buffers.take(reader());
+  ASSERT_TRUE(buffers.take(reader()));
+  EXPECT_FALSE(buffers.take(other(120, 100)));
+  EXPECT_TRUE(buffers.take(reader())) << "the corner it samples is as it was";
+  EXPECT_FALSE(buffers.take(other(0, 0)));
+  EXPECT_FALSE(buffers.take(reader())) << "the corner it samples changed";
+}
+
+TEST(Buffers, WhatAnAreaHoldsChangesWhenItIsDrawnAnewAndOnlyThen) {
+  Buffers buffers;
+  buffers.take(trace_of({0, 1}));
+  buffers.take(trace_of({1, 1}));
+  const std::uint64_t first = buffers.holding({0, 0, 320, 240});
+  buffers.take(trace_of({0, 1}));
+  buffers.take(trace_of({1, 2}));
+  EXPECT_EQ(buffers.holding({0, 0, 320, 240}), first) << "the other buffer was drawn";
+  buffers.take(trace_of({0, 2}));
+  EXPECT_NE(buffers.holding({0, 0, 320, 240}), first);
+}
+
+// A console picture for each buffer's drawing, as the console shows it.
+struct Console {
+  std::array<int, 2> rows{-1, -1};
+  std::optional<int> shown;
+  std::optional<qel_gpu::Rgba8Picture> picture() const {
+    if (!shown) return std::nullopt;
+    return qel_gpu::Rgba8Picture{1, 1, {static_cast<std::uint8_t>(rows[*shown] + 1), 0, 0, 255}};
+  }
+};
+
+// The game draws into one buffer while the other is on show.
+struct Screen {
+  StillFrames still;
+  Console console;
+  int reads = 0;  // of the console's picture
+  StillFrames::Taken take(const Drawing& d, std::optional<std::uint16_t> backdrop = 500,
+                          std::optional<std::uint16_t> zoom = 100,
+                          std::string_view scene = "field:3") {
+    console.rows[d.buffer] = d.row;
+    console.shown = 1 - d.buffer;
+    return still.take(trace_of(d, backdrop, zoom), display_of(1 - d.buffer), scene, [this] {
+      reads++;
+      return console.picture();
+    });
+  }
+};
+
+TEST(StillFrames, AStillScreenOfTwoBuffersIsPresentedOnce) {
+  Screen screen;
+  int presents = 0, draws = 0;
+  for (int i = 0; i < 20; i++) {
+    const StillFrames::Taken t = screen.take({i % 2, 1});
+    presents += t.presents;
+    draws += t.draws;
+  }
+  EXPECT_EQ(draws, 2) << "each buffer once";
+  EXPECT_LE(presents, 3) << "until both buffers hold the picture";
+  EXPECT_LE(screen.reads, presents + 2) << "the displays found showing it need no console";
+}
+
+// What only the enhanced view sees changes while the drawing and the console's picture stand:
+// the picture is presented again, from buffers that hold the drawing, whether its display was
+// found showing the picture before or is the other buffer just after a move was presented. A
+// trace that gives no backdrop or zoom keeps those before.
+TEST(StillFrames, AChangeOnlyTheEnhancedViewSeesIsPresented) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint16_t> backdrop, zoom;
+    std::string scene;
+    bool presents;
+  };
+  const Case cases[] = {
+      {"the backdrop's depth", 501, 100, "field:3", true},
+      {"the zoom cap", 500, 120, "field:3", true},
+      {"the scene's name", 500, 100, "field:4", true},
+      {"no backdrop or zoom given", std::nullopt, std::nullopt, "field:3", false},
+      {"the same", 500, 100, "field:3", false},
+  };
+  for (const Case& c : cases) {
+    for (const bool moved : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (moved ? ", the other buffer" : ", a display seen"));
+      Screen screen;
+      for (int i = 0; i < 6; i++) screen.take({i % 2, 1});
+      if (moved) {
+        screen.take({0, 2});
+        ASSERT_TRUE(screen.take({1, 2}).presents);
+      }
+      const StillFrames::Taken t = screen.take({0, moved ? 2 : 1}, c.backdrop, c.zoom, c.scene);
+      EXPECT_FALSE(t.draws);
+      EXPECT_EQ(t.presents, c.presents);
+    }
+  }
+}
+
+// Two buffers holding two pictures, shown in turn: each is presented.
+TEST(StillFrames, TwoBuffersHoldingTwoPicturesArePresentedInTurn) {
+  Screen screen;
+  for (int i = 0; i < 4; i++) screen.take({i % 2, i % 2});
+  for (int i = 0; i < 8; i++) {
+    const StillFrames::Taken t = screen.take({i % 2, i % 2});
+    EXPECT_FALSE(t.draws);
+    EXPECT_TRUE(t.presents) << i;
+  }
+}
+
+// Random cursor moves drawn into the buffer not on show: a frame not presented shows the
+// console's picture already on show, and while the cursor rests four frames between moves, as
+// a menu's does, the presents are those the picture's changes ask for.
+TEST(StillFrames, ThePictureOnShowIsAlwaysTheConsoles) {
+  for (const std::uint32_t seed : {11u, 12u, 13u, 14u, 15u, 16u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    Screen screen;
+    std::optional<qel_gpu::Rgba8Picture> on_show;
+    int row = 0, presents = 0, changes = 0;
+    std::optional<std::vector<std::uint8_t>> last;
+    for (int frame = 0; frame < 300; frame++) {
+      if (frame % 4 == 0 && random() % 2 == 0) row = static_cast<int>(random() % 3);
+      const StillFrames::Taken t = screen.take({frame % 2, row});
+      const auto console = screen.console.picture();
+      if (t.presents) on_show = console, presents++;
+      ASSERT_TRUE(on_show);
+      EXPECT_EQ(on_show->pixels, console->pixels) << "frame " << frame;
+      changes += last != console->pixels;
+      last = console->pixels;
+    }
+    EXPECT_LE(presents, changes + 2);
+  }
+}
+
+}  // namespace
+}  // namespace qel_render::enhanced::view
