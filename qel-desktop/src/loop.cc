@@ -19,9 +19,11 @@ namespace {
 
 std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
-// How often a game that is due and runs nothing (stopped, held at its last frame) asks the GPU
-// again while a picture is drawn.
-constexpr Instant kDrawingPoll{1'000'000};
+// How often the loop looks at the device again while it waits on it with no frame to run
+// meanwhile: no game, or one that is due and runs nothing (stopped, held at its last frame).
+constexpr Instant kDevicePoll{1'000'000};
+// How long the loop waits for the surface to give an image before it skips the frame.
+constexpr Instant kMostImageWait{1'000'000'000};
 
 double milliseconds(Instant d) { return std::chrono::duration<double>(d).count() * 1000.0; }
 
@@ -124,15 +126,17 @@ void Host::idle(const qel_host::game::Game* game, Instant period) {
 }
 
 void Host::next_slot(Instant now, Instant period) {
-  frames_shown_ += 1;
   next_picture_ = std::max(next_picture_ + period, now + period / 2);
 }
 
-void Host::show_again(Instant now, Instant period) {
-  // Before the first picture nothing is on show; between slots the display shows no frame.
-  if (!presented_at_ || now < next_picture_) return;
-  next_slot(now, period);
+void Host::pass_periods(Instant now, Instant period, bool shown) {
+  if (now < next_period_) return;
+  const std::int64_t begun = (now - next_period_) / period + 1;
+  if (shown) frames_shown_ += static_cast<std::uint64_t>(begun);
+  next_period_ += begun * period;
 }
+
+bool Host::ends_now() const { return exit_after_frames_ && frames_shown_ >= *exit_after_frames_; }
 
 std::pair<std::uint64_t, std::uint64_t> Host::shown_pair() {
   return {played_.game->session().timeline_generation(), settings_->revision()};
@@ -185,10 +189,13 @@ void Host::answer_commands(bool& active) {
 std::expected<void, std::string> Host::run_turns(sdl::Window& window, const Options& options) {
   iterations_ = 0;
   frames_shown_ = 0;
+  next_period_ = clock_.now();
+  exit_after_frames_ = options.exit_after_frames;
+  ended_meanwhile_ = false;
   bool saved = false;
   for (;;) {
-    // Commands answered while the last picture was drawn count as this turn's.
-    bool active = std::exchange(answered_while_drawing_, false);
+    // Commands answered while the last turn waited on the device count as this turn's.
+    bool active = std::exchange(answered_meanwhile_, false);
     bool minimized = false;
     for (;;) {
       answer_commands(active);
@@ -207,10 +214,12 @@ std::expected<void, std::string> Host::run_turns(sdl::Window& window, const Opti
             break;
           case sdl::EventType::WindowMinimized:
             if (game()) game()->pause();
+            pass_periods(clock_.now(), display_period(window));
             minimized = true;
             break;
           case sdl::EventType::WindowRestored:
             if (game()) game()->resume();
+            pass_periods(clock_.now(), display_period(window), false);
             minimized = false;
             break;
           default:
@@ -223,9 +232,11 @@ std::expected<void, std::string> Host::run_turns(sdl::Window& window, const Opti
       if (!minimized) break;
       clock_.wait(std::nullopt);
     }
-    // A still screen presents nothing, yet each display period shows its picture: the frames
-    // counted are the shown ones, so that the count comes under every renderer.
-    const bool last = options.exit_after_frames && frames_shown_ + 1 >= *options.exit_after_frames;
+    // A still screen presents nothing and a slow picture stands for several periods, yet each
+    // display period shows a picture: the frames counted are the shown ones, so that the count
+    // comes at the same game time under every renderer.
+    pass_periods(clock_.now(), display_period(window));
+    const bool last = ends_now();
     auto presented = frame(window, last, active);
     if (!presented) return fail(presented.error());
     if (*presented) {
@@ -286,28 +297,51 @@ void Host::take_input(sdl::Window& window) {
   if (view_->panel_visible() != was_visible) window.set_text_input(view_->panel_visible());
 }
 
-void Host::run_while_drawing(sdl::Window& window, qel_host::game::Game& game, Instant period) {
-  qel_gfx::Device device = gpu_.device;
-  const std::uint64_t drawing = device.submitted();
-  const Instant began = clock_.now();
+void Host::play_until(sdl::Window& window, qel_host::game::Game* game, Instant period,
+                      const std::function<bool(Instant)>& done) {
   for (;;) {
-    Instant until = game.time_until_update();
-    if (until.count() == 0) {
-      if (clock_.drawn(device, drawing, Instant(0)).value_or(true)) break;
-      // Each frame reads the input and the commands that came meanwhile, as it would between
-      // pictures.
+    answer_commands(answered_meanwhile_);
+    Instant until = game ? game->time_until_update() : kDevicePoll;
+    if (game && until.count() == 0) {
+      if (done(Instant(0))) break;
+      // Each frame reads the input that came meanwhile, as it would between pictures.
       take_input(window);
-      answer_commands(answered_while_drawing_);
-      if (const std::uint32_t ran = run_game(window, game); ran > 0) {
+      const std::uint32_t ran = ended_meanwhile_ ? 0 : run_game(window, *game);
+      pass_periods(clock_.now(), period);
+      ended_meanwhile_ |= ends_now();
+      if (ran > 0) {
         frames_since_picture_ += ran;
         frame_owed_ = true;
         continue;
       }
-      until = kDrawingPoll;
+      until = kDevicePoll;
     }
-    // However long the picture takes; a lost device never draws it, and says so.
-    if (clock_.drawn(device, drawing, until).value_or(true)) break;
+    if (done(until)) break;
   }
+  // The lines that came during the last look, before the step the device was ready for.
+  answer_commands(answered_meanwhile_);
+}
+
+std::expected<qel_host::Acquired, std::string> Host::acquire(sdl::Window& window,
+                                                             const qel_host::WindowView& seen,
+                                                             qel_host::game::Game* game,
+                                                             Instant period) {
+  const Instant asked = clock_.now();
+  std::expected<qel_host::Acquired, std::string> image = qel_host::Acquired{};
+  play_until(window, game, period, [&](Instant most) {
+    image = clock_.acquired(presenter_, gpu_, seen, most);
+    return !image || !image->later || clock_.now() - asked >= kMostImageWait;
+  });
+  return image;
+}
+
+void Host::run_while_drawing(sdl::Window& window, qel_host::game::Game& game, Instant period) {
+  qel_gfx::Device device = gpu_.device;
+  const std::uint64_t drawing = device.submitted();
+  const Instant began = clock_.now();
+  // However long the picture takes; a lost device never draws it, and says so.
+  play_until(window, &game, period,
+             [&](Instant most) { return clock_.drawn(device, drawing, most).value_or(true); });
   view_->picture_drawn(clock_.now() - began, period);
 }
 
@@ -331,7 +365,8 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
   if (may_run && game) {
     marks.game = clock_.now();
     const auto pair = shown_pair();
-    if (shown_ == pair && !active && game->time_until_update().count() > 0) {
+    if ((last && ended_meanwhile_) ||
+        (shown_ == pair && !active && game->time_until_update().count() > 0)) {
       view_->frames_ran(0);
     } else {
       ran = run_game(window, *game);
@@ -350,7 +385,6 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
   const Instant period = display_period(window);
   if (auto updated = view_->update_panel(); !updated) return fail(updated.error());
   if (!last && !view_->wants_present()) {
-    show_again(marks.acquire, period);
     // A turn that ran frames or took input ends at once; the next one, with neither, sleeps
     // (in its early wait, or here) until something is due.
     if (ran == 0 && !active) idle(game, period);
@@ -366,19 +400,21 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
       return false;
     }
   }
-  auto texture = presenter_.acquire(gpu_, seen);
-  if (!texture) return fail(texture.error());
+  // The last picture's game frame is the one the turn took.
+  auto image = acquire(window, seen, may_run && !last ? game : nullptr, period);
+  if (!image) return fail(image.error());
   // The drawable changed size on the presenter's word alone: the view follows it.
   const auto& configured = presenter_.configuration();
   if (std::pair(configured.width, configured.height) != view_size_) resize(window);
-  if (!*texture) return false;
+  const std::optional<qel_gfx::Texture>& texture = image->texture;
+  if (!texture) return false;
   marks.render = clock_.now();
   const float seconds = std::chrono::duration<float>(clock_.now() - started_).count();
-  if (auto drawn = view_->render(gpu_, (*texture)->create_view(), seconds); !drawn) {
+  if (auto drawn = view_->render(gpu_, texture->create_view(), seconds); !drawn) {
     return fail(drawn.error());
   }
   if (last && options_.screenshot) {
-    auto pixels = qel_render::gpu::read_rgba8(gpu_.device, gpu_.queue, **texture);
+    auto pixels = qel_render::gpu::read_rgba8(gpu_.device, gpu_.queue, *texture);
     if (!pixels) return fail(pixels.error());
     const auto& configuration = presenter_.configuration();
     auto written = qel_formats::write_png(*options_.screenshot, configuration.width,
@@ -393,6 +429,7 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
   presented_at_ = marks.presented;
   const std::uint32_t ran_for_picture = std::exchange(frames_since_picture_, 0);
   next_slot(marks.acquire, period);
+  pass_periods(marks.presented, period);
   if (stats_) {
     std::optional<Stats::Audio> audio;
     if (game && game->audio_open()) {

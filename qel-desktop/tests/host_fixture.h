@@ -85,6 +85,7 @@ class HostTest : public DesktopTest {
       }
     };
     if (drawn_) clock.drawn = drawn_;
+    if (acquired_) clock.acquired = acquired_;
     auto host = Host::create(*window_, settings_, options, std::move(clock));
     if (!host) return ::testing::AssertionFailure() << host.error();
     host_ = std::move(*host);
@@ -135,6 +136,10 @@ class HostTest : public DesktopTest {
   };
   // The GPU's wait for the picture's drawing, when a test gives one; the real one else.
   std::function<std::expected<bool, std::string>(qel_gfx::Device&, std::uint64_t, Instant)> drawn_;
+  // The surface's wait for an image, when a test gives one; the presenter's own else.
+  std::function<std::expected<qel_host::Acquired, std::string>(
+      qel_host::Presenter&, qel_render::gpu::Gpu&, const qel_host::WindowView&, Instant)>
+      acquired_;
   SpinGuard spin_guard_;
   // A run that never ends though time passes (an exit that never comes) ends as a failure.
   static constexpr std::chrono::minutes kMostTime{10};

@@ -1,10 +1,11 @@
-// The main loop on a device that draws slowly, its clock and the device's drawing scripted:
-// keys read at every game frame while a picture is drawn, all that came at once together,
-// command lines answered there too, game time kept through pictures of any length, a lost
-// device ending the wait, a picture skipped while frames are owed, the frames run while a
-// picture draws shown by the next, an unchanging screen not drawn again and its frames still
-// counted for --exit-after-frames, two pictures in turn each drawn, and the Auto scale fitted
-// to what the device draws in time.
+// The main loop on a device that draws slowly, its clock and the device's drawing (and the
+// surface's images, for one that presents slowly) scripted: keys read at every game frame while
+// a picture is drawn, all that came at once together, command lines answered within a frame in
+// every wait on the device, game time kept through pictures of any length, a lost device ending
+// the wait, a picture skipped while frames are owed, the frames run while a picture draws shown
+// by the next, an unchanging screen not drawn again and its frames still counted for
+// --exit-after-frames, as is every period a slow picture stands, two pictures in turn each
+// drawn, and the Auto scale fitted to what the device draws in time.
 
 #include <SDL2/SDL.h>
 #include <sys/stat.h>
@@ -56,6 +57,29 @@ class SlowDevice : public HostTest {
     };
   }
 
+  // Each image the surface gives comes `holding()` of the clock after it is first asked for
+  // (the display still shows the pictures before: a device that presents slowly), passed in the
+  // waits the host makes for it; `watch` runs at each look.
+  void script_surface(
+      std::function<Instant()> holding, std::function<void()> watch = [] {}) {
+    acquired_ = [this, holding = std::move(holding), watch = std::move(watch)](
+                    qel_host::Presenter& presenter, qel_render::gpu::Gpu& gpu,
+                    const qel_host::WindowView& window,
+                    Instant most) -> std::expected<qel_host::Acquired, std::string> {
+      if (!held_) {
+        held_ = holding();
+        images_++;
+      }
+      const Instant step = std::min(most, *held_);
+      time_ += step;
+      *held_ -= step;
+      watch();
+      if (held_->count() > 0) return qel_host::Acquired{std::nullopt, true};
+      held_.reset();
+      return presenter.acquire(gpu, window);
+    };
+  }
+
   std::uint16_t pad_word() {
     return host_->game()->session().runtime().services().pads.ports[0].buttons;
   }
@@ -81,6 +105,9 @@ class SlowDevice : public HostTest {
   std::map<std::uint64_t, Instant> left_;
   std::uint64_t pictures_ = 0;
   std::uint64_t unfinished_ = 0;
+  // The time the image asked for is still held, and the images asked for.
+  std::optional<Instant> held_;
+  std::uint64_t images_ = 0;
 };
 
 // Presses pushed a quarter of the way into a picture that takes 200 ms reach the game's pad
@@ -140,52 +167,95 @@ TEST_F(SlowDevice, KeysAreReadAtEveryFrameWhileAPictureIsDrawn) {
   }
 }
 
-// A command line that arrives a quarter of the way into a picture that takes 200 ms is answered
-// within a game frame, as a key is read, not once the picture is drawn.
-TEST_F(SlowDevice, CommandsAreAnsweredAtEveryFrameWhileAPictureIsDrawn) {
-  int lines[2];
-  ASSERT_EQ(::pipe(lines), 0);
-  std::FILE* replies = std::tmpfile();
-  ASSERT_NE(replies, nullptr);
-  const auto replied = [replies] {
-    struct stat written {};
-    return ::fstat(::fileno(replies), &written) == 0 && written.st_size > 0;
-  };
-  std::optional<Instant> sent_at, answered_at;
-  Instant picture_began{0};
-  script_device(
-      [&] {
-        picture_began = time_;
-        return Instant(200ms);
-      },
-      [&] {
-        if (!sent_at && pictures_ == 3 && time_ - picture_began >= 50ms) {
-          const std::string line = R"({"cmd":"status"})"
-                                   "\n";
-          ASSERT_EQ(::write(lines[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
-          // The reader's thread hands the line over; the loop finds it at its next look.
-          ASSERT_TRUE(host_->control()->wait_for(1, std::chrono::seconds(20)));
-          sent_at = time_;
-        }
-        if (sent_at && !answered_at && replied()) answered_at = time_;
-      });
-  options_.exit_at_frame = 60;
-  ASSERT_TRUE(make_host(options_));
-  host_->set_control(qel_host::Control::spawn_reading(lines[0], replies));
-  const auto ran = host_->run(*window_, options_);
-  ASSERT_TRUE(ran) << ran.error();
-  ::close(lines[1]);
-  ASSERT_TRUE(sent_at);
-  ASSERT_TRUE(answered_at) << "the command was not answered while pictures were drawn";
-  EXPECT_LE(*answered_at - *sent_at, kFramePeriod);
-  std::rewind(replies);
-  char text[4096] = {};
-  ASSERT_NE(std::fgets(text, sizeof text, replies), nullptr);
-  const auto reply =
-      qel_core::json::parse_value(std::string_view(text).substr(0, std::strlen(text) - 1));
-  ASSERT_TRUE(reply) << text;
-  EXPECT_NE(qel_core::json::member(*reply, "renderer"), nullptr) << "the status reply: " << text;
-  std::fclose(replies);
+// A command line that arrives a quarter of the way into a wait on the device of 200 ms, for a
+// picture to be drawn or for the surface to give an image (a device that presents slowly), is
+// answered within a game frame, as a key is read, not once the wait is over, while the game
+// keeps its pace. The next turn then runs at once, as after any command: it does not sleep
+// before it looks at the device again.
+TEST_F(SlowDevice, CommandsAreAnsweredWithinAFrameInEveryWaitOnTheDevice) {
+  enum class Slow { Drawing, Image };
+  for (const Slow slow : {Slow::Drawing, Slow::Image}) {
+    SCOPED_TRACE(slow == Slow::Drawing ? "a picture drawn in 200 ms" : "an image given in 200 ms");
+    time_ = Instant(0);
+    left_.clear();
+    held_.reset();
+    pictures_ = images_ = 0;
+    waits_.clear();
+    int lines[2];
+    ASSERT_EQ(::pipe(lines), 0);
+    std::FILE* replies = std::tmpfile();
+    ASSERT_NE(replies, nullptr);
+    const auto replied = [replies] {
+      struct stat written {};
+      return ::fstat(::fileno(replies), &written) == 0 && written.st_size > 0;
+    };
+    // The slow waits, counted as they begin: the line comes in the third.
+    const auto slow_ones = [&] { return slow == Slow::Drawing ? pictures_ : images_; };
+    std::optional<Instant> sent_at, answered_at, waited_until, next_began;
+    std::optional<std::size_t> waits_then, waits_before_next;
+    std::int64_t most_behind = 0;
+    Instant began{0};
+    const auto waited = [&] {
+      began = time_;
+      if (slow_ones() == 3) {
+        next_began = time_;
+        waits_before_next = waits_.size();
+      }
+      return Instant(200ms);
+    };
+    const auto watch = [&] {
+      // The game is held at its exit frame for the last wait.
+      if (frames() < 60) {
+        most_behind = std::max(most_behind, static_cast<std::int64_t>(periods()) -
+                                                static_cast<std::int64_t>(frames()));
+      }
+      if (!sent_at && slow_ones() == 3 && time_ - began >= 50ms) {
+        const std::string line = R"({"cmd":"status"})"
+                                 "\n";
+        ASSERT_EQ(::write(lines[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        // The reader's thread hands the line over; the loop finds it at its next look.
+        ASSERT_TRUE(host_->control()->wait_for(1, std::chrono::seconds(20)));
+        sent_at = time_;
+      }
+      if (sent_at && !answered_at && replied()) answered_at = time_;
+      if (slow_ones() == 3 && time_ - began == 200ms) {
+        waited_until = time_;
+        waits_then = waits_.size();
+      }
+    };
+    drawn_ = nullptr;
+    acquired_ = nullptr;
+    if (slow == Slow::Drawing) {
+      script_device(waited, watch);
+    } else {
+      script_surface(waited, watch);
+    }
+    Options options = options_;
+    options.exit_at_frame = 60;
+    ASSERT_TRUE(make_host(options));
+    host_->set_control(qel_host::Control::spawn_reading(lines[0], replies));
+    const auto ran = host_->run(*window_, options);
+    ASSERT_TRUE(ran) << ran.error();
+    ::close(lines[1]);
+    ASSERT_TRUE(sent_at);
+    ASSERT_TRUE(answered_at) << "the command was not answered while the device was waited on";
+    EXPECT_LE(*answered_at - *sent_at, kFramePeriod);
+    EXPECT_LE(most_behind, 1) << "the game fell behind the clock";
+    ASSERT_TRUE(waited_until && next_began);
+    EXPECT_EQ(*next_began, *waited_until) << "the turn after the command slept first";
+    EXPECT_EQ(waits_before_next, waits_then);
+    std::rewind(replies);
+    char text[4096] = {};
+    ASSERT_NE(std::fgets(text, sizeof text, replies), nullptr);
+    const auto reply =
+        qel_core::json::parse_value(std::string_view(text).substr(0, std::strlen(text) - 1));
+    ASSERT_TRUE(reply) << text;
+    EXPECT_NE(qel_core::json::member(*reply, "renderer"), nullptr) << "the status reply: " << text;
+    std::fclose(replies);
+    host_.reset();
+    while (qel_host::sdl::poll_event()) {
+    }
+  }
 }
 
 // The frames that ran while a picture was drawn are shown by the next picture, even when the
@@ -428,6 +498,65 @@ TEST_F(SlowDevice, ExitAfterFramesEndsOnAStillScreen) {
       white += png->rgba[i] == 255 && png->rgba[i + 1] == 255 && png->rgba[i + 2] == 255;
     }
     EXPECT_GT(white, 2000u) << "the game's square";
+    host_.reset();
+  }
+}
+
+// A picture that takes several display periods to draw stands on show for each of them, and
+// each counts for --exit-after-frames: the run ends after as many periods of game time as it
+// names however slowly the device draws, under either renderer, no frame running past its end
+// while the last picture draws. The periods a minimized window shows nothing do not count.
+TEST_F(SlowDevice, ExitAfterFramesCountsEveryPeriodAPictureStands) {
+  struct Case {
+    const char* name;
+    graphics::Renderer renderer;
+    Instant drawing;
+    std::uint64_t periods;
+    bool minimized;
+  };
+  const Case cases[] = {
+      {"Original, drawn at once", graphics::Renderer::Original, Instant(0), 60, false},
+      {"Original, 36 ms", graphics::Renderer::Original, Instant(36ms), 60, false},
+      {"Ostravel, 36 ms", graphics::Renderer::Ostravel, Instant(36ms), 60, false},
+      {"Ostravel, 94 ms", graphics::Renderer::Ostravel, Instant(94ms), 60, false},
+      // The end comes half way through the second picture.
+      {"Ostravel, 1 s", graphics::Renderer::Ostravel, Instant(1s), 90, false},
+      {"Ostravel, 94 ms, minimized a second", graphics::Renderer::Ostravel, Instant(94ms), 60,
+       true},
+  };
+  SDL_Event minimized{}, restored{};
+  minimized.type = restored.type = SDL_WINDOWEVENT;
+  minimized.window.windowID = restored.window.windowID = SDL_GetWindowID(window_->sdl_window());
+  minimized.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  restored.window.event = SDL_WINDOWEVENT_RESTORED;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    time_ = Instant(0);
+    left_.clear();
+    pictures_ = unfinished_ = 0;
+    ASSERT_TRUE(use(c.renderer));
+    Instant hidden{0};
+    script_device([&] {
+      if (c.minimized && pictures_ == 4) SDL_PushEvent(&minimized);
+      return c.drawing;
+    });
+    idle_ = [&] {
+      time_ += 1s;
+      hidden += 1s;
+      SDL_PushEvent(&restored);
+    };
+    Options options = options_;
+    options.exit_after_frames = c.periods;
+    ASSERT_TRUE(make_host(options));
+    const auto ran = host_->run(*window_, options);
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_EQ(hidden, c.minimized ? 1s : 0s);
+    EXPECT_NEAR(static_cast<double>(frames()), static_cast<double>(c.periods), 2.0)
+        << "game frames";
+    const double periods = std::chrono::duration<double>(time_ - hidden).count() *
+                           window_->refresh_rate().value_or(60);
+    EXPECT_GE(host_->frames_shown(), c.periods);
+    EXPECT_LE(static_cast<double>(host_->frames_shown()), periods + 1.0);
     host_.reset();
   }
 }

@@ -159,11 +159,12 @@ class VulkanSurface : public SurfaceApi {
     vkCreateFence(state->device, &fence, nullptr, &fence_);
   }
 
-  SurfaceTexture current_texture() override {
+  SurfaceTexture current_texture(std::chrono::nanoseconds most) override {
     if (swapchain_ == VK_NULL_HANDLE || acquired_) return {SurfaceStatus::Validation, {}};
     std::uint32_t index = 0;
-    const VkResult r = vkAcquireNextImageKHR(device_->device, swapchain_, kAcquireTimeOutNs,
-                                             VK_NULL_HANDLE, fence_, &index);
+    const auto wait = static_cast<std::uint64_t>(std::max<std::int64_t>(most.count(), 0));
+    const VkResult r =
+        vkAcquireNextImageKHR(device_->device, swapchain_, wait, VK_NULL_HANDLE, fence_, &index);
     switch (r) {
       case VK_SUCCESS:
       case VK_SUBOPTIMAL_KHR:

@@ -8,6 +8,7 @@
 
 #include "headless_fixture.h"
 #include "movie/global_addresses.h"
+#include "qel_core/devices/card.h"
 #include "qel_testkit/bios_image.h"
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
@@ -472,8 +473,10 @@ double power_at(std::span<const std::int16_t> pairs, double frequency) {
 }
 
 // A card store cut short by an ended process left its temporary in the cards folder: a run
-// removes it, and keeps a running writer's, another file's and the folder's other files.
+// removes it, and keeps a running writer's, another file's, the folder's other files and the
+// card beside them, another game's save on it byte for byte.
 TEST_F(Program, ARunRemovesItsCardsStaleTemporaries) {
+  namespace card = qel_core::devices::card;
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);
   ASSERT_GT(child, 0);
@@ -487,11 +490,16 @@ TEST_F(Program, ARunRemovesItsCardsStaleTemporaries) {
                               ".notes.txt." + ended + ".0.partial", "notes.txt"};
   for (const auto& name : stale) kit::write_text(cards / name, "cut short");
   for (const auto& name : kept) kit::write_text(cards / name, "kept");
+  card::Image other = card::formatted();
+  ASSERT_TRUE(card::create(other, "BESLES-00001OTHER", 1).has_value());
+  std::fill(other.begin() + card::kBlockSize, other.begin() + 2 * card::kBlockSize, 0x5A);
+  kit::write_file(cards / "card1.mcd", other);
   const Ran ran = headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--frames",
                                         "1", "--cards", cards.string()});
   EXPECT_EQ(ran.code, 0) << ran.err;
   for (const auto& name : stale) EXPECT_FALSE(fs::exists(cards / name)) << name;
   for (const auto& name : kept) EXPECT_TRUE(fs::exists(cards / name)) << name;
+  EXPECT_EQ(read_file(cards / "card1.mcd"), other) << "the card byte for byte";
 }
 
 TEST_F(Program, TheReadmeRunEndsOnTheSquareWithItsSong) {

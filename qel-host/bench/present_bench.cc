@@ -60,12 +60,12 @@ struct Stage {
 
   // One frame: acquire, clear, submit; the texture stays acquired until `present`.
   std::optional<qel_gfx::Texture> draw() {
-    auto texture = presenter->acquire(opened->gpu, WindowView::of(*window));
-    if (!texture || !*texture) return std::nullopt;
+    auto acquired = presenter->acquire(opened->gpu, WindowView::of(*window));
+    if (!acquired || !acquired->texture) return std::nullopt;
     qel_gfx::CommandEncoder encoder = opened->gpu.device.create_command_encoder();
-    encoder.clear(**texture, {0.2, 0.6, 1.0, 1.0});
+    encoder.clear(*acquired->texture, {0.2, 0.6, 1.0, 1.0});
     opened->gpu.queue.submit(encoder.finish());
-    return *texture;
+    return acquired->texture;
   }
 };
 

@@ -140,28 +140,30 @@ std::expected<void, std::string> Presenter::resume(qel_render::gpu::Gpu& gpu,
   return {};
 }
 
-std::expected<std::optional<qel_gfx::Texture>, std::string> Presenter::acquire(
-    qel_render::gpu::Gpu& gpu, const WindowView& window) {
+std::expected<Acquired, std::string> Presenter::acquire(qel_render::gpu::Gpu& gpu,
+                                                        const WindowView& window,
+                                                        std::chrono::nanoseconds most) {
   if (window.native_surface != identity_) surface_.reset();
-  if (!surface_) return std::nullopt;
-  qel_gfx::SurfaceTexture frame = surface_->current_texture();
+  if (!surface_) return Acquired{};
+  qel_gfx::SurfaceTexture frame = surface_->current_texture(most);
   switch (frame.status) {
     case SurfaceStatus::Good:
-      return std::move(frame.texture);
+      return Acquired{std::move(frame.texture)};
     case SurfaceStatus::Suboptimal:
       frame.texture.reset();
       reconfigure_or_drop(gpu);
-      return std::nullopt;
+      return Acquired{};
     case SurfaceStatus::Timeout:
+      return Acquired{std::nullopt, true};
     case SurfaceStatus::Occluded:
-      return std::nullopt;
+      return Acquired{};
     case SurfaceStatus::Outdated:
       resize(gpu, window);
       reconfigure_or_drop(gpu);
-      return std::nullopt;
+      return Acquired{};
     case SurfaceStatus::Lost:
       surface_.reset();
-      return std::nullopt;
+      return Acquired{};
     case SurfaceStatus::Validation:
       break;
   }

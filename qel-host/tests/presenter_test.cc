@@ -34,8 +34,11 @@ struct ScriptedSurface : qel_gfx::SurfaceApi {
     configured.push_back(configuration);
     if (configure_error) on.report(qel_gfx::ErrorFilter::Validation, *configure_error);
   }
-  qel_gfx::SurfaceTexture current_texture() override {
+  std::vector<std::chrono::nanoseconds> waits;
+
+  qel_gfx::SurfaceTexture current_texture(std::chrono::nanoseconds most) override {
     asked++;
+    waits.push_back(most);
     const SurfaceStatus status = answers.empty() ? SurfaceStatus::Good : answers.front();
     if (!answers.empty()) answers.pop_front();
     if (status != SurfaceStatus::Good && status != SurfaceStatus::Suboptimal) return {status, {}};
@@ -46,6 +49,12 @@ struct ScriptedSurface : qel_gfx::SurfaceApi {
 };
 
 const WindowView kWindow{{1280, 800}, sdl::NativeSurface{}};
+constexpr std::chrono::nanoseconds kMost = std::chrono::milliseconds(5);
+
+// No texture this time, and none to ask for again at once.
+bool skipped(const std::expected<Acquired, std::string>& answer) {
+  return answer && !answer->texture && !answer->later;
+}
 
 class Presenting : public ::testing::Test {
  protected:
@@ -128,7 +137,7 @@ TEST_F(Presenting, TheDrawablesOwnSizeWins) {
   EXPECT_EQ(surface_->configured.size(), 1u);
   surface_->capabilities_listed.current_extent = {{1280, 800}};
   surface_->answers = {SurfaceStatus::Suboptimal};
-  EXPECT_EQ(presenter->acquire(*gpu_, kWindow), std::nullopt);
+  EXPECT_TRUE(skipped(presenter->acquire(*gpu_, kWindow, kMost)));
   EXPECT_EQ(presenter->configuration().width, 1280u);
   EXPECT_EQ(surface_->configured.back().height, 800u);
 }
@@ -140,31 +149,35 @@ TEST_F(Presenting, EveryAnswerOfTheSurface) {
                        SurfaceStatus::Good,       SurfaceStatus::Timeout,
                        SurfaceStatus::Occluded,   SurfaceStatus::Outdated,
                        SurfaceStatus::Validation, SurfaceStatus::Lost};
-  auto frame = presenter->acquire(*gpu_, kWindow);
-  ASSERT_TRUE(frame && *frame);
-  EXPECT_EQ((*frame)->size().width, 1280u);
+  auto frame = presenter->acquire(*gpu_, kWindow, kMost);
+  ASSERT_TRUE(frame && frame->texture);
+  EXPECT_EQ(frame->texture->size().width, 1280u);
   // Suboptimal: no frame, but reconfigured, and the next call has one again.
-  EXPECT_EQ(presenter->acquire(*gpu_, kWindow), std::nullopt);
+  EXPECT_TRUE(skipped(presenter->acquire(*gpu_, kWindow, kMost)));
   EXPECT_EQ(surface_->configured.size(), 2u);
-  frame = presenter->acquire(*gpu_, kWindow);
-  EXPECT_TRUE(frame && *frame);
-  EXPECT_EQ(presenter->acquire(*gpu_, kWindow), std::nullopt);  // timed out
-  EXPECT_EQ(presenter->acquire(*gpu_, kWindow), std::nullopt);  // occluded
+  frame = presenter->acquire(*gpu_, kWindow, kMost);
+  EXPECT_TRUE(frame && frame->texture);
+  const auto timed_out = presenter->acquire(*gpu_, kWindow, kMost);
+  ASSERT_TRUE(timed_out);
+  EXPECT_FALSE(timed_out->texture);
+  EXPECT_TRUE(timed_out->later) << "asked again, the surface may have one";
+  EXPECT_EQ(surface_->waits.back(), kMost);
+  EXPECT_TRUE(skipped(presenter->acquire(*gpu_, kWindow, kMost)));  // occluded
   EXPECT_EQ(surface_->configured.size(), 2u);
-  EXPECT_EQ(presenter->acquire(*gpu_, {{1024, 768}, sdl::NativeSurface{}}), std::nullopt);
+  EXPECT_TRUE(skipped(presenter->acquire(*gpu_, {{1024, 768}, sdl::NativeSurface{}}, kMost)));
   EXPECT_EQ(surface_->configured.back().width, 1024u);
-  const auto validation = presenter->acquire(*gpu_, kWindow);
+  const auto validation = presenter->acquire(*gpu_, kWindow, kMost);
   ASSERT_FALSE(validation);
   EXPECT_EQ(validation.error(), "surface validation error");
   // Lost: no frames, and the surface is not asked again, until resume.
-  EXPECT_EQ(presenter->acquire(*gpu_, kWindow), std::nullopt);
+  EXPECT_TRUE(skipped(presenter->acquire(*gpu_, kWindow, kMost)));
   const int asked = surface_->asked;
-  EXPECT_EQ(presenter->acquire(*gpu_, kWindow), std::nullopt);
+  EXPECT_TRUE(skipped(presenter->acquire(*gpu_, kWindow, kMost)));
   EXPECT_EQ(surface_->asked, asked);
   ASSERT_TRUE(presenter->resume(*gpu_, kWindow));
   EXPECT_EQ(made_, 1);
-  frame = presenter->acquire(*gpu_, kWindow);
-  EXPECT_TRUE(frame && *frame);
+  frame = presenter->acquire(*gpu_, kWindow, kMost);
+  EXPECT_TRUE(frame && frame->texture);
   EXPECT_EQ(next_->configured.back().format, TextureFormat::Bgra8Unorm);
 }
 
@@ -173,7 +186,7 @@ TEST_F(Presenting, AFailedReconfigureDropsTheSurface) {
   ASSERT_TRUE(presenter);
   surface_->configure_error = "gone";
   surface_->answers = {SurfaceStatus::Suboptimal};
-  EXPECT_EQ(presenter->acquire(*gpu_, kWindow), std::nullopt);
+  EXPECT_TRUE(skipped(presenter->acquire(*gpu_, kWindow, kMost)));
   EXPECT_FALSE(presenter->has_surface());
 }
 

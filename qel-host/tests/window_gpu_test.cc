@@ -71,14 +71,15 @@ TEST_F(WindowOnLavapipe, AClearedFrameReadsBackAndPresents) {
   auto presenter = present();
   ASSERT_TRUE(presenter) << presenter.error();
   for (int frame = 0; frame < 3; frame++) {
-    auto texture = presenter->acquire(opened_->gpu, WindowView::of(*window_));
-    ASSERT_TRUE(texture) << texture.error();
-    ASSERT_TRUE(*texture);
+    auto acquired = presenter->acquire(opened_->gpu, WindowView::of(*window_));
+    ASSERT_TRUE(acquired) << acquired.error();
+    ASSERT_TRUE(acquired->texture);
+    const qel_gfx::Texture& texture = *acquired->texture;
     qel_gfx::CommandEncoder encoder = opened_->gpu.device.create_command_encoder();
-    encoder.clear(**texture, {1.0, 0.5, 0.25, 1.0});
+    encoder.clear(texture, {1.0, 0.5, 0.25, 1.0});
     opened_->gpu.queue.submit(encoder.finish());
     const auto pixels =
-        qel_render::gpu::read_rgba8(opened_->gpu.device, opened_->gpu.queue, **texture);
+        qel_render::gpu::read_rgba8(opened_->gpu.device, opened_->gpu.queue, texture);
     ASSERT_TRUE(pixels) << pixels.error();
     ASSERT_EQ(pixels->size(), 1280u * 800u * 4u);
     EXPECT_EQ((*pixels)[0], 255);
@@ -96,12 +97,13 @@ TEST_F(WindowOnLavapipe, ThePresentedColourIsOnTheScreen) {
   std::vector<std::uint8_t> ours;
   // Past the frames in flight, so that the first present has reached the server.
   for (int frame = 0; frame < 4; frame++) {
-    auto texture = presenter->acquire(opened_->gpu, WindowView::of(*window_));
-    ASSERT_TRUE(texture && *texture);
+    auto acquired = presenter->acquire(opened_->gpu, WindowView::of(*window_));
+    ASSERT_TRUE(acquired && acquired->texture);
+    const qel_gfx::Texture& texture = *acquired->texture;
     qel_gfx::CommandEncoder encoder = opened_->gpu.device.create_command_encoder();
-    encoder.clear(**texture, {0.2, 0.6, 1.0, 1.0});
+    encoder.clear(texture, {0.2, 0.6, 1.0, 1.0});
     opened_->gpu.queue.submit(encoder.finish());
-    auto pixels = qel_render::gpu::read_rgba8(opened_->gpu.device, opened_->gpu.queue, **texture);
+    auto pixels = qel_render::gpu::read_rgba8(opened_->gpu.device, opened_->gpu.queue, texture);
     ASSERT_TRUE(pixels) << pixels.error();
     ours = std::move(*pixels);
     presenter->surface()->present();
@@ -126,8 +128,8 @@ TEST_F(WindowOnLavapipe, ResumeBuildsAFreshSurface) {
   auto presenter = present();
   ASSERT_TRUE(presenter) << presenter.error();
   ASSERT_TRUE(presenter->resume(opened_->gpu, WindowView::of(*window_)));
-  const auto texture = presenter->acquire(opened_->gpu, WindowView::of(*window_));
-  ASSERT_TRUE(texture && *texture);
+  const auto acquired = presenter->acquire(opened_->gpu, WindowView::of(*window_));
+  ASSERT_TRUE(acquired && acquired->texture);
   presenter->surface()->present();
 }
 

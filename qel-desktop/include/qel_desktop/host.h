@@ -48,8 +48,8 @@ using Settings = std::shared_ptr<qel_settings::SettingsService>;
 using qel_host::Instant;
 
 // Where the host reads the time and waits for it to pass: the steady clock, SDL's event wait and
-// the GPU's own in the program, time passed by hand in the suites. The game and the view read the
-// same clock.
+// the GPU's and the surface's own in the program, time passed by hand in the suites. The game and
+// the view read the same clock.
 struct HostClock {
   qel_host::Clock now = qel_host::steady_now;
   // Blocks until an event is queued, at most the time-out in milliseconds when there is one, and
@@ -62,6 +62,13 @@ struct HostClock {
       [](qel_gfx::Device& device, std::uint64_t submission, Instant most) {
         return device.finished(submission, most);
       };
+  // Waits at most the time-out for the surface to give an image to draw the next picture in: the
+  // presenter's answer.
+  std::function<std::expected<qel_host::Acquired, std::string>(
+      qel_host::Presenter&, qel_render::gpu::Gpu&, const qel_host::WindowView&, Instant)>
+      acquired = [](qel_host::Presenter& presenter, qel_render::gpu::Gpu& gpu,
+                    const qel_host::WindowView& window,
+                    Instant most) { return presenter.acquire(gpu, window, most); };
 };
 
 // Where headset play reads the time: the steady clock (the programs), or the headset's
@@ -188,8 +195,9 @@ class Host {
   const std::optional<qel_host::Control>& control() const { return control_; }
   // Presented iterations of the last `run`.
   std::uint64_t iterations() const { return iterations_; }
-  // Frames shown since the last `run` began: each display period the window showed a picture,
-  // presented anew or the one on show standing unchanged. --exit-after-frames counts them.
+  // Frames shown since the last `run` began: each display period since then, the picture on
+  // show presented in it or standing from before, however long the next one takes to draw.
+  // --exit-after-frames counts them, so that N of them are N display periods of game time.
   std::uint64_t frames_shown() const { return frames_shown_; }
 
  private:
@@ -200,11 +208,15 @@ class Host {
   std::expected<void, std::string> run_turns(qel_host::sdl::Window& window, const Options& options);
   // Every command line that has arrived, answered; `active` is set when one parsed.
   void answer_commands(bool& active);
-  // A picture presented at `now`: a frame shown, and the next display period's slot.
+  // A picture presented at `now`: the next display period's slot, before which no picture
+  // begins.
   void next_slot(Instant now, Instant period);
-  // A turn that presents nothing new: when its display period's slot has come, the picture on
-  // show stands for it, as a frame shown.
-  void show_again(Instant now, Instant period);
+  // The display periods begun by `now` since those counted, each a frame shown while the window
+  // shows (`shown`), passed uncounted while it is minimized.
+  void pass_periods(Instant now, Instant period, bool shown = true);
+  // Whether the display period under way is the run's --exit-after-frames: the picture presented
+  // next is the last.
+  bool ends_now() const;
   void resize(qel_host::sdl::Window& window);
   void follow_fullscreen(qel_host::sdl::Window& window);
   std::pair<std::uint64_t, std::uint64_t> shown_pair();
@@ -214,11 +226,22 @@ class Host {
   // The input events that came since the last look, for the view; window events and the quit
   // wait in the queue for the loop's intake.
   void take_input(qel_host::sdl::Window& window);
+  // Until `done`, asked at each look with the longest it may wait, says the device is ready:
+  // the command lines answered at every look, and, with a game, the game's frames that fall due
+  // meanwhile, each after the input that came before it, and their sound, run then instead of
+  // after; none in a display period past the run's end.
+  void play_until(qel_host::sdl::Window& window, qel_host::game::Game* game, Instant period,
+                  const std::function<bool(Instant most)>& done);
+  // The surface's image for the next picture, however long the display holds them all (a
+  // device that presents slowly), as `play_until` plays; the frame is skipped after
+  // kMostImageWait.
+  std::expected<qel_host::Acquired, std::string> acquire(qel_host::sdl::Window& window,
+                                                         const qel_host::WindowView& seen,
+                                                         qel_host::game::Game* game,
+                                                         Instant period);
   // Until the GPU has drawn the picture, however long it takes (a device that draws slowly, or
-  // its threads held back on a busy machine): the game's frames that fall due meanwhile, each
-  // after the input and the command lines that came before it, and their sound run then
-  // instead of after the present.
-  // A lost device ends the wait. The view learns how long the picture took.
+  // its threads held back on a busy machine), as `play_until` plays. A lost device ends the
+  // wait. The view learns how long the picture took.
   void run_while_drawing(qel_host::sdl::Window& window, qel_host::game::Game& game, Instant period);
   // A turn that ran no frame, took no input and presents nothing sleeps until the game's next
   // update or the view's own next picture, whichever comes first; with neither, until the next
@@ -243,9 +266,16 @@ class Host {
   bool fullscreen_ = false;
   std::uint64_t iterations_ = 0;
   std::uint64_t frames_shown_ = 0;
+  // Where the display period after those counted in `frames_shown_` begins.
+  Instant next_period_{};
+  // The run's --exit-after-frames.
+  std::optional<std::uint64_t> exit_after_frames_;
+  // The run's end came while the loop waited on the device: the frames due since are not run.
+  bool ended_meanwhile_ = false;
   std::optional<qel_host::Control> control_;
-  // A command was answered while the last picture was drawn: the next turn is active.
-  bool answered_while_drawing_ = false;
+  // A command was answered after the turn's intake (while the surface held its images, or the
+  // picture was drawn): the next turn is active.
+  bool answered_meanwhile_ = false;
   // The size the view was last laid out for.
   std::pair<std::uint32_t, std::uint32_t> view_size_{};
   // When the last picture was presented, and the display period's slot before which no picture

@@ -6,13 +6,14 @@
 //
 // Here: `Options`, `scan`, `options`, `kUsage`, `kVersionLine`, `number`, `coordinate`, `quoted`.
 // Automation: `--exit-after-frames N [--screenshot out.png]` ends at the N-th frame the window
-// shows, each display period one, presented anew or its unchanged picture standing (writing the
-// picture on show then), `--exit-at-frame N` prints "qel-desktop: frame N memory_hash H" on
-// standard output, `--save-state-at N:FILE` writes a state at game frame N and plays on,
-// `--control` answers JSON commands on standard input, one compact reply a line. With
-// QEL_FRAME_STATS set (to anything) a timing line goes to standard error once a second, ending with
-// the game's audio queue: the second's underruns and the queue's mean and largest fill. `--xr`
-// boots the game without a window and plays it in the OpenXR headset.
+// shows, each display period one, presented anew or the picture on show standing, unchanged or
+// while the next is drawn (writing the picture on show then), `--exit-at-frame N` prints
+// "qel-desktop: frame N memory_hash H" on standard output, `--save-state-at N:FILE` writes a
+// state at game frame N and plays on, `--control` answers JSON commands on standard input, one
+// compact reply a line. With QEL_FRAME_STATS set (to anything) a timing line goes to standard
+// error once a second, ending with the game's audio queue: the second's underruns and the queue's
+// mean and largest fill. `--xr` boots the game without a window and plays it in the OpenXR
+// headset.
 
 #include <cstdint>
 #include <expected>

@@ -3,6 +3,7 @@
 // Presentation surfaces in the WebGPU model. `Surface` is a shared handle over `SurfaceApi`,
 // which the Vulkan layer implements for X11 windows and tests implement with a script.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -50,7 +51,9 @@ class SurfaceApi {
   virtual std::expected<SurfaceCapabilities, Error> capabilities(const Adapter& adapter) = 0;
   // Errors go to the device's error scopes.
   virtual void configure(Device& device, const SurfaceConfiguration& configuration) = 0;
-  virtual SurfaceTexture current_texture() = 0;
+  // Waits at most `most` for an image the presentation engine has let go of; Timeout when none
+  // came by then.
+  virtual SurfaceTexture current_texture(std::chrono::nanoseconds most) = 0;
   virtual void present() = 0;
 };
 
@@ -63,7 +66,9 @@ class Surface {
   void configure(Device& device, const SurfaceConfiguration& configuration) const {
     api_->configure(device, configuration);
   }
-  SurfaceTexture current_texture() const { return api_->current_texture(); }
+  SurfaceTexture current_texture(std::chrono::nanoseconds most) const {
+    return api_->current_texture(most);
+  }
   void present() const { api_->present(); }
 
  private:

@@ -6,6 +6,7 @@
 //
 // `configure` runs inside a validation error scope.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -54,6 +55,14 @@ std::expected<void, std::string> configure(qel_render::gpu::Gpu& gpu,
 // The format the presenter picks: the first that is not sRGB, else the first.
 qel_gfx::TextureFormat choose_format(const std::vector<qel_gfx::TextureFormat>& formats);
 
+// The answer to a request for the frame's texture: the texture, or none: the frame is skipped,
+// or, `later`, the surface gave no image within the time asked (the display still holds them
+// all): asked again, it may.
+struct Acquired {
+  std::optional<qel_gfx::Texture> texture;
+  bool later = false;
+};
+
 class Presenter {
  public:
   // `extra_usages` besides rendering (copy-source when the picture is read back).
@@ -65,9 +74,10 @@ class Presenter {
   // False when the window has no drawable size; reconfigures only on a real change.
   bool resize(qel_render::gpu::Gpu& gpu, const WindowView& window);
   std::expected<void, std::string> resume(qel_render::gpu::Gpu& gpu, const WindowView& window);
-  // The frame's texture, none when this frame is to be skipped.
-  std::expected<std::optional<qel_gfx::Texture>, std::string> acquire(qel_render::gpu::Gpu& gpu,
-                                                                      const WindowView& window);
+  // The frame's texture, waiting at most `most` for the surface to give one.
+  std::expected<Acquired, std::string> acquire(
+      qel_render::gpu::Gpu& gpu, const WindowView& window,
+      std::chrono::nanoseconds most = std::chrono::seconds(1));
 
   const qel_gfx::SurfaceConfiguration& configuration() const { return configuration_; }
   bool has_surface() const { return surface_.has_value(); }

@@ -85,12 +85,13 @@ class ViewTest : public ::testing::Test {
 
   // Renders into the window's next surface texture and reads it back as RGBA rows.
   std::vector<std::uint8_t> render_window() {
-    auto texture = presenter_->acquire(gpu(), WindowView::of(*window_));
-    EXPECT_TRUE(texture && *texture);
-    if (!texture || !*texture) return {};
-    const auto drawn = view_->render(gpu(), (*texture)->create_view(), 0);
+    auto acquired = presenter_->acquire(gpu(), WindowView::of(*window_));
+    EXPECT_TRUE(acquired && acquired->texture);
+    if (!acquired || !acquired->texture) return {};
+    const qel_gfx::Texture& texture = *acquired->texture;
+    const auto drawn = view_->render(gpu(), texture.create_view(), 0);
     EXPECT_TRUE(drawn) << drawn.error();
-    auto pixels = qel_render::gpu::read_rgba8(gpu().device, gpu().queue, **texture);
+    auto pixels = qel_render::gpu::read_rgba8(gpu().device, gpu().queue, texture);
     EXPECT_TRUE(pixels) << pixels.error();
     presenter_->surface()->present();
     return pixels.value_or(std::vector<std::uint8_t>{});
