@@ -242,8 +242,9 @@ TEST_P(RouteAtTheConsolesLimits, EveryHundredthFrameIsTheConsolesPicture) {
         display && qel_render::enhanced::view::GameView::shows(*display) && !view.shows_movie();
     const bool movie = frame >= kMovieFirst && frame <= kMovieLast;
     EXPECT_EQ(game_picture, !movie) << "the view shows the game's own picture";
-    if (game_picture)
+    if (game_picture) {
       EXPECT_TRUE(the_consoles_at_the_limits(console_picture(*host_), presented_picture(*host_)));
+    }
   }
 }
 
@@ -435,8 +436,9 @@ TEST_P(RouteOnTheDefaultSettings, EveryHundredthFrameHoldsToTheConsolesPicture) 
       const LargeDifferences d = large_differences(console, on_the_consoles_grid(drawn, scale),
                                                    scale > 1 && put_back ? 2 : 0);
       EXPECT_EQ(d.pixels, 0u) << "pixels in blocks of large difference, first at " << d.first;
-      if (scale == 1)
+      if (scale == 1) {
         EXPECT_EQ(off_the_levels(console, drawn), 0u) << "pixels off the 15-bit levels";
+      }
     }
     if (scale > 1 && shows_the_field(view.scene(), console)) {
       const double share = mixed_blocks(drawn, scale).share();

@@ -357,6 +357,33 @@ TEST_F(ChdmanTest, MapBoundsAreKeptToTheByte) {
   }
 }
 
+// The type tree's sixteen code lengths are stored run-length coded (nibbles 1, length, repeat
+// less 3): a run that would carry past the sixteenth length is refused before it is stored.
+// Sixteen lengths of 4 make a whole tree, so a run past them would otherwise be taken.
+TEST_F(ChdmanTest, TypeTreeRunsEndAtTheSixteenthCode) {
+  TempDir dir;
+  const Opened o = parse(make_chd(dir, small_disc(8, 128).build(), ""));
+  const std::size_t tree = o.header.map_offset + 16;
+  const struct {
+    std::uint8_t first, second;  // the map's first nibbles: 1, 4, the repeat less 3, then 4s
+    bool refused;
+  } cases[] = {
+      {0x14, 0xD4, false},  // sixteen of length 4, to the last code
+      {0x14, 0xE4, true},   // seventeen
+      {0x14, 0xF4, true},   // eighteen
+      {0x41, 0x4C, false},  // one code, then a run of fifteen
+      {0x41, 0x4D, true},   // one code, then a run of sixteen
+  };
+  for (const auto& c : cases) {
+    auto bytes = o.bytes;
+    bytes[tree] = c.first;
+    bytes[tree + 1] = c.second;
+    const std::string failure = open_failure(std::move(bytes));
+    EXPECT_EQ(failure == "chd: bad hunk map tree", c.refused)
+        << std::hex << int{c.first} << " " << int{c.second} << ": " << failure;
+  }
+}
+
 TEST_F(ChdmanTest, BlockedReadsAreNotReadyAndLaterSucceed) {
   TempDir dir;
   const auto track = small_disc(9, 128).build();

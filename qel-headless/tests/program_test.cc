@@ -215,8 +215,8 @@ double psnr(const std::vector<std::uint8_t>& shot, std::uint32_t width,
   for (std::uint32_t y = 0; y < kShownRows; ++y) {
     for (std::uint32_t x = 0; x < movie::kOpeningWidth; ++x) {
       for (std::uint32_t c = 0; c < 3; ++c) {
-        const double d = double{shot[4 * (y * width + x) + c]} -
-                         double{frame[4 * (y * movie::kOpeningWidth + x) + c]};
+        const double d = static_cast<double>(shot[4 * (y * width + x) + c]) -
+                         static_cast<double>(frame[4 * (y * movie::kOpeningWidth + x) + c]);
         squares += d * d;
       }
     }

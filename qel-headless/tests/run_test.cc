@@ -410,6 +410,33 @@ TEST_F(HeadlessRun, ARunStartsNoThreadUnlessOneIsAskedFor) {
   EXPECT_EQ(asked, before + 2) << "the drawing and the sound workers";
 }
 
+// With the sound thread on, a frame's take leaves what the thread has not rendered yet to the
+// next one, and the run's last take waits for the rest: the capture is the same sound, sample
+// for sample, as a run without the thread, whatever the run's length.
+TEST_F(HeadlessRun, TheSoundThreadsCaptureHoldsTheWholeRunsSound) {
+  const KnownDisc disc(Game{.features = Game::kSound});
+  struct Restored {
+    bool on = qel_spu::sound_thread_default();
+    ~Restored() { qel_spu::set_sound_thread_default(on); }
+  } restored;
+  const auto capture = [&](bool thread, std::uint64_t frames_to_run) {
+    qel_spu::set_sound_thread_default(thread);
+    Options options = options_for(disc);
+    options.frames = frames_to_run;
+    options.wav = dir / (thread ? "thread.wav" : "alone.wav");
+    Booted booted = boot(options);
+    Captured here;
+    EXPECT_TRUE(frames(booted, options, {}, &here).has_value());
+    return read_file(*options.wav);
+  };
+  for (const std::uint64_t frames_to_run : {1u, 2u, 30u}) {
+    SCOPED_TRACE(frames_to_run);
+    const auto alone = capture(false, frames_to_run);
+    ASSERT_GT(alone.size(), 44u + 4 * 700 * frames_to_run);
+    EXPECT_EQ(capture(true, frames_to_run), alone);
+  }
+}
+
 TEST_F(HeadlessRun, CheckpointsNeedBothTheFolderAndTheInterval) {
   const KnownDisc disc;
   Options options = options_for(disc);

@@ -1929,7 +1929,9 @@ TEST_F(SliceRoute, TheArenaHostsBoutPlaysToTheWinnerScreenAndMapTwoKeepsItsOutco
     SCOPED_TRACE(::testing::Message() << "victory frame " << k);
     EXPECT_LT(victory[k].camera_y, victory[k].winner_y);
     if (victory[k].focus_y < victory[k].winner_y && !risen) risen = k;
-    if (risen) EXPECT_LT(victory[k].focus_y, victory[k].winner_y);
+    if (risen) {
+      EXPECT_LT(victory[k].focus_y, victory[k].winner_y);
+    }
   }
   ASSERT_TRUE(risen) << "the victory camera never looks above the winner's feet";
   EXPECT_LT(*risen, 60u);

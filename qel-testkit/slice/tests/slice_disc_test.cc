@@ -434,7 +434,9 @@ TEST(SliceDisc, TheWorldMapsMenuFilesLieAfterEveryOtherFileWhereTheMapReadsThem)
   EXPECT_GT(made->sector_of(kMap, kResources), first);
   EXPECT_GT(first, made->sector_of(menu::kMenuDirectory, 12)) << "after the gear shop's files";
   for (std::uint32_t number = 1; made->sector_of(kMap, number) != 0; ++number) {
-    if (number != kProgram && number != kResources) EXPECT_LT(made->sector_of(kMap, number), first);
+    if (number != kProgram && number != kResources) {
+      EXPECT_LT(made->sector_of(kMap, number), first);
+    }
   }
   for (const std::uint32_t directory :
        {1u, 4u, 16u, 28u, 44u, arena::kArenaDirectory, arena::kFighterDirectoryEntry}) {

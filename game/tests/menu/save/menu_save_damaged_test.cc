@@ -97,7 +97,9 @@ TEST(SaveDamagedCards, ASoundSaveWhoseLinksRunIntoAnotherGamesSaveListsAsDamaged
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes image = crafted::others_card(12);
-    if (c.first == 14) ASSERT_TRUE(card::create(image, "HELD", 1).has_value());
+    if (c.first == 14) {
+      ASSERT_TRUE(card::create(image, "HELD", 1).has_value());
+    }
     const u32 blocks = c.last - c.first + 1;
     ASSERT_TRUE(card::create(image, kFirstSaveName, blocks).has_value());
     if (c.first == 14) crafted::set_frame(image, 13, card::kFreeBlock, card::kEndOfChain);
