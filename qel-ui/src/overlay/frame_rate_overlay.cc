@@ -124,6 +124,24 @@ struct CardLayout {
   Property<float> width;
 };
 
+// Where a part of the card lies, by its left, top and height and the margin it leaves on the
+// card's right.
+struct CardPlace {
+  float x, y, height, right;
+};
+
+// Places a part of the card as the badge beside it asks: `with_badge` while one shows.
+void place_on_card(Element& part, const CardLayout& layout, CardPlace with_badge,
+                   CardPlace without) {
+  const Property<bool> has_badge = layout.has_badge;
+  const Property<float> card_width = layout.width;
+  const auto place = [=] { return has_badge.get() ? with_badge : without; };
+  part.x.bind([=] { return place().x; });
+  part.y.bind([=] { return place().y; });
+  part.height.bind([=] { return place().height; });
+  part.width.bind([=] { return card_width.get() - place().x - place().right; });
+}
+
 // The row of status chips along the window's top, each shown while its switch is on.
 ElementPtr chip_row(const OverlayProperties& p, Property<float> window_width) {
   ElementPtr row = make_horizontal_box();
@@ -202,13 +220,9 @@ ElementPtr kind_icon(const OverlayProperties& p) {
 // The card's first line: the kind icon (none beside a badge) and the title, elided.
 ElementPtr title_line(const OverlayProperties& p, const CardLayout& layout) {
   const Property<bool> has_badge = layout.has_badge;
-  const Property<float> card_width = layout.width;
   ElementPtr line = make_horizontal_box();
   line->id = "FrameRateOverlay::line";
-  line->x.bind([=] { return has_badge.get() ? 62.0f : 0.0f; });
-  line->y.bind([=] { return has_badge.get() ? 4.0f : 0.0f; });
-  line->width.bind([=] { return card_width.get() - (has_badge.get() ? 62.0f : 0.0f); });
-  line->height.set(32);
+  place_on_card(*line, layout, {62, 4, 32, 0}, {0, 0, 32, 0});
   line->box().padding.set(Padding{10, 0, 12, 0});
   line->box().spacing.set(8);
   line->box().alignment.set(Alignment::Stretch);
@@ -226,8 +240,6 @@ ElementPtr title_line(const OverlayProperties& p, const CardLayout& layout) {
 
 // The detail under the title, word-wrapped and elided.
 ElementPtr detail_text(const OverlayProperties& p, const CardLayout& layout) {
-  const Property<bool> has_badge = layout.has_badge;
-  const Property<float> card_width = layout.width;
   ElementPtr detail = make_text();
   detail->id = "detail";
   TextStyle& style = detail->text();
@@ -236,10 +248,7 @@ ElementPtr detail_text(const OverlayProperties& p, const CardLayout& layout) {
   style.font_size.set(kDetailSize);
   style.wrap.set(Wrap::WordWrap);
   style.overflow.set(Overflow::Elide);
-  detail->x.bind([=] { return has_badge.get() ? 72.0f : 34.0f; });
-  detail->y.bind([=] { return has_badge.get() ? 32.0f : 30.0f; });
-  detail->height.bind([=] { return has_badge.get() ? 32.0f : 34.0f; });
-  detail->width.bind([=] { return card_width.get() - (has_badge.get() ? 72.0f : 34.0f) - 12; });
+  place_on_card(*detail, layout, {72, 32, 32, 12}, {34, 30, 34, 12});
   return detail;
 }
 
