@@ -4,7 +4,9 @@ A global's address comes from the constants generated from the globals tables; t
 under one alias (`constexpr u32 kWork = game_globals::field_work;`), declared once, in the header
 of the lowest layer that reads it, and every other source names that alias. A second alias, in
 another header, a source's own namespace or as an alias of the alias (`constexpr u32 kMembers =
-mode::kPartyMembers;`) or under a term that adds nothing (`= game_globals::x + 0`), is the same address under another name that a reader cannot tell apart.
+mode::kPartyMembers;`) or under a term that adds nothing (`= game_globals::x + 0`), however it is
+declared (constexpr or const, given with `=` or braces, or an object-like `#define`), is the same
+address under another name that a reader cannot tell apart.
 A record's member that names an alias binds a template's role to it (`struct ItemShop { static
 constexpr u32 kPortraitXTable = kShopPortraitXTable; }`) and is no new name. The suites under
 tests/ lay their hosts out themselves and are left alone.
@@ -17,13 +19,16 @@ import pathlib
 import re
 import sys
 
-# A namespace, a brace that opens or closes some other scope, a `using namespace`, or a constexpr
-# declaration with its declarators.
+# A namespace, a brace that opens or closes some other scope, a `using namespace`, a constexpr
+# or const declaration with its declarators (initialised with `=`, braces or both), or an
+# object-like macro with its value.
 TOKEN = re.compile(r"namespace\s+(\w+(?:::\w+)*)?\s*\{|extern\s*\{|\{|\}|"
                    r"using\s+namespace\s+((?:::)?\w+(?:::\w+)*)\s*;|"
-                   r"\bconstexpr\s+[\w:]+\s+([^;{}]*);")
+                   r"\b(?:constexpr|const)\s+(?:(?:constexpr|const|static|inline)\s+)*[\w:]+\s+"
+                   r"((?:[^;{}]|\{[^;{}]*\})*);|"
+                   r"^[ \t]*#[ \t]*define[ \t]+(\w+)[ \t]+([^\n]*)", re.M)
 RECORD = re.compile(r"\b(?:struct|class|union)\s+\w+\s*(?::[^{};]*)?$")
-DECLARATOR = re.compile(r"^\s*(\w+)\s*=\s*(.*?)\s*$", re.S)
+DECLARATOR = re.compile(r"^\s*(\w+)\s*(?:\{(.*)\}|=\s*\{(.*)\}|=\s*(.*?))\s*$", re.S)
 NAME = re.compile(r"(?:::)?[A-Za-z_]\w*(?:::\w+)*")
 CAST = re.compile(r"\bstatic_cast\s*<\s*[\w:]+\s*>")
 ARITHMETIC = re.compile(r"[\s()0-9a-fA-FxX+\-*/%|&^~<>]*")
@@ -61,7 +66,7 @@ def top_level(declarators):
     """The declarators of a declaration, split at the commas outside parentheses."""
     parts, depth, start = [], 0, 0
     for at, char in enumerate(declarators):
-        depth += {"(": 1, ")": -1}.get(char, 0)
+        depth += {"(": 1, ")": -1, "{": 1, "}": -1}.get(char, 0)
         if char == "," and depth == 0:
             parts.append(declarators[start:at])
             start = at + 1
@@ -91,11 +96,15 @@ def declarations(relative, text):
             used.append(tuple(match.group(2).lstrip(":").split("::")))
         else:
             scope = tuple(part for parts in stack for part in parts)
-            for declarator in top_level(match.group(3)):
-                named = DECLARATOR.match(declarator)
-                value = named and same_value(named.group(2))
+            if match.group(4):
+                pairs = [(match.group(4), match.group(5))]
+            else:
+                pairs = [(named.group(1), next(v for v in named.groups()[1:] if v is not None))
+                         for named in map(DECLARATOR.match, top_level(match.group(3))) if named]
+            for name, expression in pairs:
+                value = same_value(expression)
                 if value:
-                    found.append((scope, named.group(1), value.lstrip(":"), line))
+                    found.append((scope, name, value.lstrip(":"), line))
     return found, used
 
 

@@ -19,15 +19,23 @@ places often fall on an overlay area's start. The console's hardware lies outsid
 module side of the suites (`*_world.*`, `*_entries.cc`, `*_doubles.cc`, `module/` folders) lays
 the globals out itself.
 
+Given the globals schema document, a literal inside a record global (a row whose type is a
+struct or a union, its extent the type's size) names that global plus an offset, a member's
+place, and fails, whatever its use, when the record is the executable's or the suite's own
+folder's (outside game/, the executable's only, whose places no overlay shares; in the strict
+files, any table's). A place inside a table or a buffer (an array) is left alone: suites keep
+records of their own in the executable's tables, which their runs never load.
+
 Left alone on purpose:
 - The first words of the executable's area (0x80010000 on), where suites stage records of their
   own.
 - The files of EXEMPT, whose point is to hold the console's addresses themselves, and the
   literals of KNOWN, places that merely share a row's address.
 
-usage: check_test_global_addresses.py PROJECT_DIR
+usage: check_test_global_addresses.py PROJECT_DIR [SCHEMA_DOCUMENT]
 """
 
+import json
 import pathlib
 import re
 import sys
@@ -54,6 +62,11 @@ KNOWN = {
     ("qel-testkit/worldmap/src/spawn_lists.cc", 0x800914D0),
     # The error bank's samples, staged at the start of the high overlay area.
     ("qel-testkit/sound/include/qel_testkit/sound/effect_bank.h", 0x801E0000),
+    # The suites' heap start, where their staging ends: it falls inside the game data but names
+    # no member of it.
+    ("game/tests/hooks/hooks/hooks_ids.h", 0x8006F000),
+    ("game/tests/worldmap/terrain/worldmap_terrain_ids.h", 0x8006F000),
+    ("game/tests/runtime/kernel/kernel_heap_test.cc", 0x8006F000),
 }
 LITERAL = re.compile(r"\b0[xX]([0-9A-Fa-f]{1,8})\b")
 RAM_START, RAM_END = 0x80000000, 0x80200000
@@ -121,13 +134,47 @@ def global_at(rows, value, folder, before):
     return None
 
 
+def record_extents(document):
+    """[(start, end, name)] of every global whose type is a record, from the schema document."""
+    types = document["types"]
+
+    def resolved(index):
+        entry = types[index]
+        while entry["kind"] == "typedef":
+            entry = types[entry["type"]]
+        return entry
+
+    extents = []
+    for name, entry in document["globals"].items():
+        if entry.get("type") is None:
+            continue
+        record = resolved(entry["type"])
+        if record["kind"] in ("struct", "union") and record.get("size", 0) > 1:
+            extents.append((entry["address"], entry["address"] + record["size"], name))
+    return sorted(extents)
+
+
+def record_at(rows, extents, value, folder, strict_file):
+    """The (name, offset, folder) of the record global a literal lies inside, of the rows a
+    literal of `folder`'s file may name that way, or None."""
+    for start, end, name in extents:
+        if not start < value < end:
+            continue
+        for row_name, image, own, _ in rows.get(start, []):
+            if row_name == name and (strict_file or image == EXECUTABLE or
+                                     (folder is not None and own == folder)):
+                return name, value - start, own
+    return None
+
+
 def strict(relative):
     """Whether every literal equal to a row's address fails in the file."""
     return bool(STRICT.search(relative)) and not LEFT_OUT & set(relative.split("/"))
 
 
-def raw_addresses(project):
-    """(path, line number, address, name, folder) for every global written as a literal."""
+def raw_addresses(project, extents=()):
+    """(path, line number, address, name, folder, offset) for every global written as a literal,
+    the offset that of a place inside a record global (`extents`, from record_extents)."""
     rows = table_rows(project)
     found = []
     for root in ROOTS:
@@ -147,24 +194,34 @@ def raw_addresses(project):
                         (relative.as_posix(), value) in KNOWN or
                         "static_assert" in lines[number - 1]):
                     continue
-                if strict(relative.as_posix()) and value in rows:
+                strict_file = strict(relative.as_posix())
+                if strict_file and value in rows:
                     name, _, own, _ = ranked_rows(rows[value], folder)[0]
-                    found.append((relative.as_posix(), number, value, name, own))
+                    found.append((relative.as_posix(), number, value, name, own, 0))
                     continue
-                named = global_at(rows, value, folder, code[max(0, match.start() - 200):
-                                                            match.start()])
+                before = code[max(0, match.start() - 200):match.start()]
+                named = global_at(rows, value, folder, before)
                 if named:
-                    found.append((relative.as_posix(), number, value) + named)
+                    found.append((relative.as_posix(), number, value) + named + (0,))
+                    continue
+                inside = value not in rows and record_at(rows, extents, value, folder, strict_file)
+                if inside:
+                    name, offset, own = inside
+                    found.append((relative.as_posix(), number, value, name, own, offset))
     return found
 
 
 def main():
-    found = raw_addresses(pathlib.Path(sys.argv[1]))
-    for path, number, value, name, folder in found:
+    extents = []
+    if len(sys.argv) > 2:
+        extents = record_extents(json.loads(pathlib.Path(sys.argv[2]).read_text()))
+    found = raw_addresses(pathlib.Path(sys.argv[1]), extents)
+    for path, number, value, name, folder, offset in found:
         header = ("qel_core/game_globals.h" if path.startswith(("qel-core/", "qel-testkit/"))
                   else f"{folder}/global_addresses.h")
-        print(f"{path}:{number}: 0x{value:08X} is game_globals::{name} (include "
-              f"\"{header}\" and write the name)", file=sys.stderr)
+        place = f"game_globals::{name}" + (f" + {offset}" if offset else "")
+        print(f"{path}:{number}: 0x{value:08X} is {place} (include \"{header}\" and write the "
+              f"name)", file=sys.stderr)
     sys.exit(1 if found else 0)
 
 

@@ -178,7 +178,7 @@ void arena_stage_draw_shadow(u32 actor, u32 ot, u32 view) {
   qel_gte_ldv3c(address_of(&corners[0]));
   qel_gte_rtpt();
   qel_gte_execute(kNclip);
-  s32 facing;
+  s32 facing = 0;
   qel_gte_stopz(address_of(&facing));
   if (facing < 0) return;
   POLY_FT4& q = a.backdrop[at<u8>(kBufferIndex) & 1];

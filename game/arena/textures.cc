@@ -131,22 +131,21 @@ void charge_marks(u32 first) {
 }
 
 void hud_overlay() {
-  const u32 o = kHudOverlayBuffers;
-  set_draw_tpage(o + 0x000, 1, GetTPage(0, 2, 0, 0));
-  set_draw_tpage(o + 0x008, 0, GetTPage(0, 1, 0, 0));
-  gauge_frame(o + 0x010, false);
-  gauge_frame(o + 0x048, true);
-  flat_quads(o + 0x080, 255, 0, 0);
-  set_draw_tpage(o + 0x110, 1, GetTPage(0, 1, 0, 0));
-  copy(o + 0x118, o + 0x080, 6 * sizeof(POLY_F4));
-  recolor_quads(o + 0x118, 0x60, 0x60, 0x80);
-  copy(o + 0x1A8, o + 0x080, 6 * sizeof(POLY_F4));
-  charge_marks(o + 0x238);
-  flat_quad(o + 0x2B0, 0, {30, 9, 99, 9, 30, 20, 94, 20});
-  flat_quad(o + 0x2C8, 0, {290, 19, 227, 19, 290, 30, 222, 30});
-  flat_quad(o + 0x2E0, 255, {6, 50, 10, 54, 6, 76, 10, 72});
-  flat_quad(o + 0x2F8, 255, {314, 50, 310, 54, 314, 76, 310, 72});
-  copy(o + kHudOverlayBytes, o, kHudOverlayBytes);
+  set_draw_tpage(kHudOverlayBuffers + 0x000, 1, GetTPage(0, 2, 0, 0));
+  set_draw_tpage(kHudOverlayBuffers + 0x008, 0, GetTPage(0, 1, 0, 0));
+  gauge_frame(kHudOverlayBuffers + 0x010, false);
+  gauge_frame(kHudOverlayBuffers + 0x048, true);
+  flat_quads(kHudOverlayBuffers + 0x080, 255, 0, 0);
+  set_draw_tpage(kHudOverlayBuffers + 0x110, 1, GetTPage(0, 1, 0, 0));
+  copy(kHudOverlayBuffers + 0x118, kHudOverlayBuffers + 0x080, 6 * sizeof(POLY_F4));
+  recolor_quads(kHudOverlayBuffers + 0x118, 0x60, 0x60, 0x80);
+  copy(kHudOverlayBuffers + 0x1A8, kHudOverlayBuffers + 0x080, 6 * sizeof(POLY_F4));
+  charge_marks(kHudOverlayBuffers + 0x238);
+  flat_quad(kHudOverlayBuffers + 0x2B0, 0, {30, 9, 99, 9, 30, 20, 94, 20});
+  flat_quad(kHudOverlayBuffers + 0x2C8, 0, {290, 19, 227, 19, 290, 30, 222, 30});
+  flat_quad(kHudOverlayBuffers + 0x2E0, 255, {6, 50, 10, 54, 6, 76, 10, 72});
+  flat_quad(kHudOverlayBuffers + 0x2F8, 255, {314, 50, 310, 54, 314, 76, 310, 72});
+  copy(kHudOverlayBuffers + kHudOverlayBytes, kHudOverlayBuffers, kHudOverlayBytes);
 }
 
 void sky_and_backdrop() {

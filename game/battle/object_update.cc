@@ -34,7 +34,6 @@ void step_track(u32 object) {
 }  // namespace
 
 extern "C" void battle_update_objects(s32 stage_steps) {
-  const u32 pool = battle_objects::kEffectPool;
   for (u32 i = 0; i < battle_objects::kObjectCount; i++) {
     const u32 object = battle_objects::object_address(i);
     if (object != 0 && folded<u32>(object) != 0) {
@@ -48,12 +47,14 @@ extern "C" void battle_update_objects(s32 stage_steps) {
           battle_pose_model_hierarchy(o.hierarchy, o.scale);
         }
         for (s32 step = 0; step < stage_steps; step++) {
-          tweens |= battle_step_part_tweens(pool, o.hierarchy, o.tweenTag, o.scale);
+          tweens |= battle_step_part_tweens(battle_objects::kEffectPool, o.hierarchy, o.tweenTag,
+                                            o.scale);
           step_track(object);
           qel_loop_poll();
         }
       }
-      battle_run_effect_script(object, pool, tweens, stage_steps, area().frameTicks);
+      battle_run_effect_script(object, battle_objects::kEffectPool, tweens, stage_steps,
+                               area().frameTicks);
     }
     qel_loop_poll();
   }

@@ -329,14 +329,16 @@ void run_startup_scripts() {
 }
 
 void start_panorama() {
-  const u32 p = field::kPanoramaParameters;
-  if (at<s16>(p + 0x32) == 0) return;
-  const auto word = [](u32 k) { return static_cast<u32>(static_cast<s32>(at<s16>(p + 2 * k))); };
+  if (at<s16>(field::kPanoramaParameters + 0x32) == 0) return;
+  const auto word = [](u32 k) {
+    return static_cast<u32>(static_cast<s32>(at<s16>(field::kPanoramaParameters + 2 * k)));
+  };
   at<u32>(field::kPanorama) = qel_adapt_gpu_create_panorama(
-      word(0), word(1), word(2), word(3), word(4), word(5), word(6), word(7), p + 0x10, p + 0x20,
-      static_cast<u32>(static_cast<s32>(at<s16>(p + 0x2C))),
-      static_cast<u32>(static_cast<s32>(at<s16>(p + 0x2E))),
-      static_cast<u32>(static_cast<s32>(at<s16>(p + 0x30))));
+      word(0), word(1), word(2), word(3), word(4), word(5), word(6), word(7),
+      field::kPanoramaParameters + 0x10, field::kPanoramaParameters + 0x20,
+      static_cast<u32>(static_cast<s32>(at<s16>(field::kPanoramaParameters + 0x2C))),
+      static_cast<u32>(static_cast<s32>(at<s16>(field::kPanoramaParameters + 0x2E))),
+      static_cast<u32>(static_cast<s32>(at<s16>(field::kPanoramaParameters + 0x30))));
 }
 
 void place_descriptors() {

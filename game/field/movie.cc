@@ -40,7 +40,6 @@ constexpr u32 kSetlocState = 3;
 constexpr u32 kPauseState = 5;
 constexpr u16 kPlayerOwnerTag = 4;
 constexpr s32 kRows = 224;
-constexpr u32 kFrameRoutine = 0x800A7120;  // field_movie_on_frame
 constexpr u32 kPartySpriteBytes = 81920;
 constexpr RECT kPartyPark[2] = {{512, 0, 320, 128}, {512, 128, 320, 128}};
 constexpr s32 kPartyFileOffset = 5;

@@ -51,6 +51,9 @@ static_assert(__builtin_offsetof(StaffRollLine, sprites) == 96);
 namespace field_movie {
 
 constexpr s32 kNoSoundBank = 255;
+// The player's frame routine while the field plays a movie (field_movie_on_frame), by which the
+// host tells the field's movie from the movie mode's.
+constexpr u32 kFrameRoutine = 0x800A7120;
 
 // The flow's globals (s32 unless noted).
 constexpr u32 kMovieFrame = game_globals::field_movie_frame;                         // s32

@@ -350,20 +350,20 @@ void field_startup_closing() {
   field_matrix_set_rotation(address_of(&w.layer_light_matrix), 504, -4033, -504, 0, 0);  // unk221C
   for (u8& c : w.layer_back_color) c = 30;                                               // unk225C
 
-  const u32 p = field::kPanoramaParameters;
-  for (u32 k = 0; k < 8; ++k) store<s16>(p + 2 * k, k == 2 ? 320 : 0);  // unk80
-  store<s32>(p + 0x10, 0);                                              // unk90
-  store<s32>(p + 0x14, 0);                                              // unk94
-  store<s32>(p + 0x18, 4096);                                           // unk98
+  for (u32 k = 0; k < 8; ++k)
+    store<s16>(field::kPanoramaParameters + 2 * k, k == 2 ? 320 : 0);  // unk80
+  store<s32>(field::kPanoramaParameters + 0x10, 0);                    // unk90
+  store<s32>(field::kPanoramaParameters + 0x14, 0);                    // unk94
+  store<s32>(field::kPanoramaParameters + 0x18, 4096);                 // unk98
   for (u32 k = 0; k < 3; ++k) {
-    store<u8>(p + 0x20 + k, 0);                // unkA0
-    store<u8>(p + 0x24 + k, 0);                // unkA4
-    store<u8>(p + 0x28 + k, k == 2 ? 32 : 0);  // unkA8
+    store<u8>(field::kPanoramaParameters + 0x20 + k, 0);                // unkA0
+    store<u8>(field::kPanoramaParameters + 0x24 + k, 0);                // unkA4
+    store<u8>(field::kPanoramaParameters + 0x28 + k, k == 2 ? 32 : 0);  // unkA8
   }
-  store<s16>(p + 0x2C, 0);  // unkAC
-  store<s16>(p + 0x2E, 0);  // unkAE
-  store<s16>(p + 0x30, 0);  // unkB0
-  store<s16>(p + 0x32, 0);  // enabled
+  store<s16>(field::kPanoramaParameters + 0x2C, 0);  // unkAC
+  store<s16>(field::kPanoramaParameters + 0x2E, 0);  // unkAE
+  store<s16>(field::kPanoramaParameters + 0x30, 0);  // unkB0
+  store<s16>(field::kPanoramaParameters + 0x32, 0);  // enabled
   store<s32>(field::kEventRunsPerFrame, 0);
 }
 

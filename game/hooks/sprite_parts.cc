@@ -75,19 +75,18 @@ u32 descriptor_of(u32 sprite, s32* index) {
 
 // The draw matrix of the sprites into the coprocessor's rotation and translation.
 void load_view_matrix() {
-  const u32 m = sprite::kViewMatrix;
   auto pair = [&](u32 a, u32 b) {
-    return static_cast<s32>(folded<u16>(m + 2 * a) | static_cast<u32>(folded<u16>(m + 2 * b))
-                                                         << 16);
+    return static_cast<s32>(folded<u16>(sprite::kViewMatrix + 2 * a) |
+                            static_cast<u32>(folded<u16>(sprite::kViewMatrix + 2 * b)) << 16);
   };
   control(gte::R11R12) = pair(0, 1);
   control(gte::R13R21) = pair(2, 3);
   control(gte::R22R23) = pair(4, 5);
   control(gte::R31R32) = pair(6, 7);
-  control(gte::R33) = folded<s16>(m + 16);
-  control(gte::TRX) = folded<s32>(m + 20);
-  control(gte::TRY) = folded<s32>(m + 24);
-  control(gte::TRZ) = folded<s32>(m + 28);
+  control(gte::R33) = folded<s16>(sprite::kViewMatrix + 16);
+  control(gte::TRX) = folded<s32>(sprite::kViewMatrix + 20);
+  control(gte::TRY) = folded<s32>(sprite::kViewMatrix + 24);
+  control(gte::TRZ) = folded<s32>(sprite::kViewMatrix + 28);
 }
 
 void save_gte(u32* file) {

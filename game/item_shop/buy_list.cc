@@ -25,7 +25,6 @@ constexpr s32 kLabelRows = 128;  // the v base of the rows' label images
 constexpr u8 kAffordable = 128;
 constexpr u32 kCartMark = 241;
 constexpr s32 kCartMarkX = 180, kCartTensX = 188, kCartUnitsX = 196;
-constexpr u16 kDigitCode = 16, kBlankCode = 0xC3;
 constexpr u32 kPriceDigits = 5;
 constexpr s32 kMostHeld = 98;  // one more unit may join what is held
 constexpr u8 kMostCount = 99;

@@ -20,7 +20,6 @@ using namespace movie_mode;
 namespace {
 
 constexpr s32 kEntryLastFrame = 3200;
-constexpr u32 kFrameDoneCode = 0x800768D8;
 constexpr s32 kPollTenths = 30;
 constexpr s32 kTenthsPerPoll = 10;
 constexpr s32 kFadeTicks = 10;

@@ -165,6 +165,9 @@ constexpr u32 kPictureSub = 0;  // kind 0: count in file 2, movies from file 3
 constexpr u32 kAudioSub = 1;    // kind 1: count in file 1, movies from file 2
 constexpr s32 kPlayerImageFile = 1;
 constexpr u32 kPlayerImageBase = 0x1D3008;  // console offset of the player's image
+// The player's frame routine while the movie mode plays (movie_mode_frame_done), by which the
+// host tells the movie mode's movie from the field's.
+constexpr u32 kFrameDoneCode = 0x800768D8;
 constexpr s32 kAbsentMovieBytes = 24;
 constexpr s32 kDefaultLastFrame = 233;
 constexpr s32 kMaxFrame = 8191;

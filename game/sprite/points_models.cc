@@ -131,21 +131,21 @@ Point own_slot(const Sprite& s) {
 // The point of sub-code c (0 to 63); (0, 0, 0) where it finds nothing.
 Point point_of(u32 sprite, u32 c) {
   const Sprite& s = sprite_at(sprite);
-  const u32 acting = game_globals::battle_acting_sprite;
   if (c >= 8 && c <= 10) return group_point(sprite_at(s.partner), c == 8 ? 2 : c == 9 ? 1 : 3);
   if (c >= 11 && c <= 17) return s.parent == 0 ? Point{} : group_point(sprite_at(s.parent), c - 10);
   if (c >= 18 && c <= 21) return raised(sprite_at(s.partner), c - 18);
-  if (c >= 25 && c <= 31) return group_point(sprite_named(acting), c - 24);
-  if (c >= 32 && c <= 35) return raised(sprite_named(acting), c - 32);
+  if (c >= 25 && c <= 31)
+    return group_point(sprite_named(game_globals::battle_acting_sprite), c - 24);
+  if (c >= 32 && c <= 35) return raised(sprite_named(game_globals::battle_acting_sprite), c - 32);
   switch (c) {
     case 0:
       return position_of(sprite_at(s.partner));
     case 1:
-      return position_of(sprite_named(acting));
+      return position_of(sprite_named(game_globals::battle_acting_sprite));
     case 2:
       return targets_centroid({});
     case 3:
-      return midpoint(sprite_named(acting), s);
+      return midpoint(sprite_named(game_globals::battle_acting_sprite), s);
     case 4: {
       Sum sum;
       sum.add(s);

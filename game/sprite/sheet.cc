@@ -147,12 +147,13 @@ void write_sheet_corners(const SheetPart& p) {
 void draw_rotated_part(const SheetPart& p, u32 packet, u32 angle) {
   POLY_FT4& q = start_quad(packet, p);
   write_sheet_corners(p);
-  const u32 c = kSheetCorners, size = sizeof(SVECTOR);
+  const u32 size = sizeof(SVECTOR);
   const u32 v = qel_fold(packet);
   s32 interpolation = 0;
   u32 flag = 0;
-  RotTransPers4(c, c + size, c + 3 * size, c + 2 * size, v + 8, v + 16, v + 24, v + 32,
-                address_of(&interpolation), address_of(&flag));
+  RotTransPers4(kSheetCorners, kSheetCorners + size, kSheetCorners + 3 * size,
+                kSheetCorners + 2 * size, v + 8, v + 16, v + 24, v + 32, address_of(&interpolation),
+                address_of(&flag));
   const u32 turn = angle & kAngleMask;
   if (turn == 0) {
     write_placed_texture(packet, p);

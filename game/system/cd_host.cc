@@ -107,10 +107,9 @@ void fill(s16 x, s16 y, s16 w, s16 h, s32 red, s32 green, s32 blue) {
   fill(0, 0, 640, 48, 0, 0, 0);
   // The drawing list must lie in console RAM; the read's scratch sector serves, as no read
   // follows this screen.
-  const u32 ot = kSectorBuffer;
-  const u32 head = ot + 4 * (kOtEntries - 1);
+  const u32 head = kSectorBuffer + 4 * (kOtEntries - 1);
   for (;;) {
-    ClearOTagR(ot, kOtEntries);
+    ClearOTagR(kSectorBuffer, kOtEntries);
     u32 number = static_cast<u32>(cd_int(kSelectedDirectory) + cd_int(kFileBeingRead) - 1);
     console_printf(reinterpret_cast<u32>("\n%d"), reinterpret_cast<u32>(&number));
     u32 name = cd_get_pc_file_name(cd_int(kFileBeingRead));

@@ -78,8 +78,9 @@ BENCHMARK(BM_ServerCallRoundTrips)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 // One curl run making the same requests over one connection.
 void BM_CurlRun(benchmark::State& state) {
-  const std::string command = std::string(QEL_CURL_PROGRAM) + " -s -d r=ping '" + service().host() +
-                              "/dorequest.php?n=[1-" + std::to_string(kRequests) + "]' > /dev/null";
+  std::string command = QEL_CURL_PROGRAM;
+  command += " -s -d r=ping '" + service().host();
+  command += "/dorequest.php?n=[1-" + std::to_string(kRequests) + "]' > /dev/null";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
   }

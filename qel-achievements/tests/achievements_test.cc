@@ -411,6 +411,7 @@ TEST(KeptUnlocks, AFileThatIsNoKeptListGivesNoneAndALongOneIsCut) {
   };
   const Case cases[] = {
       {"no file", std::nullopt, 0},
+      {"an empty file, as an interrupted write leaves", "", 0},
       {"not JSON", "{\"unlocks\": ", 0},
       {"another member", "{\"kept\": \"[]\"}", 0},
       {"a damaged protected list", "{\"unlocks\": \"protected:1:AAAA\"}", 0},

@@ -369,23 +369,30 @@ Host::Host(qel_render::gpu::Gpu gpu, qel_host::Presenter presenter,
 
 Host::~Host() = default;
 
+// Every refusal names the image: the boot's and the disc layer's faults do so themselves.
 std::expected<std::string, std::string> Host::play_disc(const fs::path& path) {
+  const std::string unknown = path.string() + ": " + std::string(qel_disc::identify::kUnknownDisc);
   auto played = [&]() -> std::expected<std::string, std::string> {
     if (!played_.game) {
       auto opened = open_game(options_, path, clock_.now);
-      if (!opened) return fail(opened.error());
+      if (!opened) {
+        return fail(opened.error() == qel_disc::identify::kUnknownDisc ? unknown : opened.error());
+      }
       played_ = std::move(*opened);
       view_->set_panel_visible(false);
       return "Playing " + path.string();
     }
     auto source = qel_disc::source::open_path(path);
     if (!source) return fail(source.error().message());
+    const auto fault = [&](const qel_disc::source::Error& error) {
+      return fail(qel_disc::source::image_fault(path, error, (*source)->sector_count()));
+    };
     auto identification = qel_disc::identify::identify(**source);
-    if (!identification) return fail(identification.error().message());
-    if (!identification->disc) return fail("not a known Tessalune disc");
+    if (!identification) return fault(identification.error());
+    if (!identification->disc) return fail(unknown);
     qel_disc::identify::Verification verification(*identification->disc);
     const auto verified = verification.advance(**source);
-    if (!verified) return fail(verified.error().message());
+    if (!verified) return fault(verified.error());
     if (!*verified) return fail(qel_disc::source::Error::not_ready().message());
     const std::uint32_t number = identification->disc->number();
     played_.game->add_disc(static_cast<std::uint8_t>(number), std::move(*source));
@@ -396,7 +403,7 @@ std::expected<std::string, std::string> Host::play_disc(const fs::path& path) {
     panel.disc_status = *played;
     panel.error.clear();
   } else {
-    panel.error = path.string() + ": " + played.error();
+    panel.error = played.error();
   }
   return played;
 }

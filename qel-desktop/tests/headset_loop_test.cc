@@ -592,10 +592,16 @@ TEST_F(HeadsetLoop, TheHudListsItsItemsInTheirOrderWhicheverCameFirst) {
     EXPECT_TRUE(huds.contains(c.shown)) << c.name << ": " << ::testing::PrintToString(huds);
     for (const auto& hud : huds) {
       const auto ff = hud.find("ff"), rewind = hud.find("rewind"), notice = hud.find("notice");
-      if (ff != std::string::npos && rewind != std::string::npos) EXPECT_LT(ff, rewind) << hud;
+      if (ff != std::string::npos && rewind != std::string::npos) {
+        EXPECT_LT(ff, rewind) << hud;
+      }
       if (notice != std::string::npos) {
-        if (ff != std::string::npos) EXPECT_LT(ff, notice) << hud;
-        if (rewind != std::string::npos) EXPECT_LT(rewind, notice) << hud;
+        if (ff != std::string::npos) {
+          EXPECT_LT(ff, notice) << hud;
+        }
+        if (rewind != std::string::npos) {
+          EXPECT_LT(rewind, notice) << hud;
+        }
       }
     }
   }

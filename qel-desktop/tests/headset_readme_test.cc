@@ -162,10 +162,14 @@ TEST(HeadsetReadme, TheHeadsetRunPlaysTheOpeningMapOneThePanelAndTheTable) {
   // 325; the diorama's view from the last pinch on the panel, its table once the game runs.
   for (std::size_t n = 263; n < frames.size(); ++n) {
     const bool held = n < 333 || n >= 354;
-    if (held) EXPECT_EQ(at(n, "game_ran"), "0") << frames[n];
+    if (held) {
+      EXPECT_EQ(at(n, "game_ran"), "0") << frames[n];
+    }
     EXPECT_EQ(at(n, "layers"), n >= 280 && n < 325 ? "2" : "1") << frames[n];
     EXPECT_EQ(at(n, "xr_view"), n >= 318 ? "diorama" : "screen") << frames[n];
-    if (n < 333) EXPECT_EQ(at(n, "diorama"), "0") << frames[n];
+    if (n < 333) {
+      EXPECT_EQ(at(n, "diorama"), "0") << frames[n];
+    }
   }
   for (std::size_t n = 340; n < frames.size(); ++n) {
     EXPECT_EQ(at(n, "diorama"), "1") << frames[n];

@@ -392,7 +392,8 @@ TEST_F(HostTest, PlayingADiscStartsTheGameThenTheOtherDiscGoesIntoTheChanger) {
   kit::write_file(junk, kit::Bytes(2352 * 20, 0));
   const auto refused = host_->play_disc(junk);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(panel().properties().error, junk.string() + ": " + refused.error());
+  EXPECT_EQ(refused.error(), junk.string() + ": no ISO9660 primary volume descriptor at sector 16");
+  EXPECT_EQ(panel().properties().error, refused.error());
   EXPECT_EQ(panel().properties().disc_status, *changed);
 }
 

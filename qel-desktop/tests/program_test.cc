@@ -9,6 +9,7 @@
 
 #include "desktop_fixture.h"
 #include "qel_desktop/options.h"
+#include "qel_testkit/write_opens.h"
 
 namespace qel_desktop::testing {
 namespace {
@@ -44,9 +45,12 @@ TEST_F(ProgramTest, ABadOptionEndsWithItsLineAndStatusOne) {
 TEST_F(ProgramTest, TheLastFramesScreenshotIsWrittenAndNamed) {
   const fs::path disc = write_disc(data_ / "discs" / "game.bin");
   const fs::path shot = root_.path() / "shot.png";
+  qel_testkit::WriteOpens opens({root_.path()});
+  ASSERT_TRUE(opens.watching(1));
   // Ten frames, so that the game has drawn (the first may come before its first frame).
   const Ran ran = program({"--exit-after-frames", "10", "--screenshot", shot.string()});
   ASSERT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(opens.take()[shot], 1) << "opened once";
   EXPECT_NE(ran.err.find("qel-desktop: disc 1 (SLUS-27301), "), std::string::npos) << ran.err;
   EXPECT_TRUE(ran.err.ends_with("qel-desktop: wrote " + shot.string() + "\n")) << ran.err;
   const auto png = read_png(shot);

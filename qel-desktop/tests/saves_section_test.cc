@@ -26,7 +26,9 @@ class SavesOnTheHost : public HostTest {
     Options options;
     if (with_game) options.disc = write_disc(data_ / "discs" / "game.bin");
     ASSERT_TRUE(make_host(options));
-    if (with_game) ASSERT_NE(host_->game(), nullptr);
+    if (with_game) {
+      ASSERT_NE(host_->game(), nullptr);
+    }
   }
   // The dialogs answer as a script that prints `answer` (nothing: the player cancels).
   void dialogs_answer(const std::optional<fs::path>& answer) {

@@ -25,7 +25,9 @@ class TimeOnTheHost : public HostTest {
       options.disc = data_ / "discs" / "game.bin";
     }
     ASSERT_TRUE(make_host(options));
-    if (with_game) ASSERT_NE(host_->game(), nullptr);
+    if (with_game) {
+      ASSERT_NE(host_->game(), nullptr);
+    }
   }
   void open_time() {
     host_->view().set_panel_visible(true);

@@ -34,11 +34,17 @@ std::expected<std::size_t, IoError> Cursor::read(std::span<std::uint8_t> buffer)
   return n;
 }
 
+// A header, map or metadata entry the file ends inside: the image was cut short.
 std::expected<void, IoError> Cursor::read_exact(std::span<std::uint8_t> buffer) {
+  const std::uint64_t at = position_;
   auto n = read(buffer);
   if (!n) return std::unexpected(std::move(n.error()));
   if (*n != buffer.size()) {
-    return std::unexpected(IoError{IoKind::kUnexpectedEof, "failed to fill whole buffer"});
+    return std::unexpected(
+        IoError{IoKind::kUnexpectedEof,
+                text::format("the image is truncated (%zu bytes at %llu run past its end at %llu)",
+                             buffer.size(), static_cast<unsigned long long>(at),
+                             static_cast<unsigned long long>(file_.length()))});
   }
   return {};
 }
@@ -136,7 +142,7 @@ std::expected<std::vector<Metadata>, std::string> read_metadata(Cursor& cursor,
     const std::uint32_t length = static_cast<std::uint32_t>(be(raw + 5, 3));
     // The entry's length comes from the image: it must lie within the file first.
     if (length > file_length - cursor.position()) {
-      return std::unexpected("metadata entry past the end of the file");
+      return std::unexpected("the image is truncated (a metadata entry runs past its end)");
     }
     if (length > kMaxMetadataBytes - claimed) {
       return std::unexpected(text::format("metadata chain holds more than %llu bytes",

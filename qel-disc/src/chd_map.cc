@@ -253,8 +253,8 @@ std::expected<std::vector<MapEntry>, std::string> read_compressed_map(Cursor& cu
   // The map's length comes from the image: it must lie within the file before it is read.
   const std::uint64_t file_length = cursor.seek(Cursor::Whence::kEnd, 0).value_or(0);
   if (header.map_offset + 16 > file_length || map.length > file_length - header.map_offset - 16) {
-    return std::unexpected(
-        text::format("hunk map of %u bytes past the end of the file", map.length));
+    return std::unexpected(text::format(
+        "the image is truncated (its hunk map of %u bytes runs past its end)", map.length));
   }
   std::vector<std::uint8_t> compressed(map.length);
   if (auto s =
@@ -285,7 +285,7 @@ std::expected<std::vector<MapEntry>, std::string> read_plain_map(Cursor& cursor,
   const std::uint64_t file_length = cursor.seek(Cursor::Whence::kEnd, 0).value_or(0);
   const std::uint64_t bytes = std::uint64_t{header.hunk_count} * 4;
   if (header.map_offset > file_length || bytes > file_length - header.map_offset) {
-    return std::unexpected("hunk map past the end of the file");
+    return std::unexpected("the image is truncated (its hunk map runs past its end)");
   }
   std::vector<std::uint8_t> raw(bytes);
   if (auto s = cursor.seek(Cursor::Whence::kStart, static_cast<std::int64_t>(header.map_offset));

@@ -17,6 +17,13 @@ namespace {
 
 using Opened = std::expected<std::unique_ptr<SectorSource>, Error>;
 
+// A fault of the file at `path`, named by it. Bytes not fetched yet are no fault of a file.
+Error naming(const std::filesystem::path& path, Error error) {
+  if (error.kind == Error::Kind::kFormat) error.text = path.string() + ": " + error.text;
+  if (error.kind == Error::Kind::kIo) error.io.text = path.string() + ": " + error.io.text;
+  return error;
+}
+
 bool has_extension(const std::filesystem::path& path, std::string_view wanted) {
   const auto ext = extension(path);
   return ext && ext->size() == 3 && text::iequals(*ext, wanted);
@@ -41,14 +48,15 @@ std::expected<std::string, Error> read_cue_text(ReadAt& file) {
   return bytes;
 }
 
+// The sheet's own faults name the sheet, its track's the track file.
 Opened open_cue(const std::filesystem::path& path, ReadAt& sheet) {
   auto text = read_cue_text(sheet);
   if (!text) {
-    return std::unexpected(text.error());
+    return std::unexpected(naming(path, text.error()));
   }
   auto parsed = cue::parse_cue(*text);
   if (!parsed) {
-    return std::unexpected(Error::format(parsed.error()));
+    return std::unexpected(naming(path, Error::format(parsed.error())));
   }
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) {
@@ -66,16 +74,16 @@ Opened open_cue(const std::filesystem::path& path, ReadAt& sheet) {
   const std::uint64_t length = (*file)->length();
   auto source = BinSource::new_source(std::move(*file), length, parsed->start, count);
   if (!source) {
-    return std::unexpected(Error::format(source.error()));
+    return std::unexpected(naming(track, Error::format(source.error())));
   }
   return std::move(*source);
 }
 
-Opened open_raw(std::unique_ptr<FileReadAt> file) {
+Opened open_raw(const std::filesystem::path& path, std::unique_ptr<FileReadAt> file) {
   const std::uint64_t length = file->length();
   auto source = BinSource::new_source(std::move(file), length, 0, std::nullopt);
   if (!source) {
-    return std::unexpected(Error::format(source.error()));
+    return std::unexpected(naming(path, Error::format(source.error())));
   }
   return std::move(*source);
 }
@@ -97,12 +105,12 @@ Opened open_path(const std::filesystem::path& path) {
   if (length >= 8) {
     std::uint8_t magic[8];
     if (auto read = file->read_at(0, magic); !read) {
-      return std::unexpected(Error::from_io(std::move(read.error())));
+      return std::unexpected(naming(path, Error::from_io(std::move(read.error()))));
     }
     if (std::memcmp(magic, kChdMagic, 8) == 0) {
       auto chd = chd::ChdSource::open(std::move(file), length, kChdCacheBudget);
       if (!chd) {
-        return std::unexpected(chd.error());
+        return std::unexpected(naming(path, chd.error()));
       }
       return std::move(*chd);
     }
@@ -111,9 +119,9 @@ Opened open_path(const std::filesystem::path& path) {
     return open_cue(path, *file);
   }
   if (has_extension(path, "iso") && length % kSectorSize != 0 && length % 2048 == 0) {
-    return std::unexpected(Error::format(kIsoRefusal));
+    return std::unexpected(naming(path, Error::format(kIsoRefusal)));
   }
-  return open_raw(std::move(file));
+  return open_raw(path, std::move(file));
 }
 
 }  // namespace qel_disc::source

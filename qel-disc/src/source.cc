@@ -104,6 +104,18 @@ Result BinSource::read_sectors(std::uint32_t lba, std::span<std::uint8_t> buffer
   return {};
 }
 
+std::string image_fault(const std::filesystem::path& path, const Error& error,
+                        std::uint32_t sectors) {
+  const std::string message = error.message();
+  if (error.kind == Error::Kind::kNotReady) return message;
+  const std::string named = path.string() + ": ";
+  if (error.kind == Error::Kind::kOutOfRange) {
+    return named + (sectors == 0 ? "the image is empty (" : "the image is truncated (") + message +
+           ")";
+  }
+  return message.starts_with(named) ? message : named + message;
+}
+
 std::optional<std::string> extension(const std::filesystem::path& name) {
   const std::string file = name.filename().string();
   const std::size_t dot = file.rfind('.');

@@ -268,7 +268,8 @@ TEST_F(ChdmanTest, RefusesImagesItCannotServe) {
       {[](auto& b) { replace_text(b, "FRAMES:128", "FRAMES:12x"); }, "chd: track 1 without FRAMES"},
       {[](auto& b) { replace_text(b, "CHT2", "CHGD"); },
        "chd: no CD track metadata (not a CD image)"},
-      {[](auto& b) { b.resize(100); }, "chd: failed to fill whole buffer"},
+      {[](auto& b) { b.resize(100); },
+       "chd: the image is truncated (108 bytes at 16 run past its end at 100)"},
   };
   for (const Case& c : cases) {
     auto bytes = good;
@@ -276,6 +277,9 @@ TEST_F(ChdmanTest, RefusesImagesItCannotServe) {
     EXPECT_EQ(open_failure(std::move(bytes)), c.message);
   }
   EXPECT_EQ(open_failure(good), "opened");
+  // Cut at half, it ends inside what its header points at: its map or its metadata.
+  const std::string half = open_failure({good.begin(), good.begin() + good.size() / 2});
+  EXPECT_TRUE(half.starts_with("chd: the image is truncated (")) << half;
 }
 
 // Run by ctest under a 256 MiB address-space limit too: the chains below claim 300 MiB.
@@ -339,7 +343,8 @@ TEST_F(ChdmanTest, MapBoundsAreKeptToTheByte) {
   };
   const Case cases[] = {
       {[&](auto& b) { put_be32(b, at, room + 1); },
-       "chd: hunk map of " + std::to_string(room + 1) + " bytes past the end of the file"},
+       "chd: the image is truncated (its hunk map of " + std::to_string(room + 1) +
+           " bytes runs past its end)"},
       {[&](auto& b) { put_be32(b, at, room); }, "opened"},
       {[&](auto& b) { b[at + 12] = 33; }, "chd: bad hunk map header"},
       {[&](auto& b) { b[at + 13] = 33; }, "chd: bad hunk map header"},
@@ -349,6 +354,33 @@ TEST_F(ChdmanTest, MapBoundsAreKeptToTheByte) {
     auto bytes = o.bytes;
     c.change(bytes);
     EXPECT_EQ(open_failure(std::move(bytes)), c.message);
+  }
+}
+
+// The type tree's sixteen code lengths are stored run-length coded (nibbles 1, length, repeat
+// less 3): a run that would carry past the sixteenth length is refused before it is stored.
+// Sixteen lengths of 4 make a whole tree, so a run past them would otherwise be taken.
+TEST_F(ChdmanTest, TypeTreeRunsEndAtTheSixteenthCode) {
+  TempDir dir;
+  const Opened o = parse(make_chd(dir, small_disc(8, 128).build(), ""));
+  const std::size_t tree = o.header.map_offset + 16;
+  const struct {
+    std::uint8_t first, second;  // the map's first nibbles: 1, 4, the repeat less 3, then 4s
+    bool refused;
+  } cases[] = {
+      {0x14, 0xD4, false},  // sixteen of length 4, to the last code
+      {0x14, 0xE4, true},   // seventeen
+      {0x14, 0xF4, true},   // eighteen
+      {0x41, 0x4C, false},  // one code, then a run of fifteen
+      {0x41, 0x4D, true},   // one code, then a run of sixteen
+  };
+  for (const auto& c : cases) {
+    auto bytes = o.bytes;
+    bytes[tree] = c.first;
+    bytes[tree + 1] = c.second;
+    const std::string failure = open_failure(std::move(bytes));
+    EXPECT_EQ(failure == "chd: bad hunk map tree", c.refused)
+        << std::hex << int{c.first} << " " << int{c.second} << ": " << failure;
   }
 }
 

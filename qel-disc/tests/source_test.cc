@@ -37,12 +37,15 @@ TEST(OpenPath, TellsImagesByContentAndName) {
   }
   // Not cue sheets: read as raw images, which their text is not.
   for (const char* name : {"cue", ".cue", "disc.cue2"}) {
-    EXPECT_EQ(failure_of(dir / name), "file is not whole 2352-byte sectors") << name;
+    EXPECT_EQ(failure_of(dir / name),
+              (dir / name).string() + ": file is not whole 2352-byte sectors")
+        << name;
   }
   write_zeros(dir / "empty.img", 0);
   EXPECT_EQ(open_ok(dir / "empty.img")->sector_count(), 0u);
   write_zeros(dir / "short", 7);
-  EXPECT_EQ(failure_of(dir / "short"), "file is not whole 2352-byte sectors");
+  EXPECT_EQ(failure_of(dir / "short"),
+            (dir / "short").string() + ": file is not whole 2352-byte sectors");
   EXPECT_EQ(failure_of(dir / "missing.bin"),
             (dir / "missing.bin").string() + ": No such file or directory");
   EXPECT_EQ(failure_of(dir.path()), dir.path().string() + ": Is a directory");
@@ -83,18 +86,20 @@ TEST(OpenPath, RefusesAtOnceWhatIsNotARegularFile) {
 
 TEST(OpenPath, RefusesIsosOfUserDataOnly) {
   TempDir dir;
+  const std::string refusal =
+      ": an ISO of 2048-byte sectors keeps none of the disc's XA audio or movie sectors: use a "
+      "raw image (2352-byte sectors, as Redump records the discs) or a CHD";
   write_zeros(dir / "game.iso", 2048 * 10);
-  EXPECT_EQ(failure_of(dir / "game.iso"),
-            "an ISO of 2048-byte sectors keeps none of the disc's XA audio or movie sectors: use a "
-            "raw image (2352-byte sectors, as Redump records the discs) or a CHD");
+  EXPECT_EQ(failure_of(dir / "game.iso"), (dir / "game.iso").string() + refusal);
   write_zeros(dir / "GAME.ISO", 2048 * 7);
-  EXPECT_EQ(failure_of(dir / "GAME.ISO"), failure_of(dir / "game.iso"));
+  EXPECT_EQ(failure_of(dir / "GAME.ISO"), (dir / "GAME.ISO").string() + refusal);
   write_zeros(dir / "raw.iso", kSectorSize * 10);
   EXPECT_EQ(open_ok(dir / "raw.iso")->sector_count(), 10u);
   write_zeros(dir / "both.iso", 301'056);  // a multiple of 2048 and of 2352
   EXPECT_EQ(open_ok(dir / "both.iso")->sector_count(), 128u);
   write_zeros(dir / "game.bin", 2048 * 10);
-  EXPECT_EQ(failure_of(dir / "game.bin"), "file is not whole 2352-byte sectors");
+  EXPECT_EQ(failure_of(dir / "game.bin"),
+            (dir / "game.bin").string() + ": file is not whole 2352-byte sectors");
 }
 
 TEST(OpenPath, CueSheetTrackEndsWhereTheSecondBegins) {
@@ -133,29 +138,74 @@ TEST(OpenPath, CueSheetTrackEndsWhereTheSecondBegins) {
   EXPECT_EQ(open_ok(other / "abs.cue")->sector_count(), 90u);
 }
 
-TEST(OpenPath, CueSheetFailures) {
+// Each failure names the file at fault: the sheet for its own text, the track file for what the
+// track cannot be.
+TEST(OpenPath, CueSheetFailuresNameTheFileAtFault) {
   TempDir dir;
-  // A sparse file of 299,000 whole sectors.
+  // A sparse file of 299,000 whole sectors, and a text where the sheet's track should be.
   kit::write_file(dir / "short.bin", {});
   fs::resize_file(dir / "short.bin", kSectorSize * 299'000);
+  kit::write_text(dir / "track.txt", "not sectors\n");
+  const std::string sheet = (dir / "disc.cue").string() + ": ";
+  const std::string track = (dir / "short.bin").string() + ": ";
   const std::pair<std::string, std::string> cases[] = {
       {kit::cue_sheet(
            {{"short.bin", {{.number = 1}, {.number = 2, .mode = "AUDIO", .index01 = 300'000}}}}),
-       "track of 300000 sectors exceeds its file (299000)"},
+       track + "track of 300000 sectors exceeds its file (299000)"},
       {kit::cue_sheet({{"short.bin", {{.number = 1, .index01 = 299'001}}}}),
-       "track starts past the end of its file"},
+       track + "track starts past the end of its file"},
+      {kit::cue_sheet({{"track.txt", {{.number = 1}}}}),
+       (dir / "track.txt").string() + ": file is not whole 2352-byte sectors"},
       {"FILE short.bin\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n",
-       "cue: first track is MODE1/2352, not MODE2/2352"},
+       sheet + "cue: first track is MODE1/2352, not MODE2/2352"},
+      {"", sheet + "cue: no TRACK"},
       {kit::cue_sheet({{"absent.bin", {{.number = 1}}}}),
        (dir / "absent.bin").string() + ": No such file or directory"},
-      {"FILE \"\xFF\xFE.bin\"\n", "stream did not contain valid UTF-8"},
+      {"FILE \"\xFF\xFE.bin\"\n", sheet + "stream did not contain valid UTF-8"},
   };
-  for (const auto& [sheet, message] : cases) {
-    kit::write_text(dir / "disc.cue", sheet);
-    EXPECT_EQ(failure_of(dir / "disc.cue"), message) << sheet;
+  for (const auto& [text, message] : cases) {
+    kit::write_text(dir / "disc.cue", text);
+    EXPECT_EQ(failure_of(dir / "disc.cue"), message) << text;
   }
   kit::write_text(dir / "huge.cue", std::string(cue::kMaxCueSheetBytes + 1, ' '));
-  EXPECT_EQ(failure_of(dir / "huge.cue"), "cue: sheet of 1048577 bytes is longer than 1048576");
+  EXPECT_EQ(failure_of(dir / "huge.cue"),
+            (dir / "huge.cue").string() + ": cue: sheet of 1048577 bytes is longer than 1048576");
+}
+
+// An image cut short names itself and says so: a CHD ends inside what its header points at.
+TEST(OpenPath, ATruncatedChdNamesItselfAndSaysItIsTruncated) {
+  TempDir dir;
+  const std::vector<std::uint8_t> header = {'M', 'C', 'o', 'm', 'p', 'r', 'H', 'D', 0, 0, 0, 124};
+  kit::write_file(dir / "cut.chd", header);
+  EXPECT_EQ(failure_of(dir / "cut.chd"),
+            (dir / "cut.chd").string() +
+                ": chd: the image is truncated (16 bytes at 0 run past its end at 12)");
+}
+
+// A fault met reading an opened image names the image once and says in words what a read past
+// its end means; bytes not fetched yet are no fault of the image.
+TEST(ImageFault, NamesTheImageOnceAndSaysWhatIsWrong) {
+  const fs::path image = "discs/game.chd";
+  const struct {
+    Error error;
+    std::uint32_t sectors;
+    std::string message;
+  } cases[] = {
+      {Error::out_of_range(16, 1, 0), 0,
+       "discs/game.chd: the image is empty (sectors 16+1 outside the track's 0)"},
+      {Error::out_of_range(2933, 148, 1540), 1540,
+       "discs/game.chd: the image is truncated (sectors 2933+148 outside the track's 1540)"},
+      {Error::format("no SYSTEM.CNF in the ISO9660 root"), 200,
+       "discs/game.chd: no SYSTEM.CNF in the ISO9660 root"},
+      {Error::format("discs/game.chd: the disc image is damaged at sector 5 (chd: hunk 0)"), 200,
+       "discs/game.chd: the disc image is damaged at sector 5 (chd: hunk 0)"},
+      {Error::from_io({read_at::IoKind::kOther, "Input/output error"}), 200,
+       "discs/game.chd: Input/output error"},
+      {Error::not_ready(), 200, "image bytes not fetched yet"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(source::image_fault(image, c.error, c.sectors), c.message);
+  }
 }
 
 TEST(OpenPath, ExtensionsFollowTheLastDot) {

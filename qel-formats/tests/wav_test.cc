@@ -128,10 +128,14 @@ TEST(WavWriter, TheTargetIsUntouchedUntilTheEnd) {
       ASSERT_TRUE(writer.has_value()) << writer.error();
       ASSERT_TRUE(writer->append(std::vector<std::int16_t>(100'000, 5)).has_value());
       EXPECT_EQ(fs::exists(dir / "a.wav"), existed);
-      if (existed) EXPECT_EQ(read_file(dir / "a.wav"), before);
+      if (existed) {
+        EXPECT_EQ(read_file(dir / "a.wav"), before);
+      }
     }
     EXPECT_EQ(fs::exists(dir / "a.wav"), existed);
-    if (existed) EXPECT_EQ(read_file(dir / "a.wav"), before);
+    if (existed) {
+      EXPECT_EQ(read_file(dir / "a.wav"), before);
+    }
     EXPECT_EQ(names_in(dir.path()).size(), existed ? 1u : 0u);
   }
 }

@@ -36,17 +36,26 @@ std::expected<T, std::string> fail(std::string message) {
 
 std::string text_of(const fs::path& path) { return path.string(); }
 
-std::expected<identify::Identification, std::string> identify_known(SectorSource& source) {
+// A fault of the image's sectors, named by the image when its path is known.
+std::string sector_fault(const qel_disc::source::Error& error, const SectorSource& source,
+                         const fs::path* image) {
+  if (image == nullptr) return error.message();
+  return qel_disc::source::image_fault(*image, error, source.sector_count());
+}
+
+std::expected<identify::Identification, std::string> identify_known(SectorSource& source,
+                                                                    const fs::path* image) {
   auto found = identify::identify(source);
-  if (!found) return fail<identify::Identification>(found.error().message());
+  if (!found) return fail<identify::Identification>(sector_fault(found.error(), source, image));
   if (!found->disc) return fail<identify::Identification>(std::string(kUnknownDisc));
   return std::move(*found);
 }
 
-std::expected<void, std::string> verified(SectorSource& source, identify::KnownDisc disc) {
+std::expected<void, std::string> verified(SectorSource& source, identify::KnownDisc disc,
+                                          const fs::path& image) {
   identify::Verification verification(disc);
   const auto done = verification.advance(source);
-  if (!done) return std::unexpected(done.error().message());
+  if (!done) return std::unexpected(sector_fault(done.error(), source, &image));
   if (!*done) return std::unexpected(qel_disc::source::Error::not_ready().message());
   return {};
 }
@@ -207,7 +216,7 @@ std::vector<std::string> stub_names(std::string_view text) {
 
 std::expected<Booted, std::string> boot_source(std::unique_ptr<SectorSource> source,
                                                const BootOptions& options, const BootParts& parts) {
-  auto identification = identify_known(*source);
+  auto identification = identify_known(*source, nullptr);
   if (!identification) return fail(identification.error());
   const auto header = qel_core::exe::parse(identification->executable);
   if (!header) return fail(header.error());
@@ -275,10 +284,10 @@ std::expected<Booted, std::string> boot(const fs::path& path, const BootOptions&
                                         const BootParts& parts) {
   auto opened = qel_disc::source::open_path(path);
   if (!opened) return fail(opened.error().message());
-  auto identification = identify_known(**opened);
+  auto identification = identify_known(**opened, &path);
   if (!identification) return fail(identification.error());
   const identify::KnownDisc disc = *identification->disc;
-  if (auto checked = verified(**opened, disc); !checked) return fail(checked.error());
+  if (auto checked = verified(**opened, disc, path); !checked) return fail(checked.error());
 
   auto booted = boot_source(std::move(*opened), options, parts);
   if (!booted) return booted;

@@ -106,6 +106,17 @@ TEST_F(Boot, DiscTwoBootsWithDiscOneBesideIt) {
   EXPECT_GE(game.elapsed().count(), 0);
 }
 
+// The other disc's path goes to its own entry, whichever disc boots.
+TEST_F(Boot, DiscOneBootsWithDiscTwoBesideIt) {
+  const auto one = discs.put(images.path(), "Tessalune (Disc 1).bin", 1);
+  const auto two = discs.put(images.path(), "Tessalune (Disc 2).bin", 2);
+  auto booted = run(one);
+  ASSERT_TRUE(booted.has_value()) << booted.error();
+  EXPECT_EQ(printed.back(), "disc 2 beside it: " + two.string());
+  EXPECT_TRUE(drive_of(*booted).holds(2));
+  EXPECT_EQ(booted->game.paths, (boot::DiscPaths{one, two}));
+}
+
 TEST_F(Boot, OneImageAloneAddsNothing) {
   const auto one = discs.put(images.path(), "disc1.bin", 1);
   auto booted = run(one);
@@ -181,7 +192,8 @@ TEST_F(Boot, DamagedDiscsAreReported) {
 
   const auto refused = run(images / "disc2.bin");
   ASSERT_FALSE(refused.has_value());
-  EXPECT_TRUE(refused.error().starts_with("not Redump's dump of Tessalune (USA) disc 2"))
+  EXPECT_TRUE(refused.error().starts_with((images / "disc2.bin").string() +
+                                          ": not Redump's dump of Tessalune (USA) disc 2"))
       << refused.error();
 }
 

@@ -626,7 +626,9 @@ TEST_F(BattleOverlays, WhatIsNotThereStaysUnmapped) {
                                      "directory 12: no such file"});
   EXPECT_FALSE(derived.complete);
   for (const auto& [overlay, groups] : of_overlay) {
-    if (overlay != "battlescript") EXPECT_TRUE(placed(derived, overlay)) << overlay;
+    if (overlay != "battlescript") {
+      EXPECT_TRUE(placed(derived, overlay)) << overlay;
+    }
   }
   for (const u32 g : of_overlay.at("battlescript")) {
     EXPECT_FALSE(derived.table.digests.at(g).has_value());
@@ -963,7 +965,9 @@ TEST(WholeMap, EveryRowOfAPlacedOverlayGetsItsGroupsCodesDigest) {
       for (const auto& d : digests::map_checks()) {
         shared = shared || (d.group == c.group && placed.contains(d.overlay));
       }
-      if (!shared) EXPECT_FALSE(derived.table.digests[c.group].has_value()) << c.overlay;
+      if (!shared) {
+        EXPECT_FALSE(derived.table.digests[c.group].has_value()) << c.overlay;
+      }
       continue;
     }
     rows += 1;

@@ -597,8 +597,9 @@ TEST(Load, BlocksReadInPlaceMatchCopiedWords) {
     std::vector<std::uint8_t> ram(dma::kRamBytes);
     for (std::uint8_t& b : ram) b = static_cast<std::uint8_t>(random());
     const std::uint32_t width = 1 + random() % 90, height = 1 + random() % 40;
-    std::vector<std::uint32_t> words = {0xE6000000 | (random() & 3), 0xA0000000,
-                                        xy(random() % 1024, random() % 512), width | height << 16};
+    std::vector<std::uint32_t> words = {static_cast<std::uint32_t>(0xE6000000 | (random() & 3)),
+                                        0xA0000000, xy(random() % 1024, random() % 512),
+                                        width | height << 16};
     const std::uint32_t pixel_words = (width * height + 1) / 2;
     for (std::uint32_t i = 0; i < pixel_words; ++i) words.push_back(random());
     words.insert(words.end(), {0x020000F8, xy(16, 16), xy(32, 2)});  // a red fill

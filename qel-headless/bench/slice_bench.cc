@@ -21,11 +21,12 @@
 #include "qel_disc/known_discs.h"
 #include "qel_headless/run.h"
 #include "qel_testkit/temp_dir.h"
+#include "readme_run.h"
 #include "splits.h"
 
 namespace {
 
-constexpr std::uint64_t kFrames = 9200;         // the README's run
+constexpr std::uint64_t kFrames = qel_headless::bench::kReadmeFrames;  // the README's run
 constexpr std::uint64_t kSaveStage = 5100;      // its save stage's first frame
 constexpr std::uint64_t kGearShopStage = 5640;  // its gear shop stage's first frame
 constexpr std::uint64_t kArenaStage = 6660;     // its arena stage's first frame
@@ -54,11 +55,8 @@ std::uint32_t menu_split(std::uint32_t request) {
 // the WAV written as they go and the screenshot, every thread's processor time in its own count.
 void readme_process(benchmark::State& state) {
   qel_testkit::TempDir out;
-  const auto ran = qel_headless::bench::ProcessRun::of(
-      {QEL_HEADLESS_TEST_PROGRAM, "--disc",
-       (std::filesystem::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.cue").string(), "--inputs",
-       QEL_SLICE_ROUTE, "--frames", std::to_string(kFrames), "--cards", (out / "cards").string(),
-       "--screenshot", (out / "screenshot.png").string(), "--wav", (out / "audio.wav").string()});
+  const auto ran = qel_headless::bench::ProcessRun::of(qel_headless::bench::readme_command(
+      QEL_HEADLESS_TEST_PROGRAM, QEL_SYNTHETIC_DISC_DIR, QEL_SLICE_ROUTE, out.path()));
   if (!ran.exited_well()) {
     state.SkipWithError("the README's command failed");
     return;

@@ -1,6 +1,8 @@
 // The input route's buttons by frame, and reading a route file.
 #include "qel_headless/input_route.h"
 
+#include <sys/stat.h>
+
 #include "headless_fixture.h"
 
 namespace qel_headless::testing {
@@ -39,21 +41,23 @@ TEST(InputRoute, RefusalsNameTheirCauseInTheOrderChecked) {
     std::string_view text;
     std::string error;
   };
+  const std::string frame = ": not a non-negative integer";
   const Case cases[] = {
       {"{}", "an input route is a list"},
       {R"("route")", "an input route is a list"},
-      {"[{}]", "start"},
-      {"[1]", "start"},
-      {R"([{"start":-1,"end":2,"buttons":[]}])", "start"},
-      {R"([{"start":1.0,"end":2,"buttons":[]}])", "start"},
-      {R"([{"start":18446744073709551616,"end":2,"buttons":[]}])", "start"},
-      {R"([{"start":0}])", "end"},
-      {R"([{"start":0,"end":"3","buttons":[]}])", "end"},
-      {R"([{"start":0,"end":3}])", "buttons"},
-      {R"([{"start":0,"end":3,"buttons":"cross"}])", "buttons"},
-      {R"([{"start":0,"end":3,"buttons":["up",3]}])", "button names are strings"},
-      {R"([{"start":0,"end":3,"buttons":["Cross"]}])", "unknown button Cross"},
-      {R"([{"start":0,"end":3,"buttons":["up"]},{"end":1}])", "start"},
+      {"[{}]", "entry 1: start" + frame},
+      {"[1]", "entry 1: start" + frame},
+      {R"([{"start":-1,"end":2,"buttons":[]}])", "entry 1: start" + frame},
+      {R"([{"start":1.0,"end":2,"buttons":[]}])", "entry 1: start" + frame},
+      {R"([{"start":18446744073709551616,"end":2,"buttons":[]}])", "entry 1: start" + frame},
+      {R"([{"start":0}])", "entry 1: end" + frame},
+      {R"([{"start":0,"end":"3","buttons":[]}])", "entry 1: end" + frame},
+      {R"([{"start":0,"end":3}])", "entry 1: buttons: not a list of button names"},
+      {R"([{"start":0,"end":3,"buttons":"cross"}])",
+       "entry 1: buttons: not a list of button names"},
+      {R"([{"start":0,"end":3,"buttons":["up",3]}])", "entry 1: button names are strings"},
+      {R"([{"start":0,"end":3,"buttons":["Cross"]}])", "entry 1: unknown button Cross"},
+      {R"([{"start":0,"end":3,"buttons":["up"]},{"end":1}])", "entry 2: start" + frame},
       {"[", "EOF while parsing a list at line 1 column 1"},
   };
   for (const Case& c : cases) {
@@ -63,13 +67,33 @@ TEST(InputRoute, RefusalsNameTheirCauseInTheOrderChecked) {
   }
 }
 
-TEST(InputRoute, AFileIsReadWholeOrEndsWithItsMessage) {
+// Every refusal of a route file names the file: one that is missing, no regular file (a FIFO,
+// which is never waited on), empty (what an interrupted write leaves), or refused by the reader.
+TEST(InputRoute, AFileIsReadWholeOrEndsWithItsMessageNamingIt) {
   TempDir dir;
-  const auto missing = read_input_route(dir / "route.json");
-  ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error(), "No such file or directory");
-  kit::write_text(dir / "route.json", R"([{"start":1,"end":2,"buttons":["start","select"]}])");
-  EXPECT_EQ(read_input_route(dir / "route.json"), (InputRoute{{1, 2, 0x0009}}));
+  const fs::path file = dir / "route.json";
+  const fs::path fifo = dir / "route.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    fs::path path;
+    std::optional<std::string> text;  // none: nothing is written
+    std::string error;
+  };
+  const Case cases[] = {
+      {file, std::nullopt, "No such file or directory"},
+      {fifo, std::nullopt, "not a regular file"},
+      {file, "", "EOF while parsing a value at line 1 column 0"},
+      {file, R"([{"start":1,"end":2,"buttons":[]},{"start":-1}])",
+       "entry 2: start: not a non-negative integer"},
+  };
+  for (const Case& c : cases) {
+    if (c.text) kit::write_text(c.path, *c.text);
+    const auto route = read_input_route(c.path);
+    ASSERT_FALSE(route.has_value()) << c.error;
+    EXPECT_EQ(route.error(), c.path.string() + ": " + c.error);
+  }
+  kit::write_text(file, R"([{"start":1,"end":2,"buttons":["start","select"]}])");
+  EXPECT_EQ(read_input_route(file), (InputRoute{{1, 2, 0x0009}}));
 }
 
 }  // namespace

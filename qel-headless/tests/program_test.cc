@@ -8,6 +8,7 @@
 
 #include "headless_fixture.h"
 #include "movie/global_addresses.h"
+#include "qel_core/devices/card.h"
 #include "qel_testkit/bios_image.h"
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
@@ -71,17 +72,30 @@ TEST_F(Program, TheShippedProgramKnowsNoDiscAndNamesWhatItCannotOpen) {
   }
   kit::write_file(dir / "tessalune.iso", iso);
   kit::write_text(dir / "lost.cue", kit::cue_sheet({{"lost.bin", {{.number = 1}}}}));
+  // Images a user may meet damaged: empty, cut at half, a cue sheet whose track is a text.
+  kit::write_file(dir / "empty.bin", {});
+  std::vector<std::uint8_t> half(
+      raw.begin(), raw.begin() + raw.size() / 2 / kit::kSectorSize * kit::kSectorSize);
+  kit::write_file(dir / "half.bin", half);
+  kit::write_text(dir / "notes.txt", "track 1\n");
+  kit::write_text(dir / "notes.cue", kit::cue_sheet({{"notes.txt", {{.number = 1}}}}));
+  const auto named = [&](const std::string& file, std::string_view message) {
+    return "error: " + (dir / file).string() + ": " + std::string(message) + "\n";
+  };
   struct Case {
     fs::path image;
     std::string err;
   };
   const Case cases[] = {
-      {dir / "missing.bin",
-       "error: " + (dir / "missing.bin").string() + ": No such file or directory\n"},
-      {dir / "lost.cue", "error: " + (dir / "lost.bin").string() + ": No such file or directory\n"},
+      {dir / "missing.bin", named("missing.bin", "No such file or directory")},
+      {dir / "lost.cue", named("lost.bin", "No such file or directory")},
       {dir / "tessalune.iso",
-       "error: an ISO of 2048-byte sectors keeps none of the disc's XA audio or movie sectors: use "
-       "a raw image (2352-byte sectors, as Redump records the discs) or a CHD\n"},
+       named("tessalune.iso",
+             "an ISO of 2048-byte sectors keeps none of the disc's XA audio or movie sectors: use "
+             "a raw image (2352-byte sectors, as Redump records the discs) or a CHD")},
+      {dir / "empty.bin",
+       named("empty.bin", "the image is empty (sectors 16+1 outside the track's 0)")},
+      {dir / "notes.cue", named("notes.txt", "file is not whole 2352-byte sectors")},
   };
   for (const fs::path& program : {kShipped, kTestBuild}) {
     for (const Case& c : cases) {
@@ -89,6 +103,21 @@ TEST_F(Program, TheShippedProgramKnowsNoDiscAndNamesWhatItCannotOpen) {
       EXPECT_EQ(ran.code, 1) << program << " " << c.image;
       EXPECT_EQ(ran.err, c.err) << program;
     }
+  }
+  // The test build reads on where the shipped one stops: the half image ends before its files.
+  const Ran cut = headless(kTestBuild, {"--disc", (dir / "half.bin").string()});
+  EXPECT_EQ(cut.code, 1);
+  EXPECT_TRUE(cut.err.starts_with("error: " + (dir / "half.bin").string() +
+                                  ": the image is truncated (sectors "))
+      << cut.err;
+  if (fs::exists(kDiscs / "tessalune.chd")) {
+    const auto chd = read_file(kDiscs / "tessalune.chd");
+    kit::write_file(dir / "half.chd", std::span(chd).first(chd.size() / 2));
+    const Ran ran = headless(kTestBuild, {"--disc", (dir / "half.chd").string()});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_TRUE(ran.err.starts_with("error: " + (dir / "half.chd").string() +
+                                    ": chd: the image is truncated ("))
+        << ran.err;
   }
 }
 
@@ -186,8 +215,8 @@ double psnr(const std::vector<std::uint8_t>& shot, std::uint32_t width,
   for (std::uint32_t y = 0; y < kShownRows; ++y) {
     for (std::uint32_t x = 0; x < movie::kOpeningWidth; ++x) {
       for (std::uint32_t c = 0; c < 3; ++c) {
-        const double d = double{shot[4 * (y * width + x) + c]} -
-                         double{frame[4 * (y * movie::kOpeningWidth + x) + c]};
+        const double d = static_cast<double>(shot[4 * (y * width + x) + c]) -
+                         static_cast<double>(frame[4 * (y * movie::kOpeningWidth + x) + c]);
         squares += d * d;
       }
     }
@@ -472,8 +501,10 @@ double power_at(std::span<const std::int16_t> pairs, double frequency) {
 }
 
 // A card store cut short by an ended process left its temporary in the cards folder: a run
-// removes it, and keeps a running writer's, another file's and the folder's other files.
+// removes it, and keeps a running writer's, another file's, the folder's other files and the
+// card beside them, another game's save on it byte for byte.
 TEST_F(Program, ARunRemovesItsCardsStaleTemporaries) {
+  namespace card = qel_core::devices::card;
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);
   ASSERT_GT(child, 0);
@@ -487,11 +518,16 @@ TEST_F(Program, ARunRemovesItsCardsStaleTemporaries) {
                               ".notes.txt." + ended + ".0.partial", "notes.txt"};
   for (const auto& name : stale) kit::write_text(cards / name, "cut short");
   for (const auto& name : kept) kit::write_text(cards / name, "kept");
+  card::Image other = card::formatted();
+  ASSERT_TRUE(card::create(other, "BESLES-00001OTHER", 1).has_value());
+  std::fill(other.begin() + card::kBlockSize, other.begin() + 2 * card::kBlockSize, 0x5A);
+  kit::write_file(cards / "card1.mcd", other);
   const Ran ran = headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--frames",
                                         "1", "--cards", cards.string()});
   EXPECT_EQ(ran.code, 0) << ran.err;
   for (const auto& name : stale) EXPECT_FALSE(fs::exists(cards / name)) << name;
   for (const auto& name : kept) EXPECT_TRUE(fs::exists(cards / name)) << name;
+  EXPECT_EQ(read_file(cards / "card1.mcd"), other) << "the card byte for byte";
 }
 
 TEST_F(Program, TheReadmeRunEndsOnTheSquareWithItsSong) {

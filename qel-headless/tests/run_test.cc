@@ -10,6 +10,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "headless_fixture.h"
 #include "qel_core/devices/gpu.h"
@@ -19,6 +20,7 @@
 #include "qel_spu/worker.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/processor_time.h"
+#include "qel_testkit/write_opens.h"
 
 namespace qel_headless::testing {
 namespace run_test {
@@ -191,7 +193,7 @@ TEST_F(HeadlessRun, FramesModeTakesTheRouteFromItsFileAndEndsOnABadOne) {
   Captured here;
   const auto failed = frames_mode(refused, options, here.streams());
   ASSERT_FALSE(failed.has_value());
-  EXPECT_EQ(failed.error(), "unknown button Circle");
+  EXPECT_EQ(failed.error(), options.inputs->string() + ": entry 1: unknown button Circle");
   EXPECT_EQ(here.out(), "");
   EXPECT_FALSE(fs::exists(dir / "never")) << "the route is read before anything is made";
   EXPECT_EQ(refused.game.runtime().services().clock.vblanks, 0u);
@@ -408,6 +410,33 @@ TEST_F(HeadlessRun, ARunStartsNoThreadUnlessOneIsAskedFor) {
   EXPECT_EQ(asked, before + 2) << "the drawing and the sound workers";
 }
 
+// With the sound thread on, a frame's take leaves what the thread has not rendered yet to the
+// next one, and the run's last take waits for the rest: the capture is the same sound, sample
+// for sample, as a run without the thread, whatever the run's length.
+TEST_F(HeadlessRun, TheSoundThreadsCaptureHoldsTheWholeRunsSound) {
+  const KnownDisc disc(Game{.features = Game::kSound});
+  struct Restored {
+    bool on = qel_spu::sound_thread_default();
+    ~Restored() { qel_spu::set_sound_thread_default(on); }
+  } restored;
+  const auto capture = [&](bool thread, std::uint64_t frames_to_run) {
+    qel_spu::set_sound_thread_default(thread);
+    Options options = options_for(disc);
+    options.frames = frames_to_run;
+    options.wav = dir / (thread ? "thread.wav" : "alone.wav");
+    Booted booted = boot(options);
+    Captured here;
+    EXPECT_TRUE(frames(booted, options, {}, &here).has_value());
+    return read_file(*options.wav);
+  };
+  for (const std::uint64_t frames_to_run : {1u, 2u, 30u}) {
+    SCOPED_TRACE(frames_to_run);
+    const auto alone = capture(false, frames_to_run);
+    ASSERT_GT(alone.size(), 44u + 4 * 700 * frames_to_run);
+    EXPECT_EQ(capture(true, frames_to_run), alone);
+  }
+}
+
 TEST_F(HeadlessRun, CheckpointsNeedBothTheFolderAndTheInterval) {
   const KnownDisc disc;
   Options options = options_for(disc);
@@ -549,6 +578,54 @@ TEST_F(HeadlessRun, AWholeRunBootsTheDiscAndEndsWithTheBootsError) {
   options.control = false;
   EXPECT_EQ(quietly(options, unknown).error(), "not a known Tessalune disc");
   EXPECT_EQ(unknown.err(), "");
+}
+
+// Every output path is opened once, in both modes: the screenshot, each checkpoint's picture
+// and memory, a request's picture and video memory, and the end of input's pictures.
+TEST_F(HeadlessRun, EachOutputPathIsOpenedOnce) {
+  const KnownDisc disc(Game{.features = Game::kDraw});
+  const fs::path checkpoints = dir / "checkpoints";
+  fs::create_directories(checkpoints);
+  qel_testkit::WriteOpens opens({dir.path(), checkpoints});
+  ASSERT_TRUE(opens.watching(2));
+  const std::vector<std::string> common = {"--disc", disc.path().string(), "--stubs",
+                                           (dir / "stubs.txt").string()};
+  std::vector<std::string> arguments = common;
+  arguments.insert(arguments.end(),
+                   {"--frames", "2", "--checkpoint-every", "1", "--checkpoint-dir",
+                    checkpoints.string(), "--screenshot", (dir / "frames.png").string()});
+  Captured frames_run;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(qel_headless::main(arguments, frames_run.streams()), 0) << frames_run.err();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(opens.take(), (std::map<fs::path, int>{{dir / "frames.png", 1},
+                                                   {checkpoints / "frame-000001.png", 1},
+                                                   {checkpoints / "frame-000001.ram", 1},
+                                                   {checkpoints / "frame-000002.png", 1},
+                                                   {checkpoints / "frame-000002.ram", 1}}));
+
+  const fs::path requests = checkpoints / "requests";
+  kit::write_text(requests, R"({"cmd":"screenshot","path":")" + (dir / "request.png").string() +
+                                "\"}\n" + R"({"cmd":"vram","path":")" +
+                                (dir / "request.bin").string() + "\"}\n");
+  (void)opens.take();
+  arguments = common;
+  arguments.insert(arguments.end(), {"--control", "--screenshot", (dir / "end.png").string(),
+                                     "--vram", (dir / "end-vram.png").string()});
+  std::FILE* in = std::fopen(requests.c_str(), "r");
+  ASSERT_NE(in, nullptr);
+  Captured control;
+  Streams streams = control.streams();
+  streams.in = in;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(qel_headless::main(arguments, streams), 0) << control.err();
+  ::testing::internal::GetCapturedStderr();
+  std::fclose(in);
+  EXPECT_EQ(lines_of(control.out()).size(), 2u) << control.out();
+  EXPECT_EQ(opens.take(), (std::map<fs::path, int>{{dir / "request.png", 1},
+                                                   {dir / "request.bin", 1},
+                                                   {dir / "end.png", 1},
+                                                   {dir / "end-vram.png", 1}}));
 }
 
 TEST(Progress, OneLineRewrittenInPlaceAndClearedOrNothing) {

@@ -248,9 +248,9 @@ double power_at(const std::vector<std::int16_t>& pairs, int side, double frequen
   return n == 0 ? 0 : (s1 * s1 + s2 * s2 - k * s1 * s2) / (double(n) * n);
 }
 
-// A debug request the disc cannot run is refused before the game is reset: its program carries
-// no kernel menu (mode 0), which a field test goes through and a movie test's movie returns to,
-// and no menu mode (5). The tests of the modes it carries start.
+// A debug request the disc cannot run is refused before the game is reset: a field map or a
+// movie it does not hold. Every test of what it holds starts, the kernel menu's (a field test
+// goes through it, a movie test's movie returns to it) and the menu mode's among them.
 TEST_F(Slice, ADebugTestTheDiscCannotRunIsRefusedUpFront) {
   namespace slice = qel_testkit::slice;
   struct Case {
@@ -264,14 +264,17 @@ TEST_F(Slice, ADebugTestTheDiscCannotRunIsRefusedUpFront) {
     return R"({"tool":"movie","movie":)" + std::to_string(number) + R"(,"kind":)" +
            std::to_string(kind) + "}";
   };
-  const std::string no_kernel_menu = "This disc's program has no kernel menu (mode 0).";
   const std::vector<Case> cases = {
-      {field(slice::kFirstMap), no_kernel_menu},
-      {field(slice::kSecondMap), no_kernel_menu},
-      {field(1000), no_kernel_menu},
-      {R"({"tool":"menu","screen":4,"parameter":0})", "This disc's program has no menu (mode 5)."},
-      {movie(movie::kOpeningMovie, 1), no_kernel_menu},
-      {movie(movie::kOpeningMovie, 2), no_kernel_menu},
+      {field(1000), "This disc has no field map 1000."},
+      {field(3), "This disc has no field map 3."},
+      {movie(63, 1), "This disc has no picture and audio movie 63."},
+      {movie(movie::kOpeningMovie, 0),
+       "This disc has no picture movie " + std::to_string(movie::kOpeningMovie) + "."},
+      {field(slice::kFirstMap), ""},
+      {field(slice::kSecondMap), ""},
+      {R"({"tool":"menu","screen":4,"parameter":0})", ""},
+      {movie(movie::kOpeningMovie, 1), ""},
+      {movie(movie::kOpeningMovie, 2), ""},
       {R"({"tool":"worldmap"})", ""},
       {R"({"tool":"battling"})", ""},
       {R"({"tool":"battle","formation":0,"file":0,"party":[0,11,11],"gears":[0,0,0]})", ""},
@@ -297,6 +300,99 @@ TEST_F(Slice, ADebugTestTheDiscCannotRunIsRefusedUpFront) {
     EXPECT_FALSE(session.debug.running());
     EXPECT_FALSE(runtime().dispatch_write.armed);
   }
+}
+
+// A debug test run to its end through the real boot: the modes the game reported on the way,
+// in order, and whether every frame ran.
+class SliceDebug : public Slice {
+ protected:
+  std::vector<std::uint32_t> run_debug_test(const std::string& request) {
+    auto& session = *booted->game.session;
+    const auto reply = answer_line(session, R"({"cmd":"debug","request":)" + request + "}");
+    EXPECT_TRUE(reply && !qel_core::json::member(*reply, "error"))
+        << (reply ? qel_core::json::write_compact(*reply) : "no reply");
+    std::vector<std::uint32_t> modes;
+    for (std::uint64_t n = 0; session.debug.running(); ++n) {
+      if (n == 3 * qel_core::debug::kFrameBudget) {
+        ADD_FAILURE() << "the operation never ended";
+        break;
+      }
+      const auto ran = session.frame();
+      if (!ran.ok()) {
+        ADD_FAILURE() << ran.display();
+        break;
+      }
+      if (mode() && (modes.empty() || modes.back() != *mode())) modes.push_back(*mode());
+    }
+    EXPECT_EQ(session.debug.message, "Debug test started.");
+    return modes;
+  }
+  // Frames on after the test: each one runs.
+  void play_on(std::uint64_t count) {
+    for (std::uint64_t k = 0; k < count; ++k) {
+      frame();
+      if (HasFatalFailure()) return;
+    }
+  }
+  std::int32_t word(std::uint32_t address) {
+    return static_cast<std::int32_t>(console_memory::word(runtime().memory(), address));
+  }
+};
+
+// A field test boots into the kernel menu, which sends the game to the map it names: the field
+// runs there with the party and the map's figures, and plays on.
+TEST_F(SliceDebug, AFieldTestEntersItsMapThroughTheKernelMenu) {
+  namespace slice = qel_testkit::slice;
+  for (const std::uint32_t map : {slice::kFirstMap, slice::kSecondMap}) {
+    SCOPED_TRACE(map);
+    SetUp();
+    const auto modes =
+        run_debug_test(R"({"tool":"field","map":)" + std::to_string(map) + R"(,"entry":0})");
+    EXPECT_EQ(modes, (std::vector<std::uint32_t>{slice::kKernelMenuMode, slice::kFieldMode}));
+    play_on(300);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(mode(), slice::kFieldMode);
+    EXPECT_EQ(word(game_globals::mode_field_map_id), static_cast<std::int32_t>(map));
+    const auto field = answer_line(*booted->game.session, R"({"cmd":"field"})");
+    ASSERT_TRUE(field);
+    const auto* actors = qel_core::json::member(*field, "actors");
+    ASSERT_NE(actors, nullptr) << qel_core::json::write_compact(*field);
+    EXPECT_GE(actors->size(), 4u) << "the party and the map's figures";
+  }
+}
+
+// A menu test enters the menu mode, whose debug selection the steps drive to the screen: the
+// main menu opens with the selection's gold and plays on.
+TEST_F(SliceDebug, AMenuTestOpensItsScreenFromTheMenuModesSelection) {
+  namespace slice = qel_testkit::slice;
+  const auto modes = run_debug_test(R"({"tool":"menu","screen":0,"parameter":0})");
+  EXPECT_EQ(modes, (std::vector<std::uint32_t>{slice::kMenuMode}));
+  EXPECT_EQ(word(qel_testkit::menu::kGameDataAddress + offsetof(GameData, gold)), 999'999'999);
+  play_on(200);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(mode(), slice::kMenuMode);
+  const auto context = answer_line(*booted->game.session, R"({"cmd":"context"})");
+  ASSERT_TRUE(context);
+  EXPECT_EQ(qel_core::json::write_compact((*context)["kind"]), R"("menu")");
+  EXPECT_EQ(qel_core::json::write_compact((*context)["screen"]), "0");
+}
+
+// A movie test enters the movie mode with the movie it names, which plays to its end and
+// leaves for the kernel menu, where the game goes on.
+TEST_F(SliceDebug, AMovieTestPlaysItsMovieIntoTheKernelMenu) {
+  namespace slice = qel_testkit::slice;
+  const auto modes = run_debug_test(R"({"tool":"movie","movie":)" +
+                                    std::to_string(movie::kOpeningMovie) + R"(,"kind":1})");
+  EXPECT_EQ(modes, (std::vector<std::uint32_t>{kMovieMode}));
+  for (std::uint64_t n = 0; mode() == kMovieMode; ++n) {
+    ASSERT_LT(n, kMostFrames) << "the movie never ended";
+    frame();
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(mode(), slice::kKernelMenuMode);
+  play_on(60);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(word(game_globals::mode_kernel_menu_running), 1);
 }
 
 // Every debug test the disc accepts runs: the world map's and the battling mode's reach their
@@ -1833,7 +1929,9 @@ TEST_F(SliceRoute, TheArenaHostsBoutPlaysToTheWinnerScreenAndMapTwoKeepsItsOutco
     SCOPED_TRACE(::testing::Message() << "victory frame " << k);
     EXPECT_LT(victory[k].camera_y, victory[k].winner_y);
     if (victory[k].focus_y < victory[k].winner_y && !risen) risen = k;
-    if (risen) EXPECT_LT(victory[k].focus_y, victory[k].winner_y);
+    if (risen) {
+      EXPECT_LT(victory[k].focus_y, victory[k].winner_y);
+    }
   }
   ASSERT_TRUE(risen) << "the victory camera never looks above the winner's feet";
   EXPECT_LT(*risen, 60u);
@@ -2222,34 +2320,35 @@ TEST_F(SliceDamagedChd, AHunkTheRouteReadsLaterStopsTheGameThereAndStatusSaysWhe
   EXPECT_NE(printed.find(": " + *stop + "\n"), std::string::npos) << printed;
 }
 
-// enter_field goes through the kernel menu, which this disc's program does not carry: refused
-// naming it before anything changes, from the boot and from the field, and the game plays on.
-TEST_F(SliceRoute, EnterFieldIsRefusedNamingTheModeTheDiscLacks) {
-  auto& session = *booted->game.session;
-  const std::string refusal = "This disc's program has no kernel menu (mode 0).";
-  for (const std::uint64_t until : {std::uint64_t{0}, std::uint64_t{2500}}) {
+// enter_field goes through the kernel menu to the map it names, from the boot and from the
+// field along the route, and the game plays on there.
+TEST_F(SliceRoute, EnterFieldReachesTheMapThroughTheKernelMenu) {
+  namespace slice = qel_testkit::slice;
+  // Frame 1600: the party walks across map 2.
+  for (const std::uint64_t until : {std::uint64_t{0}, std::uint64_t{1600}}) {
     SCOPED_TRACE(until);
+    SetUp();
+    frames = 0;
+    auto& session = *booted->game.session;
     Played played;
     play(until, played);
     if (HasFatalFailure()) return;
-    for (const std::uint32_t map :
-         {qel_testkit::slice::kFirstMap, qel_testkit::slice::kSecondMap}) {
-      const auto hash = session.memory_hash();
-      ASSERT_TRUE(hash);
+    for (const std::uint32_t map : {slice::kSecondMap, slice::kFirstMap}) {
       const std::uint64_t at = session.runtime().frames;
       const auto reply =
           answer_line(session, R"({"cmd":"enter_field","map":)" + std::to_string(map) + "}");
       ASSERT_TRUE(reply);
-      const auto* error = qel_core::json::member(*reply, "error");
-      ASSERT_NE(error, nullptr) << qel_core::json::write_compact(*reply);
-      EXPECT_EQ(qel_core::json::write_compact(*error),
-                qel_core::json::write_compact(qel_core::json::Value(refusal)));
-      EXPECT_EQ(session.memory_hash(), hash) << "memory changed";
-      EXPECT_EQ(session.runtime().frames, at) << "frames ran";
+      ASSERT_EQ(qel_core::json::member(*reply, "error"), nullptr)
+          << qel_core::json::write_compact(*reply);
+      EXPECT_EQ(qel_core::json::write_compact((*reply)["map"]), std::to_string(map));
+      EXPECT_GT(session.runtime().frames, at) << "the game ran to the map";
+      EXPECT_EQ(mode(), slice::kFieldMode);
+      for (int k = 0; k < 60; ++k) frame();
+      if (HasFatalFailure()) return;
+      EXPECT_EQ(console_memory::word(runtime().memory(), game_globals::mode_field_map_id), map);
     }
     EXPECT_EQ(session.stopped(), std::nullopt);
   }
-  frame();
 }
 
 // The README's whole run drawn by each span path of the rasteriser this machine has (the plain

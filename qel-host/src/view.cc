@@ -174,6 +174,8 @@ bool StandInPanel::listen_key(const std::string& code, bool down) {
   return capture_consumes;
 }
 
+void StandInPanel::key(const PanelKeyEvent& event) { key_events.push_back(event); }
+
 void StandInPanel::gamepad(const std::array<bool, 16>&, const std::array<float, 4>&, double) {
   gamepad_calls++;
   if (close_on_gamepad && close) {

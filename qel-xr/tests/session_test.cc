@@ -191,7 +191,9 @@ TEST(FrameCycle, TheRuntimesWaitPacesTheFrames) {
     auto frame = session->begin_frame();
     ASSERT_TRUE(frame && *frame);
     EXPECT_EQ((*frame)->display_period, 20000000);
-    if (last != 0) EXPECT_EQ((*frame)->display_time - last, 20000000);
+    if (last != 0) {
+      EXPECT_EQ((*frame)->display_time - last, 20000000);
+    }
     last = (*frame)->display_time;
     ASSERT_TRUE(session->end_frame(std::nullopt));
   }

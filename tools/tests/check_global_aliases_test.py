@@ -1,8 +1,9 @@
 """The check that each game global has one alias in the game program: it passes a tree whose
-sources name one alias each (a template's traits binding their roles to aliases), and fails on
-a second alias planted in another header, a source's own namespace, a function, a record, or as
-an alias of the alias (qualified, enclosing, or through a `using namespace`), or written as an
-expression that adds nothing to the name.
+sources name one alias each (a template's traits binding their roles to aliases, places within
+a global, counts and macros that take arguments beside them), and fails on a second alias
+planted in another header, a source's own namespace, a function, a record, or as an alias of the
+alias (qualified, enclosing, or through a `using namespace`), written as an expression that adds
+nothing to the name, given with braces, as a const or as an object-like macro.
 
 usage: check_global_aliases_test.py (run by ctest)
 """
@@ -27,6 +28,15 @@ namespace crate {
 constexpr u32 kLid = game_globals::crate_lid;
 inline u32 work() { return box::kWork + 4; }
 constexpr u32 kLidEnd = game_globals::crate_lid + 4;  // a place within, no second name
+constexpr u32 kLidTop{game_globals::crate_lid + 8};
+constexpr u32 kSizes[] = {4, 8};
+const u32 kSpare = 2;
+#define CRATE_SLOTS 8
+#define CRATE_AT(n) (game_globals::crate_lid + (n))
+inline u32 slot(u32 n) {
+  const u32 at = kLid + 4 * n;
+  return at;
+}
 // A template's traits bind its roles to the aliases.
 struct Traits {
   static constexpr u32 kTable = box::kWork;
@@ -70,7 +80,19 @@ class Check(unittest.TestCase):
                 ("game/crate/open.cc", "namespace {\nconstexpr u32 kAt = game_globals::box_work + "
                  "0;\n}\n", "kAt"),
                 ("game/crate/open.cc", "namespace {\nconstexpr u32 kOne = 1, kAt = "
-                 "static_cast<u32>(0x0 | (box::kWork));\n}\n", "kAt")):
+                 "static_cast<u32>(0x0 | (box::kWork));\n}\n", "kAt"),
+                # Given with braces, as a const, or as a macro.
+                ("game/crate/open.cc", "namespace {\nconstexpr u32 kAt{game_globals::box_work};"
+                 "\n}\n", "kAt"),
+                ("game/crate/open.cc", "namespace {\nconstexpr u32 kSizes[] = {1, 2}, kAt = "
+                 "{box::kWork};\n}\n", "kAt"),
+                ("game/crate/open.cc", "void crate_open() {\n  const u32 at = box::kWork;\n}\n",
+                 "at"),
+                ("game/crate/crate.h", CRATE.replace("namespace crate {\n", "namespace crate {\n"
+                 "static const u32 kBoxWork = game_globals::box_work;\n"), "crate::kBoxWork"),
+                ("game/crate/open.cc", "#define BOX_WORK game_globals::box_work\n", "BOX_WORK"),
+                ("game/crate/crate.h", CRATE.replace("namespace crate {\n", "namespace crate {\n"
+                 "  #  define kBoxWork (box::kWork)\n"), "crate::kBoxWork")):
             with self.subTest(path=path, second=second):
                 status, errors = run({**CLEAN, path: text})
                 self.assertEqual(status, 1)

@@ -3,11 +3,15 @@ stage records at the executable's start, keep places of their own, write bit pat
 routines that share a row's address, and whose module sides, raw strings and exempt files hold
 addresses; it fails on a global's address planted in a host test, typed or not, of the suite's
 folder or another's, used anyhow, as a variable's address or given to a constant named anyhow,
-and on any row's address written in qel-core's shipped sources or a test kit header.
+and on any row's address written in qel-core's shipped sources or a test kit header; with the
+schema document, also on a place inside a record global, the suite's folder's or the executable's
+(any table's in those strict files), while places inside a table, another folder's record, or
+outside game/ an overlay's record pass.
 
 usage: check_test_global_addresses_test.py (run by ctest)
 """
 
+import json
 import pathlib
 import unittest
 
@@ -23,7 +27,24 @@ TABLES = {
                                 "crate_end 0x800C1000 - -\n",
     "game/box/box.h": "constexpr u32 kSpanStart = game_globals::box_area;\n"
                       "constexpr u32 kLidEnd = game_globals::crate_end + 0;\n",
+    "game/mode/globals.table": "mode_table 0x80040000 slus_273.01 u32[64]\n"
+                               "mode_data 0x80060000 slus_273.01 ModeData\n",
 }
+# The schema document's types for the tables: box_work, mode_data and crate_slot are records of
+# 16 bytes, mode_table a table of words.
+WORD = {"kind": "base", "name": "unsigned int", "size": 4, "encoding": "unsigned"}
+RECORD = {"kind": "struct", "name": "Sixteen", "size": 16,
+          "members": [{"name": f"w{k}", "offset": 4 * k, "type": 0} for k in range(4)]}
+SCHEMA = json.dumps({
+    "types": [WORD, RECORD, {"kind": "array", "count": 64, "of": 0},
+              {"kind": "typedef", "name": "ModeData", "type": 1}],
+    "records": {},
+    "globals": {"box_count": {"address": 0x8004F000, "image": "slus_273.01", "type": 0},
+                "box_work": {"address": 0x800B2078, "image": "box", "type": 1},
+                "box_bits": {"address": 0x80008000, "image": None, "type": None},
+                "crate_slot": {"address": 0x800C0000, "image": "crate", "type": 1},
+                "mode_table": {"address": 0x80040000, "image": "slus_273.01", "type": 2},
+                "mode_data": {"address": 0x80060000, "image": "slus_273.01", "type": 3}}})
 CLEAN = """#pragma once
 #include "box/global_addresses.h"
 // The work block (at 0x800B2078 on the console).
@@ -44,7 +65,8 @@ WORLD = "constexpr u32 kCount = 0x8004F000;\n"
 
 
 def run(files):
-    return run_check(CHECK, {**TABLES, **files}, lambda root: [root])
+    return run_check(CHECK, {**TABLES, "schema.json": SCHEMA, **files},
+                     lambda root: [root, root / "schema.json"])
 
 
 class Check(unittest.TestCase):
@@ -63,6 +85,11 @@ class Check(unittest.TestCase):
             "qel-core/readers/src/menu/game_memory.h": "constexpr u32 kWork = "
                                                       "game_globals::box_work;\n"
                                                       "constexpr u32 kOwn = 0x80120000;\n",
+            # Places inside the executable's table, another folder's record, and outside game/
+            # an overlay's record, which other overlays' places share.
+            "game/tests/box/suite/box_suite_places_test.cc": "constexpr u32 kScratch = 0x80040010;\n"
+                                                            "  set(0x800C0004, 1);\n",
+            "qel-core/session/tests/places_test.cc": "constexpr u32 kOverlayPlace = 0x800B2080;\n",
         }), (0, ""))
 
     def test_a_planted_global_fails_with_its_place_and_name(self):
@@ -100,7 +127,17 @@ class Check(unittest.TestCase):
                  "constexpr u32 kSpinUpdate = 0x80100000;\n", "box_area"),
                 ("qel-testkit/field/src/layout.cc", "  set(0x800C1000, 1);\n", "crate_end"),
                 ("qel-testkit/field/tests/layout_test.cc", "constexpr u32 kCount = 0x8004F000;\n",
-                 "box_count")):
+                 "box_count"),
+                # A place inside a record: the suite's own folder's, the executable's anywhere,
+                # and any table's in the strict files.
+                ("game/tests/box/suite/box_suite_fixture.h", "constexpr u32 kFlags = 0x800B207C;\n",
+                 "box_work + 4"),
+                ("game/tests/crate/suite/crate_suite_test.cc", "  {4, 0x80060008},\n",
+                 "mode_data + 8"),
+                ("qel-core/session/tests/status_test.cc", "  EXPECT_EQ(word(0x8006000C), 0);\n",
+                 "mode_data + 12"),
+                ("qel-testkit/field/include/qel_testkit/field/layout.h",
+                 "constexpr u32 kSlotEnd = 0x800C0008;\n", "crate_slot + 8")):
             with self.subTest(path=path):
                 clean = OUTSIDE if path.startswith("qel-") else CLEAN
                 status, errors = run({path: clean + line})

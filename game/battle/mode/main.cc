@@ -312,12 +312,11 @@ bool battle_goes_on() {
 }
 
 void prepare_joint_action(u32 slot) {
-  const u32 list = game_globals::battle_action_list;
-  libc_memset(list, static_cast<s32>(kActionListEntries * sizeof(BattleAction)));
+  libc_memset(ai::kActionList, static_cast<s32>(kActionListEntries * sizeof(BattleAction)));
   BattleArea& a = area();
   for (BattleEvent& e : a.events) e.type = kNoEvent;
-  at<u8>(list) = kJointActionType;
-  at<u8>(list + 4) = kJointActionCode;
+  at<u8>(ai::kActionList) = kJointActionType;
+  at<u8>(ai::kActionList + 4) = kJointActionCode;
   CharacterRecord& pilot = a.work.records[slot].pilot;
   pilot.hp = pilot.maxHp;
   for (const u32 group : kRestoredStatusGroups) pilot.statusWords[group] = 0;

@@ -21,7 +21,6 @@ constexpr u8 kEnemyField5 = 0x01;
 constexpr u32 kGroupEntries = 32;
 constexpr u32 kEnemyPositions = 8;
 constexpr u32 kFirstEnemySlot = 3;
-constexpr u8 kNameOfEmpty = kEmptySlot + 1;
 constexpr u32 kEnemyNumbers = kEnemyNameTableWord / 2;  // the offset table's entries
 constexpr u32 kAiHeaderBytes = 8;
 constexpr u32 kFirstOptionalScript = 2;         // the reaction and turn scripts may be none

@@ -190,9 +190,9 @@ bool near(u32 wanted, u32 current) {
 }
 
 bool camera_settled() {
-  const u32 camera = battle::kCamera;
-  return near(camera + __builtin_offsetof(BattleCamera, eye), battle::kCameraViewEye) &&
-         near(camera + __builtin_offsetof(BattleCamera, target), battle::kCameraViewTarget);
+  return near(battle::kCamera + __builtin_offsetof(BattleCamera, eye), battle::kCameraViewEye) &&
+         near(battle::kCamera + __builtin_offsetof(BattleCamera, target),
+              battle::kCameraViewTarget);
 }
 
 }  // namespace

@@ -84,17 +84,16 @@ void battle_sprite_next_target(u32 sprite) {
                 : count > static_cast<s32>(battle_sprites::kEventTargetLimit)
                     ? static_cast<s32>(battle_sprites::kEventTargetLimit)
                     : count;
-  const u32 list = battle::kAreaEventTargetSprites;
   Sprite& s = sprite_at(sprite);
   s32 next = 0;
   for (s32 i = 0; i < n; ++i) {
-    if (at<u32>(list + 4 * static_cast<u32>(i)) == s.partner) {
+    if (at<u32>(battle::kAreaEventTargetSprites + 4 * static_cast<u32>(i)) == s.partner) {
       next = i + 1 < n ? i + 1 : 0;
       break;
     }
     qel_loop_poll();
   }
-  sprite_at(sprite).partner = at<u32>(list + 4 * static_cast<u32>(next));
+  sprite_at(sprite).partner = at<u32>(battle::kAreaEventTargetSprites + 4 * static_cast<u32>(next));
 }
 
 void battle_sprite_arrive_at_target(u32 sprite, u32 target) {

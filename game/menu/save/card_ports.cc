@@ -1,9 +1,9 @@
 // The card ports: a port's card asked for over the card-result events (present, absent or
 // unformatted), and the listing of its saves under the menu's two name prefixes, each file
-// sized up by its name, the blocks its chain holds and its first three frames, and the card's
-// free blocks as the card device counts them. A card is outside input: names are cut at 20
-// bytes, at most fifteen files a card are taken and a file's frames are read only within its
-// size and its chain.
+// sized up by its name, its own blocks and the blocks its links reach, and its first three
+// frames, and the card's free blocks as the card device counts them. A card is outside input:
+// names are cut at 20 bytes, at most fifteen files a card are taken and a file's frames are read
+// only within its size and its own blocks.
 #include "menu/save/save.h"
 #include "runtime/imports.h"
 #include "runtime/runtime.h"
@@ -27,8 +27,10 @@ constexpr u32 kFilesPerCard = 15;
 constexpr u32 kDirectoryEntryBytes = 40;
 constexpr u32 kBlockBytes = 8192;
 // The device's directory entry: the size its first frame gives, the card's free blocks (in every
-// answer of a search, the one that finds no file too) and the blocks the file's chain holds.
-constexpr u32 kEntrySize = 24, kEntryFreeBlocks = 28, kEntryChainBlocks = 36;
+// answer of a search, the one that finds no file too), the file's own blocks (what its delete
+// frees) and the blocks its links reach; and its name, of which the entry holds 19 bytes at most.
+constexpr u32 kEntrySize = 24, kEntryFreeBlocks = 28, kEntryOwnBlocks = 36, kEntryLinkedBlocks = 38;
+constexpr u32 kEntryNameBytes = 19;
 
 u8 bounded_count(u32 count) {
   return static_cast<u8>(count < kFilesPerCard ? count : kFilesPerCard);
@@ -107,11 +109,24 @@ void keep_title(FileEntry& e, u32 frames) {
   e.title[n] = 0;
 }
 
-// A file whose chain cannot hold its size lost blocks; one under a work name never finished.
+u32 name_length(const FileEntry& e) {
+  u32 n = 0;
+  while (n < kNameBytes && e.name[n] != 0) n++;
+  return n;
+}
+
+// A name that fills the entry may be longer on the card, which the screen then cannot name to
+// open, replace or delete: another program's file. One whose own blocks cannot hold its size
+// lost blocks, one whose links run past them leads into blocks not its own, and one under a work
+// name never finished: damaged.
 void read_first_frames(u32 c, FileEntry& e) {
+  if (name_length(e) >= kEntryNameBytes) {
+    e.kind = kKindForeign;
+    return;
+  }
   e.kind = kKindDamaged;
   if (is_work_name(e.name, c) || e.size < kFramesListed * kFrameBytes) return;
-  if (e.size > u32{e.blocks} * kBlockBytes) return;
+  if (e.size > u32{e.blocks} * kBlockBytes || e.linked != e.blocks) return;
   u8 path[32] = {};
   card_path(address_of(path), e.port, address_of(e.name));
   const s32 fd = open(address_of(path), 1);
@@ -137,7 +152,8 @@ u32 list_prefix(u32 c, u32 port, u32 prefix, u32 n) {
     for (char& b : e.name) b = 0;
     copy_text(address_of(e.name), address_of(found), kNameBytes);
     e.size = folded<u32>(address_of(found) + kEntrySize);
-    e.blocks = bounded_count(folded<u32>(address_of(found) + kEntryChainBlocks));
+    e.blocks = bounded_count(folded<u16>(address_of(found) + kEntryOwnBlocks));
+    e.linked = bounded_count(folded<u16>(address_of(found) + kEntryLinkedBlocks));
     e.port = static_cast<u8>(port);
     e.disc = 0;
     e.title[0] = 0;

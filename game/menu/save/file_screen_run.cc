@@ -4,9 +4,12 @@
 // checked by reading it back, then renamed to its save name, the save it replaces deleted only
 // then; so a full card, a card pulled out, a failed write or a run cut short at any write leave
 // the old save whole and never a half-made file under a save's name. A damaged file of ours
-// (unfinished, or not whole) holds nothing to keep: it is deleted first and its blocks are room
-// for the save. The room is the card device's own count of free blocks. A load takes only a save
-// of this system's layout that reads back whole and sound, with values the game can go on from.
+// (unfinished, or not whole) holds nothing to keep: a chosen one is deleted first, and the
+// others on its card, in their order, as the save needs their blocks. The room is the card
+// device's own count of free blocks and the own blocks of the damaged files of ours, which is
+// all their deletes free. A file of another program whose name the screen cannot tell whole is
+// listed but never replaced. A load takes only a save of this system's layout that reads back
+// whole and sound, with values the game can go on from.
 #include "member_change/member_change.h"
 #include "menu/main/main.h"
 #include "menu/save/save.h"
@@ -40,6 +43,7 @@ constexpr const char* kCardSlot = "Slot ";
 constexpr const char* kOf = " of ";
 constexpr const char* kConsoleSave = "Made by the console's game";
 constexpr const char* kDamagedSave = "Damaged save";
+constexpr const char* kForeignFile = "Made by another program";
 constexpr const char* kDisc = "Disc ";
 constexpr const char* kFreeBlocks = "Free blocks: ";
 
@@ -56,6 +60,8 @@ constexpr Message kSavedMessage = {{"The game was saved.", "", ""}};
 constexpr Message kConsoleMessage = {
     {"This save was made", "by the console's game", "and cannot be loaded."}};
 constexpr Message kDamagedMessage = {{"This save is damaged", "and cannot be loaded.", ""}};
+constexpr Message kForeignMessage = {
+    {"This file belongs to", "another program and", "is left as it is."}};
 constexpr Message kReadFailedMessage = {{"The save could not be", "read.", ""}};
 // A question's two lines; the notice's third shows the answers.
 struct Question {
@@ -182,7 +188,9 @@ void describe(u32 k) {
     bottom.add(kDisc);
     bottom.add(static_cast<u32>(e.disc + 1));
   } else {
-    bottom.add(e.kind == kKindConsole ? kConsoleSave : kDamagedSave);
+    bottom.add(e.kind == kKindConsole   ? kConsoleSave
+               : e.kind == kKindForeign ? kForeignFile
+                                        : kDamagedSave);
   }
 }
 
@@ -285,23 +293,48 @@ bool damaged_of_ours(const FileEntry& e) {
   return e.kind == kKindDamaged && own_name_mark(e.name, card_block()) != 0;
 }
 
-// The file a save replaces, its name kept past the listings the save makes: a damaged one of ours
-// goes first, and the blocks it holds are room for the save.
+// A name kept past the listings a save makes.
+struct Name {
+  u8 bytes[kNameBytes + 3];
+};
+Name name_of(const FileEntry& e) {
+  Name n = {};
+  for (u32 i = 0; i < kNameBytes; i++) n.bytes[i] = static_cast<u8>(e.name[i]);
+  return n;
+}
+
+// The file a save replaces: a damaged one of ours goes first.
 struct Replaced {
-  u8 name[kNameBytes + 3];
+  Name name;
   bool exists;
   bool first;
-  u32 frees;
 };
 Replaced replaced_by(const Row& r) {
   Replaced old = {};
   if (r.entry == kFreePlace) return old;
   const FileEntry& e = entry(card_block(), r.entry);
-  for (u32 i = 0; i < kNameBytes; i++) old.name[i] = static_cast<u8>(e.name[i]);
+  old.name = name_of(e);
   old.exists = true;
   old.first = damaged_of_ours(e);
-  old.frees = old.first ? e.blocks : 0;
   return old;
+}
+
+// The blocks the deletes of the damaged files of ours the port lists free.
+u32 damaged_blocks(u32 port) {
+  u32 blocks = 0;
+  for (u32 k = 0; k < kEntriesPerPort; k++) {
+    const FileEntry& e = entry(card_block(), kEntriesPerPort * port + k);
+    if (e.listed != 0 && damaged_of_ours(e)) blocks += e.blocks;
+  }
+  return blocks;
+}
+// The first damaged file of ours the port lists, or none.
+const FileEntry* first_damaged(u32 port) {
+  for (u32 k = 0; k < kEntriesPerPort; k++) {
+    const FileEntry& e = entry(card_block(), kEntriesPerPort * port + k);
+    if (e.listed != 0 && damaged_of_ours(e)) return &e;
+  }
+  return nullptr;
 }
 
 bool card_full() {
@@ -309,25 +342,44 @@ bool card_full() {
   return false;
 }
 
-bool delete_on(u32 port, const u8* name) {
+bool delete_on(u32 port, const Name& name) {
   u8 path[40] = {};
-  card_path(address_of(path), port, address_of(name));
+  card_path(address_of(path), port, address_of(name.bytes));
   return delete_file(address_of(path)) != 0;
 }
 
+// Deleted, and the port listed again.
+bool delete_listed(u32 port, const Name& name) {
+  const bool deleted = delete_on(port, name);
+  menu_card_list_directory(static_cast<s32>(port));
+  build_rows();
+  return deleted;
+}
+
+// The chosen file when it is a damaged one of ours, then the other damaged ones of ours in their
+// order until the card has room for the save; false when a delete fails.
+bool make_room(u32 port, const Replaced& old) {
+  if (old.first && !delete_listed(port, old.name)) return false;
+  for (u32 n = 0; n < kFilesPerCard && free_blocks(port) < kSaveBlocks; n++) {
+    const FileEntry* e = first_damaged(port);
+    if (e == nullptr) break;
+    if (!delete_listed(port, name_of(*e))) return false;
+  }
+  return true;
+}
+
 bool save_to(const Row& r) {
+  if (r.entry != kFreePlace && entry(card_block(), r.entry).kind == kKindForeign) {
+    show_message(kForeignMessage);
+    return false;
+  }
   if (r.entry != kFreePlace && !ask(kOverwriteQuestion)) return false;
   const Replaced old = replaced_by(r);
   // Counted before anything is deleted: a refusal changes nothing.
-  if (free_blocks(r.port) + old.frees < kSaveBlocks) return card_full();
-  if (old.first) {
-    const bool deleted = delete_on(r.port, old.name);
-    menu_card_list_directory(static_cast<s32>(r.port));
-    build_rows();
-    if (!deleted) {
-      show_message(kWriteFailedMessage);
-      return false;
-    }
+  if (free_blocks(r.port) + damaged_blocks(r.port) < kSaveBlocks) return card_full();
+  if (!make_room(r.port, old)) {
+    show_message(kWriteFailedMessage);
+    return false;
   }
   u32 number = 0;
   if (free_blocks(r.port) < kSaveBlocks || !free_file_number(r.port, number)) return card_full();
@@ -342,8 +394,8 @@ bool save_to(const Row& r) {
 bool load_from(const Row& r) {
   const u32 c = card_block();
   const FileEntry& e = entry(c, r.entry);
-  if (e.kind == kKindConsole) {
-    show_message(kConsoleMessage);
+  if (e.kind == kKindConsole || e.kind == kKindForeign) {
+    show_message(e.kind == kKindConsole ? kConsoleMessage : kForeignMessage);
     return false;
   }
   if (e.kind != kKindOurs) {

@@ -9,7 +9,8 @@
 // save carries into the game (save_values.cc) and the file screen that saves and loads
 // (file_screen_run.cc; its panel and the notice's drawn in front while it shows). It never
 // loads a save it cannot check, gives a save its name before it reads back sound, nor deletes a
-// save before its replacement has it, but a damaged one of its own, which holds nothing to keep.
+// save before its replacement has it, but damaged ones of its own, which hold nothing to keep;
+// and it never touches a file whose name the card's search cannot tell it whole.
 #pragma once
 
 #include "menu/menu.h"
@@ -35,6 +36,7 @@ enum FileKind : u8 {
   kKindOurs = 1,     // this system's layout, sound on the frames read
   kKindConsole = 2,  // written by the console's game (or anything else under our prefixes)
   kKindDamaged = 3,  // unfinished, or its first frames are not whole
+  kKindForeign = 4,  // a name longer than the search tells: never opened, replaced or deleted
 };
 
 // One listed save: entry 16 × port + n of the card state.
@@ -45,8 +47,9 @@ struct FileEntry {
   u8 kind;                // FileKind
   u8 port;
   u8 disc;    // the disc index the save asks for (ours only)
-  u8 blocks;  // the blocks its chain holds on the card
-  u8 pad[24];
+  u8 blocks;  // its own blocks on the card, which its delete frees
+  u8 linked;  // the blocks its links reach: more than its own when they run into others'
+  u8 pad[23];
   u8 listed;  // 1 while the entry holds a file; cleared at menu start and by the clean-up
   u8 pad89[3];
 };

@@ -22,7 +22,7 @@ constexpr VECTOR kDive = {-2440, 551, -3243, 0};
 constexpr s32 kUnitsAFrame = 128;
 
 // The turn by the level heading's angle with the vertical axis flipped.
-constexpr MATRIX kTilt = {{{3494, 0, 2138}, {0, -4096, 0}, {-2138, 0, 3494}}, 0, 0, 0};
+constexpr MATRIX kTilt = {{{3494, 0, 2138}, {0, -4096, 0}, {-2138, 0, 3494}}, 0, {0, 0, 0}};
 
 enum Mode : s16 {
   kToStop = 0,

@@ -206,6 +206,7 @@ struct PanelPointer {
                                  const std::optional<PanelStart>& start, Holds holds) {
     using K = PanelEvent::Kind;
     std::vector<PanelEvent> events;
+    events.reserve(4);  // at most a release, a move, a press and its release
     if (press) {
       if (press->hand && holds(*press->hand)) return events;
       events.push_back({K::Released, press->u, press->v});

@@ -109,6 +109,42 @@ std::vector<std::uint32_t> chain(std::span<const std::uint8_t> image, std::uint3
   return indexes;
 }
 
+Walk walk(std::span<const std::uint8_t> image, std::uint32_t first) {
+  Walk w{{first}};
+  for (;;) {
+    const std::uint32_t q = w.blocks.back();
+    w.link = get_u16(frame(image, q), 8);
+    const std::uint32_t next = w.link + 1u;
+    if (w.link == kEndOfChain) {
+      w.end = WalkEnd::end;
+    } else if (w.link >= kDirectoryFrames) {
+      w.end = WalkEnd::past_card;
+    } else if (std::ranges::find(w.blocks, next) != w.blocks.end()) {
+      w.end = WalkEnd::loop;
+    } else if (const std::uint32_t s = state(image, next); s != kMiddleBlock && s != kLastBlock) {
+      w.end = WalkEnd::not_following;
+    } else if (state(image, q) == kLastBlock) {
+      w.end = WalkEnd::linked_on;
+    } else {
+      w.blocks.push_back(next);
+      continue;
+    }
+    return w;
+  }
+}
+
+std::vector<std::uint32_t> own_blocks(std::span<const std::uint8_t> image, std::uint32_t first) {
+  std::vector<std::uint32_t> blocks = walk(image, first).blocks;
+  for (std::uint32_t d = 1; d <= kDirectoryFrames; ++d) {
+    if (d == first || state(image, d) != kFirstBlock) continue;
+    for (const std::uint32_t b : walk(image, d).blocks) {
+      const auto shared = std::ranges::find(blocks, b);
+      blocks.erase(shared, blocks.end());
+    }
+  }
+  return blocks;
+}
+
 std::optional<std::vector<std::uint32_t>> create(std::span<std::uint8_t> image,
                                                  std::string_view name, std::uint32_t blocks) {
   if (name.empty() || name.size() > kMaxName || find(image, name)) return std::nullopt;

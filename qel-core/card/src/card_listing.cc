@@ -71,38 +71,35 @@ void check_directory(Bytes image, Listing& listing) {
   listing.free_blocks = card::free_blocks(image);
 }
 
-// Walks a save's chain, reporting the first damage that ends it.
+// Walks a save's chain, reporting the damage that ends it.
 std::vector<std::uint32_t> walk(Bytes image, std::uint32_t first, const std::string& name,
                                 std::vector<std::string>& problems) {
-  std::vector<std::uint32_t> blocks{first};
-  for (;;) {
-    const std::uint32_t q = blocks.back();
-    const std::uint16_t link = get_u16(card::frame(image, q), 8);
-    const std::uint32_t next = link + 1u;
-    if (link == card::kEndOfChain) {
-      if (blocks.size() >= 2 && card::state(image, q) != card::kLastBlock) {
+  card::Walk w = card::walk(image, first);
+  const std::uint32_t q = w.blocks.back();
+  const std::string to = " links to block " + num(w.link + 1u);
+  switch (w.end) {
+    case card::WalkEnd::end:
+      if (w.blocks.size() >= 2 && card::state(image, q) != card::kLastBlock) {
         problems.push_back(name + " ends at block " + num(q) +
                            ", which is not marked as its last block");
       }
-      return blocks;
-    }
-    if (link >= 15) {
-      problems.push_back(name + "'s block " + num(q) + " links to block " + num(next) +
-                         ", past the card");
-    } else if (std::ranges::find(blocks, next) != blocks.end()) {
-      problems.push_back(name + "'s blocks loop back to block " + num(next));
-    } else if (const auto s = card::state(image, next);
-               s != card::kMiddleBlock && s != card::kLastBlock) {
-      problems.push_back(name + "'s block " + num(q) + " links to block " + num(next) +
-                         ", which is not a following block (" + hex2(s) + ")");
-    } else if (card::state(image, q) == card::kLastBlock) {
-      problems.push_back(name + "'s last block " + num(q) + " links on to block " + num(next));
-    } else {
-      blocks.push_back(next);
-      continue;
-    }
-    return blocks;
+      break;
+    case card::WalkEnd::past_card:
+      problems.push_back(name + "'s block " + num(q) + to + ", past the card");
+      break;
+    case card::WalkEnd::loop:
+      problems.push_back(name + "'s blocks loop back to block " + num(w.link + 1u));
+      break;
+    case card::WalkEnd::not_following:
+      problems.push_back(name + "'s block " + num(q) + to + ", which is not a following block (" +
+                         hex2(card::state(image, w.link + 1u)) + ")");
+      break;
+    case card::WalkEnd::linked_on:
+      problems.push_back(name + "'s last block " + num(q) + " links on to block " +
+                         num(w.link + 1u));
+      break;
   }
+  return std::move(w.blocks);
 }
 
 void check_title(Bytes data, std::size_t chain_length, Entry& entry) {

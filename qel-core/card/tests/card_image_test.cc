@@ -119,6 +119,74 @@ TEST(CardImage, ChainsAreCutWhereTheyBreak) {
   }
 }
 
+// A file's own blocks end where its walk does, and before a block another file's walk reaches;
+// its links (`chain`) may run on into other files' blocks.
+TEST(CardImage, AFilesOwnBlocksStopWhereItsLinksLeaveItsChain) {
+  Image into_free = testing::card_with({{"A", 1}});
+  testing::link_to(into_free, 1, 5, 2 * kBlockSize);
+  Image linked_on = testing::card_with({{"A", 2}, {"B", 2}});
+  testing::set_frame(linked_on, 2, kLastBlock, 3);  // block 4, B's last
+  struct Case {
+    const char* name;
+    Image card;
+    std::uint32_t first;
+    WalkEnd end;
+    std::vector<std::uint32_t> walked, own, linked;
+  };
+  const Case cases[] = {
+      {"a sound chain",
+       testing::card_with({{"A", 1}, {"B", 3}}),
+       2,
+       WalkEnd::end,
+       {2, 3, 4},
+       {2, 3, 4},
+       {2, 3, 4}},
+      {"a first block linking to another's first block",
+       testing::work_file_into_another_save(),
+       14,
+       WalkEnd::not_following,
+       {14},
+       {14},
+       {14, 3}},
+      {"a first block linking to a free frame",
+       into_free,
+       1,
+       WalkEnd::not_following,
+       {1},
+       {1},
+       {1, 5}},
+      {"a chain through another file's middle block",
+       testing::chain_into_a_middle_block(),
+       4,
+       WalkEnd::end,
+       {4, 2, 3},
+       {4},
+       {4, 2, 3}},
+      {"the file that chain runs into keeps only its first block too",
+       testing::chain_into_a_middle_block(),
+       1,
+       WalkEnd::end,
+       {1, 2, 3},
+       {1},
+       {1, 2, 3}},
+      {"a last block linking on into another file",
+       linked_on,
+       1,
+       WalkEnd::linked_on,
+       {1, 2},
+       {1, 2},
+       {1, 2, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Walk w = walk(c.card, c.first);
+    EXPECT_EQ(w.blocks, c.walked);
+    EXPECT_EQ(w.end, c.end);
+    EXPECT_EQ(own_blocks(c.card, c.first), c.own);
+    EXPECT_EQ(chain(c.card, c.first), c.linked);
+  }
+}
+
 TEST(CardImage, FindMatchesExactNamesOfLiveFiles) {
   Image image = testing::card_with({{"BASLUS-27301A", 1}, {"Save", 1}});
   EXPECT_EQ(find(image, "BASLUS-27301A"), 1u);

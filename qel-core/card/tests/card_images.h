@@ -78,6 +78,41 @@ inline void set_frame(Image& image, std::size_t d, std::uint32_t state, std::uin
   seal(f);
 }
 
+// The file at directory frame `d` sized `size` bytes, its link naming block `to`, as a failing
+// card or another program can leave it; its frame sealed again.
+inline void link_to(Image& image, std::size_t d, std::uint32_t to, std::uint32_t size) {
+  auto f = frame(image, d);
+  put_u32(f, 4, size);
+  put_u16(f, 8, static_cast<std::uint16_t>(to - 1));
+  seal(f);
+}
+
+// One-block saves of another game on directory frames 1 to `count`, "BESLES-0000<k>OTHER" on
+// frame k, each with bytes of its own.
+inline Image others_card(std::uint32_t count) {
+  std::vector<std::pair<std::string, std::uint32_t>> saves;
+  for (std::uint32_t k = 1; k <= count; ++k) {
+    saves.push_back({"BESLES-0000" + std::to_string(k) + "OTHER", 1});
+  }
+  return card_with(saves);
+}
+
+// Thirteen one-block saves of another game, then in frame 14 a work file of this game's sized
+// two blocks, its link naming block 3: another game's first block.
+inline Image work_file_into_another_save() {
+  Image image = others_card(13);
+  create(image, "BASLUS-27301W0", 1);
+  link_to(image, 14, 3, 2 * kBlockSize);
+  return image;
+}
+
+// "KEEP" of three blocks (1 to 3), then "CROSSED" in 4 whose link names KEEP's middle block.
+inline Image chain_into_a_middle_block() {
+  Image image = card_with({{"KEEP", 3}, {"CROSSED", 1}});
+  link_to(image, 4, 2, 3 * kBlockSize);
+  return image;
+}
+
 // A card that lists this game's save and another game's.
 inline Image listing_card() {
   Image image = formatted();

@@ -244,6 +244,13 @@ std::optional<std::string> walking_refusal(SessionDoor& session, std::string_vie
   return std::nullopt;
 }
 
+// The field while the game runs its field mode; outside it (before the first mode, in a menu or
+// a battle) the field's globals hold no field, whatever they read as.
+std::optional<field::Field> current_field(SessionDoor& session) {
+  if (session.services().game_mode() != context::kFieldMode) return std::nullopt;
+  return session.assistance_slots().field_of(session.memory());
+}
+
 }  // namespace
 
 Reply context_command(SessionDoor& session, const json::Value&) {
@@ -258,7 +265,7 @@ Reply targets_command(SessionDoor& session, const json::Value&) {
 
 Reply field_command(SessionDoor& session, const json::Value&) {
   const Assistance& slots = session.assistance_slots();
-  const auto field = slots.field_of(session.memory());
+  const auto field = current_field(session);
   if (!field) return std::unexpected(std::string("no field"));
   const auto draw = slots.random_draw_of(session.memory());
   if (!draw) return std::unexpected(std::string("no field"));
@@ -269,7 +276,7 @@ Reply pick_command(SessionDoor& session, const json::Value& command) {
   const auto at = pick_point(command);
   if (!at) return std::unexpected(at.error());
   const Assistance& slots = session.assistance_slots();
-  const auto field = slots.field_of(session.memory());
+  const auto field = current_field(session);
   if (!field) return std::unexpected(std::string("no field"));
   const auto hit = slots.pick_of(*field, *at);
   return hit ? json::generic(field::to_json(*hit)) : json::Value();
@@ -280,7 +287,7 @@ Reply navigate_command(SessionDoor& session, const json::Value& command) {
     return std::unexpected(std::move(*refused));
   }
   const Assistance& slots = session.assistance_slots();
-  const auto field = slots.field_of(session.memory());
+  const auto field = current_field(session);
   if (!field) return std::unexpected(std::string("no field"));
   const field::Actor* player = player_of(*field);
   if (!player) return std::unexpected(std::string("no player"));
@@ -299,7 +306,7 @@ Reply interact_command(SessionDoor& session, const json::Value& command) {
   }
   const auto actor = json::integer_argument(command, "actor");
   if (!actor) return std::unexpected(std::string("interact needs actor"));
-  const auto field = session.assistance_slots().field_of(session.memory());
+  const auto field = current_field(session);
   if (!field) return std::unexpected(std::string("no field"));
   const bool other = (!field->controlled || *actor != *field->controlled) &&
                      *actor < field->actors.size() && field->actors[*actor];

@@ -40,12 +40,21 @@ TEST(FieldCommands, TheirChecksFailInOrderWithTheirOwnTexts) {
     place(f.built, f.game().memory());
   };
   const auto shop = [](Fielded& f) { f.quantities_shown(true); };
+  // The field's globals still read as a field: before the game reports its first mode, or while
+  // another mode runs, there is none.
+  const auto no_mode_yet = [](Fielded& f) { f.game().services().mode_announced = 0; };
+  const auto in_menu = [](Fielded& f) { f.in_mode(context::kMenuMode); };
+  const auto in_battle = [](Fielded& f) { f.in_mode(context::kBattleMode); };
   const std::string_view first_person =
       "first-person inspection keeps the character where it stands: turn it off to walk, jump, "
       "turn the camera or interact";
   const std::vector<Case> cases = {
       {R"({"cmd": "field"})", "no field", no_field},
       {R"({"cmd": "field"})", "no field", no_draw},
+      {R"({"cmd": "field"})", "no field", no_mode_yet},
+      {R"({"cmd": "field"})", "no field", in_menu},
+      {R"({"cmd": "field"})", "no field", in_battle},
+      {R"({"cmd": "pick", "screen": [1, 2]})", "no field", no_mode_yet},
       {R"({"cmd": "pick"})", "pick needs screen [x, y]"},
       {R"({"cmd": "pick", "screen": 5})", "pick needs screen [x, y]"},
       {R"({"cmd": "pick", "screen": []})", "screen x"},

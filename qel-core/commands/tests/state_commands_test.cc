@@ -116,6 +116,16 @@ TEST(MemoryCommands, OnlyTheConsolesRegionsAreReached) {
        "game memory access 0x20000000+0x10 is out of bounds"},
       {R"({"cmd": "read_memory", "address": 0, "length": 1})",
        "game memory access 0x00000000+0x1 is out of bounds"},
+      // Ranges that end one byte past a region's last.
+      {R"({"cmd": "read_memory", "address": )" + at_last + R"(, "length": 2})",
+       "game memory access 0x1f8003ff+0x2 is out of bounds"},
+      {R"({"cmd": "write_memory", "address": 528483326, "hex": "010203"})",
+       "game memory access 0x1f8003fe+0x3 is out of bounds"},
+      {R"({"cmd": "read_memory", "address": 2149580799, "length": 2})",
+       "game memory access 0x801fffff+0x2 is out of bounds"},
+      {R"({"cmd": "write_memory", "address": 2149580784, "hex": ")" + std::string(34, '6') +
+           R"("})",
+       "game memory access 0x801ffff0+0x11 is out of bounds"},
   };
   expect_refusals(c, cases);
   EXPECT_EQ(*c.game().memory().read_u8(last), 0) << "a refused write writes nothing";

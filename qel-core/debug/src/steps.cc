@@ -1,13 +1,19 @@
 // The debug operation's frame work: the steps before a game frame and the countdown after it.
 
+#include <cstddef>
+
+#include "menu/menu.h"
 #include "qel_core/debug/debug.h"
+#include "qel_core/memory/memory.h"
 
 namespace qel_core::debug {
 
 namespace {
 
 // The first pointer past the last one whose work area still fits in console RAM.
-constexpr std::uint32_t kMenuAreaEnd = 0x801FE169;
+constexpr std::uint32_t kMenuAreaEnd =
+    memory::kRamBase + memory::kRamSize - static_cast<std::uint32_t>(sizeof(MenuState)) + 1;
+static_assert(kMenuStateOffset == offsetof(MenuState, input_event));
 
 using Done = std::expected<bool, std::string>;
 

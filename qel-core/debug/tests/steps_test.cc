@@ -151,7 +151,9 @@ TEST(DebugSteps, TheMenuCommandNeedsAValidWorkArea) {
       EXPECT_EQ(game.stored[0], std::make_pair(*c.pointer + 805, std::uint8_t{3}));
       EXPECT_FALSE(d.running());
     }
-    if (!c.failure && !c.stored) EXPECT_TRUE(d.running()) << "a pointer of 0 waits";
+    if (!c.failure && !c.stored) {
+      EXPECT_TRUE(d.running()) << "a pointer of 0 waits";
+    }
   }
 }
 

@@ -338,7 +338,8 @@ Card::Answer Card::card_delete(Call& call) {
   Image changed = *images_[target->slot];
   const auto index = find(changed, target->rest);
   if (!index) return 0;
-  const auto blocks = chain(changed, *index);
+  // Only the file's own blocks: a link into another file's blocks frees none of them.
+  const auto blocks = own_blocks(changed, *index);
   for (std::uint32_t d : blocks) {
     auto f = frame(changed, d);
     put_u32(f, 0, (get_u32(f, 0) & 0x0F) | kFreeBlock);
@@ -399,7 +400,8 @@ Card::Answer Card::next_match(Call& call, std::uint32_t entry_address) {
   const Image& image = *images_[search_->slot];
   // Where the console keeps reserved words: the card's free blocks in every answer, even the
   // one that finds no file (its name empty), so that the game counts the room `create` has; and
-  // a found file's chain blocks, as a size in a directory frame can say anything.
+  // a found file's own blocks and the blocks its links reach, as a size in a directory frame can
+  // say anything and a damaged link can lead into another file.
   std::array<std::uint8_t, kEntryBytes> entry{};
   put_u32(entry, kEntryFreeBlocks, free_blocks(image));
   std::uint32_t found = 0;
@@ -411,7 +413,8 @@ Card::Answer Card::next_match(Call& call, std::uint32_t entry_address) {
     put_u32(entry, 20, kFirstBlock);
     put_u32(entry, 24, get_u32(frame(image, d), 4));
     put_u32(entry, 32, d);
-    put_u32(entry, kEntryChainBlocks, static_cast<std::uint32_t>(chain(image, d).size()));
+    put_u16(entry, kEntryOwnBlocks, static_cast<std::uint16_t>(own_blocks(image, d).size()));
+    put_u16(entry, kEntryLinkedBlocks, static_cast<std::uint16_t>(chain(image, d).size()));
     found = 1;
   }
   if (auto written = call.context.memory.write(entry_address, entry); !written) {

@@ -14,6 +14,10 @@ using testing::kEntry;
 using testing::kNameAddress;
 using testing::kOtherName;
 
+std::vector<std::uint8_t> bytes_of(std::span<const std::uint8_t> bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
 class CardDevice : public testing::CardRig {
  protected:
   // A game save on slot 0: created two blocks long, written whole, closed.
@@ -347,6 +351,67 @@ TEST_F(CardDevice, DeleteFreesTheChain) {
   EXPECT_TRUE(device_.dirty(0));
 }
 
+// A file whose links run into other files' blocks: the search tells its own blocks from those
+// its links reach, and its delete frees its own alone, every other frame and block as it was.
+TEST_F(CardDevice, ADeleteFreesOnlyTheFilesOwnBlocks) {
+  // Twelve saves of another game, then a save of this game's whose first block, in 14, links to
+  // block 3.
+  Image sound_first = testing::others_card(12);
+  ASSERT_TRUE(create(sound_first, "HELD", 1));
+  ASSERT_TRUE(create(sound_first, "BASLUS-27301Q0", 1));
+  testing::set_frame(sound_first, 13, kFreeBlock, kEndOfChain);
+  testing::link_to(sound_first, 14, 3, 2 * kBlockSize);
+  struct Case {
+    const char* name;
+    Image card;
+    std::string file;
+    std::vector<std::uint32_t> own;
+    std::uint32_t linked;
+  };
+  const Case cases[] = {
+      {"a work file linking into another game's save",
+       testing::work_file_into_another_save(),
+       "BASLUS-27301W0",
+       {14},
+       2},
+      {"a sound first block linking into another game's save",
+       sound_first,
+       "BASLUS-27301Q0",
+       {14},
+       2},
+      {"a chain through another file's middle block",
+       testing::chain_into_a_middle_block(),
+       "CROSSED",
+       {4},
+       3},
+      {"the file that chain runs into", testing::chain_into_a_middle_block(), "KEEP", {1}, 3},
+      {"a sound chain", testing::card_with({{"KEEP", 1}, {"GONE", 3}}), "GONE", {2, 3, 4}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Image& before = c.card;
+    attach(before, formatted());
+    memory_.put_string(kNameAddress, "bu00:" + c.file);
+    ASSERT_EQ(value("firstfile", {kNameAddress, kEntry}), 1);
+    const auto entry = memory_.get(kEntry, 40);
+    EXPECT_EQ(get_u16(entry, 36), c.own.size()) << "its own blocks";
+    EXPECT_EQ(get_u16(entry, 38), c.linked) << "the blocks its links reach";
+    EXPECT_EQ(named("delete", "bu00:" + c.file), 1);
+    const Image& after = image(0);
+    for (std::uint32_t d = 1; d <= kDirectoryFrames; ++d) {
+      auto expected = bytes_of(frame(before, d));
+      if (std::ranges::find(c.own, d) != c.own.end()) {
+        put_u32(expected, 0, (get_u32(expected, 0) & 0x0F) | kFreeBlock);
+        seal(expected);
+      }
+      EXPECT_EQ(bytes_of(frame(after, d)), expected) << "directory frame " << d;
+    }
+    EXPECT_TRUE(std::equal(after.begin() + kBlockSize, after.end(), before.begin() + kBlockSize))
+        << "no data block touched";
+    EXPECT_EQ(shared_->files[0], after);
+  }
+}
+
 TEST_F(CardDevice, Rename) {
   write_save("OLD", 1);
   write_save("TAKEN", 1);
@@ -404,15 +469,16 @@ TEST_F(CardDevice, SearchWalksTheDirectory) {
   EXPECT_EQ(get_u32(entry, 24), 8192u);
   EXPECT_EQ(get_u32(entry, 28), 0u) << "no frame left free";
   EXPECT_EQ(get_u32(entry, 32), 3u);
-  EXPECT_EQ(get_u32(entry, 36), 1u) << "its chain's blocks";
+  EXPECT_EQ(get_u16(entry, 36), 1u) << "its own blocks";
+  EXPECT_EQ(get_u16(entry, 38), 1u) << "the blocks its links reach";
   EXPECT_EQ(value("nextfile", {kEntry}), 1);
   EXPECT_EQ(get_u32(memory_.get(kEntry, 40), 32), 9u);
   EXPECT_EQ(value("nextfile", {kEntry}), 0);
   EXPECT_EQ(value("nextfile", {kEntry}), 0);
 }
 
-// The entry's size is the directory frame's, whatever it says; its last word, the blocks the
-// file's chain holds, which the game counts a card's free blocks from.
+// The entry's size is the directory frame's, whatever it says; its last halves, the file's own
+// blocks and those its links reach, which the game counts a card's room and tells damage by.
 TEST_F(CardDevice, TheSearchEntryGivesTheBlocksTheChainHolds) {
   struct Case {
     std::uint32_t blocks;      // as made
@@ -437,7 +503,8 @@ TEST_F(CardDevice, TheSearchEntryGivesTheBlocksTheChainHolds) {
     ASSERT_EQ(value("firstfile", {kNameAddress, kEntry}), 1);
     const auto entry = memory_.get(kEntry, 40);
     EXPECT_EQ(get_u32(entry, 24), c.frame_size) << c.blocks << " cut to " << c.kept;
-    EXPECT_EQ(get_u32(entry, 36), c.kept) << c.blocks << " cut to " << c.kept;
+    EXPECT_EQ(get_u16(entry, 36), c.kept) << c.blocks << " cut to " << c.kept;
+    EXPECT_EQ(get_u16(entry, 38), c.kept) << c.blocks << " cut to " << c.kept;
   }
 }
 

@@ -172,6 +172,9 @@ std::string Error::message() const {
 Position Document::position(std::uint64_t offset) const { return place(newlines_, offset); }
 
 Result<Document> parse(std::string_view text) {
+  // An empty view may hold no pointer at all (an empty file's bytes), which the C library's
+  // scans must never be given.
+  if (text.empty()) text = std::string_view("", 0);
   if (text.size() > kMaxText) return std::unexpected(Error{"document exceeds 4 GiB", {}});
   Document d;
   d.placed_ = true;

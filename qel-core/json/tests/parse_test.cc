@@ -70,6 +70,19 @@ TEST(Parse, EachSyntaxReasonNamesItsPlace) {
   }
 }
 
+// An empty file's bytes come as a view without a pointer: read as the empty text, never handed to
+// the C library (which the sanitized run of this suite would stop on).
+TEST(Parse, AnEmptyViewWithoutAPointerIsTheEmptyText) {
+  const std::string_view none;
+  ASSERT_EQ(none.data(), nullptr);
+  const auto parsed = parse(none);
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error().message(), "EOF while parsing a value at line 1 column 0");
+  const auto value = parse_value(none);
+  ASSERT_FALSE(value);
+  EXPECT_EQ(value.error().message(), parsed.error().message());
+}
+
 TEST(Parse, AcceptsTheEdgesOfTheSyntax) {
   for (const std::string& text :
        {nested(127), std::string("{\"a\":") + nested(126) + "}", std::string(" 1e-400 "),

@@ -323,6 +323,23 @@ TEST(Values, IterationAndItemsFollowTheKeys) {
   EXPECT_EQ(count, 1);
 }
 
+// Every kind counts and empties as the library's does: null has nothing, any other primitive
+// counts one, and clearing keeps the kind.
+TEST(Values, SizeAndClearAreTheLibrarysForEveryKind) {
+  for (const char* text : {"null", "true", "false", "7", "-7", "1.5", R"("ab")", R"("")", "[1,[2]]",
+                           "[]", R"({"a":1,"b":{}})", "{}"}) {
+    SCOPED_TRACE(text);
+    Value v = parse_value(text).value();
+    nlohmann::json library = nlohmann::json::parse(text);
+    EXPECT_EQ(v.size(), library.size());
+    EXPECT_EQ(v.empty(), library.empty());
+    v.clear();
+    library.clear();
+    EXPECT_EQ(write_compact(v), library_text(library, -1));
+    EXPECT_EQ(v.size(), library.size());
+  }
+}
+
 TEST(Values, PayloadsAreReachedByTheirOwnTypesOnly) {
   const Value signed_one = std::int64_t{1};
   const Value parsed_one = parse_value("1").value();

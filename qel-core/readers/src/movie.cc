@@ -5,6 +5,8 @@
 #include <cstddef>
 
 #include "field/field.h"
+#include "field/movie.h"
+#include "movie/movie_mode.h"
 #include "qel_core/game_globals.h"
 
 namespace qel_core::movie {
@@ -30,8 +32,8 @@ constexpr std::uint32_t kFieldInputMask =
 constexpr std::uint32_t kFieldPadPort0Repeated = game_globals::field_pad_port0_repeated;  // u16
 constexpr std::uint32_t kFieldMovieFrame = game_globals::field_movie_frame;               // s32
 
-constexpr std::uint32_t kModePlayerRoutine = 0x800768D8;
-constexpr std::uint32_t kFieldPlayerRoutine = 0x800A7120;
+constexpr std::uint32_t kModePlayerRoutine = movie_mode::kFrameDoneCode;
+constexpr std::uint32_t kFieldPlayerRoutine = field_movie::kFrameRoutine;
 constexpr std::int32_t kPadQueueRoom = 15;
 constexpr std::uint32_t kWindowMode = 2;
 constexpr std::uint16_t kWindowButton = 0x80;

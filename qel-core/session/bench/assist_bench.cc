@@ -75,6 +75,9 @@ void BM_FieldReply64Actors(benchmark::State& state) {
   built.camera.scaled_world.t[2] = 1000;
   built.work.controlled = 0;
   if (!built.place(s->runtime().memory(), kFieldAt)) std::abort();
+  // The field is read while the game runs its field mode.
+  s->runtime().services().mode_announced = 1;
+  s->runtime().services().mode = context::kFieldMode;
   const json::Value field = {{"cmd", "field"}};
   std::size_t actors = 0;
   for (auto _ : state) {

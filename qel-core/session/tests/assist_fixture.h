@@ -11,9 +11,11 @@
 
 namespace qel_core::session_testing {
 
-// The session with the landed walk mesh, picking and reach, and a context the test chooses.
+// The session with the landed walk mesh, picking and reach, and a context the test chooses,
+// the game in its field mode.
 struct Assisted : Commands {
   Assisted() {
+    in_mode(context::kFieldMode);
     session.assistance = control::standard_assistance();
     session.assistance.read_context = [this](memory::GameMemory&, context::Mode) {
       return context;
@@ -25,6 +27,10 @@ struct Assisted : Commands {
     };
   }
   std::uint16_t port0() { return port(0).buttons; }
+  void in_mode(std::uint32_t mode) {
+    game().services().mode_announced = 1;
+    game().services().mode = mode;
+  }
   void quantities_shown(bool shown) { context = context::Menu{.quantities = shown}; }
 
   context::Context context = context::Walk{};

@@ -35,6 +35,9 @@ struct Walked {
     };
     session.assistance.step =
         ScriptedEngine{.held = {GameAction::Right, GameAction::Run}, .ends_at = kWalkFrames};
+    // The walk mesh is read while the game runs its field mode.
+    session.runtime().services().mode_announced = 1;
+    session.runtime().services().mode = context::kFieldMode;
   }
   json::Value command(const std::string& line) {
     const json::Value reply = session.execute(*json::parse_value(line));

@@ -5,6 +5,7 @@
 #include "field/global_addresses.h"
 #include "mode/global_addresses.h"
 #include "movie/global_addresses.h"
+#include "qel_core/game_globals.h"
 #include "session_fakes.h"
 
 namespace qel_core::session_testing {
@@ -13,7 +14,7 @@ namespace {
 constexpr std::uint32_t kFieldMapId = game_globals::mode_field_map_id;
 constexpr std::uint32_t kBattleNotRequested = game_globals::field_battle_not_requested;
 constexpr std::uint32_t kMapChangeNotRequested = game_globals::field_map_change_not_requested;
-constexpr std::uint32_t kStoryVars = 0x8006EF64;
+constexpr std::uint32_t kStoryVars = game_globals::game_data + 6448;
 constexpr std::uint32_t kFormationBattle = game_globals::formation_active;
 
 struct Status {

@@ -91,8 +91,15 @@ class BinSource final : public SectorSource {
   std::uint32_t sectors_;
 };
 
-// Opens a CHD, a cue sheet or a raw image by the file's content and name.
+// Opens a CHD, a cue sheet or a raw image by the file's content and name; a failure names the
+// file at fault (the image, the cue sheet or the sheet's track file).
 std::expected<std::unique_ptr<SectorSource>, Error> open_path(const std::filesystem::path& path);
+
+// The message of a fault met reading the opened image at `path`, which serves `sectors`
+// sectors: named by the image once (a damaged hunk's names it already), and a read past its
+// end said in plain words, the image empty or truncated.
+std::string image_fault(const std::filesystem::path& path, const Error& error,
+                        std::uint32_t sectors);
 
 // The hunk cache budget of CHDs opened by path.
 inline constexpr std::uint64_t kChdCacheBudget = 4'194'304;

@@ -267,7 +267,7 @@ struct StandInPanel final : SettingsUi {
   void ask_for_disc(std::uint8_t number) override { asked_disc = number; }
   void set_pointer_touch(bool touch) override { pointer_touch = touch; }
   void pointer(const PanelPointerEvent& event) override { pointer_events.push_back(event); }
-  void key(const PanelKeyEvent& event) override { key_events.push_back(event); }
+  void key(const PanelKeyEvent& event) override;
   void resize(std::uint32_t w, std::uint32_t h, float s) override;
   std::expected<bool, std::string> render() override { return false; }
   std::optional<Layer> texture() const override { return std::nullopt; }

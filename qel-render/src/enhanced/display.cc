@@ -81,11 +81,11 @@ void TraceRenderer::resolve_copy(qel_gfx::CommandEncoder& encoder) {
   } else {
     std::deque<RawFrame> frames = raw_frames;
     std::vector<PaintTile> kept_tiles = tiles;
-    std::optional<qel_gfx::Texture> kept_depth = tile_depth;
+    const std::optional<qel_gfx::Texture> kept_depth = tile_depth;
     materialize(encoder);
     raw_frames = std::move(frames);
     tiles = std::move(kept_tiles);
-    tile_depth = std::move(kept_depth);
+    tile_depth = kept_depth;
     pending_regions.clear();
     resolved = true;
   }

@@ -768,7 +768,9 @@ TEST_F(Conversion, APrecisePositionCountsOnlyNearTheTracedOne) {
           EXPECT_GE(v.position[k], from - 4.5f);
           EXPECT_LE(v.position[k], from + 1.0f + 4.5f);
         }
-      if (road[0] == 'p') EXPECT_EQ(wild[0].position[0], expected[0] + 0.5f);
+      if (road[0] == 'p') {
+        EXPECT_EQ(wild[0].position[0], expected[0] + 0.5f);
+      }
     }
   }
 }

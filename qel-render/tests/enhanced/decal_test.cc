@@ -137,8 +137,8 @@ TEST(DecalCache, ReusesTheOrderWhileItsKeyHolds) {
   // The same key answers from the cache, whatever the ops say now.
   const std::vector<TraceOp> plain = {quad(1.05f, false), quad(1.1f, false)};
   EXPECT_EQ(cached_decal_order(cache, key, plain, kOffset), (std::vector<std::uint32_t>{1, 0}));
-  for (const DecalKey other : {DecalKey{{{0, 0}, 8}, 2, 0, 0}, DecalKey{{{0, 0}, 7}, 1, 0, 0},
-                               DecalKey{{{0, 0}, 7}, 2, 1, 0}, DecalKey{{{0, 0}, 7}, 2, 0, 1}}) {
+  for (const DecalKey& other : {DecalKey{{{0, 0}, 8}, 2, 0, 0}, DecalKey{{{0, 0}, 7}, 1, 0, 0},
+                                DecalKey{{{0, 0}, 7}, 2, 1, 0}, DecalKey{{{0, 0}, 7}, 2, 0, 1}}) {
     EXPECT_TRUE(cached_decal_order(cache, other, plain, kOffset).empty());
     cached_decal_order(cache, key, ops, kOffset);
   }

@@ -81,8 +81,12 @@ TEST(Placement, SnapTurnsOnlyPastThirtyDegreesAndReanchorsOnAJump) {
     const float target = wrap(-0.1f - c.turn);
     EXPECT_NEAR(std::fabs(wrap(placed->yaw - target)), c.snapped ? 0 : c.turn, 1e-4) << c.name;
     EXPECT_EQ(p.settle_time.has_value(), c.settled) << c.name;
-    if (c.settled) EXPECT_FLOAT_EQ(p.dim(0.2), 1) << c.name;
-    if (c.focus[0] != 0) EXPECT_EQ((*p.position)[0] == c.focus[0], c.moved_at_once) << c.name;
+    if (c.settled) {
+      EXPECT_FLOAT_EQ(p.dim(0.2), 1) << c.name;
+    }
+    if (c.focus[0] != 0) {
+      EXPECT_EQ((*p.position)[0] == c.focus[0], c.moved_at_once) << c.name;
+    }
   }
 }
 

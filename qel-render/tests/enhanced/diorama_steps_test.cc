@@ -228,7 +228,9 @@ TEST(Faced, ReplacesEachRecordOnceAndRestoresWhatLaterOpsSample) {
     EXPECT_TRUE(texture->upload) << "marked as the diorama's own";
     EXPECT_EQ(std::get<Primitive>(ops[1]).shape, 1);
     EXPECT_TRUE(std::holds_alternative<Primitive>(ops[2]));
-    if (c.restored) EXPECT_EQ(std::get<Write>(ops[3]).rect, sheet) << c.name;
+    if (c.restored) {
+      EXPECT_EQ(std::get<Write>(ops[3]).rect, sheet) << c.name;
+    }
   }
   const std::vector<TraceOp> plain{reader, elsewhere};
   EXPECT_TRUE(Faced::create(plain).replacements.empty());

@@ -551,10 +551,11 @@ TEST_F(DioramaTest, ReadiedPipelinesDrawWhatPipelinesMadeOnDemandDraw) {
   const std::vector<PipelineKey> keys = pipeline_keys();
   EXPECT_LE(keys.size(), Pipelines::kMostAhead);
   for (const Command& c : plain.targets()->built->commands)
-    if (const auto* d = std::get_if<command::Draw>(&c))
+    if (const auto* d = std::get_if<command::Draw>(&c)) {
       EXPECT_NE(std::ranges::find(keys, d->key), keys.end())
           << int(d->key.program) << " " << d->key.blend << " " << int(d->key.depth) << " "
           << int(d->key.space);
+    }
 
   for (const bool finished : {true, false}) {
     SCOPED_TRACE(finished ? "readied in full" : "barely begun");

@@ -308,7 +308,7 @@ Frame light_frame() {
     }
   }
   f.at(4, 2).depth = 0;  // (3, 2) has no right neighbour: its slope comes from the left
-  for (const auto [x, y] : {std::pair{6, 6}, {5, 6}, {7, 6}, {6, 5}, {6, 7}}) f.at(x, y).depth = 0;
+  for (const auto& [x, y] : {std::pair{6, 6}, {5, 6}, {7, 6}, {6, 5}, {6, 7}}) f.at(x, y).depth = 0;
   f.at(6, 6).depth = 900;  // no neighbour with depth: it faces the camera
   f.at(0, 0).cls = 1;      // interface
   f.at(1, 5).flags = 1;    // baked

@@ -134,8 +134,8 @@ class Headset : public qel_render_testkit::LavapipeTest {
 
   Rig& rig(std::unique_ptr<Diorama> door = nullptr) {
     if (!rig_) {
-      rig_ = std::make_unique<Rig>(
-          Rig{GameView(device(), queue(), std::nullopt, std::move(door)), {}, false, 0});
+      rig_ = std::make_unique<Rig>(Rig{GameView(device(), queue(), std::nullopt, std::move(door)),
+                                       TraceBuilder{}, false, 0});
       configure(*rig_);
     }
     return *rig_;
@@ -177,7 +177,7 @@ class Headset : public qel_render_testkit::LavapipeTest {
 
 TEST_F(Headset, FirstPersonOffGivesTheFlatPictureAsPresentWould) {
   Rig& headset_rig = rig();
-  Rig desk{GameView(device(), queue()), {}, false, 0};
+  Rig desk{GameView(device(), queue()), TraceBuilder{}, false, 0};
   configure(desk);
   const std::vector<HeadsetEye> eyes{eye_at(-0.032f), eye_at(0.032f)};
   for (int frame = 0; frame < 2; ++frame) {

@@ -146,9 +146,10 @@ class IngestAgainstTheCore : public qel_render_testkit::LavapipeTest {
           same = false;
         }
       }
-    if (!same)
+    if (!same) {
       EXPECT_TRUE(qel_render_testkit::same_picture(
           "ingested_frame" + std::to_string(f) + "_scale" + std::to_string(scale), got, expected));
+    }
   }
 };
 

@@ -173,7 +173,9 @@ TEST_F(Ingest, RevealedDrawingAddsRegionsOnlyForModelsOrUnderTheSeal) {
     p.class_of = c.class_of;
     ingest({p}, false);
     EXPECT_EQ(r->raw_frames.size(), c.kept ? 1u : 0u) << c.name;
-    if (c.kept) EXPECT_EQ(r->raw_frames.back().regions, (Rects{raw_bounds(p)})) << c.name;
+    if (c.kept) {
+      EXPECT_EQ(r->raw_frames.back().regions, (Rects{raw_bounds(p)})) << c.name;
+    }
   }
   r->raw_frames.clear();
   r->set_seal(false);
@@ -323,8 +325,9 @@ TEST_F(Ingest, FullSizeSpritesStandInWhenChosen) {
     ASSERT_EQ(kept.size(), chosen ? 5u : 3u) << chosen;
     EXPECT_EQ(std::holds_alternative<Write>(kept[0]), chosen);
     for (const TraceOp& op : kept)
-      if (const auto* q = std::get_if<qel_gpu::trace::Primitive>(&op))
+      if (const auto* q = std::get_if<qel_gpu::trace::Primitive>(&op)) {
         EXPECT_EQ(q->full_size != nullptr, !chosen);
+      }
   }
 }
 

@@ -123,7 +123,7 @@ void PreparedAgainstTheCore::both_paths_show_the_cores_picture(std::uint32_t bas
 // from its middle, whose columns alternate, so a pixel given to the wrong quad or texel shows.
 struct StripCase {
   const char* name;
-  std::uint32_t rows;  // of the display, which may end above the drawing area's foot
+  std::uint16_t rows;  // of the display, which may end above the drawing area's foot
   std::vector<std::array<std::array<int, 4>, 4>> quads;  // x, y, u, v of each corner
 };
 

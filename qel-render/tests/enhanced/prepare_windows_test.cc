@@ -48,7 +48,7 @@ std::vector<std::uint32_t> load(int x0, int y0, int w, int h, F word) {
 // page of thin letters at (640, 0) and their sixteen colours at (0, 496).
 void fill_vram(qel_gpu::Gpu& core) {
   core.write_gp0_words(load(kSavedX, kSavedY, 320, 240, [](int x, int y) {
-    return static_cast<std::uint16_t>((x / 10) & 31 | ((y / 8) & 31) << 5 | 12 << 10);
+    return static_cast<std::uint16_t>(((x / 10) & 31) | ((y / 8) & 31) << 5 | 12 << 10);
   }));
   // Texel u of row v is (u * 5 + v * 3) % 15 + 1: neighbours differ, and no colour is clear.
   core.write_gp0_words(load(640, 0, 16, 64, [](int x, int y) {

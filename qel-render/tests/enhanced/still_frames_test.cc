@@ -144,10 +144,14 @@ TEST(Buffers, ARepeatIsOnlyEverWhatEachBufferHolds) {
       const Held drawn{std::pair{d.row, d.samples}, d.samples ? texture_then : std::nullopt};
       const bool same = (!d.upload || texture == d.upload) && held[d.buffer] == drawn;
       const bool repeat = buffers.take(trace_of(d));
-      if (repeat) EXPECT_TRUE(same) << "frame " << frame << " is not what the buffers hold";
+      if (repeat) {
+        EXPECT_TRUE(same) << "frame " << frame << " is not what the buffers hold";
+      }
       // A drawing and upload met in both buffers twice running is found a repeat.
       repeats = same ? repeats + 1 : 0;
-      if (repeats > 4) EXPECT_TRUE(repeat) << "frame " << frame;
+      if (repeats > 4) {
+        EXPECT_TRUE(repeat) << "frame " << frame;
+      }
       held[d.buffer] = drawn;
       texture = texture_then;
       last = d;

@@ -58,7 +58,9 @@ void GameViewAgainstTheCore::presents_the_cores_display(std::uint32_t base) {
     core.write_gp0_words(clear);
     for (const auto& step : Frame(base + f, seeded_commands(f)).commands())
       qel_gpu::streams::apply(core, step, false);
-    if (f == 15) ASSERT_TRUE(core.load(saved));  // the game goes back to frame 9's VRAM
+    if (f == 15) {
+      ASSERT_TRUE(core.load(saved));
+    }  // the game goes back to frame 9's VRAM
 
     if (view.take_restart()) {
       core.set_trace(true);

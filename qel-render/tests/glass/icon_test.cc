@@ -197,7 +197,9 @@ TEST(GlassIcon, FarPointsAndNoneChangeNothing) {
   }
   EXPECT_FALSE(painted(patch(Icon{}, 12, 1.5f)));
   for (const Icon& icon : every_kind()) {
-    if (icon.kind != Icon::None) EXPECT_TRUE(painted(patch(icon, 12, 1.5f))) << int(icon.kind);
+    if (icon.kind != Icon::None) {
+      EXPECT_TRUE(painted(patch(icon, 12, 1.5f))) << int(icon.kind);
+    }
   }
 }
 

@@ -334,7 +334,7 @@ TEST_F(SceneTest, PixelsFollowTheSkyFloorAndCubeLighting) {
     checked++;
   };
 
-  for (const auto [x, y] : {std::pair{160u, 2u}, {5u, 10u}, {300u, 40u}, {40u, 45u}}) {
+  for (const auto& [x, y] : {std::pair{160u, 2u}, {5u, 10u}, {300u, 40u}, {40u, 45u}}) {
     const V d = ref.ray(x + 0.5, y + 0.5);
     ASSERT_EQ(ref.cast(d).what, Reference::Hit::What::Sky) << x << ", " << y;
     expect_at(x, y, ref.sky(d), "sky");

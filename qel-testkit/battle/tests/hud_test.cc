@@ -133,7 +133,7 @@ TEST(BattleHudKit, TheDiscsPortraitBlockHoldsAFaceInEachPlace) {
   EXPECT_EQ(grounds.size(), 12u) << "each character's ground its own";
   // Every colour the face names but 0 is drawn, and the frame is whole.
   std::set<u32> used;
-  for (u32 k = 0; k < face.size(); ++k) used.insert({face[k] & 15u, face[k] >> 4u});
+  for (u32 k = 0; k < face.size(); ++k) used.insert({face[k] & 15u, u32{face[k]} >> 4});
   EXPECT_EQ(used, (std::set<u32>{1, 2, 3, 4, 5, 6, 7}));
   for (u32 x = 0; x < kFaceSide; ++x) {
     EXPECT_EQ((face[x / 2] >> (4 * (x % 2))) & 15, 7) << "top frame " << x;

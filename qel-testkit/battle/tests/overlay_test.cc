@@ -36,7 +36,9 @@ TEST(BattleOverlay, EveryOverlayHasItsCheckedRowsAndOneCodePerGroup) {
   for (const auto& c : overlay().code()) {
     overlay_at[c.address] = c.overlay;
     const auto [kept, fresh] = bytes_of_group.emplace(c.group, c.bytes);
-    if (!fresh) EXPECT_EQ(kept->second, c.bytes) << c.group;
+    if (!fresh) {
+      EXPECT_EQ(kept->second, c.bytes) << c.group;
+    }
   }
   // A row of each overlay: the menu update, a frame curve, a loader step, the event script's
   // completion; and a set-up row that runs the battle overlay's code has that code.
@@ -176,7 +178,9 @@ TEST(BattleOverlay, TheHighOverlaysReachTheNextBaseAndClearTheResultsFanfareFlag
     const bool holds_flag = BattleOverlay::kResultsFanfarePlayed >= p.base &&
                             BattleOverlay::kResultsFanfarePlayed < next;
     EXPECT_EQ(holds_flag, p.overlay == "battlehigh");
-    if (holds_flag) EXPECT_EQ(image->bytes[BattleOverlay::kResultsFanfarePlayed - p.base], 0);
+    if (holds_flag) {
+      EXPECT_EQ(image->bytes[BattleOverlay::kResultsFanfarePlayed - p.base], 0);
+    }
   }
   EXPECT_EQ(next, 0x801EA000u) << "the high overlays' span";
 }

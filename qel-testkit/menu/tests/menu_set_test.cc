@@ -285,7 +285,7 @@ TEST(MenuSet, TheSheetsCellsTheNamesAndThePortraitsLieWhereTheyAreRead) {
       EXPECT_TRUE(apart) << "name images " << f << " and " << e;
     }
   }
-  constexpr u32 kBackX = 704, kBackY = 256, kBackW = 320, kBackH = 224;
+  constexpr u32 kBackX = 704, kBackY = 256, kBackH = 224;
   for (u32 s = 0; s < 3; s++) {
     const SheetCell* p = sheet_cell(kPortraitCell + s);
     ASSERT_NE(p, nullptr);
@@ -476,7 +476,9 @@ TEST(MenuSet, EachGearHasAScriptAndAModelFileThatTheGearShopsTableNames) {
     EXPECT_EQ(image[tables::kGearShopModelVariants - kScreenProgramAddress + g], 0) << "entry 0";
     // The files differ by gear: each model its own size and colour.
     EXPECT_FALSE(set.gear_models[2 * g].empty());
-    if (g > 0) EXPECT_NE(set.gear_models[2 * g + 1], set.gear_models[2 * g - 1]) << g;
+    if (g > 0) {
+      EXPECT_NE(set.gear_models[2 * g + 1], set.gear_models[2 * g - 1]) << g;
+    }
   }
   // The model tables lie in the program's room between the money places and the camera's.
   EXPECT_LT(tables::kGearShopModelVariants + kGearShopModelGears, tables::kGearShopCameraX);

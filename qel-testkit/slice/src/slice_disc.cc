@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "battle.h"
 #include "field_overlay.h"
@@ -40,6 +41,7 @@ namespace models = qel_testkit::models;
 constexpr std::uint32_t kModeTable =
     game_globals::mode_table;  // ModeEntry[7]: entry, bss start, end, loaded
 constexpr std::uint32_t kOverlayFiles = game_globals::mode_overlay_files;
+constexpr std::uint32_t kResidentArea = 0x80080000, kResidentAreaEnd = 0x80080400;
 constexpr std::uint32_t kMusicDirectory = 28;
 constexpr std::uint32_t kGameDataMap = 8986;
 constexpr std::uint16_t kBankKey = 0x5A;
@@ -301,6 +303,15 @@ std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& var
   disc.disc_number(1);
   movie::add_movie_mode(disc, movie::opening_movie_set());
   add_executable_tables(disc);
+  // The resident modes: the kernel menu and the menu mode, each with a small area of its own
+  // above the overlays' to clear and nothing to load. The menu mode's flag starts set, as the
+  // mode switch enters it (a field or the world map clears it before a call of its own): so
+  // entered, it lets the tester pick the screen and reads its files itself.
+  disc.text(game_globals::menu_state_debug_start, Bytes{1});
+  for (const auto& [mode, entry] :
+       {std::pair{kKernelMenuMode, kKernelMenuEntry}, std::pair{kMenuMode, kMenuModeEntry}}) {
+    disc.text(kModeTable + 16 * mode, words({entry, kResidentArea, kResidentAreaEnd, 0}));
+  }
 
   // The field mode: its overlay, and mode 1's entries naming it.
   auto overlay = kit::FieldOverlay::load();

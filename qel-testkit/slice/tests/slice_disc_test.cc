@@ -70,6 +70,12 @@ TEST(SliceDisc, TheExecutableNamesTheFieldOverlayAndTheDirectoriesHoldTheMaps) {
   EXPECT_EQ(at(game_globals::mode_table + 16 * kFieldMode + 12), 1u) << "loaded from its file";
   EXPECT_EQ(at(game_globals::mode_overlay_files + 4 * kFieldMode), kFieldOverlayFile);
   EXPECT_NE(made->sector_of(1, kFieldOverlayFile), 0u);
+  // The resident modes name their routines and load nothing.
+  for (const auto& [mode, entry] :
+       {std::pair{kKernelMenuMode, kKernelMenuEntry}, std::pair{kMenuMode, kMenuModeEntry}}) {
+    EXPECT_EQ(at(game_globals::mode_table + 16 * mode), entry) << mode;
+    EXPECT_EQ(at(game_globals::mode_table + 16 * mode + 12), 0u) << mode;
+  }
   for (const std::uint32_t map : {kFirstMap, kSecondMap}) {
     EXPECT_NE(made->sector_of(field::kFieldDirectory, field::bundle_file(map)), 0u) << map;
     EXPECT_NE(made->sector_of(field::kFieldDirectory, field::map_image_file(map)), 0u) << map;
@@ -428,7 +434,9 @@ TEST(SliceDisc, TheWorldMapsMenuFilesLieAfterEveryOtherFileWhereTheMapReadsThem)
   EXPECT_GT(made->sector_of(kMap, kResources), first);
   EXPECT_GT(first, made->sector_of(menu::kMenuDirectory, 12)) << "after the gear shop's files";
   for (std::uint32_t number = 1; made->sector_of(kMap, number) != 0; ++number) {
-    if (number != kProgram && number != kResources) EXPECT_LT(made->sector_of(kMap, number), first);
+    if (number != kProgram && number != kResources) {
+      EXPECT_LT(made->sector_of(kMap, number), first);
+    }
   }
   for (const std::uint32_t directory :
        {1u, 4u, 16u, 28u, 44u, arena::kArenaDirectory, arena::kFighterDirectoryEntry}) {

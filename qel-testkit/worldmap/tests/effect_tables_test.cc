@@ -92,7 +92,9 @@ TEST(EffectTables, ShapesAreSquaresGrowingWithTheirNumber) {
     const auto h = static_cast<std::int16_t>(4 * k);
     EXPECT_EQ(t.shapes[k][0][0], -h);
     EXPECT_EQ(t.shapes[k][3][1], h);
-    if (k) EXPECT_EQ(t.uvs[k][3] - t.uvs[k][0], 0x0F0F);
+    if (k) {
+      EXPECT_EQ(t.uvs[k][3] - t.uvs[k][0], 0x0F0F);
+    }
   }
 }
 

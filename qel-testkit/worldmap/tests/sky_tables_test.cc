@@ -29,7 +29,9 @@ TEST(SkyTables, TheBandsStackUpFromTheHorizonBehindTheStripAndTheStripSpansTheVi
     SCOPED_TRACE(b);
     expect_upright(t.bands[b]);
     EXPECT_GT(t.bands[b][0].z, t.horizon[0][0].z) << "behind the strip";
-    if (b > 0) EXPECT_EQ(t.bands[b][2].y, t.bands[b - 1][0].y) << "on the band below";
+    if (b > 0) {
+      EXPECT_EQ(t.bands[b][2].y, t.bands[b - 1][0].y) << "on the band below";
+    }
     EXPECT_LT(project(t.bands[b][0]).x, 0);
     EXPECT_GT(project(t.bands[b][1]).x, 320);
   }

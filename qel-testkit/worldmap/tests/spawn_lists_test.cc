@@ -108,7 +108,9 @@ TEST(SpawnLists, RunsHoldEachListWithItsEndWhereTheTablePoints) {
     EXPECT_EQ(word(table.second, 4 * a), run.first) << a;
     EXPECT_GE(run.first, SpawnLists::kOpenMapList + 16 * 8) << a;
     EXPECT_LE(run.first + run.second.size(), SpawnLists::kAreaListsEnd) << a;
-    if (a > 0) EXPECT_GE(run.first, runs[a].first + runs[a].second.size()) << a;
+    if (a > 0) {
+      EXPECT_GE(run.first, runs[a].first + runs[a].second.size()) << a;
+    }
     expect_list(run, l.areas[a]);
   }
 }

@@ -116,31 +116,34 @@ ElementPtr make_icon_chip(const char* path, const char* label) {
   return chip;
 }
 
-FrameRateOverlay::FrameRateOverlay(Window& window) : window_(window) {}
+namespace {
 
-std::unique_ptr<FrameRateOverlay> FrameRateOverlay::create(Window& window) {
-  std::unique_ptr<FrameRateOverlay> made(new FrameRateOverlay(window));
-  FrameRateOverlay& overlay = *made;
-  OverlayProperties p = overlay.properties;
-  overlay.has_badge_.bind([=] {
-    ImagePtr badge = p.notice_badge.get();
-    return p.notice_kind.get() == kKindAchievement && badge && badge->width() >= 1;
-  });
-  Property<bool> has_badge = overlay.has_badge_;
-  overlay.two_lines_.bind([=] {
-    return has_badge.get() ||
-           (p.notice_kind.get() != kKindSuccess && !p.notice_detail.get().empty());
-  });
-  Property<bool> two_lines = overlay.two_lines_;
-  Property<float> window_width = window.width();
-  Property<bool> any_chip;
-  any_chip.bind([=] { return p.show_fps.get() || p.fast_forward.get() || p.rewinding.get(); });
+// The card's computed switches and its width, as the card's parts read them.
+struct CardLayout {
+  Property<bool> has_badge, two_lines;
+  Property<float> width;
+};
 
-  // The window's root stays transparent: only the chips and the card cover the game.
-  ElementPtr root = make_group();
-  root->id = "FrameRateOverlay::root";
-  root->visible.set(false);
+// Where a part of the card lies, by its left, top and height and the margin it leaves on the
+// card's right.
+struct CardPlace {
+  float x, y, height, right;
+};
 
+// Places a part of the card as the badge beside it asks: `with_badge` while one shows.
+void place_on_card(Element& part, const CardLayout& layout, CardPlace with_badge,
+                   CardPlace without) {
+  const Property<bool> has_badge = layout.has_badge;
+  const Property<float> card_width = layout.width;
+  const auto place = [=] { return has_badge.get() ? with_badge : without; };
+  part.x.bind([=] { return place().x; });
+  part.y.bind([=] { return place().y; });
+  part.height.bind([=] { return place().height; });
+  part.width.bind([=] { return card_width.get() - place().x - place().right; });
+}
+
+// The row of status chips along the window's top, each shown while its switch is on.
+ElementPtr chip_row(const OverlayProperties& p, Property<float> window_width) {
   ElementPtr row = make_horizontal_box();
   row->id = "chip-row";
   row->x.set(0);
@@ -167,116 +170,149 @@ std::unique_ptr<FrameRateOverlay> FrameRateOverlay::create(Window& window) {
                               chip->id = "rewind-chip";
                               return chip;
                             }));
-  root->add(row);
+  return row;
+}
 
-  root->add(make_conditional(
-      [=] { return !p.notice.get().empty(); },
-      [=] {
-        // A one-line card is as wide as its line asks: 10, the icon, 8, the title, 12.
-        Property<float> card_width;
-        card_width.bind([=] {
-          float full = window_width.get();
-          if (two_lines.get()) return full;
-          float title =
-              TextEngine::current().measure(kTitleFont, p.notice_title.get()).natural_width;
-          float line = title + 22 + (has_badge.get() ? 0 : 16 + 8);
-          return std::min(full, line);
-        });
-        ElementPtr card = make_hud_chip();
-        card->id = "card";
-        card->x.set(0);
-        card->y.bind([=] { return any_chip.get() ? kChipHeight + kChipSpacing : 0.0f; });
-        card->height.bind([=] { return two_lines.get() ? 72.0f : 32.0f; });
-        card->width.bind([=] { return card_width.get(); });
-        card->accessible().role.set(Role::Text);
-        card->accessible().label.bind([=] { return p.notice.get(); });
+// The achievement's badge picture, clipped to its rounded square.
+ElementPtr badge_picture(const OverlayProperties& p) {
+  ElementPtr badge = make_rectangle();
+  badge->id = "badge";
+  place(*badge, 10, 10, 52, 52);
+  badge->rectangle().border_radius.set(6);
+  badge->rectangle().clip.set(true);
+  ElementPtr image = make_image();
+  image->id = "badge-image";
+  place(*image, 0, 0, 52, 52);
+  image->image().fit.set(ImageFit::Cover);
+  image->image().source.bind([=] { return p.notice_badge.get(); });
+  badge->add(image);
+  return badge;
+}
 
-        card->add(make_conditional([=] { return has_badge.get(); },
-                                   [=] {
-                                     ElementPtr badge = make_rectangle();
-                                     badge->id = "badge";
-                                     place(*badge, 10, 10, 52, 52);
-                                     badge->rectangle().border_radius.set(6);
-                                     badge->rectangle().clip.set(true);
-                                     ElementPtr image = make_image();
-                                     image->id = "badge-image";
-                                     place(*image, 0, 0, 52, 52);
-                                     image->image().fit.set(ImageFit::Cover);
-                                     image->image().source.bind(
-                                         [=] { return p.notice_badge.get(); });
-                                     badge->add(image);
-                                     return badge;
-                                   }));
-        card->add(make_conditional([=] { return has_badge.get(); },
-                                   [] {
-                                     ElementPtr frame = make_rectangle();
-                                     frame->id = "badge-frame";
-                                     place(*frame, 10, 10, 52, 52);
-                                     frame->rectangle().border_radius.set(6);
-                                     frame->rectangle().border_width.set(1);
-                                     frame->rectangle().border_color.set(
-                                         Color::argb(kBadgeFrameColor));
-                                     return frame;
-                                   }));
+// The badge's gold frame, drawn over the picture.
+ElementPtr badge_frame() {
+  ElementPtr frame = make_rectangle();
+  frame->id = "badge-frame";
+  place(*frame, 10, 10, 52, 52);
+  frame->rectangle().border_radius.set(6);
+  frame->rectangle().border_width.set(1);
+  frame->rectangle().border_color.set(Color::argb(kBadgeFrameColor));
+  return frame;
+}
 
-        ElementPtr line = make_horizontal_box();
-        line->id = "FrameRateOverlay::line";
-        line->x.bind([=] { return has_badge.get() ? 62.0f : 0.0f; });
-        line->y.bind([=] { return has_badge.get() ? 4.0f : 0.0f; });
-        line->width.bind([=] { return card_width.get() - (has_badge.get() ? 62.0f : 0.0f); });
-        line->height.set(32);
-        line->box().padding.set(Padding{10, 0, 12, 0});
-        line->box().spacing.set(8);
-        line->box().alignment.set(Alignment::Stretch);
-        line->add(make_conditional(
-            [=] { return !has_badge.get(); },
-            [=] {
-              ElementPtr holder = make_vertical_box();
-              holder->id = "kind-icon";
-              holder->width.set(16);
-              holder->height.set(32);
-              holder->box().alignment.set(Alignment::Center);
-              widgets::Icon icon = make_hud_icon({});
-              icon.root->width.set(16);
-              icon.root->height.set(16);
-              icon.path.bind([=] { return std::string(kind_path(p.notice_kind.get())); });
-              icon.color.bind([=] { return Brush{kind_color(p.notice_kind.get())}; });
-              holder->add(icon.root);
-              holder->keep_alive = std::make_shared<widgets::Icon>(icon);
-              return holder;
-            }));
-        ElementPtr title = make_hud_text();
-        title->id = "title";
-        title->text().text.bind([=] { return p.notice_title.get(); });
-        title->text().overflow.set(Overflow::Elide);
-        title->accessible().role.set(Role::None);
-        title->height.set(32);
-        title->min_width.set(0);
-        line->add(title);
-        card->add(line);
+// The notice kind's 16-pixel icon, centred in the line's height.
+ElementPtr kind_icon(const OverlayProperties& p) {
+  ElementPtr holder = make_vertical_box();
+  holder->id = "kind-icon";
+  holder->width.set(16);
+  holder->height.set(32);
+  holder->box().alignment.set(Alignment::Center);
+  widgets::Icon icon = make_hud_icon({});
+  icon.root->width.set(16);
+  icon.root->height.set(16);
+  icon.path.bind([=] { return std::string(kind_path(p.notice_kind.get())); });
+  icon.color.bind([=] { return Brush{kind_color(p.notice_kind.get())}; });
+  holder->add(icon.root);
+  holder->keep_alive = std::make_shared<widgets::Icon>(icon);
+  return holder;
+}
 
-        card->add(
-            make_conditional([=] { return two_lines.get(); },
-                             [=] {
-                               ElementPtr detail = make_text();
-                               detail->id = "detail";
-                               TextStyle& style = detail->text();
-                               style.text.bind([=] { return p.notice_detail.get(); });
-                               style.color.set(Color::argb(kDetailColor));
-                               style.font_size.set(kDetailSize);
-                               style.wrap.set(Wrap::WordWrap);
-                               style.overflow.set(Overflow::Elide);
-                               detail->x.bind([=] { return has_badge.get() ? 72.0f : 34.0f; });
-                               detail->y.bind([=] { return has_badge.get() ? 32.0f : 30.0f; });
-                               detail->height.bind([=] { return has_badge.get() ? 32.0f : 34.0f; });
-                               detail->width.bind([=] {
-                                 return card_width.get() - (has_badge.get() ? 72.0f : 34.0f) - 12;
-                               });
-                               return detail;
-                             }));
-        return card;
-      }));
+// The card's first line: the kind icon (none beside a badge) and the title, elided.
+ElementPtr title_line(const OverlayProperties& p, const CardLayout& layout) {
+  const Property<bool> has_badge = layout.has_badge;
+  ElementPtr line = make_horizontal_box();
+  line->id = "FrameRateOverlay::line";
+  place_on_card(*line, layout, {62, 4, 32, 0}, {0, 0, 32, 0});
+  line->box().padding.set(Padding{10, 0, 12, 0});
+  line->box().spacing.set(8);
+  line->box().alignment.set(Alignment::Stretch);
+  line->add(make_conditional([=] { return !has_badge.get(); }, [=] { return kind_icon(p); }));
+  ElementPtr title = make_hud_text();
+  title->id = "title";
+  title->text().text.bind([=] { return p.notice_title.get(); });
+  title->text().overflow.set(Overflow::Elide);
+  title->accessible().role.set(Role::None);
+  title->height.set(32);
+  title->min_width.set(0);
+  line->add(title);
+  return line;
+}
 
+// The detail under the title, word-wrapped and elided.
+ElementPtr detail_text(const OverlayProperties& p, const CardLayout& layout) {
+  ElementPtr detail = make_text();
+  detail->id = "detail";
+  TextStyle& style = detail->text();
+  style.text.bind([=] { return p.notice_detail.get(); });
+  style.color.set(Color::argb(kDetailColor));
+  style.font_size.set(kDetailSize);
+  style.wrap.set(Wrap::WordWrap);
+  style.overflow.set(Overflow::Elide);
+  place_on_card(*detail, layout, {72, 32, 32, 12}, {34, 30, 34, 12});
+  return detail;
+}
+
+// The notice card, under the chips when any shows.
+ElementPtr notice_card(const OverlayProperties& p, CardLayout layout, Property<float> window_width,
+                       Property<bool> any_chip) {
+  const Property<bool> has_badge = layout.has_badge, two_lines = layout.two_lines;
+  // A one-line card is as wide as its line asks: 10, the icon, 8, the title, 12.
+  layout.width.bind([=] {
+    float full = window_width.get();
+    if (two_lines.get()) return full;
+    float title = TextEngine::current().measure(kTitleFont, p.notice_title.get()).natural_width;
+    float line = title + 22 + (has_badge.get() ? 0 : 16 + 8);
+    return std::min(full, line);
+  });
+  const Property<float> card_width = layout.width;
+  ElementPtr card = make_hud_chip();
+  card->id = "card";
+  card->x.set(0);
+  card->y.bind([=] { return any_chip.get() ? kChipHeight + kChipSpacing : 0.0f; });
+  card->height.bind([=] { return two_lines.get() ? 72.0f : 32.0f; });
+  card->width.bind([=] { return card_width.get(); });
+  card->accessible().role.set(Role::Text);
+  card->accessible().label.bind([=] { return p.notice.get(); });
+  card->add(make_conditional([=] { return has_badge.get(); }, [=] { return badge_picture(p); }));
+  card->add(make_conditional([=] { return has_badge.get(); }, [] { return badge_frame(); }));
+  card->add(title_line(p, layout));
+  card->add(
+      make_conditional([=] { return two_lines.get(); }, [=] { return detail_text(p, layout); }));
+  return card;
+}
+
+}  // namespace
+
+FrameRateOverlay::FrameRateOverlay(Window& window) : window_(window) {}
+
+std::unique_ptr<FrameRateOverlay> FrameRateOverlay::create(Window& window) {
+  std::unique_ptr<FrameRateOverlay> made(new FrameRateOverlay(window));
+  FrameRateOverlay& overlay = *made;
+  OverlayProperties p = overlay.properties;
+  overlay.has_badge_.bind([=] {
+    ImagePtr badge = p.notice_badge.get();
+    return p.notice_kind.get() == kKindAchievement && badge && badge->width() >= 1;
+  });
+  Property<bool> has_badge = overlay.has_badge_;
+  overlay.two_lines_.bind([=] {
+    return has_badge.get() ||
+           (p.notice_kind.get() != kKindSuccess && !p.notice_detail.get().empty());
+  });
+  Property<bool> two_lines = overlay.two_lines_;
+  Property<float> window_width = window.width();
+  Property<bool> any_chip;
+  any_chip.bind([=] { return p.show_fps.get() || p.fast_forward.get() || p.rewinding.get(); });
+
+  // The window's root stays transparent: only the chips and the card cover the game.
+  ElementPtr root = make_group();
+  root->id = "FrameRateOverlay::root";
+  root->visible.set(false);
+  root->add(chip_row(p, window_width));
+  root->add(
+      make_conditional([=] { return !p.notice.get().empty(); },
+                       [=] {
+                         return notice_card(p, {has_badge, two_lines, {}}, window_width, any_chip);
+                       }));
   window.root().add(root);
   overlay.root_ = root;
   return made;

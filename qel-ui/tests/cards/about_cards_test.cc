@@ -163,8 +163,9 @@ TEST_F(AboutCards, ReadersFindFiveGroupsOfTextsReadAsThemselvesAndNoFocusStop) {
     if (node.role == Role::Image) ++images;
     if (node.role == Role::Text) ++texts;
     if (node.role == Role::Text && node.element->id != "toolkit-badge")
-      if (std::holds_alternative<TextStyle>(node.element->style()))
+      if (std::holds_alternative<TextStyle>(node.element->style())) {
         EXPECT_EQ(node.label, node.element->text().text.get());
+      }
     EXPECT_TRUE(node.actions.empty()) << node.label;
   }
   EXPECT_EQ(groups,

@@ -170,7 +170,9 @@ TEST_F(ErrorBarTest, AssistiveTechnologySeesAGroupWithTheMessageAndDismiss) {
   for (const auto& n : tree()) {
     if (n.role == Role::GroupBox && n.label == "Error") group_depth = n.depth;
     if (group_depth < 0) continue;
-    if (!seen.empty()) EXPECT_EQ(n.depth, group_depth + 1) << n.label;
+    if (!seen.empty()) {
+      EXPECT_EQ(n.depth, group_depth + 1) << n.label;
+    }
     seen.emplace_back(n.role, n.label);
   }
   ASSERT_GE(seen.size(), 3u);

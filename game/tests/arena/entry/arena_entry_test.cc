@@ -312,7 +312,9 @@ TEST_F(Compaction, AnEntryFilledWhileAPollYieldsIsKept) {
   // the first empty entry it goes on from is entry 60.
   bool spent = false;
   imports.on("rcnt_read", [&](const auto&, auto& memory) {
-    if (!spent) EXPECT_TRUE(memory.write_u32(cells::kPollCount, kPollBudget));
+    if (!spent) {
+      EXPECT_TRUE(memory.write_u32(cells::kPollCount, kPollBudget));
+    }
     spent = true;
     return qel_core::module::ImportResult::done(root_counter);
   });
@@ -437,7 +439,7 @@ TEST_F(ArenaEntry, AFadeFrameDrawsThenHandsBack) {
 }
 
 TEST_F(ArenaEntry, TheExitSavesOnlyWithAStartByteAndStopsOnlyItsOwnMusic) {
-  for (const auto [start, own] : {std::pair<std::uint8_t, u32>{0, 0}, {1, 1}}) {
+  for (const auto& [start, own] : {std::pair<std::uint8_t, u32>{0, 0}, {1, 1}}) {
     clear_log();
     set_byte(kStartByte, start);
     set(kOptions, 0x00020000);

@@ -43,7 +43,9 @@ TEST_F(Hud, TheGaugeBarBendsOverOneToThreeQuadsOnBothSides) {
         EXPECT_EQ(shalf(kBar + 24 * q + 12), map_x(side, (*corners[q])[0])) << c.length;
         EXPECT_EQ(shalf(kBar + 24 * q + 20), map_x(side, (*corners[q])[1])) << c.length;
       }
-      if (c.linked >= 2) EXPECT_EQ(shalf(kBar + 24 + 22), map_y(side, c.y3)) << c.length;
+      if (c.linked >= 2) {
+        EXPECT_EQ(shalf(kBar + 24 + 22), map_y(side, c.y3)) << c.length;
+      }
     }
   }
   // The Part's own figures: 0 at 103 and 99 (right 218 and 222), 128 at 231 and 223 (90, 98).

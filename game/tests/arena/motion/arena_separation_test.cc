@@ -78,10 +78,18 @@ TEST_F(Separation, OverlappingFightersShareTheDepthBySpeed) {
     call(kPushApart);
     EXPECT_EQ(vec(kF1 + kPos), (std::array<s32, 3>{kX + moved1, 0, kZ}));
     EXPECT_EQ(vec(kF2 + kPos), (std::array<s32, 3>{kX + c.apart + moved2, 0, kZ}));
-    if (c.apart == 120) EXPECT_EQ(moved1 | moved2, 0);
-    if (c.speed1 == 0 && c.speed2 != 0) EXPECT_EQ(moved2, 0);
-    if (c.speed2 == 0 && c.speed1 != 0) EXPECT_EQ(moved1, 0);
-    if (c.speed1 + c.speed2 == 0 && c.apart < 120) EXPECT_LT(moved1, 0);
+    if (c.apart == 120) {
+      EXPECT_EQ(moved1 | moved2, 0);
+    }
+    if (c.speed1 == 0 && c.speed2 != 0) {
+      EXPECT_EQ(moved2, 0);
+    }
+    if (c.speed2 == 0 && c.speed1 != 0) {
+      EXPECT_EQ(moved1, 0);
+    }
+    if (c.speed1 + c.speed2 == 0 && c.apart < 120) {
+      EXPECT_LT(moved1, 0);
+    }
   }
 }
 

@@ -54,7 +54,7 @@ TEST_F(FighterModel, TheRootTakesThePositionAndTheFacingsLowHalf) {
 }
 
 TEST_F(FighterModel, EveryModelPartIsShownThenTheListedOnesHidden) {
-  for (const auto [model, always] : {std::pair<u32, bool>{0, false}, {13, true}}) {
+  for (const auto& [model, always] : {std::pair<u32, bool>{0, false}, {13, true}}) {
     set_bytes(kHiddenList, {5, 7});
     set(kActor + kVisible, kHiddenList);
     module.memory().base()[kActor + kVisibleCount] = 2;

@@ -58,7 +58,9 @@ class BoutReplay : public KitRounds {
       call(kHarnessFrame);
       const auto views = bout_log(kView);
       EXPECT_EQ(views.size(), 1u);
-      if (!views.empty()) EXPECT_EQ(views[0].a, word(kHarnessRig));
+      if (!views.empty()) {
+        EXPECT_EQ(views[0].a, word(kHarnessRig));
+      }
       run.hashes.push_back(bout_hash());
       const auto states = bout_log(kSetState);
       if (!states.empty()) {

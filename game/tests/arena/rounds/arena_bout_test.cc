@@ -61,7 +61,9 @@ TEST_F(Bout, StartPausesFromCountdown19DownOutsideTheStoryBout) {
     one_state(kStart);
     frame();
     EXPECT_EQ(pauses(), c.opened) << c.countdown << " " << int(c.special);
-    if (c.countdown == 19) EXPECT_EQ(byte(g::arena_menu_pad_port), 0u);
+    if (c.countdown == 19) {
+      EXPECT_EQ(byte(g::arena_menu_pad_port), 0u);
+    }
   }
   // Practice opens the practice page.
   SetUp();

@@ -55,7 +55,9 @@ TEST_F(KitRound, TheResetReadsTheSetUpFightersAndTheCountdownRuns) {
     EXPECT_EQ(sword(kOther + actor::pos), 16512);
     EXPECT_EQ(shalf(kOther + actor_more::ring + 12 * 59), 16512);
     if (run == 0) first_run = hashes;
-    if (run == 1) EXPECT_EQ(hashes, first_run);
+    if (run == 1) {
+      EXPECT_EQ(hashes, first_run);
+    }
   }
 }
 

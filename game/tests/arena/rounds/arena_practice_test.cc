@@ -87,10 +87,16 @@ TEST_F(Practice, ApproachAndKeepAwayStopAtTheirDistances) {
     for (u32 f = 0; f < 20; ++f) call(kPracticeStep);
     EXPECT_EQ(shalf(brain(1, brain::unkC)), k.drives ? 255 : 0) << int(k.c) << " " << k.distance;
     EXPECT_EQ(sword(OTHER(state)) > 0, k.drives);
-    if (!k.drives) EXPECT_EQ(shalf(brain(1, brain::timer)), 1);
+    if (!k.drives) {
+      EXPECT_EQ(shalf(brain(1, brain::timer)), 1);
+    }
     const s32 h = shalf(brain(1, brain::unkA));
-    if (k.drives && k.c == 8) EXPECT_TRUE(h >= -768 && h <= 767) << h;
-    if (k.drives && k.c == 9) EXPECT_TRUE(h >= 1280 && h <= 2815) << h;
+    if (k.drives && k.c == 8) {
+      EXPECT_TRUE(h >= -768 && h <= 767) << h;
+    }
+    if (k.drives && k.c == 9) {
+      EXPECT_TRUE(h >= 1280 && h <= 2815) << h;
+    }
   }
 }
 

@@ -270,7 +270,7 @@ TEST_F(SceneScript, StageCommands) {
   ASSERT_EQ(bout_log(kStopSeq).size(), 1u);
   EXPECT_EQ(bout_log(kStopSeq)[0].a, 0x4D0Du);
   EXPECT_EQ(bout_log(kStopEffects).size(), 1u);
-  for (const auto [distance, y] : {std::pair{1000, -1000}, {1536, -1536}, {5000, -1536}}) {
+  for (const auto& [distance, y] : {std::pair{1000, -1000}, {1536, -1536}, {5000, -1536}}) {
     set(g::arena_bout_pair_flat_distance, static_cast<u32>(distance));
     start({op::kOpStage, 3, op::kOpEnd});
     run();
@@ -371,7 +371,9 @@ TEST_F(SceneScript, EnteringASceneStartsItsScriptAndRestoresHealth) {
     EXPECT_EQ(shalf(w + 12), k == 0 ? 2 : 4);
     const auto sounds = calls(kEffectSound);
     EXPECT_EQ(sounds.size(), k == 0 ? 1u : 0u);
-    if (k == 0) EXPECT_EQ(sounds[0].words[0], 55u);
+    if (k == 0) {
+      EXPECT_EQ(sounds[0].words[0], 55u);
+    }
     EXPECT_EQ(sword(g::arena_scene_marker_x), 160);
     EXPECT_EQ(sword(g::arena_scene_marker_target_y), 109);
     EXPECT_EQ(shalf(g::arena_scene_charge_hold), 0);

@@ -111,7 +111,7 @@ TEST_F(Floor, AFlatCellGivesItsHeightForAnyPointAndAnyHeightAbove) {
   f.height = [](u32, u32) { return s16{-50}; };
   load(f);
   for (const s32 vy : {0, -600, 5000, -70000}) {
-    for (const auto [dx, dz] : {std::pair{0, 0}, {255, 0}, {0, 255}, {128, 17}, {200, 200}}) {
+    for (const auto& [dx, dz] : {std::pair{0, 0}, {255, 0}, {0, 255}, {128, 17}, {200, 200}}) {
       for (const bool level : {false, true}) {
         EXPECT_EQ(height(64 * 256 + dx, vy, 64 * 256 + dz, level), -600)
             << vy << " " << dx << "," << dz;
@@ -124,7 +124,7 @@ TEST_F(Floor, AFlatCellGivesItsHeightForAnyPointAndAnyHeightAbove) {
 }
 
 TEST_F(Floor, KindsOneAndThreeLowerTheirCornerAtFighterLevel) {
-  for (const auto [kind, drop] : {std::pair<u8, s32>{1, 256}, {3, 64}, {2, 0}, {0, 0}}) {
+  for (const auto& [kind, drop] : {std::pair<u8, s32>{1, 256}, {3, 64}, {2, 0}, {0, 0}}) {
     kit::StageFloor f;
     f.height = [](u32, u32) { return s16{-20}; };
     f.kind = [kind](u32 c, u32 r) { return c == 50 && r == 60 ? kind : u8{0}; };
@@ -310,7 +310,7 @@ class Shadow : public Floor {
 };
 
 TEST_F(Shadow, TheQuadLiesOnTheFloorUnderTheFighterSizedByItsHeight) {
-  for (const auto [top, half] : {std::pair<s32, s32>{0, 144}, {-1600, 94}, {-4576, 1}}) {
+  for (const auto& [top, half] : {std::pair<s32, s32>{0, 144}, {-1600, 94}, {-4576, 1}}) {
     SetUp();
     stand(kCentre + 300, kCentre - 200, top, 0);
     run(kDrawShadow, kActor, kOt, kView);
@@ -332,7 +332,7 @@ TEST_F(Shadow, TheQuadLiesOnTheFloorUnderTheFighterSizedByItsHeight) {
 }
 
 TEST_F(Shadow, TooHighOrOnAKindOneCellCastsNone) {
-  for (const auto [top, kind] : {std::pair<s32, u32>{-4608, 0}, {-9000, 0}, {0, 1}}) {
+  for (const auto& [top, kind] : {std::pair<s32, u32>{-4608, 0}, {-9000, 0}, {0, 1}}) {
     SetUp();
     stand(kCentre, kCentre, top, 0, kind);
     run(kDrawShadow, kActor, kOt, kView);

@@ -194,7 +194,9 @@ TEST_F(ViewFrame, WithTheWidenedViewOffTheFrameIsTheBodysFrame) {
     for (u32 k = 0; k < body.size(); k++)
       EXPECT_EQ(wrapped[k], body[k]) << c.flags << " packet " << k;
     EXPECT_EQ(word(kRevealCount), body_reveals) << c.flags;
-    if (c.flags == 0) EXPECT_EQ(body_reveals, 0u);
+    if (c.flags == 0) {
+      EXPECT_EQ(body_reveals, 0u);
+    }
   }
 }
 

@@ -163,9 +163,15 @@ TEST_F(VoicesHeard, VolumeRegistersFollowDepthAndScreenXAndTheSoundLeansToThePoi
     EXPECT_EQ(arena_registers, direct_registers) << "volume " << h.volume << " pan " << h.pan;
     EXPECT_NE(arena_registers.first + arena_registers.second, 0);
     EXPECT_GT(std::max(arena.left, arena.right), 500);
-    if (h.pan == 0) EXPECT_LT(arena.right * 4, arena.left);
-    if (h.pan == 127) EXPECT_LT(arena.left * 4, arena.right);
-    if (h.pan == 63) EXPECT_NEAR(arena.left, arena.right, arena.left / 8 + 8);
+    if (h.pan == 0) {
+      EXPECT_LT(arena.right * 4, arena.left);
+    }
+    if (h.pan == 127) {
+      EXPECT_LT(arena.left * 4, arena.right);
+    }
+    if (h.pan == 63) {
+      EXPECT_NEAR(arena.left, arena.right, arena.left / 8 + 8);
+    }
   }
 }
 

@@ -29,10 +29,11 @@ using u16 = std::uint16_t;
 using u8 = std::uint8_t;
 using call_log::Call;
 
-constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
+constexpr u32 kWork = game_globals::battle_area + 36408, kCombatantBytes = 368;
 constexpr u32 kStatus122 = 122, kStatus124 = 124, kStatus128 = 128;
-constexpr u32 kTargetMask = game_globals::battle_committed_action, kCommandBytes = 0x800D2CA4,
-              kMessage = 0x800D2CAF;
+constexpr u32 kTargetMask = game_globals::battle_committed_action,
+              kCommandBytes = game_globals::battle_area + 60916,
+              kMessage = game_globals::battle_area + 60927;
 constexpr u32 kHeldMask = game_globals::battle_held_slot_mask;
 constexpr u32 kTurnState = game_globals::battle_turn_state, kSlotBlock = 64, kCommandMasks = 28,
               kTargetSlot = 60;
@@ -44,8 +45,9 @@ constexpr u32 kCursorLocked = 745, kCountsAsTurn = 746;
 constexpr u32 kTurnQueue = game_globals::battle_turn_queue, kReady = kTurnQueue + 24,
               kFull = kTurnQueue + 36;
 constexpr u32 kRemaining = kTurnQueue + 58;
-constexpr u32 kSlotRecords = 0x800C3EB4, kSlotRecordBytes = 28, kTargetCode = 6;
-constexpr u32 kOutcome = 0x800C48EA, kReactions = game_globals::battle_enemy_reactions;
+constexpr u32 kSlotRecords = game_globals::battle_area + 4, kSlotRecordBytes = 28, kTargetCode = 6;
+constexpr u32 kOutcome = game_globals::battle_area + 2618,
+              kReactions = game_globals::battle_enemy_reactions;
 constexpr u32 kSlotBitsTable = game_globals::battle_slot_bits;
 constexpr u32 kPendingMessage = game_globals::battle_pending_message,
               kAtbEnabled = game_globals::battle_atb_enabled,

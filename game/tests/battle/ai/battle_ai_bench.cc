@@ -19,7 +19,8 @@ using u8 = std::uint8_t;
 
 constexpr u32 kNothing = 0xFFFF;
 constexpr u32 kTurnQueue = game_globals::battle_turn_queue,
-              kSlotBitsTable = game_globals::battle_slot_bits, kWork = 0x800CCCE8;
+              kSlotBitsTable = game_globals::battle_slot_bits,
+              kWork = game_globals::battle_area + 36408;
 constexpr u32 kRules = 50;
 
 struct Quiet final : qel_core::module::ImportHandler {

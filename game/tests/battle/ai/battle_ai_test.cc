@@ -47,13 +47,13 @@ constexpr u32 kList = game_globals::battle_action_list, kListBytes = 256;
 constexpr u32 kAiVariables = game_globals::mode_battle_ai_variables;
 constexpr u32 kArea = game_globals::battle_area, kSlots = kArea + 4, kSlotBytes = 28, kHidden = 3;
 constexpr u32 kEvents = kArea + 312, kEventBytes = 72, kEventType = 71;
-constexpr u32 kKnockedOut = 0x800C48E8;
-constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
+constexpr u32 kKnockedOut = kArea + 2616;
+constexpr u32 kWork = kArea + 36408, kCombatantBytes = 368;
 constexpr u32 kProtection = 52, kHp = 76, kMaxHp = 78, kCharacterId = 86, kSpeed = 90;
 constexpr u32 kStatus0 = 122, kStatus1 = 124, kState = 132, kGearHp = 260, kGearMaxHp = 264;
 constexpr u32 kExpReward = 332, kSixBytes = 336, kMoneyReward = 342;
 constexpr u32 kDamage = kWork + 24428, kResultCodes = kWork + 24480;
-constexpr u32 kCommandAttributes = 0x800D2CA4;
+constexpr u32 kCommandAttributes = kArea + 60916;
 constexpr u32 kSlotBitsTable = game_globals::battle_slot_bits,
               kFlagBitsTable = game_globals::battle_flag_bits;
 constexpr u32 kTurnQueue = game_globals::battle_turn_queue, kTimers = kTurnQueue + 58,
@@ -67,7 +67,7 @@ constexpr u32 kItemCounts = game_globals::battle_item_counts,
               kItemIds = game_globals::battle_item_ids;
 constexpr u32 kForcedNextTurn = game_globals::battle_forced_next_turn;
 constexpr u32 kEventScriptState = game_globals::battle_state_of_event_script, kEventVariables = 916;
-constexpr u32 kGold = 0x8006EF58;
+constexpr u32 kGold = game_globals::game_data + 6436;
 constexpr u32 kReactions = game_globals::battle_enemy_reactions;
 constexpr u32 kUi = game_globals::battle_ui, kUiNameShown = 181;
 constexpr u32 kMessages = game_globals::battle_message_entries, kMessageRect = 80,

@@ -28,7 +28,7 @@ using u16 = std::uint16_t;
 using u8 = std::uint8_t;
 using call_log::Call;
 
-constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
+constexpr u32 kWork = game_globals::battle_area + 36408, kCombatantBytes = 368;
 constexpr u32 kProtection = 52, kHp = 76, kCharacterId = 86, kFuel = 164 + 56;
 constexpr u32 kPartyCommands = kWork + 4184, kCommandBytes = 40, kApCost = 23;
 constexpr u32 kGearCosts = game_globals::battle_gear_hud,
@@ -36,7 +36,7 @@ constexpr u32 kGearCosts = game_globals::battle_gear_hud,
 constexpr u32 kArea = game_globals::battle_area, kEvents = kArea + 312, kEventBytes = 72,
               kBuffer = kArea + 35972;
 constexpr u32 kEventTargetMask = 22, kEventActor = 35, kEventParameter = 58, kEventType = 71;
-constexpr u32 kKnockedOut = 0x800C48E8;
+constexpr u32 kKnockedOut = kArea + 2616;
 constexpr u32 kTurnState = game_globals::battle_turn_state, kSlotBlock = 64, kCommandMasks = 28,
               kTargetSlot = 60;
 constexpr u32 kComboSteps = 708, kChainSteps = 716, kActorSlot = 723, kApLeft = 724, kApMax = 725;

@@ -209,8 +209,8 @@ TEST_F(Camera, ModeTwoTakesTheWholePartsOfTheSpriteCameraVectors) {
   set_vector(kWantedEye, {-7, 8, 9});
   set_vector(kWantedTarget, {1, -2, 3});
   call(kSetMode, {2});
-  EXPECT_EQ(long_vector(kSpriteEye), (Vec3{w(-7) << 16, 8 << 16, 9 << 16}));
-  EXPECT_EQ(long_vector(kSpriteLookAt), (Vec3{1 << 16, w(-2) << 16, 3 << 16}));
+  EXPECT_EQ(long_vector(kSpriteEye), (Vec3{-(7 << 16), 8 << 16, 9 << 16}));
+  EXPECT_EQ(long_vector(kSpriteLookAt), (Vec3{1 << 16, -(2 << 16), 3 << 16}));
   set(kSpriteEye, w(-0x12345));  // -1.14: its whole part is -2
   set(kSpriteLookAt + 8, 0x7FFFF);
   call(kStep);

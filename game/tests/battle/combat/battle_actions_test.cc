@@ -139,8 +139,9 @@ TEST_F(BattleActions, AnEmptyMaskStillKeepsTheBooks) {
     const u8 want[4] = {9, 8, element, 7};
     EXPECT_EQ(std::memcmp(memory + kCommandAttributes, want, 4), 0) << int(c.command);
     EXPECT_EQ(memory[kCommandAttributes + 4], c.command);
-    if (c.command <= 6)
+    if (c.command <= 6) {
       EXPECT_EQ(rec[0].pilot.useCounts[c.command], c.want_count) << int(c.command);
+    }
     EXPECT_EQ(memory[kAmmunition + 60], c.want_first) << int(c.command);
     EXPECT_EQ(memory[kAmmunition + 61], c.want_fourth) << int(c.command);
     EXPECT_EQ(word(kRandSeed), 1u) << "no target, no roll";
@@ -219,12 +220,15 @@ TEST_F(BattleActions, ACounterSwapsTheAttackerAndTheWalkGoesOnFromTheSwappedSlot
     // Only slot 1 meets the counter's conditions and draws; an uncounterable command draws none.
     u32 seed = seed_for_draw(c.roll);
     if (c.flags == 0) draw(seed);
-    if (c.formula == 7) EXPECT_EQ(word(kRandSeed), seed) << at;
+    if (c.formula == 7) {
+      EXPECT_EQ(word(kRandSeed), seed) << at;
+    }
   }
 }
 
 TEST_F(BattleActions, AnExactHitRaisesTheTallyUpTo65000) {
-  for (const auto [before, after] : {std::pair<u16, u16>{10, 11}, {64999, 65000}, {65000, 65000}}) {
+  for (const auto& [before, after] :
+       {std::pair<u16, u16>{10, 11}, {64999, 65000}, {65000, 65000}}) {
     SetUp();
     rec[0].pilot.finishCount = before;
     rec[3].pilot.hp = 40;
@@ -323,7 +327,7 @@ TEST_F(BattleActions, AForcedTargetAndItsRelease) {
 }
 
 TEST_F(BattleActions, TheEtherCheckFailsAtTheSumOfEtherAndAccuracy) {
-  for (const auto [roll, fails] : {std::pair<u8, bool>{29, false}, {30, true}}) {
+  for (const auto& [roll, fails] : {std::pair<u8, bool>{29, false}, {30, true}}) {
     SetUp();
     rec[0].pilot.characterId = 1;
     rec[0].pilot.ether = 10;
@@ -339,7 +343,7 @@ TEST_F(BattleActions, TheEtherCheckFailsAtTheSumOfEtherAndAccuracy) {
 }
 
 TEST_F(BattleActions, TheDispelZeroesTheNamedWords) {
-  for (const auto [roll, kind, dispels] :
+  for (const auto& [roll, kind, dispels] :
        {std::tuple<u8, u8, bool>{40, 110, true}, {41, 110, false}, {0, 109, false}}) {
     SetUp();
     auto& t = rec[3].pilot;

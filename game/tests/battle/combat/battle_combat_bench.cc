@@ -20,7 +20,7 @@ using namespace battle_combat_test;
 using u32 = std::uint32_t;
 
 constexpr u32 kNothing = 0xFFFF;
-constexpr u32 kWork = 0x800CCCE8, kRecordBytes = 368, kCommand = 0x80183000;
+constexpr u32 kWork = game_globals::battle_area + 36408, kRecordBytes = 368, kCommand = 0x80183000;
 
 struct Quiet final : qel_core::module::ImportHandler {
   qel_core::module::ImportResult import(const qel_core::module::ImportCall&,

@@ -82,8 +82,9 @@ TEST_F(Patterns, EveryChainOfUpToSevenSteps) {
       EXPECT_EQ(call(kMatchPattern), want);
       matched += want != 255;
       // The chain itself is left as it was.
-      if (!chain.empty())
+      if (!chain.empty()) {
         EXPECT_EQ(memory[kTurnStateBlock + kChainSteps + chain.size() - 1], chain.back());
+      }
     }
   }
   EXPECT_GE(matched, 24u);

@@ -25,7 +25,7 @@
 
 namespace battle_combat_test {
 
-constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368, kGearOffset = 164;
+constexpr u32 kWork = game_globals::battle_area + 36408, kCombatantBytes = 368, kGearOffset = 164;
 constexpr u32 kPartyCommands = kWork + 4184, kGearCommands = kWork + 8744;
 constexpr u32 kDamage = kWork + 24428, kResultCodes = kWork + 24480;
 constexpr u32 kRevived = kWork + 24502, kMessage = kWork + 24519;

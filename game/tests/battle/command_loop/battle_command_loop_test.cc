@@ -30,7 +30,7 @@ using u16 = std::uint16_t;
 using u8 = std::uint8_t;
 using call_log::Call;
 
-constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
+constexpr u32 kWork = game_globals::battle_area + 36408, kCombatantBytes = 368;
 constexpr u32 kPilot124 = 124, kPilot132 = 132, kGear = 164, kFuel = kGear + 56;
 constexpr u32 kMaxFuel = kGear + 58, kGear124 = kGear + 124, kGear128 = kGear + 128;
 constexpr u32 kTurnState = game_globals::battle_turn_state, kSlotBlock = 64, kCommandMasks = 28,
@@ -38,7 +38,8 @@ constexpr u32 kTurnState = game_globals::battle_turn_state, kSlotBlock = 64, kCo
 constexpr u32 kChainLength = 726, kActionFinished = 731, kMenuState = 733, kCommandGiven = 734;
 constexpr u32 kPanelDim = 736, kLastState = 738, kApLeft = 724, kApMax = 725;
 constexpr u32 kCountsAsTurn = 746, kChangedSlots = 747, kPressGuard = 758;
-constexpr u32 kOutcome = 0x800C48EA, kSlotBitsTable = game_globals::battle_slot_bits;
+constexpr u32 kOutcome = game_globals::battle_area + 2618,
+              kSlotBitsTable = game_globals::battle_slot_bits;
 constexpr u32 kSlotFlags = game_globals::battle_slot_flags,
               kPressedKey = game_globals::battle_pressed_key,
               kSoundsEnabled = game_globals::battle_command_menu_sounds_enabled;

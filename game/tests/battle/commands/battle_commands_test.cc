@@ -29,7 +29,7 @@ using u16 = std::uint16_t;
 using u8 = std::uint8_t;
 using call_log::Call;
 
-constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
+constexpr u32 kWork = game_globals::battle_area + 36408, kCombatantBytes = 368;
 constexpr u32 kProtection = 52, kFlags36 = 54, kWeakness = 56, kExpNextA = 68, kExpNextB = 72;
 constexpr u32 kHp = 76, kMaxHp = 78, kEp = 80, kMaxEp = 82, kCharacterId = 86;
 constexpr u32 kStatus = 122, kUseCounts = 144, kGearDefense = 317, kBattleFlags = 346;
@@ -40,7 +40,7 @@ constexpr u32 kShown = kWork + 24496, kRevived = kWork + 24502, kMessage = kWork
 constexpr u32 kArea = game_globals::battle_area, kSlots = kArea + 4, kSlotBytes = 28, kGearByte = 4;
 constexpr u32 kEvents = kArea + 312, kEventBytes = 72;
 constexpr u32 kEventTargetMask = 22, kEventActor = 35, kEventParameter = 58, kEventType = 71;
-constexpr u32 kKnockedOut = 0x800C48E8;
+constexpr u32 kKnockedOut = kArea + 2616;
 constexpr u32 kTurnState = game_globals::battle_turn_state, kTurnSlotBytes = 64, kTargetSlot = 60;
 constexpr u32 kEventCursor = 730, kActionFinished = 731, kStepCommand = 732, kChosenArt = 742;
 constexpr u32 kTurnQueue = game_globals::battle_turn_queue,
@@ -294,7 +294,9 @@ TEST_F(AttackStepTest, TheStruckEnemyReacts) {
     EXPECT_EQ(strike(1), c.result);
     EXPECT_EQ(calls({kTagEvaluate, kTagRunAction}), c.machine);
     EXPECT_EQ(calls({kTagListExecute}).size(), c.executes ? 1u : 0u);
-    if (c.executes) EXPECT_EQ(calls({kTagListExecute})[0].args[0], kEnemy);
+    if (c.executes) {
+      EXPECT_EQ(calls({kTagListExecute})[0].args[0], kEnemy);
+    }
   }
 }
 

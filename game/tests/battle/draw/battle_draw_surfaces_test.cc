@@ -318,7 +318,9 @@ TEST_F(DrawSurfaces, NormalsSidesAndBuffers) {
       const u32 mine = l[0].triangles + 88 * t + 8 + 40 * frame;
       const u32 other = l[0].triangles + 88 * t + 8 + 40 * (1 - frame);
       EXPECT_NE(word(mine + 8), 0u) << "triangle " << t << " written in buffer " << frame;
-      if (frame == 0) EXPECT_EQ(word(other + 8), 0u) << "buffer 1 untouched on buffer 0's frame";
+      if (frame == 0) {
+        EXPECT_EQ(word(other + 8), 0u) << "buffer 1 untouched on buffer 0's frame";
+      }
     }
   }
 }

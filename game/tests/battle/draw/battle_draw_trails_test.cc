@@ -133,7 +133,9 @@ TEST_F(DrawTrails, PeriodsStartQuadsAndStretchTheOpenOne) {
       u32 start = 0;
       for (const u32 x : c.starts)
         if (x <= f) start = x;
-      if (start > 0) EXPECT_EQ(shalf(s + 0), static_cast<s16>(10 * (start - 1))) << "frame " << f;
+      if (start > 0) {
+        EXPECT_EQ(shalf(s + 0), static_cast<s16>(10 * (start - 1))) << "frame " << f;
+      }
     }
   }
 }

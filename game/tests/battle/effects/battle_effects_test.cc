@@ -113,7 +113,9 @@ TEST_F(TrailAnchorsTest, AnchorsComeAtHalfScaleMirroredOnlyForPartsSpritesWithAT
       EXPECT_EQ(shalf(o), dx * c.scale / 8192) << "anchor " << i;
       EXPECT_EQ(shalf(o + 2), dy * c.scale / 8192) << "anchor " << i;
       EXPECT_EQ(shalf(o + 4), 0);
-      if (i == 0) EXPECT_EQ(xy(o), (Xy{c.x, c.y}));
+      if (i == 0) {
+        EXPECT_EQ(xy(o), (Xy{c.x, c.y}));
+      }
     }
   }
   // No renderer at all reads nothing either.
@@ -478,9 +480,9 @@ TEST_F(LineTest, TheStreakTailTrailsTheVelocityShiftedByHeightPlusEight) {
     u32 entry;
   } cases[] = {
       {0, 0, 8, 0, 0, {200, 100}, 64},
-      {0x00010003, w(-0x00020002), 8, 0, 0, {199, 103}, 64},
-      {0x00010003, w(-0x00020002), 24, 0, 0, {197, 102}, 64},
-      {0x00010003, w(-0x00020002), 0, 0, 0, {160 + 40 - 256, 120 - 20 + 513}, 64},
+      {0x00010003, -0x00020002, 8, 0, 0, {199, 103}, 64},
+      {0x00010003, -0x00020002, 24, 0, 0, {197, 102}, 64},
+      {0x00010003, -0x00020002, 0, 0, 0, {160 + 40 - 256, 120 - 20 + 513}, 64},
       {0, 0, 8, 0, 2, {200, 100}, 16},
       // Screen space: z = 0 lies at twice the screen distance.
       {0x00040000, 0, 8, sprite::kNoView, 0, {160 + 18, 110}, 128},

@@ -32,7 +32,7 @@ using call_log::Call;
 constexpr u32 kOverlayData = 0x800C2000, kOverlayDataEnd = 0x800D3A00;
 constexpr u32 kEvents = game_globals::battle_area + 312, kEventBytes = 72;
 constexpr u32 kEventTargetMask = 22, kEventActor = 35, kEventParameter = 58, kEventType = 71;
-constexpr u32 kSprites = 0x800CCB3C;
+constexpr u32 kSprites = game_globals::battle_area + 35980;
 constexpr u32 kAreaEventIndex = game_globals::battle_area_event_index,
               kCommandFile = game_globals::battle_command_file;
 constexpr u32 kCommandFileStarted = game_globals::battle_command_file_started,

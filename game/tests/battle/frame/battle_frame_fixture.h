@@ -51,8 +51,9 @@ constexpr u32 kRandSeed = game_globals::system_rand_seed;
 constexpr u32 kOtEnd = kit::kOtEnd;  // what every cleared table's entry 0 links to
 constexpr u32 kTerminator = kit::kOtTerminator;
 constexpr u32 kYieldVsync = 1;
-constexpr u32 kBuffer0 = 0x800C4A20, kBuffer1 = 0x800C8A90;
-constexpr u32 kCurrent = 0x800CCB00, kOt = 0x800CCB04,
+constexpr u32 kBuffer0 = game_globals::battle_area + 2928,
+              kBuffer1 = game_globals::battle_area + 19424;
+constexpr u32 kCurrent = game_globals::battle_area + 35920, kOt = game_globals::battle_area + 35924,
               kBufferIndex = game_globals::battle_drawing_buffer_byte;
 constexpr u32 kFrameTicks = game_globals::battle_frame_ticks;
 constexpr u32 kCameraStart = kit::kCamera + 72;

@@ -65,7 +65,9 @@ TEST(BattleFrameRuntime, SixHundredFramesKeepThePaceAndDrawBothBuffersInTurn) {
     ASSERT_TRUE(run.frame()) << frame;
     // Host frame n presents battle frame n - 1, which built buffer n % 2 and shows it:
     // buffer 0 shows y 224, buffer 1 y 0.
-    if (frame > 1) ASSERT_EQ(run.gpu->display_start().second, frame % 2 == 0 ? 224u : 0u) << frame;
+    if (frame > 1) {
+      ASSERT_EQ(run.gpu->display_start().second, frame % 2 == 0 ? 224u : 0u) << frame;
+    }
   }
   // One battle frame a host frame: sixty an emulated second, none caught up.
   EXPECT_EQ(run.runtime.services().clock.cycles, 600 * kFrameCycles);

@@ -18,8 +18,10 @@ namespace {
 using battle_target_model::Layout;
 using battle_target_model::nearest;
 
-constexpr u32 kSlots = 0x800C3EB4, kSlotBytes = 28, kSlotX = 10, kSlotZ = 12, kSlotGear = 4;
-constexpr u32 kSprites = 0x800CCB3C, kCameraMatrix = 0x800D30BC;
+constexpr u32 kSlots = game_globals::battle_area + 4, kSlotBytes = 28, kSlotX = 10, kSlotZ = 12,
+              kSlotGear = 4;
+constexpr u32 kSprites = game_globals::battle_area + 35980,
+              kCameraMatrix = game_globals::battle_camera + 32;
 constexpr u32 kSpriteAnimations = 72, kSpriteCountdown = 158, kSpriteFrameBits = 168;
 constexpr u32 kSpriteMotion = 172;
 constexpr u32 kCandidateMask = game_globals::battle_target_candidate_mask,
@@ -27,7 +29,8 @@ constexpr u32 kCandidateMask = game_globals::battle_target_candidate_mask,
               kArrows = game_globals::battle_direction_arrows;
 constexpr u32 kFormation = game_globals::battle_formation, kObjects = game_globals::battle_objects,
               kTurnQueuePresent = game_globals::battle_turn_queue;
-constexpr u32 kKnockedOut = 0x800C48E8, kKnockedDown = game_globals::battle_knocked_down_mask;
+constexpr u32 kKnockedOut = game_globals::battle_area + 2616,
+              kKnockedDown = game_globals::battle_knocked_down_mask;
 constexpr u32 kCountingWhileDown = game_globals::battle_slots_counting_while_down,
               kSlotBitsTable = game_globals::battle_slot_bits;
 

@@ -28,7 +28,7 @@ using u16 = std::uint16_t;
 using u8 = std::uint8_t;
 using call_log::Call;
 
-constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
+constexpr u32 kWork = game_globals::battle_area + 36408, kCombatantBytes = 368;
 constexpr u32 kStatus122 = 122, kGearId = 160, kFuel = 164 + 56;
 constexpr u32 kGearCommands = kWork + 8744, kDescriptorBytes = 40, kHudState = 36;
 constexpr u32 kTurnState = game_globals::battle_turn_state, kSlotBlock = 64, kTargetSlot = 60;

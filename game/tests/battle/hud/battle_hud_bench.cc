@@ -25,7 +25,7 @@ using u32 = std::uint32_t;
 constexpr u32 kNothing = 0xFFFF;
 constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_graphics,
               kFrameMode = game_globals::battle_frame_mode;
-constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000;
+constexpr u32 kOtWord = game_globals::battle_area + 35924, kOt = 0x8017E000;
 constexpr u32 kGaugeShown = 127, kEntries = game_globals::battle_message_entries, kEntryBytes = 96;
 
 struct Quiet final : qel_core::module::ImportHandler {
@@ -126,7 +126,8 @@ void BM_ElevenRings(benchmark::State& state) {
   Hud h;
   constexpr u32 kSinTable = game_globals::system_cossin_tbl, kSprites = 0x80188000,
                 kSpriteTasks = 0x80187000;
-  constexpr u32 kAreaSprites = 0x800CCB3C, kAreaTasks = 0x800CCB68,
+  constexpr u32 kAreaSprites = game_globals::battle_area + 35980,
+                kAreaTasks = game_globals::battle_area + 36024,
                 kActingSlot = game_globals::battle_acting_slot;
   for (u32 i = 0; i < 4096; ++i) {
     const double a = 6.283185307179586 * i / 4096;

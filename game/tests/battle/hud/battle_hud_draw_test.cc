@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "battle/global_addresses.h"
 #include "battle_hud_fixture.h"
 #include "qel_core/runtime/presentation.h"
 
@@ -12,7 +13,7 @@ namespace battle_hud_test {
 namespace battle_hud_draw_test {
 namespace {
 
-constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000;
+constexpr u32 kOtWord = game_globals::battle_area + 35924, kOt = 0x8017E000;
 constexpr u32 kGaugeQuads = 1440, kGaugeQuadBytes = 52, kGaugeDrawMode = 35080,
               kHudDrawMode = 35104;
 constexpr u32 kGaugeShown = 127, kGaugeBuffer = 132;

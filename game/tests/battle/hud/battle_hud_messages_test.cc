@@ -12,9 +12,10 @@ constexpr u32 kEntries = game_globals::battle_message_entries, kEntryBytes = 96,
               kMessageTable = game_globals::battle_message_table;
 constexpr u32 kRect = 80, kAlternate = 92, kEntryShown = 93, kWidth = 94;
 constexpr u32 kTurnState = game_globals::battle_turn_state, kInputBlock = 731;
-constexpr u32 kWorkMessage = 0x800D2CAF, kTargetMask = game_globals::battle_committed_action,
-              kKnockedOut = 0x800C48E8;
-constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000, kLinkMask = 0x00FFFFFF;
+constexpr u32 kWorkMessage = game_globals::battle_area + 60927,
+              kTargetMask = game_globals::battle_committed_action,
+              kKnockedOut = game_globals::battle_area + 2616;
+constexpr u32 kOtWord = game_globals::battle_area + 35924, kOt = 0x8017E000, kLinkMask = 0x00FFFFFF;
 constexpr u32 kPlane0Clut = game_globals::text_plane0_clut,
               kPlane1Clut = game_globals::text_plane1_clut;
 constexpr u16 kClut0 = 0x7A10, kClut1 = 0x7A51;

@@ -14,7 +14,7 @@ namespace battle_hud_test {
 namespace battle_hud_pages_test {
 namespace {
 
-constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000, kLinkMask = 0x00FFFFFF;
+constexpr u32 kOtWord = game_globals::battle_area + 35924, kOt = 0x8017E000, kLinkMask = 0x00FFFFFF;
 constexpr u32 kPlane0Clut = game_globals::text_plane0_clut,
               kPlane1Clut = game_globals::text_plane1_clut;
 constexpr u16 kClut0 = 0x7A10, kClut1 = 0x7A51;
@@ -401,8 +401,8 @@ TEST_F(BattleHudPages, HidingClearsThePagesFlags) {
 // animation started again only when it changes slot while its slot is shown.
 TEST_F(BattleHudPages, ActingSlotRestartsOnlyAVisiblePreviousMember) {
   constexpr u32 kMenuPointer = game_globals::battle_current_menu, kMenu = 0x80187000,
-                kSprites = 0x800CCB3C;
-  constexpr u32 kSlots = 0x800C3EB4, kSpriteBlock = 0x80188000;
+                kSprites = game_globals::battle_area + 35980;
+  constexpr u32 kSlots = game_globals::battle_area + 4, kSpriteBlock = 0x80188000;
   const auto sprite = [](u32 k) { return kSpriteBlock + 180 * k; };
   struct Case {
     const char* name;
@@ -476,7 +476,9 @@ TEST_F(BattleHudPages, ArrowsAreBuiltForBothBuffersAndShownUnlit) {
       for (u32 v = 0; v < 3; ++v) {
         EXPECT_EQ(shalf(p + 8 + 8 * v), kCorners[d][v].x) << "direction " << d << " vertex " << v;
         EXPECT_EQ(shalf(p + 10 + 8 * v), kCorners[d][v].y) << "direction " << d << " vertex " << v;
-        if (v > 0) EXPECT_EQ(word(p + 4 + 8 * v), 0x40u);
+        if (v > 0) {
+          EXPECT_EQ(word(p + 4 + 8 * v), 0x40u);
+        }
       }
     }
   }

@@ -24,7 +24,7 @@ namespace kit = qel_testkit::battle;
 using Packet = std::vector<u32>;
 
 constexpr u32 kWidth = 320, kHeight = 240;
-constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000, kLinkMask = 0x00FFFFFF;
+constexpr u32 kOtWord = game_globals::battle_area + 35924, kOt = 0x8017E000, kLinkMask = 0x00FFFFFF;
 constexpr u32 kPlane0Clut = game_globals::text_plane0_clut,
               kPlane1Clut = game_globals::text_plane1_clut;
 constexpr u32 kEntries = game_globals::battle_message_entries, kEntryBytes = 96, kEntryShown = 93,

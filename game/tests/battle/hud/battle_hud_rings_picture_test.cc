@@ -33,7 +33,8 @@ using namespace gpu_picture::words;
 
 constexpr u32 kWidth = 192, kHeight = 128;
 constexpr u32 kSinTable = game_globals::system_cossin_tbl;
-constexpr u32 kAreaSprites = 0x800CCB3C, kAreaTasks = 0x800CCB68,
+constexpr u32 kAreaSprites = game_globals::battle_area + 35980,
+              kAreaTasks = game_globals::battle_area + 36024,
               kActingSlot = game_globals::battle_acting_slot;
 constexpr u32 kSprites = 0x80188000, kSpriteTasks = 0x80187000;
 constexpr u32 kRingModel = game_globals::battle_ring_model,

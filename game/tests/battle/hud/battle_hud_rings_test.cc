@@ -15,7 +15,8 @@ namespace battle_hud_test {
 namespace {
 
 constexpr u32 kSinTable = game_globals::system_cossin_tbl;
-constexpr u32 kAreaSprites = 0x800CCB3C, kAreaTasks = 0x800CCB68,
+constexpr u32 kAreaSprites = game_globals::battle_area + 35980,
+              kAreaTasks = game_globals::battle_area + 36024,
               kActingSlot = game_globals::battle_acting_slot;
 constexpr u32 kCurrentPulse = game_globals::battle_current_slot_pulse,
               kMask = game_globals::battle_highlight_slot_mask;

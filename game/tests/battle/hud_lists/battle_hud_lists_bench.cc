@@ -7,6 +7,7 @@
 
 #include "battle/global_addresses.h"
 #include "battle_hud_lists_ids.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/bench_call.h"
 #include "qel_testkit/console_memory.h"
@@ -18,10 +19,12 @@ using u32 = std::uint32_t;
 
 constexpr u32 kNothing = 0xFFFF;
 constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_graphics,
-              kOtWord = 0x800CCB04, kOt = 0x8017E000;
-constexpr u32 kWorkPointer = game_globals::battle_work_ptr, kWork = 0x800CCCE8,
+              kOtWord = game_globals::battle_area + 35924, kOt = 0x8017E000;
+constexpr u32 kWorkPointer = game_globals::battle_work_ptr,
+              kWork = game_globals::battle_area + 36408,
               kTurnState = game_globals::battle_turn_state;
-constexpr u32 kFlagBits = game_globals::battle_flag_bits, kGameFlags = 0x8006F8EA,
+constexpr u32 kFlagBits = game_globals::battle_flag_bits,
+              kGameFlags = game_globals::game_data + 8886,
               kEndPoints = game_globals::battle_stepped_line_end_points;
 constexpr u32 kEnded = game_globals::battle_stepped_line_ended;
 

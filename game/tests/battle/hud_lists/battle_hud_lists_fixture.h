@@ -8,6 +8,7 @@
 
 #include "battle/global_addresses.h"
 #include "battle_hud_lists_ids.h"
+#include "mode/global_addresses.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
 #include "tests/battle/hud/battle_hud_fixture.h"
@@ -25,15 +26,17 @@ using s32 = std::int32_t;
 constexpr u32 kPowersOfTen = game_globals::battle_powers_of_ten,
               kDecimalDigits = game_globals::battle_decimal_digits;
 constexpr u32 kListsPointer = game_globals::battle_hud_primitive_lists, kListsBytes = 23972;
-constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000, kLinkMask = 0x00FFFFFF;
-constexpr u32 kWorkPointer = game_globals::battle_work_ptr, kWork = 0x800CCCE8,
+constexpr u32 kOtWord = game_globals::battle_area + 35924, kOt = 0x8017E000, kLinkMask = 0x00FFFFFF;
+constexpr u32 kWorkPointer = game_globals::battle_work_ptr,
+              kWork = game_globals::battle_area + 36408,
               kTurnStatePointer = game_globals::battle_turn_state;
 constexpr u32 kCombatantBytes = 368, kGearRecord = 164;
-constexpr u32 kFlagBits = game_globals::battle_flag_bits, kGameFlags = 0x8006F8EA,
+constexpr u32 kFlagBits = game_globals::battle_flag_bits,
+              kGameFlags = game_globals::game_data + 8886,
               kRandSeed = game_globals::system_rand_seed;
 constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids,
               kSlotStates = game_globals::battle_slot_states;
-constexpr u32 kBattleSlots = 0x800C3EB4, kBattleSlotBytes = 28;
+constexpr u32 kBattleSlots = game_globals::battle_area + 4, kBattleSlotBytes = 28;
 // BattleUi bytes.
 constexpr u32 kTurnListsShown = 173, kFuelListsShown = 199;
 // POLY_FT4 fields the blends change.

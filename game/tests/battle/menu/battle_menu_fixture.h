@@ -39,9 +39,9 @@ constexpr u32 kSlotClass = 2, kSlotHidden = 3, kSlotGear = 4, kSlotX = 10, kSlot
 constexpr u32 kEvents = kArea + 312, kEventBytes = 72;
 constexpr u32 kEventTargetMask = 22, kEventCodes = 24, kEventActor = 35, kEventParameter = 58;
 constexpr u32 kEventType = 71;
-constexpr u32 kKnockedOut = 0x800C48E8, kOutcome = 0x800C48EA;
-constexpr u32 kSprites = 0x800CCB3C;
-constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
+constexpr u32 kKnockedOut = kArea + 2616, kOutcome = kArea + 2618;
+constexpr u32 kSprites = kArea + 35980;
+constexpr u32 kWork = kArea + 36408, kCombatantBytes = 368;
 constexpr u32 kHp = 76, kCharacterId = 86, kStatus1 = 124, kUseCounts = 144;
 constexpr u32 kWorkTargetMask = kWork + 24492, kWorkTargetMask2 = kWork + 24494;
 constexpr u32 kWorkShown = kWork + 24496, kWorkAttacker = kWork + 24513;

@@ -25,7 +25,7 @@ constexpr double kConsoleFrame = 16.7e-3;
 constexpr double kAim = kConsoleFrame / 200;
 constexpr u32 kNothing = 0xFFFF;
 constexpr u32 kMember = 0, kEnemy = 4, kCharacter = 2;
-constexpr u32 kWork = 0x800CCCE8, kRecordBytes = 368, kHp = 76;
+constexpr u32 kWork = game_globals::battle_area + 36408, kRecordBytes = 368, kHp = 76;
 constexpr u32 kPartyCommands = kWork + 4184, kCommandBytes = 40;
 constexpr u32 kTurnState = game_globals::battle_turn_state, kUi = game_globals::battle_ui,
               kHudListsPointer = game_globals::battle_hud_primitive_lists;

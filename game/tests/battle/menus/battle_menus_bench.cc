@@ -24,7 +24,7 @@ constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_gr
               kTurnState = game_globals::battle_turn_state;
 constexpr u32 kSkills = game_globals::game_data + 0x16C0,
               kPartyCharacterIds = game_globals::battle_party_character_ids;
-constexpr u32 kWork = 0x800CCCE8, kEp = 80;
+constexpr u32 kWork = game_globals::battle_area + 36408, kEp = 80;
 constexpr u32 kFlagBits = game_globals::battle_flag_bits,
               kDigitImages = game_globals::battle_digit_text_images;
 constexpr u32 kPasses = 64;

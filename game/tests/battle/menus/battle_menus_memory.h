@@ -27,7 +27,7 @@ inline void set_up_menu_memory(std::uint8_t* memory) {
   constexpr std::uint32_t kSlotBitsTable = game_globals::battle_slot_bits,
                           kFlagBitsTable = game_globals::battle_flag_bits;
   constexpr std::uint32_t kPartyCharacterIds = game_globals::battle_party_character_ids,
-                          kWork = 0x800CCCE8;
+                          kWork = game_globals::battle_area + 36408;
   constexpr std::uint32_t kCombatantBytes = 368, kCharacterId = 86;
   std::memset(memory + kOverlayData, 0, kOverlayDataEnd - kOverlayData);
   std::memset(memory + kArgs, 0, 0x60000);

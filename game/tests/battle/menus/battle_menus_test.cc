@@ -39,14 +39,14 @@ using s32 = std::int32_t;
 using call_log::Call;
 
 // Game memory the menus read.
-constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
+constexpr u32 kWork = game_globals::battle_area + 36408, kCombatantBytes = 368;
 constexpr u32 kEp = 80, kMaxEp = 82, kEther = 91, kGearId = 160;
 constexpr u32 kPartyCommands = kWork + 4184, kGearCommands = kWork + 8744, kDescriptorBytes = 40;
 constexpr u32 kCost = 19, kAccuracy = 20;
 constexpr u32 kGameData = game_globals::game_data, kCharacters = kGameData + 0x26C,
               kRecordBytes = 164;
 constexpr u32 kSkills = kGameData + 0x16C0, kGears = kGameData + 0x978;
-constexpr u32 kAmmo = 0x8006F8EC, kGearAmmo = 0x8006F91C;
+constexpr u32 kAmmo = kGameData + 8888, kGearAmmo = kGameData + 8936;
 constexpr u32 kTargetSlot = 60, kApLeft = 724, kApTotal = 725;
 constexpr u32 kEventCount = 730, kChoice = 742, kTarget = 744, kConfirmed = 745;
 constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids,
@@ -64,7 +64,7 @@ constexpr u32 kItemIds = game_globals::battle_item_ids,
               kItemEffects = game_globals::battle_item_effects;
 constexpr u32 kChosenRow = game_globals::battle_item_menu_chosen_row,
               kChosenColumn = game_globals::battle_item_menu_chosen_column;
-constexpr u32 kEvents = 0x800C3FE8, kEventBytes = 72;
+constexpr u32 kEvents = game_globals::battle_area + 312, kEventBytes = 72;
 constexpr u32 kGearLevel = game_globals::battle_gear_hud_attack_level,
               kArrows = game_globals::battle_direction_arrows, kArrowsLit = 230;
 constexpr u32 kSoundsEnabled = game_globals::battle_command_menu_sounds_enabled,

@@ -36,7 +36,7 @@ using u8 = std::uint8_t;
 
 constexpr u32 kVramWidth = 1024, kVramHeight = 512;
 constexpr u32 kGpuMaxSize = game_globals::gpu_max_width;
-constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
+constexpr u32 kWork = game_globals::battle_area + 36408, kCombatantBytes = 368;
 constexpr u32 kEp = 80, kMaxEp = 82;
 constexpr u32 kPartyCommands = kWork + 4184, kDescriptorBytes = 40, kCost = 19;
 constexpr u32 kGameData = game_globals::game_data, kSkills = kGameData + 0x16C0;
@@ -352,7 +352,7 @@ TEST_F(MenuVram, ComboPageBuildLeavesTheStripAndItsCellsUploads) {
 // Character 4's window with rounds of three places and of one: the strip, each weapon's name
 // and its rounds' places, blank where a place leads with nothing.
 TEST_F(MenuVram, AmmunitionWindowLeavesTheStripAndBothWeaponsRounds) {
-  constexpr u32 kCharacters = kGameData + 0x26C, kRecordBytes = 164, kAmmo = 0x8006F8EC;
+  constexpr u32 kCharacters = kGameData + 0x26C, kRecordBytes = 164, kAmmo = kGameData + 8888;
   constexpr u32 kTurnTarget = 744, kArrows = game_globals::battle_direction_arrows;
   const u8 ids[2] = {52, 55};
   const u8 rounds[2] = {105, 7};

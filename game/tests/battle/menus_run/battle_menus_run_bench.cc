@@ -30,7 +30,7 @@ using u32 = std::uint32_t;
 constexpr u32 kNothing = 0xFFFF;
 constexpr u32 kSkills = game_globals::game_data + 0x16C0,
               kPartyCharacterIds = game_globals::battle_party_character_ids;
-constexpr u32 kWork = 0x800CCCE8, kEp = 80;
+constexpr u32 kWork = game_globals::battle_area + 36408, kEp = 80;
 constexpr u32 kPasses = 64;
 
 // Character 1 in slot 0 with all sixteen arts, so every pass shows a figure and a description.

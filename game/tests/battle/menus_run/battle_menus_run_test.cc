@@ -46,10 +46,11 @@ using call_log::Call;
 
 constexpr u32 kWidth = 320, kHeight = 240, kVramWidth = 1024;
 constexpr u32 kHeapFirstBlock = game_globals::heap_first_block;
-constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368, kEp = 80, kMaxEp = 82;
+constexpr u32 kWork = game_globals::battle_area + 36408, kCombatantBytes = 368, kEp = 80,
+              kMaxEp = 82;
 constexpr u32 kPartyCommands = kWork + 4184, kDescriptorBytes = 40, kCost = 19;
 constexpr u32 kGameData = game_globals::game_data, kSkills = kGameData + 0x16C0;
-constexpr u32 kCharacters = kGameData + 0x26C, kRecordBytes = 164, kAmmo = 0x8006F8EC;
+constexpr u32 kCharacters = kGameData + 0x26C, kRecordBytes = 164, kAmmo = kGameData + 8888;
 constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids;
 constexpr u32 kItemIds = game_globals::battle_item_ids,
               kItemCounts = game_globals::battle_item_counts,
@@ -61,7 +62,8 @@ constexpr u32 kComboGlyphIds = game_globals::battle_combo_menu_glyph_ids,
               kComboGlyphY = game_globals::battle_combo_menu_glyph_y;
 constexpr u32 kTargetSlot = 60, kApLeft = 724, kApTotal = 725, kChoice = 742;
 constexpr u32 kConfirmed = 745;
-constexpr u32 kEvents = 0x800C3FE8, kEventBytes = 72, kEventType = 71, kEventMask = 22;
+constexpr u32 kEvents = game_globals::battle_area + 312, kEventBytes = 72, kEventType = 71,
+              kEventMask = 22;
 constexpr u32 kPageKind = 183, kCommandGlyphs = 203, kApGlyphsShown = 175;
 constexpr u8 kRight = 0, kDown = 1, kLeft = 2, kConfirm = 4, kCancel = 5, kNone = 8;
 

@@ -19,9 +19,9 @@ constexpr u32 kReturns = 0xFFFFFFFD;
 constexpr u32 kRandSeed = game_globals::system_rand_seed;
 constexpr u32 kStartMode = game_globals::battle_start_mode;
 constexpr u32 kAreaEventIndex = game_globals::battle_area_event_index;
-constexpr u32 kEvents = 0x800C3FE8, kEventBytes = 72;
-constexpr u32 kSlots = 0x800C3EB4, kSlotBytes = 28;
-constexpr u32 kKnockedOut = 0x800C48E8;
+constexpr u32 kEvents = game_globals::battle_area + 312, kEventBytes = 72;
+constexpr u32 kSlots = game_globals::battle_area + 4, kSlotBytes = 28;
+constexpr u32 kKnockedOut = game_globals::battle_area + 2616;
 constexpr u32 kGroups = game_globals::battle_formation_groups;
 constexpr u32 kViewEye = game_globals::battle_camera_view_eye,
               kViewTarget = game_globals::battle_camera_view_target;

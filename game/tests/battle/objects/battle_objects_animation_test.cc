@@ -19,9 +19,10 @@ constexpr u32 kObject = kStaging + 0x100;  // BattleObject
 constexpr u32 kLists = kStaging + 0x300;   // the two animation lists
 constexpr u32 kH = kStaging + 0x1000;      // a hierarchy
 constexpr u32 kCopy = kStaging + 0x2000;   // the copy's hierarchy
-constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
+constexpr u32 kWork = game_globals::battle_area + 36408, kCombatantBytes = 368;
 constexpr u32 kObjects = game_globals::battle_objects,
-              kSelectedObject = game_globals::battle_selected_object_index, kSlots = 0x800C3EB4;
+              kSelectedObject = game_globals::battle_selected_object_index,
+              kSlots = game_globals::battle_area + 4;
 
 // BattleObject offsets.
 constexpr u32 kHierarchy = 4, kAnimations = 20, kExtraAnimations = 24, kIndex = 32, kSource = 33;

@@ -579,7 +579,7 @@ TEST_F(EffectSprites, TheOwnersEffectSpritesAreFoundByTag) {
   EXPECT_EQ(call(kFindEffectSprites, {sprite(0), 9, 0}), sprite(2)) << "the first with the tag";
   EXPECT_EQ(call(kFindEffectSprites, {sprite(0), 5, 0}), sprite(1));
   EXPECT_EQ(call(kFindEffectSprites, {sprite(0), 7, 0}), 0u);
-  set(sprite(2) + 36, 0x8006BE14);
+  set(sprite(2) + 36, game_globals::sprite_shared_source + 4);
   EXPECT_EQ(call(kFindEffectSprites, {sprite(0), 9, 0}), sprite(5)) << "another image is no effect";
   set(sprite(2) + 36, game_globals::sprite_shared_source);
   // Destroying: each sprite's own task (its `block`) unlinks itself from the main list.

@@ -378,13 +378,21 @@ TEST_F(BattleGroundTest, RandomMeshesAgreeWithTheModel) {
       const s32 full = scan(p), bounded = near(p, start);
       ASSERT_EQ(full, host.scan(p));
       ASSERT_EQ(bounded, host.near(p, start, 4)) << mesh << " " << q;
-      if (full >= 0) ASSERT_TRUE(host.inside(full, p));
-      if (bounded >= 0) ASSERT_TRUE(host.inside(bounded, p));
+      if (full >= 0) {
+        ASSERT_TRUE(host.inside(full, p));
+      }
+      if (bounded >= 0) {
+        ASSERT_TRUE(host.inside(bounded, p));
+      }
       const auto steps = host.steps_from(start);
       int holders = 0;
       for (s32 t = 0; t < n; t++) holders += host.inside(t, p);
-      if (holders == 1 && steps[full] <= 4) EXPECT_EQ(bounded, full);
-      if (full < 0) EXPECT_EQ(bounded, -1);
+      if (holders == 1 && steps[full] <= 4) {
+        EXPECT_EQ(bounded, full);
+      }
+      if (full < 0) {
+        EXPECT_EQ(bounded, -1);
+      }
     }
   }
 }

@@ -539,7 +539,9 @@ class Run : public BattleObjectsTest {
       compare(f);
       if (HasFatalFailure()) return;
     }
-    if (check && frames >= 1000) EXPECT_GT(host.refused, 20u) << "the pool ran out now and then";
+    if (check && frames >= 1000) {
+      EXPECT_GT(host.refused, 20u) << "the pool ran out now and then";
+    }
   }
   u32 call_yielding(u32 entry, std::initializer_list<u32> args, u32 n) {
     u32 i = 0;

@@ -316,7 +316,7 @@ TEST_F(Tmd, DrawingLinksWhatTheHostModelKeepsUnderEveryBlend) {
         EXPECT_EQ(word(at + l.packet_color[i]) & 0xFFFFFF, e.rgb[i]);
         colors.insert(e.rgb[i]);
       }
-      EXPECT_EQ(byte(at + 7), bkit::tmd_mode(p) & ~1 | (blend > 0 ? 2 : 0)) << "the code kept";
+      EXPECT_EQ(byte(at + 7), (bkit::tmd_mode(p) & ~1) | (blend > 0 ? 2 : 0)) << "the code kept";
       if (!e.linked) continue;
       linked++;
       auto& list = expected[e.entry];

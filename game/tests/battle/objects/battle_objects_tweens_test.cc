@@ -218,7 +218,9 @@ TEST_F(Tweens, AnEaseRunsToNinetyThreeThenSnapsToItsTarget) {
     status = step(9);
     moves.push_back(position(el(kH, 3), 0) - last);
     last = position(el(kH, 3), 0);
-    if (linked(3, 1) != 0) EXPECT_EQ(status, kRunning | kTaggedRunning);
+    if (linked(3, 1) != 0) {
+      EXPECT_EQ(status, kRunning | kTaggedRunning);
+    }
   }
   const std::vector<s32> expected = {12, 11, 9, 8, 7, 6, 5, 5, 4, 4, 3, 3, 2,
                                      2,  2,  2, 1, 1, 1, 1, 1, 1, 1, 1, 7};

@@ -35,7 +35,8 @@ constexpr u32 kCurrentMenu = game_globals::battle_current_menu,
               kPopups = game_globals::battle_damage_popups,
               kFirstGlyphX = game_globals::battle_popup_first_glyph_x_table;
 constexpr u32 kPopupView = game_globals::battle_popup_view_matrix,
-              kGlyphTable = game_globals::battle_glyph_table, kCameraView = 0x800D30BC;
+              kGlyphTable = game_globals::battle_glyph_table,
+              kCameraView = game_globals::battle_camera + 32;
 constexpr u32 kSuppressed = game_globals::battle_total_popup_suppressed,
               kTotal = game_globals::battle_total_popup,
               kCurrentTotal = game_globals::battle_current_total_popup;

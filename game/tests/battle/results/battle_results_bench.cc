@@ -22,7 +22,8 @@ constexpr double kConsoleFrame = 16.7e-3;
 constexpr double kAim = kConsoleFrame / 1000;
 constexpr u32 kNothing = 0xFFFF;
 constexpr u32 kWorkPointer = game_globals::battle_work_ptr,
-              kMemberCards = game_globals::battle_member_cards, kSlots = 0x800C3EB4;
+              kMemberCards = game_globals::battle_member_cards,
+              kSlots = game_globals::battle_area + 4;
 constexpr u32 kExpTotals = 4048, kToCount = 4072, kTwoRows = 5624;
 
 struct Quiet final : qel_core::module::ImportHandler {

@@ -46,7 +46,7 @@ constexpr u32 kLevel = 98, kLevel2 = 99;
 // The battle area's slots (28 bytes each, field2 at 2) and drawing buffer, the slot flags (8
 // bytes a slot), the party's character numbers, the cards' pointers, the UI record's pointer, the
 // pressed key and the fanfare's flags.
-constexpr u32 kSlots = 0x800C3EB4, kSlotBytes = 28,
+constexpr u32 kSlots = game_globals::battle_area + 4, kSlotBytes = 28,
               kDrawingBuffer = game_globals::battle_drawing_buffer_byte;
 constexpr u32 kSlotFlags = game_globals::battle_slot_flags,
               kPartyIds = game_globals::battle_party_character_ids,

@@ -9,7 +9,7 @@ namespace battle_results_test {
 namespace battle_results_hud_test {
 namespace {
 
-constexpr u32 kOt = 0x800CCB04;  // the battle area's current table
+constexpr u32 kOt = game_globals::battle_area + 35924;  // the battle area's current table
 constexpr u32 kSummaryPointer = game_globals::battle_summary_window_prims;
 constexpr u32 kEnd = 0x00FFFFFF;
 constexpr u32 kShowCards = 160, kShowSummary = 161, kShowHeader = 143, kShowLists = 172;

@@ -41,7 +41,7 @@ using s16 = std::int16_t;
 using s32 = std::int32_t;
 
 // What the resolution reads and writes beside the work record.
-constexpr u32 kWork = 0x800CCCE8, kRecordBytes = sizeof(bk::Combatant);
+constexpr u32 kWork = game_globals::battle_area + 36408, kRecordBytes = sizeof(bk::Combatant);
 constexpr u32 kAmmunition = game_globals::game_data + 8838,
               kSavedSeals = game_globals::battle_saved_command_seals;
 constexpr u32 kPartyCount = game_globals::battle_party_member_count,
@@ -401,7 +401,9 @@ TEST_F(BattleRunActionsTest, EveryCommittedActionResolvesAsTheModelDoes) {
     const u32 target = static_cast<u32>(std::countr_zero(before.targetMask));
     damage_done += a.after->work.damage[target];
     // Real commands: a hit takes more than the least point.
-    if (a.after->work.resultCode[target] == 0) EXPECT_GT(a.after->work.damage[target], 1u);
+    if (a.after->work.resultCode[target] == 0) {
+      EXPECT_GT(a.after->work.damage[target], 1u);
+    }
     apply_results(a.after->work, hp, max_hp);
   }
   // No turn went by without its action read: the actors of the actions are those of the turns.

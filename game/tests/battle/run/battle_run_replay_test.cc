@@ -485,7 +485,9 @@ void expect_the_same_battle(const Fought& yielded, const Fought& plain) {
     EXPECT_EQ(b.committed.hp, a.committed.hp) << a.what;
     // At the rings the battle rests on the player's choice; from the results on, how far the
     // last action's end event has been taken up depends on how late the frames came.
-    if (a.what.starts_with("the ring")) EXPECT_EQ(b.committed.events, a.committed.events) << a.what;
+    if (a.what.starts_with("the ring")) {
+      EXPECT_EQ(b.committed.events, a.committed.events) << a.what;
+    }
     EXPECT_EQ(b.committed.seed, a.committed.seed) << a.what;
   }
   EXPECT_EQ(yielded.outcome, plain.outcome);

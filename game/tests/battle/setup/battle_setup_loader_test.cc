@@ -492,8 +492,12 @@ TEST_F(LoaderFrames, MembersInGearsAreLoadedNotDrawnAndNotWaitedFor) {
     // The gear wait holds while a load runs; the footing step is due only once none does.
     EXPECT_GE(frames_at(kStepWaitGears), 2u);
     for (const Step& s : steps) {
-      if (s.step == kStepFooting) EXPECT_EQ(s.gear_loads, 0u);
-      if (s.gear_loads != 0) EXPECT_TRUE(s.step == kStepWaitGears) << std::hex << s.step;
+      if (s.step == kStepFooting) {
+        EXPECT_EQ(s.gear_loads, 0u);
+      }
+      if (s.gear_loads != 0) {
+        EXPECT_TRUE(s.step == kStepWaitGears) << std::hex << s.step;
+      }
     }
     EXPECT_EQ(frames_at(kStepFooting), 17u);
     EXPECT_EQ(word(kGearLoadCount), 0u);

@@ -226,12 +226,18 @@ TEST_F(BattleSetup, PhaseOneFillsTheSlotsGroupsPlacesAndEnemyBlocks) {
     EXPECT_EQ(byte(a.unk4), 0xD0 + e) << j;
     const auto reaction = read<kit::EnemyReaction>(kit::kEnemyReactions + 4 * j);
     EXPECT_EQ(reaction.armed, e != 1 ? 1 : 0) << j;
-    if (e != 1) EXPECT_EQ(byte(a.reaction), 0xB0 + e) << j;
+    if (e != 1) {
+      EXPECT_EQ(byte(a.reaction), 0xB0 + e) << j;
+    }
     EXPECT_EQ(reaction.unk1[0], e == 2 ? 1 : 0) << j;
     EXPECT_EQ(reaction.unk3, 0) << j;
-    if (e == 1) EXPECT_EQ(a.reaction, 0x80123450 + j) << j;  // no reaction script: kept
+    if (e == 1) {
+      EXPECT_EQ(a.reaction, 0x80123450 + j) << j;
+    }  // no reaction script: kept
     EXPECT_EQ(bytes(kit::kEnemyAiBlocks + 64 * j + 16, 48), Bytes(48, 0)) << j;
-    if (e == 2) EXPECT_EQ(a.turnScript, h + half(h + 6)) << j;
+    if (e == 2) {
+      EXPECT_EQ(a.turnScript, h + half(h + 6)) << j;
+    }
   }
   // An empty position: a cleared record, disarmed, its AI block as it was.
   const kit::Combatant empty = record(9);

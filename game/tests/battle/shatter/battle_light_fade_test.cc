@@ -24,7 +24,8 @@ constexpr u32 kWorking = game_globals::battle_stage_colors_working,
               kSkyPointer = game_globals::battle_stage_sky,
               kBackdrops = game_globals::battle_stage_backdrops;
 constexpr u32 kObjects = game_globals::battle_objects,
-              kStageAnim = game_globals::battle_stage_image_anim, kDirty = 0x800D3611;
+              kStageAnim = game_globals::battle_stage_image_anim,
+              kDirty = game_globals::battle_stage_image_anim + 17;
 constexpr u32 kImageX = game_globals::battle_stage_image_x,
               kImageY = game_globals::battle_stage_image_y,
               kImageWidth = game_globals::battle_stage_image_width;

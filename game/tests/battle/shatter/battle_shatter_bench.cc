@@ -35,7 +35,7 @@ constexpr u32 kBuffer = game_globals::battle_drawing_buffer_byte;
 constexpr u32 kShatterTriangles = game_globals::battle_shatter_upper_left_triangle,
               kBurstTriangles = game_globals::battle_module_burst_upper_left_triangle;
 constexpr u32 kSky = 0x80128000, kBackdrop = 0x8012A000, kStageObject = 0x8012B000;
-constexpr u32 kBuffers = 0x800C4A20, kBufferBytes = 16496;
+constexpr u32 kBuffers = game_globals::battle_area + 2928, kBufferBytes = 16496;
 
 struct World {
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();

@@ -56,8 +56,8 @@ constexpr u32 kRandSeed = game_globals::system_rand_seed;
 constexpr u32 kHeapFirstBlock = game_globals::heap_first_block;
 constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
 constexpr u32 kArea = game_globals::battle_area;
-constexpr u32 kBuffers = 0x800C4A20, kBufferBytes = 16496, kBufferOt = 112, kDispEnv = 92;
-constexpr u32 kCurrent = 0x800CCB00, kAreaOt = 0x800CCB04,
+constexpr u32 kBuffers = kArea + 2928, kBufferBytes = 16496, kBufferOt = 112, kDispEnv = 92;
+constexpr u32 kCurrent = kArea + 35920, kAreaOt = kArea + 35924,
               kBuffer = game_globals::battle_drawing_buffer_byte;
 constexpr u32 kGearPlaces = game_globals::battle_gear_image_places;
 // The effects' globals.

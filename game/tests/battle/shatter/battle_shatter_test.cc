@@ -604,7 +604,9 @@ TEST_F(DebrisCommandTest, NoSpinRangeGivesNoSpinAndSpinsComeFromThreeDrawsInOrde
     for (u32 k = 0; k < 3; ++k) {
       const s32 q = (r.next() & 255) * (p4 << 4);
       EXPECT_EQ(shalf(piece(0) + 8 + 2 * k), q / 256 - q / 512) << k;
-      if (p4 == 0) EXPECT_EQ(shalf(piece(0) + 8 + 2 * k), 0);
+      if (p4 == 0) {
+        EXPECT_EQ(shalf(piece(0) + 8 + 2 * k), 0);
+      }
     }
   }
 }

@@ -23,7 +23,8 @@ using u32 = std::uint32_t;
 
 constexpr u32 kObjects = game_globals::battle_objects, kObjectBlocks = 0x80032000,
               kSprites = game_globals::battle_area + 35980;
-constexpr u32 kSlots = game_globals::battle_area + 4, kCameraMatrix = 0x800D30BC,
+constexpr u32 kSlots = game_globals::battle_area + 4,
+              kCameraMatrix = game_globals::battle_camera + 32,
               kPaused = game_globals::sprite_battle_sprites_paused;
 constexpr u32 kSlotCount = 11, kScripted = 6;
 

@@ -56,7 +56,8 @@ constexpr u32 kTargetMask = game_globals::battle_area_event_target_mask,
               kTargetCount = game_globals::battle_area_event_target_count;
 constexpr u32 kIdleAnimations = game_globals::battle_condition_animations,
               kGearLoadCount = game_globals::battle_gear_object_load_count;
-constexpr u32 kCameraMatrix = 0x800D30BC, kDepthShift = game_globals::field_model_ot_depth_shift,
+constexpr u32 kCameraMatrix = game_globals::battle_camera + 32,
+              kDepthShift = game_globals::field_model_ot_depth_shift,
               kPaused = game_globals::sprite_battle_sprites_paused;
 // The task lists and sprite globals of the main image.
 constexpr u32 kNewTasksActive = game_globals::task_new_tasks_active,

@@ -395,7 +395,9 @@ TEST_F(Followers, TheUpdateRunsTheScriptThenKeepsToTheObject) {
     call(kFollowerUpdate, {block});
     EXPECT_EQ(logged(kTick).size(), c.ticks) << c.countdown << c.double_step;
     EXPECT_EQ(half(sp + sprite::kCountdown), c.countdown_after);
-    if (c.countdown == 0) EXPECT_EQ(word(sp + sprite::kScript), 0u);
+    if (c.countdown == 0) {
+      EXPECT_EQ(word(sp + sprite::kScript), 0u);
+    }
     EXPECT_EQ(whole_x(sp), 700);
     EXPECT_EQ(sword(sp + sprite::kY) >> 16, -40);
     EXPECT_EQ(whole_z(sp), 900);

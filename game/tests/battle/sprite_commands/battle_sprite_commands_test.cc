@@ -32,7 +32,8 @@ constexpr u32 kDirty = 1u << 28;
 // Battle globals.
 constexpr u32 kAreaSprites = kBattleArea + 35980;
 constexpr u32 kSlots = kBattleArea + 4, kSlotBytes = 28;
-constexpr u32 kBuffer0 = 0x800C4A20, kBuffer1 = 0x800C8A90, kIsbg = 24;
+constexpr u32 kBuffer0 = game_globals::battle_area + 2928,
+              kBuffer1 = game_globals::battle_area + 19424, kIsbg = 24;
 constexpr u32 kStageDrawingOff = game_globals::battle_stage_drawing_off,
               kSavedFlag = game_globals::battle_saved_background_flag,
               kSavedColour = game_globals::battle_saved_background_color;
@@ -812,7 +813,9 @@ TEST_F(DisplayCommands, OptionalPartsOfTheSpriteAreTestedFirst) {
     put(A, {c.operand});
     const auto calls = command(c.command, A);
     EXPECT_EQ(half(R + kRendererOffset), c.offset_after);
-    if (c.command == 8) EXPECT_EQ(word(S + sp::kFlags), 1u << 19);
+    if (c.command == 8) {
+      EXPECT_EQ(word(S + sp::kFlags), 1u << 19);
+    }
     EXPECT_EQ(calls.size(), c.animations_started);
   }
 }

@@ -49,8 +49,8 @@ constexpr u32 kSprite = 0x80020000, kRendererAt = 0x800200B4, kPartnerSprite = 0
 constexpr u32 kParentSprite = 0x80020600, kFramesArea = 0x80020800, kScriptBase = 0x80021000;
 constexpr u32 kTargets = game_globals::battle_area_event_target_sprites,
               kTargetCount = game_globals::battle_area_event_target_count;
-constexpr u32 kCamera = game_globals::battle_camera, kCameraAngles = 0x800D30B0,
-              kCameraDistance = 0x800D30B8;
+constexpr u32 kCamera = game_globals::battle_camera,
+              kCameraAngles = game_globals::battle_camera + 20, kCameraDistance = kCamera + 28;
 constexpr u32 kViewEye = game_globals::battle_camera_view_eye,
               kViewTarget = game_globals::battle_camera_view_target,
               kModeRange = game_globals::mode_battle_camera_range;

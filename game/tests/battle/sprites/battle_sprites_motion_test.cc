@@ -45,25 +45,28 @@ TEST_F(BattleSpriteMotion, TargetDistanceIsTheWholeUnitsRootOfTheSquares) {
   EXPECT_EQ(call(kTargetDistance, {S}), call(kSquareRoot, {17 * 17}));  // the library's root
 }
 
+// The list holds eleven entries, each a sprite of its own here; the word after it is another.
 TEST_F(BattleSpriteMotion, NextTargetCyclesThroughTheEventsListAndNeverReadsPastIt) {
-  constexpr u32 T0 = 0x80030000, T1 = 0x80030100, T2 = 0x80030200, Past = 0x80030300;
+  const auto entry = [](u32 k) { return 0x80030000 + 0x100 * k; };
+  const u32 past = entry(11);
   struct Case {
     s16 count;
     u32 partner, expected;
   };
   const Case cases[] = {
-      {3, T0, T1},     {3, T1, T2}, {3, T2, T0},  // the last wraps to entry 0
-      {3, P, T0},                                 // not in the list
-      {0, T0, T0},                                // an empty list
-      {2, T1, T0},                                // entry 2 lies past the live entries
-      {-4, T0, T0},                               // a negative count is an empty list
-      {500, T2, Past},                            // a count past the list searches its 11 entries
+      {3, entry(0), entry(1)},    {3, entry(1), entry(2)},
+      {3, entry(2), entry(0)},    // the last wraps to entry 0
+      {3, P, entry(0)},           // not in the list
+      {3, entry(5), entry(0)},    // an entry past the live ones is not in the list
+      {0, entry(0), entry(0)},    // an empty list
+      {0, entry(2), entry(0)},    // an empty list takes entry 0 whatever the partner
+      {-4, entry(1), entry(0)},   // a negative count is an empty list
+      {11, entry(10), entry(0)},  // the last of a full list wraps, the word after is not read
+      {500, entry(2), entry(3)},  // a count past the list searches its 11 entries
+      {500, entry(10), entry(0)},
   };
-  set(kTargets, T0);
-  set(kTargets + 4, T1);
-  set(kTargets + 8, T2);
-  for (u32 k = 3; k < 11; ++k) set(kTargets + 4 * k, Past);
-  set(kTargets + 44, Past);
+  for (u32 k = 0; k < 11; ++k) set(kTargets + 4 * k, entry(k));
+  set(kTargets + 44, past);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.count) + " " + std::to_string(c.partner));
     set_half(kTargetCount, static_cast<u16>(c.count));

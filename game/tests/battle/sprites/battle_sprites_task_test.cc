@@ -319,8 +319,9 @@ TEST_F(BattleSpriteJumps, FlightsFollowTheModelFrameByFrameUntilTheyLand) {
       EXPECT_TRUE(landed);
       // Aimed at the ground, it comes down beside the target point: within a frame's step of it;
       // aimed above the ground, it passes the target point and falls on.
-      if (c.target_y >= ground_at(c, c.target_x))
+      if (c.target_y >= ground_at(c, c.target_x)) {
         EXPECT_LE(std::abs((f.x >> 16) - c.target_x), std::abs(f.speed_x >> 16) + 1);
+      }
     }();
 }
 

@@ -33,7 +33,8 @@ constexpr u32 kCameraMatrix = kit::kCamera + 32;
 constexpr u32 kScenePoints = game_globals::battle_scene_points,
               kSceneTriangleCount = game_globals::battle_scene_triangle_count;
 constexpr u32 kSceneTriangles = game_globals::battle_scene_triangles;
-constexpr u32 kCameraAngles = 0x800D30B0, kQuakeOffset = game_globals::battle_quake_view_offset,
+constexpr u32 kCameraAngles = game_globals::battle_camera + 20,
+              kQuakeOffset = game_globals::battle_quake_view_offset,
               kCurrentFade = game_globals::battle_current_screen_fade;
 // The renderer's members: its angles, first packet buffer and the model drawn.
 constexpr u32 kRendererAngles = 0, kRendererParts = 44, kRendererModel = 52;

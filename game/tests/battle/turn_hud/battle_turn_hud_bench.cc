@@ -18,15 +18,16 @@ using u32 = std::uint32_t;
 
 constexpr u32 kNothing = 0xFFFF;
 constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_graphics,
-              kOtWord = 0x800CCB04, kOt = 0x8017E000;
-constexpr u32 kWorkPointer = game_globals::battle_work_ptr, kWork = 0x800CCCE8,
+              kOtWord = game_globals::battle_area + 35924, kOt = 0x8017E000;
+constexpr u32 kWorkPointer = game_globals::battle_work_ptr,
+              kWork = game_globals::battle_area + 36408,
               kTurnState = game_globals::battle_turn_state;
 constexpr u32 kLists = 0x801D0000, kListsPointer = game_globals::battle_hud_primitive_lists,
               kPage = 0x801CB000;
 constexpr u32 kArrowsPointer = game_globals::battle_direction_arrows, kArrows = 0x801CA000;
 constexpr u32 kGlyphXPointer = game_globals::battle_panel_glyph_x_table, kGlyphX = 0x801C8000,
               kTimers = game_globals::battle_turn_queue + 36;
-constexpr u32 kSlotFlags = game_globals::battle_slot_flags, kSlots = 0x800C3EB4;
+constexpr u32 kSlotFlags = game_globals::battle_slot_flags, kSlots = game_globals::battle_area + 4;
 
 struct Quiet final : qel_core::module::ImportHandler {
   qel_core::module::ImportResult import(const qel_core::module::ImportCall&,

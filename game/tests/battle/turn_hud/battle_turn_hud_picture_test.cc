@@ -32,7 +32,7 @@ constexpr u32 kSlotFlags = game_globals::battle_slot_flags,
 constexpr u32 kPanelLayout = game_globals::battle_party_panel_layout,
               kPanelXByLayout = game_globals::battle_panel_x_by_layout;
 constexpr u32 kGlyphXPointer = game_globals::battle_panel_glyph_x_table, kGlyphX = 0x801C8000;
-constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
+constexpr u32 kWork = game_globals::battle_area + 36408, kCombatantBytes = 368;
 constexpr u32 kOt = 0x8017E000;
 constexpr u32 kGraphics = battle_hud_test::kGraphicsBlock, kUi = battle_hud_test::kUiBlock;
 constexpr u32 kShadeQuads = 1440, kFadeQuads = 1856, kMemberPanels = 33628;

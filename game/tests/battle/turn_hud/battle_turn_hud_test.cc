@@ -33,7 +33,7 @@ constexpr u32 kScriptPointer = game_globals::battle_state_of_event_script, kScri
 constexpr u32 kArrowsPointer = game_globals::battle_direction_arrows, kArrows = 0x801CA000;
 constexpr u32 kPage = 0x801CB000;  // the open list page record
 constexpr u32 kOt = 0x8017E000, kEntry = kOt + 4, kLinkMask = 0x00FFFFFF;
-constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
+constexpr u32 kWork = game_globals::battle_area + 36408, kCombatantBytes = 368;
 constexpr u32 kPilotHp = 76, kPilotMaxHp = 78, kStatus7C = 124, kStatus84 = 132;
 constexpr u32 kFuel = 220, kMaxFuel = 222, kGearHp = 260, kGearMaxHp = 264;
 // Graphics block regions.

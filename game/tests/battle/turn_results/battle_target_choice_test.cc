@@ -272,7 +272,9 @@ TEST_F(TargetChoice, FlagsNarrowTheChoice) {
     keys({0, 4});
     EXPECT_EQ(call(kChooseTarget, {c.flags, c.actor, 0}), c.result);
     EXPECT_EQ(byte(kCursor), c.cursor);
-    if (c.result) EXPECT_EQ(half(kCandidateMask), c.mask);
+    if (c.result) {
+      EXPECT_EQ(half(kCandidateMask), c.mask);
+    }
     EXPECT_EQ(logged({kTagWaitFrame}).size(), c.frames);
   }
 }

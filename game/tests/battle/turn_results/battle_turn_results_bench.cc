@@ -18,9 +18,10 @@ using namespace battle_turn_results_test;
 using u32 = std::uint32_t;
 
 constexpr u32 kNothing = 0xFFFF;
-constexpr u32 kSlots = 0x800C3EB4, kTurnQueue = game_globals::battle_turn_queue,
+constexpr u32 kSlots = game_globals::battle_area + 4, kTurnQueue = game_globals::battle_turn_queue,
               kSlotBitsTable = game_globals::battle_slot_bits;
-constexpr u32 kWork = 0x800CCCE8, kFormation = game_globals::battle_formation;
+constexpr u32 kWork = game_globals::battle_area + 36408,
+              kFormation = game_globals::battle_formation;
 
 struct Quiet final : qel_core::module::ImportHandler {
   qel_core::module::ImportResult import(const qel_core::module::ImportCall&,

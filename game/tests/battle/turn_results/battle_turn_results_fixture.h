@@ -41,9 +41,9 @@ constexpr u32 kSlotX = 10, kSlotZ = 12;
 constexpr u32 kEvents = kArea + 312, kEventBytes = 72;
 constexpr u32 kEventTargetMask = 22, kEventCodes = 24, kEventActor = 35, kEventAccumulated = 36;
 constexpr u32 kEventParameter = 58, kEventAccumulatedCodes = 60, kEventType = 71;
-constexpr u32 kKnockedOut = 0x800C48E8;
-constexpr u32 kSprites = 0x800CCB3C;
-constexpr u32 kWork = 0x800CCCE8, kWorkBytes = 24520, kCombatantBytes = 368;
+constexpr u32 kKnockedOut = kArea + 2616;
+constexpr u32 kSprites = kArea + 35980;
+constexpr u32 kWork = kArea + 36408, kWorkBytes = 24520, kCombatantBytes = 368;
 // A combatant's fields.
 constexpr u32 kFlags34 = 52, kHp = 76, kMaxHp = 78, kEp = 80, kMaxEp = 82, kCharacterId = 86;
 constexpr u32 kStatus1 = 124, kStatus3 = 128, kStatus5 = 132, kStatus7 = 136, kStatus9 = 140;

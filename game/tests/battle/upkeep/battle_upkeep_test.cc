@@ -46,7 +46,7 @@ using battle_auto_action_model::Rand;
 using call_log::Call;
 
 // Where the battle keeps what the upkeep reads and writes.
-constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
+constexpr u32 kWork = game_globals::battle_area + 36408, kCombatantBytes = 368;
 constexpr u32 kHp = 76, kMaxHp = 78, kEp = 80, kMaxEp = 82, kCharacterId = 86;
 constexpr u32 kWord0 = 122, kWord1 = 124, kWord3 = 128, kWord9 = 140, kWord10 = 142;
 constexpr u32 kFuel = 220, kMaxFuel = 222, kGear0 = 288, kGear2 = 292;

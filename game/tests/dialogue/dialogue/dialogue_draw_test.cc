@@ -119,7 +119,9 @@ TEST_P(LineHalves, WideLinesTakeASecondSprite) {
   EXPECT_EQ(linked(sprite_at(w, 0, 0, 0)), c.left);
   EXPECT_EQ(linked(sprite_at(w, 0, 0, 1)), c.right);
   EXPECT_EQ(chain.size(), 2u + c.left + c.right) << "the two draw modes, without the tile";
-  if (c.right) EXPECT_EQ(sprite(sprite_at(w, 0, 0, 1)).w, c.width * 4 - 256);
+  if (c.right) {
+    EXPECT_EQ(sprite(sprite_at(w, 0, 0, 1)).w, c.width * 4 - 256);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, LineHalves,

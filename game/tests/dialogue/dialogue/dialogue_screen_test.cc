@@ -234,7 +234,9 @@ TEST_F(Screen, MessagesRevealFrameByFrameIntoVideoMemoryAndOntoTheScreen) {
     // A wait holds the text through later frames until the player ends it.
     if (const u8 kind = static_cast<u8>(call(kGetWaitState, {w}))) {
       if (waited == 0) waits.push_back(kind);
-      if (waited > 0) ASSERT_EQ(after.text, before.text) << "frame " << frame;
+      if (waited > 0) {
+        ASSERT_EQ(after.text, before.text) << "frame " << frame;
+      }
       if (++waited > 3) {
         call(kEndWait, {w});
         waited = 0;

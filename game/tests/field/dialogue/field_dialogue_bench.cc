@@ -27,15 +27,18 @@ struct Scene final : FieldDialogue {
   void TestBody() override {}
 };
 
-// Lines of ten letters; or one letter and a pause, which holds the reveal.
-std::string message(bool revealing) {
-  std::string text;
-  if (!revealing) return std::string("A") + static_cast<char>(kPause);
-  while (text.size() < kTextBytes) {
-    for (int i = 0; i < 10; i++) text.push_back(static_cast<char>('A' + text.size() % 26));
-    text.push_back(1);
-  }
-  return text;
+// Lines of ten letters; or one letter and a pause, which holds the reveal. Made once.
+const std::string& message(bool revealing) {
+  static const std::string held = {'A', static_cast<char>(kPause)};
+  static const std::string lines = [] {
+    std::string text;
+    while (text.size() < kTextBytes) {
+      for (int i = 0; i < 10; i++) text.push_back(static_cast<char>('A' + text.size() % 26));
+      text.push_back(1);
+    }
+    return text;
+  }();
+  return revealing ? lines : held;
 }
 
 constexpr u32 kTextCursor = kText + 28;

@@ -30,14 +30,14 @@ TEST_F(Screen, CopyMovesThePictureIntoTheLowerHalfAndWaitsAFrame) {
   call(kScreenCopyTo, {704});
   EXPECT_EQ(count_calls(kCallSyncAndVsync), 1u);
   EXPECT_EQ(word(kGteControl + 4 * kGteScreenDistance), 512u);
-  for (const auto [x, y] : {std::pair{0u, 0u}, {319u, 223u}, {64u, 100u}, {300u, 7u}}) {
+  for (const auto& [x, y] : {std::pair{0u, 0u}, {319u, 223u}, {64u, 100u}, {300u, 7u}}) {
     EXPECT_EQ(pixel(704 + x, 256 + y), static_cast<u16>(x * 7 + y * 131)) << x << "," << y;
   }
 }
 
 TEST_F(Screen, InitialisationBuildsFiveStripsOfTheCapturedPictureInBothBuffers) {
   set(kScreenPiecesScale, 1234);
-  for (const auto [semi, rate] : {std::pair{0u, 2u}, {1u, 1u}}) {
+  for (const auto& [semi, rate] : {std::pair{0u, 2u}, {1u, 1u}}) {
     SCOPED_TRACE(semi);
     call(kPiecesInit, {semi, rate});
     EXPECT_EQ(sword(kScreenPiecesScale), 4096);

@@ -47,7 +47,7 @@ constexpr u32 kPartyInGear = game_globals::field_party_in_gear;
 // The field's globals.
 constexpr u32 kView = game_globals::field_view;
 constexpr u32 kViewBytes = 728;
-constexpr u32 kDescriptorCount = 0x800AFB0C;
+constexpr u32 kDescriptorCount = kView + 652;
 constexpr u32 kViewSprites = kView + 0x28C + 16;
 constexpr u32 kViewAttributes = kView + 0x28C + 20;
 constexpr u32 kViewHeadingVy = kView + 0x166;

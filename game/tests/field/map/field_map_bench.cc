@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "field/global_addresses.h"
 #include "field_map_entries.h"
 #include "field_map_host.h"
 #include "mode/global_addresses.h"
@@ -32,7 +33,7 @@ constexpr double kFieldFrame = 33.4e-3;
 constexpr std::uint32_t kReadAheadBlock = game_globals::mode_read_ahead_block;
 constexpr std::uint32_t kGameCurrentData = game_globals::game_current_data;
 constexpr std::uint32_t kGameData = game_globals::game_data;
-constexpr std::uint32_t kDescriptorCount = 0x800AFB0C;
+constexpr std::uint32_t kDescriptorCount = game_globals::field_view + 652;
 
 // 32 sprite slots with their images, 8 image runs of four 64 x 64 16-bit TIMs (256 KiB of
 // pixels), 64 model descriptors over 16 groups, a 4-layer walk mesh of 2,048 triangles and a

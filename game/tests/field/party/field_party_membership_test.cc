@@ -123,7 +123,7 @@ TEST_F(MembershipTest, AtSetUpTheReadWaitsBeforeAndAfter) {
 }
 
 TEST_F(MembershipTest, LeavingSlot0DuringFramesMovesTheMembersAndTheirActorsUp) {
-  for (const O operand : {O::byte(3), O::byte(253)}) {
+  for (const O& operand : {O::byte(3), O::byte(253)}) {
     SetUp();
     fill_blocks();
     set_party({3, 5, 7}, {0, 1, 2});

@@ -19,7 +19,7 @@ constexpr std::uint16_t raw(std::uint16_t game) {
   return static_cast<std::uint16_t>(game << 8 | game >> 8);
 }
 
-constexpr u32 kViewAngle = 0x800AF98C;                        // s16
+constexpr u32 kViewAngle = game_globals::field_view + 268;    // s16
 constexpr u32 kPadHeld = game_globals::field_pad_port0_held;  // u16
 constexpr u32 kActorFlags = 0;
 constexpr u32 kActorRidden = 116;  // u8

@@ -186,10 +186,16 @@ TEST_F(FieldRunParty, FollowersReplayTheLeadersTrailAndSettleWhenItStops) {
     const s32 second = f >= 20 ? leader_x[f - 19] : start_x;
     EXPECT_EQ(x(kFollower1), first) << "frame " << f;
     EXPECT_EQ(x(kFollower2), second) << "frame " << f;
-    if (f >= 10) EXPECT_EQ(animation(kFollower1), leader_animation[f - 9]) << "frame " << f;
+    if (f >= 10) {
+      EXPECT_EQ(animation(kFollower1), leader_animation[f - 9]) << "frame " << f;
+    }
     const s32 write = sword(kTrailIndices);
-    if (f >= 10) EXPECT_EQ((sword(kTrailIndices + 4) - write) & 31, 9) << "frame " << f;
-    if (f >= 20) EXPECT_EQ((sword(kTrailIndices + 8) - write) & 31, 19) << "frame " << f;
+    if (f >= 10) {
+      EXPECT_EQ((sword(kTrailIndices + 4) - write) & 31, 9) << "frame " << f;
+    }
+    if (f >= 20) {
+      EXPECT_EQ((sword(kTrailIndices + 8) - write) & 31, 19) << "frame " << f;
+    }
   }
   EXPECT_GT(leader_x.back(), start_x + 20) << "the leader walked";
   EXPECT_LT(x(kFollower2), x(kFollower1));

@@ -247,8 +247,9 @@ TEST_F(FieldRunScreens, ScriptsStartEachTransitionKind) {
     const s32 count = run_->variable(kCounter);
     if (count - last_count > 1) {
       long_passes.push_back({count - last_count, kind_seen});
-      if (long_passes.size() == 1)
+      if (long_passes.size() == 1) {
         EXPECT_EQ(captured(), kClearColour) << "the picture kind 1 broke up";
+      }
       EXPECT_EQ(kind, 0) << "each transition ends in its pass";
       kind_seen = 0;
     }

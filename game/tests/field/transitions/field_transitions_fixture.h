@@ -34,7 +34,7 @@ using s32 = std::int32_t;
 using s16 = std::int16_t;
 
 // The field's globals.
-constexpr u32 kDescriptorCount = 0x800AFB0C;
+constexpr u32 kDescriptorCount = game_globals::field_view + 652;
 constexpr u32 kEventVariables = game_globals::field_event_variables;
 constexpr u32 kCurrentEventActor = game_globals::field_current_event_actor;
 constexpr u32 kEventBytecode = game_globals::field_event_bytecode;

@@ -124,7 +124,9 @@ TEST_F(GearShopFrame, TheGuardWordReportsStop1024AndTheFrameGoesOn) {
   frame();
   ASSERT_EQ(imports.count("debug_break"), 1u);
   for (const auto& c : imports.calls()) {
-    if (c.name == "debug_break") EXPECT_EQ(c.args.at(0), kDebugStop);
+    if (c.name == "debug_break") {
+      EXPECT_EQ(c.args.at(0), kDebugStop);
+    }
   }
   EXPECT_EQ(frames_run(), 2u);
   EXPECT_EQ(logged(kTagSoftReset).size(), 2u) << "the soft reset is checked every frame";

@@ -332,7 +332,7 @@ TEST_F(Projection, DepthCueLimits) {
     EXPECT_EQ(bool(flag & 1 << 12), cue.bit12) << cue.dqb;
   }
   EXPECT_TRUE(c(FLAG) & 1 << 16);  // the last D leaves the 32-bit range
-  EXPECT_EQ(d(MAC0), std::uint32_t(0x7FFF * 0x1FFFF + 0x7FFFFFFFll));
+  EXPECT_EQ(d(MAC0), std::uint32_t(0x7FFFll * 0x1FFFF + 0x7FFFFFFFll));
 }
 
 TEST_F(Projection, RtptCuesOnlyFromTheLastVertex) {

@@ -57,7 +57,7 @@ void run(benchmark::State& state, bool frame) {
   const bool ready = show_sell_list(world);
   menu_bench::time_calls(
       state, ready, "the sell list did not set up",
-      [&] { return world.call(frame ? kRunFrame : menu_widgets_test::kNothing); },
+      [&] { return world.call(frame ? u32{kRunFrame} : u32{menu_widgets_test::kNothing}); },
       frame ? kFrameAim : 0);
 }
 

@@ -32,7 +32,9 @@ void run(benchmark::State& state, bool widgets) {
   const bool ready = ready_for_the_shop(world);
   menu_bench::time_calls(
       state, ready, "the shop's widgets did not set up",
-      [&] { return world.call(widgets ? kBenchShopWidgets : menu_widgets_test::kNothing); },
+      [&] {
+        return world.call(widgets ? u32{kBenchShopWidgets} : u32{menu_widgets_test::kNothing});
+      },
       widgets ? kFrameAim : 0);
 }
 

@@ -455,7 +455,9 @@ TEST_F(ExchangeTest, ConfirmTableOfCases) {
     call(kConfirm);
     EXPECT_EQ(byte(field), c.slot);
     EXPECT_EQ(held(inv), c.held);
-    if (c.charge_id != 0) EXPECT_EQ(byte(ammo + c.charge_id - 50), c.charge_after);
+    if (c.charge_id != 0) {
+      EXPECT_EQ(byte(ammo + c.charge_id - 50), c.charge_after);
+    }
     EXPECT_EQ(screen().part_page, c.page_after);
     EXPECT_EQ(screen().auto_confirm, c.auto_confirm);
     const u32 first = record(c.gear, c.character) + (c.gear ? gr::kPartItems : ch::kEntryItems);
@@ -702,7 +704,9 @@ TEST_F(ExchangeTest, RandomRunsAgreeWithTheHostModel) {
     }
     // Every item stays equipped or counted, but for the named drops; counts within 1 to 99.
     ASSERT_EQ(m.total(), before - m.lost + m.gained);
-    if (!confirming) ASSERT_EQ(m.total(), before);
+    if (!confirming) {
+      ASSERT_EQ(m.total(), before);
+    }
     for (bool acc : {false, true}) {
       const Inventory v = inventory_of(m.gear, acc);
       for (u32 i = 0; i < v.entries; ++i) {

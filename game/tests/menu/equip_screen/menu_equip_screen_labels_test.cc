@@ -85,7 +85,9 @@ TEST_F(LabelsTest, NamesOfEveryCase) {
                                                          static_cast<s32>(w), 13}));
       EXPECT_EQ(byte(kept + kb::kShown + i), 1);
     }
-    if (c.page != 0) EXPECT_EQ(byte(kept + kb::kShown + 4), 0);
+    if (c.page != 0) {
+      EXPECT_EQ(byte(kept + kb::kShown + 4), 0);
+    }
     EXPECT_EQ(byte(kept + kb::kBuffer), 1);
     EXPECT_EQ(flag(75), 1u);
     // Labels 0 and 1 share the image at (320, 39), labels 2 and 3 the one at (352, 39).

@@ -276,7 +276,9 @@ TEST_F(ScreenRunTest, ActionSequences) {
                              step.pad.pressed == ft::kCross;
       if (!cancelled && step.pad.repeated != ft::kR1) expect_model_values(q.gear);
     }
-    if (q.charge.first != 0) EXPECT_EQ(byte(kAmmo + q.charge.first - 50), q.charge.second);
+    if (q.charge.first != 0) {
+      EXPECT_EQ(byte(kAmmo + q.charge.first - 50), q.charge.second);
+    }
     // The screen leaves with the markers hidden and list cursor 0 freed, its blocks in place.
     EXPECT_EQ(flag(47), 0u);
     EXPECT_EQ(flag(wt::fb::kListCursorShown), 0u);

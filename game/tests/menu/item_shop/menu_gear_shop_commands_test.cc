@@ -7,13 +7,16 @@
 #include <random>
 
 #include "menu_gear_shop_fixture.h"
+#include "mode/global_addresses.h"
 
 namespace menu_item_shop_test {
 namespace menu_gear_shop_commands_test {
 namespace {
 
-constexpr u32 kAccessoryIds = 0x8006F84E, kAccessoryCounts = 0x8006F7B8;
-constexpr u32 kPartIds = 0x8006F754, kPartCounts = 0x8006F6F0;
+constexpr u32 kAccessoryIds = game_globals::game_data + 8730,
+              kAccessoryCounts = game_globals::game_data + 8580;
+constexpr u32 kPartIds = game_globals::game_data + 8480,
+              kPartCounts = game_globals::game_data + 8380;
 
 class GearShopCommands : public GearShopTest {
  protected:

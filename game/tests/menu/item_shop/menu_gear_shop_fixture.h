@@ -8,6 +8,7 @@
 
 #include "menu/global_addresses.h"
 #include "menu_item_shop_fixture.h"
+#include "mode/global_addresses.h"
 
 namespace menu_item_shop_test {
 
@@ -19,7 +20,7 @@ constexpr u32 kMemberIndex = kit::tables::kGearShopMemberIndex;
 constexpr u32 kEditedGear = kit::tables::kGearShopEditedGear;
 constexpr u32 kCameraMove = kit::tables::kGearShopCameraMove;
 constexpr u32 kStockListCounts = kit::tables::kGearShopStockListCounts;
-constexpr u32 kCharacters = 0x8006D8A0, kGears = 0x8006DFAC;
+constexpr u32 kCharacters = game_globals::game_data + 620, kGears = game_globals::game_data + 2424;
 enum : u8 { kR1 = 9, kL1 = 10 };
 
 // MenuState offsets of the gear shop.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_testkit/slice/screen_text.h"
 #include "qel_testkit/slice/system_text.h"
 #include "tests/menu/main/menu_main_disc.h"
@@ -23,7 +24,7 @@ constexpr u32 kScreenImages = 848, kSpriteLists = 852, kShopDetails = 1104, kNam
 constexpr u32 kCardPollTimer = 806, kTopCursorShown = 823, kStockIds = 7728;
 constexpr u32 kStockCount = game_globals::item_shop_stock_count;
 constexpr u32 kBuy = 2, kViewZoom = 809, kListPanelShown = 34, kCart = 18004;
-constexpr u32 kGold = 0x8006EF58;
+constexpr u32 kGold = game_globals::game_data + 6436;
 constexpr u32 kNoticeShown = 46;
 constexpr std::uint16_t kPadLeft = 0x0080;
 // What the shop draws: the list's eight rows of text lines from y 54, each a name from x 36 and a

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "menu_item_shop_fixture.h"
+#include "mode/global_addresses.h"
 #include "qel_testkit/slice/screen_text.h"
 #include "qel_testkit/slice/system_text.h"
 #include "qel_toolkit_testkit/golden.h"
@@ -20,7 +21,7 @@ namespace menu_item_shop_test {
 namespace menu_item_shop_scene_test {
 namespace {
 
-constexpr u32 kCharacters = 0x8006D8A0;
+constexpr u32 kCharacters = game_globals::game_data + 620;
 
 class Scene : public ItemShopTest {
  protected:

@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "menu_item_shop_fixture.h"
+#include "mode/global_addresses.h"
 
 namespace menu_item_shop_test {
 namespace menu_item_shop_sell_test {
 namespace {
 
-constexpr u32 kItemIds = 0x8006F65A, kItemCounts = 0x8006F5C4;
-constexpr u32 kWeaponIds = 0x8006F3D0, kWeaponCounts = 0x8006F36C;
-constexpr u32 kAccessoryIds = 0x8006F4FC, kAccessoryCounts = 0x8006F434;
-constexpr u32 kCharacters = 0x8006D8A0, kAccessoriesOffset = 116;
+constexpr u32 kItemIds = game_globals::game_data + 8230,
+              kItemCounts = game_globals::game_data + 8080;
+constexpr u32 kWeaponIds = game_globals::game_data + 7580,
+              kWeaponCounts = game_globals::game_data + 7480;
+constexpr u32 kAccessoryIds = game_globals::game_data + 7880,
+              kAccessoryCounts = game_globals::game_data + 7680;
+constexpr u32 kCharacters = game_globals::game_data + 620, kAccessoriesOffset = 116;
 
 class SellPath : public ItemShopTest {
  protected:

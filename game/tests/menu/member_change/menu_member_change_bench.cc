@@ -29,8 +29,8 @@ void run(benchmark::State& state, bool opening) {
   menu_bench::time_calls(
       state, world.ready, "the widgets did not set up",
       [&] {
-        return world.call(opening ? menu_member_change_test::kBenchOpenAndDraw
-                                  : menu_widgets_test::kNothing);
+        return world.call(opening ? u32{menu_member_change_test::kBenchOpenAndDraw}
+                                  : u32{menu_widgets_test::kNothing});
       },
       opening ? kFrameAim : 0);
 }

@@ -48,7 +48,7 @@ constexpr u32 kScreenParameter = game_globals::menu_state_screen_parameter;
 constexpr u32 kDebugStart = game_globals::menu_state_debug_start;
 constexpr u32 kResourceFile = game_globals::menu_state_resource_file;
 constexpr u32 kScreenProgram = game_globals::menu_screen_program;
-constexpr u32 kGold = 0x8006EF58;
+constexpr u32 kGold = game_globals::game_data + 6436;
 constexpr u32 kGameDataBytes = 9048;
 // Raw pad bits: the game reads them with their bytes swapped.
 constexpr std::uint16_t kPadRight = 0x0020, kPadCircle = 0x2000;

@@ -141,7 +141,9 @@ TEST_F(MenuPartyLabels, AMarkCellOfMorePartsThanItsPairsIsLeftOut) {
     EXPECT_EQ(written(1), k.first_drawn && k.parts_356 == 2);
     EXPECT_EQ(written(2), k.second_drawn);
     EXPECT_EQ(written(3), k.second_drawn && k.parts_357 == 2);
-    if (k.second_drawn) EXPECT_EQ(kit_cell_of(m + 160 + 40 * b), 357u);
+    if (k.second_drawn) {
+      EXPECT_EQ(kit_cell_of(m + 160 + 40 * b), 357u);
+    }
   }
 }
 

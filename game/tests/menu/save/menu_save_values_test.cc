@@ -465,6 +465,23 @@ TEST(SaveValues, AFileWhoseChainLostBlocksIsListedAsDamaged) {
   }
 }
 
+// A file of ours whose directory gives it another size than a save's, its chain whole and its
+// frames sound, is listed as damaged.
+TEST(SaveValues, AFileOfOursOfAnotherSizeIsListedAsDamaged) {
+  Written w;
+  write_save(w);
+  const auto first = card::find(w.image, kFirstSaveName);
+  ASSERT_TRUE(first.has_value());
+  for (const u32 size : {kBlockBytes, 2 * kBlockBytes - 1}) {
+    card::Image image = w.image;
+    auto f = card::frame(image, *first);
+    card::put_u32(f, 4, size);
+    card::seal(f);
+    ASSERT_EQ(card::chain(image, *first).size(), 2u);
+    expect_load(image, kListedDamaged, "a size of " + std::to_string(size));
+  }
+}
+
 // A refusal's notice stays until a button, for longer than it takes to read; then goes by
 // itself rather than hold the screen. (A button in the frames it opens in is not yet its.)
 TEST(SaveNotices, ARefusalsNoticeStaysUntilAButton) {

@@ -69,8 +69,8 @@ void run(benchmark::State& state, bool frame) {
   menu_bench::time_calls(
       state, ready, "the member change screen did not set up",
       [&] {
-        return world.call(frame ? menu_screen_frames_test::kBenchFrame
-                                : menu_widgets_test::kNothing);
+        return world.call(frame ? u32{menu_screen_frames_test::kBenchFrame}
+                                : u32{menu_widgets_test::kNothing});
       },
       frame ? kFrameAim : 0);
 }

@@ -267,7 +267,9 @@ TEST_F(NameEntryFrame, TheViewStepsEachFrameAndTheDebugStopFollowsTheDiscModeWor
   call(kNameEntryFrame);
   ASSERT_EQ(imports.count("debug_break"), 1u);
   for (const auto& c : imports.calls()) {
-    if (c.name == "debug_break") EXPECT_EQ(c.args, std::vector<u32>{1024});
+    if (c.name == "debug_break") {
+      EXPECT_EQ(c.args, std::vector<u32>{1024});
+    }
   }
   EXPECT_EQ(logged({menu_frame_test::kTagSoftReset}).size(), 3u);
 }

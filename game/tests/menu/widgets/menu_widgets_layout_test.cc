@@ -89,7 +89,9 @@ TEST_F(Layouts, ALayoutWritesTheFrameIntoCopyBufferIndexAndRecordsIt) {
   EXPECT_EQ(sword(p + mp::kInView), 0);
   EXPECT_EQ(sword(p + mp::kPrimCursor), 4) << "four one-part corners";
   for (u32 k = 0; k < 12; ++k) {
-    if (k < 4) EXPECT_EQ(word(p + 80 * k), 0u) << "copy 0 of corner " << k << " untouched";
+    if (k < 4) {
+      EXPECT_EQ(word(p + 80 * k), 0u) << "copy 0 of corner " << k << " untouched";
+    }
     EXPECT_EQ(code(p + 80 * k + 40) & 0xFC, 0x2Cu) << "copy 1 of quad " << k;
     EXPECT_EQ(code(p + 80 * k + 40) & 3, 2u) << "semi-transparent, shaded";
     EXPECT_EQ(colour(p + 80 * k + 40), 0x808080u);
@@ -133,7 +135,9 @@ TEST_F(Layouts, DimmingChangesOnlyTheRecordedCopyAndNeverTheFill) {
   call(kSetDimmed, {2, 1});
   for (u32 k = 0; k < 15; ++k) {
     EXPECT_EQ(colour(p + 80 * k + 40), 0x212121u) << "quad " << k;
-    if (k < 12) EXPECT_EQ(colour(p + 80 * k), 0x808080u) << "copy 0 of quad " << k;
+    if (k < 12) {
+      EXPECT_EQ(colour(p + 80 * k), 0x808080u) << "copy 0 of quad " << k;
+    }
   }
   EXPECT_EQ(word(p + mp::kFill + 36 + 4), fill);
   call(kSetDimmed, {2, 0});

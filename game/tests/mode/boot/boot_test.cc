@@ -141,7 +141,7 @@ TEST_F(Boot, StartsTheSoundDriverOnItsPoolAndSoundMemoryMap) {
   EXPECT_EQ(word(game_globals::sound_effect_channel_count), 16u);
   EXPECT_EQ(word(game_globals::sound_effect_voice_count), 8u);
   EXPECT_EQ(word(game_globals::sound_reverb_work_address), 0xFFFFFFFFu);
-  EXPECT_EQ(byte(0x80059409), 255);
+  EXPECT_EQ(byte(game_globals::sound_reverb_settings + 1), 255);
   EXPECT_EQ(half(game_globals::sound_volumes + 40), 0x3FFF);  // the master volume and its slide
   EXPECT_EQ(word(game_globals::sound_volumes + 48), 0x3FFF0000u);
   // The effect sequence's allocation enabled the tick.

@@ -305,7 +305,9 @@ TEST_F(Lit, TheHooksReceiveEachRowsTagStrideOrderAndRevealKind) {
         EXPECT_EQ(h.args[3], row.tag >> 24) << row.name;
         EXPECT_EQ(h.args[5], row.order) << row.name;
       } else {
-        if (h.tag == kCallDroppedQuad) EXPECT_EQ(h.args[1], kVertices + 8 * 3) << row.name;
+        if (h.tag == kCallDroppedQuad) {
+          EXPECT_EQ(h.args[1], kVertices + 8 * 3) << row.name;
+        }
         EXPECT_EQ(h.args[3], row.tag) << row.name << " face " << k;
         EXPECT_EQ(h.args[4], row.order) << row.name;
       }
@@ -344,9 +346,13 @@ TEST_F(Lit, SettingALightChangesOnlyItsRowItsColumnAndTheColourMatrix) {
   call(kSetLight, {1, light});
   for (u32 i = 0; i < 18; i += 2) {
     const bool row1 = i >= 6 && i < 12;
-    if (!row1) EXPECT_EQ(half(kLightDirections + i), directions[i] | directions[i + 1] << 8) << i;
+    if (!row1) {
+      EXPECT_EQ(half(kLightDirections + i), directions[i] | directions[i + 1] << 8) << i;
+    }
     const bool column1 = (i / 2) % 3 == 1;
-    if (!column1) EXPECT_EQ(half(kLightColors + i), colours[i] | colours[i + 1] << 8) << i;
+    if (!column1) {
+      EXPECT_EQ(half(kLightColors + i), colours[i] | colours[i + 1] << 8) << i;
+    }
   }
   EXPECT_EQ(shalf(kLightDirections + 6), 0);
   EXPECT_NEAR(shalf(kLightDirections + 8), 4096, 8);  // the library's normalisation
@@ -438,7 +444,9 @@ TEST_F(LitModel, EveryLinkedFaceIsColouredByTheLightingRuleAndTheKthFaceUsesTheK
         const u32 step = info.xy_stride;
         if (!faces.contains(p)) {
           ++culled;
-          if (frame == 0) EXPECT_EQ(word(p + 4), built_word(p + 4)) << where;
+          if (frame == 0) {
+            EXPECT_EQ(word(p + 4), built_word(p + 4)) << where;
+          }
         } else {
           ++coloured;
           auto st = reference();

@@ -52,7 +52,9 @@ TEST_F(BuiltinSchema, EveryReferencePointsToAnEarlierEntryAndNoTwoEntriesAreAlik
     if (t.kind == Kind::Pointer && t.to.is_number_unsigned()) refs.push_back(schema.pointee(t.to));
     for (const auto& m : t.members) refs.push_back(m.type);
     for (const auto& r : refs) {
-      if (r) EXPECT_LT(*r, k) << "entry " << k;
+      if (r) {
+        EXPECT_LT(*r, k) << "entry " << k;
+      }
     }
     if (t.kind == Kind::Pointer && t.to.is_number_unsigned()) {
       const Type& target = schema.types[*schema.pointee(t.to)];
@@ -144,7 +146,9 @@ TEST_F(BuiltinSchema, TheHostsPathsLocateWithTheirSizes) {
     const auto at = schema.locate(p.path, memory);
     ASSERT_TRUE(at) << p.path << ": " << at.error().message();
     EXPECT_EQ(schema.size_of(at->type), p.size) << p.path;
-    if (p.address) EXPECT_EQ(at->address, p.address) << p.path;
+    if (p.address) {
+      EXPECT_EQ(at->address, p.address) << p.path;
+    }
   }
   const auto pointer = schema.resolve(schema.globals.at("menu_state_current").type);
   ASSERT_NE(pointer, nullptr);

@@ -319,7 +319,9 @@ TEST_F(Commands, TheEffectCommandsUseBank0AndConsumeTheirOperands) {
   EXPECT_EQ(run({op::kStopEffect, 0x35, 0x12}), 3u);
   ASSERT_EQ(imports.count("spu_effect_started"), 1u);
   for (const auto& c : imports.calls()) {
-    if (c.name == "spu_effect_started") EXPECT_EQ(c.args, (std::vector<u32>{0x2000, 0x1234}));
+    if (c.name == "spu_effect_started") {
+      EXPECT_EQ(c.args, (std::vector<u32>{0x2000, 0x1234}));
+    }
   }
 }
 

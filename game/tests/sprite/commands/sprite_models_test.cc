@@ -113,7 +113,7 @@ TEST_F(ModelCommands, F5InstallsASpriteModelThatDrawsThroughTheModelDrawer) {
   EXPECT_EQ(bytes(second, size), bytes(first, size)) << "the second buffer a copy";
 
   draw();
-  for (const auto [x, y] : {std::pair{160, 120}, {142, 102}, {178, 138}}) {
+  for (const auto& [x, y] : {std::pair{160, 120}, {142, 102}, {178, 138}}) {
     EXPECT_EQ(pixel(x, y), kBlue) << x << ", " << y;
   }
   EXPECT_NE(pixel(150, 90), kBlue) << "outside the square";

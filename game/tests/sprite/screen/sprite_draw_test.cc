@@ -264,7 +264,9 @@ TEST_F(Drawing, EveryDrawReportsItsDrawMatrixAndPartsRecords) {
   draw();
   EXPECT_EQ(present_kinds(), (std::vector<std::string>{"2", "3", "2", "3", "2", "3", "2", "3"}));
   for (const auto& c : imports.calls()) {
-    if (c.name == "present") EXPECT_EQ(c.args[2], c.args[0] == 2 ? 56u : 60u);
+    if (c.name == "present") {
+      EXPECT_EQ(c.args[2], c.args[0] == 2 ? 56u : 60u);
+    }
   }
   EXPECT_EQ(first_words, std::vector<u32>(8, sprite)) << "each record begins with the sprite";
 }

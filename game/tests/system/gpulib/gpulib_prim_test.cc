@@ -171,15 +171,21 @@ TEST_F(Prim, WideLayoutGpusPackCoordinatesInTwelveBits) {
   EXPECT_EQ(word(kPrim + 4), 0xE10001FFu);  // always the narrow layout
 }
 
+// A rectangle without width or height gives an empty packet (the GPU would read a height of 0
+// as 512 lines), its words still written; the link is kept.
 TEST_F(Prim, SetDrawMoveKeepsItsWordsWhenTheRectangleIsEmpty) {
-  set(kPrim, 0x00123456);
-  set_halves(kRect, {1, 2, 0, 4});
-  call(kSetDrawMove, {kPrim, kRect, 10, 20});
-  EXPECT_EQ(words(kPrim, 6), (std::vector<u32>{0x00123456, 0x01000000, 0x80000000, 0x00020001,
-                                               0x0014000A, 0x00040000}));
-  set_halves(kRect, {1, 2, 3, 4});
-  call(kSetDrawMove, {kPrim, kRect, 10, 20});
-  EXPECT_EQ(word(kPrim), 0x05123456u);
+  const struct {
+    u16 w, h;
+    u32 tag;
+  } cases[] = {{0, 4, 0x00123456}, {3, 0, 0x00123456}, {0, 0, 0x00123456}, {3, 4, 0x05123456}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    set(kPrim, 0x00123456);
+    set_halves(kRect, {1, 2, c.w, c.h});
+    call(kSetDrawMove, {kPrim, kRect, 10, 20});
+    EXPECT_EQ(words(kPrim, 6), (std::vector<u32>{c.tag, 0x01000000, 0x80000000, 0x00020001,
+                                                 0x0014000A, u32{c.h} << 16 | c.w}));
+  }
 }
 
 TEST_F(Prim, PageAndPaletteIdentifiers) {

@@ -116,9 +116,10 @@ TEST_F(CloudCases, TheFarLevelEndsTheCloudByItsFirstLayersDepth) {
     draw();
     EXPECT_EQ(count(), c.quads);
     EXPECT_EQ(changed_entries(), c.quads == 0 ? 0u : 1u);  // the layers share one depth
-    if (c.quads != 0)
+    if (c.quads != 0) {
       EXPECT_NE(w.word(kOt + 4 * static_cast<u32>(c.layer_depth >> 4)),
                 ot[static_cast<u32>(c.layer_depth >> 4)]);
+    }
   }
 }
 

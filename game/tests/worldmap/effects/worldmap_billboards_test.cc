@@ -162,7 +162,9 @@ TEST_F(WorldmapBillboards, PointsBesideOrBeyondThePictureOrTooDeepAreNotDrawn) {
     draw();
     EXPECT_EQ(count(), c.drawn ? 1u : 0u);
     ASSERT_EQ(w.linked().size(), c.drawn ? 1u : 0u);
-    if (c.drawn) EXPECT_EQ(w.word(kOt + 4 * static_cast<u32>(c.depth >> 4)), quads() & 0xFFFFFF);
+    if (c.drawn) {
+      EXPECT_EQ(w.word(kOt + 4 * static_cast<u32>(c.depth >> 4)), quads() & 0xFFFFFF);
+    }
   }
 }
 

@@ -113,9 +113,9 @@ constexpr u32 kRidingBefore = kReturn + 28, kOverlayHidden = kReturn + 34;
 constexpr u32 kUnk1844 = kGameData + 0x1844;
 constexpr u32 kVars = kGameData + 0x1930, kVehicleSpots = game_globals::worldmap_vehicle_spots;
 constexpr u32 kParty = kGameData + 0x1D34, kInGear = kGameData + 0x22B1;
-constexpr u32 kMap = 0x8006F94E, kEntry = 0x8006F950, kFlagWord = 0x8006F954;
+constexpr u32 kMap = kGameData + 8986, kEntry = kGameData + 8988, kFlagWord = kGameData + 8992;
 constexpr u32 kCharacters = kGameData + 0x026C, kCharacterBytes = 164,
-              kGearIdOffset = 0x8006D940 - kCharacters;
+              kGearIdOffset = kGameData + 780 - kCharacters;
 // The handlers' and the actor's code addresses (rows of the kit's overlay).
 constexpr u32 kOpenStart = 0x80072238, kOpenLeave = 0x8007299C;
 constexpr u32 kScene8Start = 0x80077214, kScene8Leave = 0x80077480;

@@ -2,6 +2,7 @@
 // the leader walking over level terrain with both members following (aim: 20 us a frame).
 #include <benchmark/benchmark.h>
 
+#include "mode/global_addresses.h"
 #include "worldmap_party_bench_world.h"
 #include "worldmap_party_ids.h"
 
@@ -10,7 +11,7 @@ namespace {
 using namespace worldmap_party_test;
 using namespace worldmap_party_bench;
 
-constexpr u32 kVars = 0x8006EF64, kReturn = 0x8006EE54;
+constexpr u32 kVars = game_globals::game_data + 6448, kReturn = game_globals::game_data + 6176;
 constexpr u32 kStates = 0x80061000;
 
 struct World : LevelBlockWorld {

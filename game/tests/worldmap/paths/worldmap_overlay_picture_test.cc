@@ -100,7 +100,7 @@ class OverlayPicture : public WorldmapPaths {
     call(kFootprintsDraw);
     call(kOverlayDraw);
     auto ram = module.memory();
-    const u32 drawn = draw_reference(ram, kOt + 4 * (kOtEntries - 1), kOtEntries + 200);
+    const u32 drawn = draw_reference(kOt + 4 * (kOtEntries - 1), kOtEntries + 200);
     EXPECT_GT(drawn, 12u);  // footprints, the picture, markers and dots
     pic.expect_golden(std::filesystem::path(QEL_WORLDMAP_PATHS_GOLDEN_DIR) / golden,
                       [](const std::string& png) { return qel_testkit::battle::digest_of(png); });
@@ -111,7 +111,7 @@ class OverlayPicture : public WorldmapPaths {
   // The list walked as the processor walks it, each packet drawn or applied by the reference;
   // a tile (GP0 60h: colour, corner, size), which the reference does not draw, drawn as the flat
   // quad over the same pixels. The packets other than empty links.
-  u32 draw_reference(qel_core::memory::GameMemory& ram, u32 first_link, u32 most) {
+  u32 draw_reference(u32 first_link, u32 most) {
     qel_gpu::reference::DrawState state;
     u32 link = first_link & 0xFFFFFF, drawn = 0;
     for (u32 steps = 0; link != 0xFFFFFF && steps < most; ++steps) {

@@ -275,7 +275,9 @@ TEST_F(MapOverlay, TheMarkersTurnWithTheCameraYaw) {
         EXPECT_NEAR(turned[i][0], -sign * v.y, 1.0) << yaw << ":" << k << "," << j;
         EXPECT_NEAR(turned[i][1], sign * v.x, 1.0) << yaw << ":" << k << "," << j;
       }
-    if (yaw == -1024) EXPECT_LT(previous * sign, 0);
+    if (yaw == -1024) {
+      EXPECT_LT(previous * sign, 0);
+    }
     previous = sign;
   }
 }

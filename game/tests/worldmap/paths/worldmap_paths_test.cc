@@ -171,7 +171,9 @@ class NameWindows : public PathRegions {
       expected.push_back({kDrawCalled, window, kOt + 0x1000 * buffer, buffer});
       EXPECT_EQ(log(), expected) << "frame " << f;
       EXPECT_EQ(phase(slot), fr.phase) << "frame " << f;
-      if (fr.phase == 1) EXPECT_EQ(shown(slot), fr.name) << "frame " << f;
+      if (fr.phase == 1) {
+        EXPECT_EQ(shown(slot), fr.name) << "frame " << f;
+      }
       const std::vector<u32> head = linked(0, buffer);
       if (fr.panel) {
         EXPECT_EQ(head, std::vector<u32>{kDestinationPanel + 40 * buffer}) << "frame " << f;

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "mode/global_addresses.h"
 #include "qel_testkit/worldmap/flight_routes.h"
 #include "qel_testkit/worldmap/flying_vehicle.h"
 #include "tests/worldmap/run/worldmap_run.h"
@@ -32,7 +33,8 @@ constexpr u32 kEmitters = game_globals::worldmap_effect_emitters, kEmitterBytes 
               kEmitterFlags = 79;
 constexpr u32 kObjects = game_globals::worldmap_objects, kObjectBytes = 84;
 constexpr u32 kMovementMode = game_globals::worldmap_movement_mode;
-constexpr u32 kGameDataMap = 0x8006F94E, kGameDataEntry = 0x8006F950;
+constexpr u32 kGameDataMap = game_globals::game_data + 8986,
+              kGameDataEntry = game_globals::game_data + 8988;
 constexpr u32 kField = 1;
 constexpr std::uint16_t kSpecialVehicle = 0x4000;
 constexpr std::uint16_t kSurfaceKind = 1, kFlyingKind = 3;

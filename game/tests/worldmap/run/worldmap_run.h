@@ -87,7 +87,7 @@ constexpr std::uint16_t kPadCross = 0x4000;
 constexpr int kWalkFrames = 400;  // two host frames a loop frame, 8 units a step
 constexpr int kEncounterFrameLimit = 4000;
 constexpr u32 kBattle = 2;
-constexpr u32 kFlagWord = 0x8006F954;
+constexpr u32 kFlagWord = game_globals::game_data + 8992;
 constexpr s32 kBlockUnits = wk::layout::kBlockSpan >> 12;
 using qel_dispatch_test::kDigestTable;
 constexpr int kFrameLimit = 1500;

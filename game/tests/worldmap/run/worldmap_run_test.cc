@@ -16,6 +16,7 @@
 #include <span>
 
 #include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_core/memory/hash.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_testkit/worldmap/flying_vehicle.h"
@@ -419,7 +420,9 @@ TEST(WorldmapRun, AMenuOnFootOpensTheMainMenuAndTheMapGoesOn) {
   EXPECT_EQ(run.word(kActorSlots), slots);
   EXPECT_TRUE(regions() == kept) << "the saved regions of video memory";
   EXPECT_EQ(actors(), standing);
-  if (run.word(kBufferIndex) != 0) ASSERT_TRUE(run.loop_frame());
+  if (run.word(kBufferIndex) != 0) {
+    ASSERT_TRUE(run.loop_frame());
+  }
   ASSERT_TRUE(run.frame());
   auto listed = run.memory_copy();
   ASSERT_TRUE(listed) << listed.error();
@@ -545,7 +548,8 @@ TEST(WorldmapRun, TheMapResumesAfterTheBattleWhereItLeft) {
 // leaves the map for the field, the region's map and entry in the game data and the field mode
 // selected; the mode switch finds no field mode on this disc and stops there.
 constexpr u32 kField = 1;
-constexpr u32 kGameDataMap = 0x8006F954 - kGameDataFlagWord + kGameDataMapOffset;
+constexpr u32 kGameDataMap =
+    game_globals::game_data + 8992 - kGameDataFlagWord + kGameDataMapOffset;
 constexpr u32 kGameDataEntry = kFlagWord;
 constexpr std::int16_t kFieldMap = 77, kFieldEntry = 5;
 

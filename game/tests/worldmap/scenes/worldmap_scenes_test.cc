@@ -73,7 +73,8 @@ constexpr u32 kMusicSeq = game_globals::mode_music_seq,
 constexpr u32 kMusicBuffer = game_globals::mode_music_buffer, kMusicBufferBytes = 12800;
 constexpr u32 kEffectBank = game_globals::field_sound_effect_bank,
               kSoundFlags = game_globals::sound_driver_flags;
-constexpr u32 kMap = 0x8006F94E, kEntryHeading = 0x8006F950, kModeWord = 0x8006F954;
+constexpr u32 kMap = game_globals::game_data + 8986, kEntryHeading = game_globals::game_data + 8988,
+              kModeWord = game_globals::game_data + 8992;
 // Where the host puts the heap, the files, the objects and the quads.
 constexpr u32 kHeapBase = 0x80100000, kMusicData = 0x80140000, kBank = 0x80131000;
 constexpr u32 kWaveData = 0x80130000, kAreaBlock = 0x80132000;
@@ -802,7 +803,9 @@ TEST_F(LookAround, ButtonsTiltAndTurnOneStepAFrame) {
 TEST_F(LookAround, PitchStopsAtItsTwoUnequalBounds) {
   for (int n = 1; n <= 19; n++) {
     frame(0x1000);
-    if (n == 18) EXPECT_LT(wanted_pitch(), 0x18000);
+    if (n == 18) {
+      EXPECT_LT(wanted_pitch(), 0x18000);
+    }
   }
   EXPECT_EQ(wanted_pitch(), 0x18000);
   frame(0x1000);
@@ -810,7 +813,9 @@ TEST_F(LookAround, PitchStopsAtItsTwoUnequalBounds) {
   set_s(slot(1) + kWantedPitch, -0x80000);
   for (int n = 1; n <= 32; n++) {
     frame(0x4000);
-    if (n == 31) EXPECT_GT(wanted_pitch(), -0x180000);
+    if (n == 31) {
+      EXPECT_GT(wanted_pitch(), -0x180000);
+    }
   }
   EXPECT_EQ(wanted_pitch(), -0x180000);
   frame(0x4000);
@@ -998,8 +1003,12 @@ TEST_F(RigFlight, PhasesBrakeToTwentyFourThenFour) {
       seen.push_back({phase(), speed()});
       changed_at.push_back(n);
       last = phase();
-      if (phase() == 2) EXPECT_GE(position(), 0x6000);
-      if (phase() == 4) EXPECT_GE(position(), 0x8000);
+      if (phase() == 2) {
+        EXPECT_GE(position(), 0x6000);
+      }
+      if (phase() == 4) {
+        EXPECT_GE(position(), 0x8000);
+      }
     }
   }
   const std::vector<std::pair<s16, s32>> want = {{1, 128}, {2, 128}, {3, 24},

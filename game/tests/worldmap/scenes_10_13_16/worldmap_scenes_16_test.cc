@@ -438,7 +438,9 @@ TEST_F(Haze, ModeOneCopiesTheBaseAndAddsThreeBands) {
     for (u32 i = 0; i < kStrips; i++) {
       bool in_band = false;
       for (const auto& [from, to] : bands) in_band = in_band || (i >= from && i < to);
-      if (!in_band) ASSERT_EQ(spread(i), 5) << i;
+      if (!in_band) {
+        ASSERT_EQ(spread(i), 5) << i;
+      }
     }
   }
 }

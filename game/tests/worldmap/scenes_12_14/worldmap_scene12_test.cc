@@ -140,7 +140,9 @@ TEST_F(Scene12, ActionsPostTheirRequestsAndSetTheFade) {
         if (s == n) want = code;
       }
       EXPECT_EQ(shalf(slot(n) + 4), want) << "state " << c.state << " slot " << n;
-      if (want != 0) EXPECT_EQ(shalf(slot(n)), 1) << "state " << c.state << " slot " << n;
+      if (want != 0) {
+        EXPECT_EQ(shalf(slot(n)), 1) << "state " << c.state << " slot " << n;
+      }
     }
     EXPECT_EQ(sword(kFadeRate), c.rate < 0 ? 7 : c.rate) << c.state;
     EXPECT_EQ(sword(kFadeStep), c.step < 0 ? 7 : c.step) << c.state;

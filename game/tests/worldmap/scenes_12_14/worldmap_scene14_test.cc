@@ -231,7 +231,9 @@ TEST_F(Scene14, TheFixedEyePassSwingsTheView) {
   int back = 0;
   for (int n = 1; n <= 200 && back == 0; ++n) {
     camera_frame();
-    if (n == 1) EXPECT_EQ(word(kViewKind), 1u);
+    if (n == 1) {
+      EXPECT_EQ(word(kViewKind), 1u);
+    }
     const s32 tz = sword(kCamera + 8);
     EXPECT_EQ(tz, kPointZ + 0x3A000 * n);
     // The eye stays at its world point while the target passes: seen from the target it moves.

@@ -272,8 +272,12 @@ TEST_F(Scene15Camera, ARunSetsItsPointAndLeavesTheOriginInThatFrame) {
         << what << ": the origin stays in the frame the point is reached";
     EXPECT_EQ(phase(kCamera), c.next) << what;
     update();  // the next mode's first step
-    if (c.shake >= 0) EXPECT_EQ(slot_word(kCamera, kShake), c.shake) << what;
-    if (c.speed_word != 0) EXPECT_EQ(slot_word(kCamera, c.speed_word), c.speed) << what;
+    if (c.shake >= 0) {
+      EXPECT_EQ(slot_word(kCamera, kShake), c.shake) << what;
+    }
+    if (c.speed_word != 0) {
+      EXPECT_EQ(slot_word(kCamera, c.speed_word), c.speed) << what;
+    }
     EXPECT_EQ(target()[0], c.px) << what << ": the point is kept";
   }
 }

@@ -148,6 +148,34 @@ TEST_F(Vehicle, ModeSixteensTestMovesNothingAndBurstsAtThePoint) {
   EXPECT_EQ(calls({kStopEmitters}), (std::vector<call_log::Call>{logged(kStopEmitters, {34})}));
 }
 
+// Each flight's point is met with x at most one unit short of it and z past it: one unit more
+// of x, or z on the point, flies on.
+TEST_F(Vehicle, EachFlightsPointIsMetAtItsBoundsOnly) {
+  run(kVehicleStart, kVehicle);
+  struct Case {
+    s16 mode;
+    s32 x, z;  // after this frame's step
+    s16 mode_after;
+    u32 result;
+  };
+  const Case cases[] = {
+      {1, 0x1F9DFFF, 0x5998001, 64, 1},  {1, 0x1F9E000, 0x5998001, 1, 1},
+      {1, 0x1F9DFFF, 0x5998000, 1, 1},   {16, 0x1F9DFFF, 0x5998001, 17, 1},
+      {16, 0x1F9E000, 0x5998001, 16, 1}, {16, 0x1F9DFFF, 0x5998000, 16, 1},
+      {17, 0x199CFFF, 0x6367001, 17, 3}, {17, 0x199D000, 0x6367001, 17, 1},
+      {17, 0x199CFFF, 0x6367000, 17, 1}, {24, 0x1EB4FFF, 0x5EE6001, 65, 1},
+      {24, 0x1EB5000, 0x5EE6001, 24, 1}, {24, 0x1EB4FFF, 0x5EE6000, 24, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + " at " + std::to_string(c.x) + ", " +
+                 std::to_string(c.z));
+    set_phase(kVehicle, c.mode);
+    set_position(kVehicle, c.x + 2138 * 128, 0, c.z - 3494 * 128);
+    EXPECT_EQ(update(), c.result);
+    EXPECT_EQ(phase(kVehicle), c.mode_after);
+  }
+}
+
 TEST_F(Vehicle, TheFrameAModeEndsUsesTheNewMode) {
   run(kVehicleStart, kVehicle);
   // Mode 1 reaches its point: mode 64, group 32 there, no exhaust, then held there.

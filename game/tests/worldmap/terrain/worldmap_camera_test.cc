@@ -296,7 +296,9 @@ TEST_F(WorldmapCamera, TheEasingChoosesAgainOnceItsCountReachesFive) {
     orbit_frame();
     const bool chosen = count >= 5;
     EXPECT_EQ(work(kOrbitSlot, kWork80), chosen ? 0 : 3) << count;
-    if (chosen) EXPECT_EQ(work(kOrbitSlot, kWork84), 0x300000) << "choice 0's distance";
+    if (chosen) {
+      EXPECT_EQ(work(kOrbitSlot, kWork84), 0x300000) << "choice 0's distance";
+    }
     EXPECT_EQ(shalf(slot(kOrbitSlot) + kCounter), chosen ? 1 : count + 1) << count;
   }
 }

@@ -586,7 +586,8 @@ class Sequence : public Flight {
   static constexpr u32 kNextScene = game_globals::worldmap_next_scene_chosen,
                        kFadeRate = game_globals::worldmap_screen_fade_rate,
                        kFadeStep = game_globals::worldmap_screen_fade_step;
-  static constexpr u32 kMap = 0x8006F94E, kEntry = 0x8006F950;
+  static constexpr u32 kMap = game_globals::game_data + 8986,
+                       kEntry = game_globals::game_data + 8988;
   static constexpr u32 kEffectBank = game_globals::field_sound_effect_bank, kBank = 0x80041800;
 
   void wide_sea(u8 layer = 0) {

@@ -3,6 +3,7 @@
 // record.
 #pragma once
 
+#include "mode/global_addresses.h"
 #include "tests/worldmap/party/worldmap_party_ids.h"
 
 namespace worldmap_vehicles_test {
@@ -33,6 +34,6 @@ enum VehicleEntry : unsigned {
 // 8 bytes a slot), who rides (+80, u8[3]) and the gears' animations (+84, u8[3]).
 constexpr unsigned kPartyRecordBytes = 96;
 // The flying vehicle's saved place in the game data.
-constexpr unsigned kFlyingPlace = 0x8006EE54 + 12;  // s16 x, y, z
+constexpr unsigned kFlyingPlace = game_globals::game_data + 6176 + 12;  // s16 x, y, z
 
 }  // namespace worldmap_vehicles_test

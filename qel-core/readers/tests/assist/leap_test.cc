@@ -94,8 +94,12 @@ TEST(Leap, TheWalkerLeapsTheSlideLandsBeyondItAndArrives) {
   for (const Seen& s : seen) {
     if (stages.empty() || stages.back() != s.phase) stages.push_back(s.phase);
     EXPECT_EQ(s.airborne, s.phase == Phase::Jumping);
-    if (s.phase == Phase::Leaping) EXPECT_EQ(s.jump, s.leap_frames <= 4);
-    if (s.phase != Phase::Leaping) EXPECT_FALSE(s.jump);
+    if (s.phase == Phase::Leaping) {
+      EXPECT_EQ(s.jump, s.leap_frames <= 4);
+    }
+    if (s.phase != Phase::Leaping) {
+      EXPECT_FALSE(s.jump);
+    }
   }
   EXPECT_EQ(stages, (std::vector{Phase::Moving, Phase::Leaping, Phase::Jumping, Phase::Moving}));
 }

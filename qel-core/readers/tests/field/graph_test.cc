@@ -110,6 +110,7 @@ TEST(GraphExpand, StepsUpOntoOrOffASlideOnlyUpToEightUnits) {
     bool edge;
   } cases[] = {
       {"onto a slide 8.5 higher", -25.5f, 1, 2, false},
+      {"onto a slide exactly 8 higher", -24.0f, 1, 2, true},
       {"onto a slide 7.5 higher", -22.5f, 1, 2, true},
       {"down onto a slide", 300, 1, 2, true},
       {"down off a slide", -25.5f, 2, 1, true},

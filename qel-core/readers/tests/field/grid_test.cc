@@ -250,7 +250,9 @@ TEST(GridCrossCheck, AlongOffersEveryTriangleARayHits) {
       for (std::uint32_t t = 0; t < layer.triangles.size(); ++t) {
         const auto [a, b, c] = layer.corners(t);
         const auto hit = intersect(o, d, a, b, c);
-        if (hit && *hit <= 4000) EXPECT_TRUE(offered[t]) << "ray " << k << ", triangle " << t;
+        if (hit && *hit <= 4000) {
+          EXPECT_TRUE(offered[t]) << "ray " << k << ", triangle " << t;
+        }
       }
     }
   }

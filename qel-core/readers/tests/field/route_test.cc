@@ -365,7 +365,9 @@ TEST(Funnel, RefusesACorridorItCannotWalk) {
     SCOPED_TRACE(c.what);
     const auto points = funnel(layer, c.corridor, {2, 0, 3}, {95, 0, 5}, 4);
     EXPECT_EQ(points.has_value(), c.walked);
-    if (points) EXPECT_EQ(points->back(), (V3{95, 0, 5}));
+    if (points) {
+      EXPECT_EQ(points->back(), (V3{95, 0, 5}));
+    }
   }
 }
 

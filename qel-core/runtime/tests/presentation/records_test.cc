@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "../fakes.h"
 #include "qel_core/runtime/presentation.h"
 #include "qel_testkit/window_memory.h"
 
@@ -93,7 +94,8 @@ TEST(PresentationStore, PresentRefusesARecordPastMemoryAndStoresNothing) {
 }
 
 // Without a draw trace nothing is parsed, and with recording off nothing is read: a malformed
-// sprite alternative, or one past memory, changes nothing and stops nothing.
+// sprite alternative, or one past memory, changes nothing and stops nothing. The program always
+// has a GPU port: one whose trace is off is no trace either.
 TEST(PresentationStore, SpriteAlternativesAreLeftAloneWithoutATraceOrRecording) {
   qel_testkit::WindowMemory memory{memory::kRamBase, 0x2000};
   const std::uint32_t header = memory::kRamBase + 0x100, past = memory::kRamBase + 0x2000 - 4;
@@ -101,13 +103,25 @@ TEST(PresentationStore, SpriteAlternativesAreLeftAloneWithoutATraceOrRecording) 
   const auto parsed = sprite_facing(memory, header);
   ASSERT_FALSE(parsed);
   EXPECT_EQ(parsed.error(), "invalid sprite facing record");
+  runtime::testing::FakeGpu untraced;
   Presentation store;
-  for (const std::uint32_t kind : {kSpriteFacing, kSpriteFullSize}) {
-    for (const std::uint32_t address : {header, past}) {
-      EXPECT_TRUE(present(store, nullptr, memory, kind, address, 28)) << kind << " " << address;
+  for (runtime::GpuPort* gpu :
+       {static_cast<runtime::GpuPort*>(nullptr), static_cast<runtime::GpuPort*>(&untraced)}) {
+    for (const std::uint32_t kind : {kSpriteFacing, kSpriteFullSize}) {
+      for (const std::uint32_t address : {header, past}) {
+        EXPECT_TRUE(present(store, gpu, memory, kind, address, 28)) << kind << " " << address;
+      }
     }
   }
   EXPECT_TRUE(store.current.empty());
+  EXPECT_TRUE(untraced.facings.empty());
+  // With the trace on, the same records are parsed and refused.
+  untraced.tracing = true;
+  for (const std::uint32_t kind : {kSpriteFacing, kSpriteFullSize}) {
+    const auto refused = present(store, &untraced, memory, kind, header, 28);
+    ASSERT_FALSE(refused) << kind;
+    EXPECT_EQ(refused.error(), "invalid sprite facing record");
+  }
 }
 
 }  // namespace

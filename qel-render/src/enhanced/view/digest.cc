@@ -238,7 +238,7 @@ trace::VramRect extent_of(const trace::Primitive& p) {
   double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
   for (std::size_t k = 0; k < vertex_count(p); k++) {
     const trace::TraceVertex& v = p.vertices[k];
-    for (const auto [x, y] :
+    for (const auto& [x, y] :
          {std::pair<double, double>{v.x, v.y}, {v.position[0], v.position[1]}}) {
       if (std::isnan(x) || std::isnan(y)) continue;
       left = std::min(left, x), right = std::max(right, x);
@@ -246,10 +246,10 @@ trace::VramRect extent_of(const trace::Primitive& p) {
     }
   }
   const auto [x0, y0, x1, y1] = p.area;
-  const double l = std::max(std::floor(left) - 1, double{x0}),
-               t = std::max(std::floor(top) - 1, double{y0});
-  const double r = std::min(std::ceil(right) + 1, double{x1}),
-               b = std::min(std::ceil(bottom) + 1, double{y1});
+  const double l = std::max(std::floor(left) - 1, static_cast<double>(x0)),
+               t = std::max(std::floor(top) - 1, static_cast<double>(y0));
+  const double r = std::min(std::ceil(right) + 1, static_cast<double>(x1)),
+               b = std::min(std::ceil(bottom) + 1, static_cast<double>(y1));
   if (!(l <= r && t <= b)) return {};
   return bounds_of(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(t),
                    static_cast<std::uint32_t>(r - l + 1), static_cast<std::uint32_t>(b - t + 1));

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "mode/global_addresses.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_game/digests.h"
 #include "qel_testkit/console_memory.h"
@@ -45,7 +46,8 @@ constexpr u32 kField = 1;
 // The scenes' enter queues the area's reads their starts wait for (the area files' reader).
 constexpr u32 kReadAreaFiles = 0x80071EF0;
 constexpr u32 kLoopResult = game_globals::worldmap_loop_result,
-              kNextSceneChosen = game_globals::worldmap_next_scene_chosen, kMap = 0x8006F94E;
+              kNextSceneChosen = game_globals::worldmap_next_scene_chosen,
+              kMap = game_globals::game_data + 8986;
 constexpr u32 kGameDataEntryIndex = 0x231E;  // the entry's second word
 constexpr u32 kPhase = 32;                   // a slot's phase, a u16
 

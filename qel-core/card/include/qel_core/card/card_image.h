@@ -86,6 +86,21 @@ std::string entry_name(std::span<const std::uint8_t> image, std::size_t index);
 std::optional<std::uint32_t> find(std::span<const std::uint8_t> image, std::string_view name);
 // The file's directory indexes in chain order, cut where a damaged link starts.
 std::vector<std::uint32_t> chain(std::span<const std::uint8_t> image, std::uint32_t first);
+
+// How a walk of a file's blocks ended: at its end mark, or at a link that leads past the card,
+// back into the chain, to a frame that is not a following block (0x52, 0x53), or on from a
+// block marked as the last.
+enum class WalkEnd : std::uint8_t { end, past_card, loop, not_following, linked_on };
+struct Walk {
+  std::vector<std::uint32_t> blocks;
+  WalkEnd end = WalkEnd::end;
+  std::uint16_t link = kEndOfChain;  // the last block's link
+};
+// The file's blocks as far as their states and links agree: what the listing accepts.
+Walk walk(std::span<const std::uint8_t> image, std::uint32_t first);
+// The blocks that are the file's own, which a delete of it frees: its walk, up to the first
+// block that another file's walk reaches too.
+std::vector<std::uint32_t> own_blocks(std::span<const std::uint8_t> image, std::uint32_t first);
 // Makes a file of `blocks` blocks (0 counts as 1) on the lowest free frames; none when refused.
 std::optional<std::vector<std::uint32_t>> create(std::span<std::uint8_t> image,
                                                  std::string_view name, std::uint32_t blocks);

@@ -42,10 +42,12 @@ inline constexpr std::uint32_t kCardUnformatted = 0x2000;
 inline constexpr std::uint32_t kNoCard = 0x100;
 
 // The search's 40-byte directory entry: name (20 bytes), state, size, the card's free blocks,
-// the first block, the file's chain blocks; the two counts where the console keeps 0.
+// the first block, then two halves: the blocks that are the file's own (what its delete frees)
+// and the blocks its links reach; the counts where the console keeps 0.
 inline constexpr std::size_t kEntryBytes = 40;
 inline constexpr std::size_t kEntryFreeBlocks = 28;
-inline constexpr std::size_t kEntryChainBlocks = 36;
+inline constexpr std::size_t kEntryOwnBlocks = 36;
+inline constexpr std::size_t kEntryLinkedBlocks = 38;
 
 struct Check {
   std::uint64_t due = 0;

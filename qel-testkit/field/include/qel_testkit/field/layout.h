@@ -35,45 +35,45 @@ constexpr std::uint32_t kScriptedBattleNotRequested =
 constexpr std::uint32_t kWorldmapExitNotRequested = game_globals::field_worldmap_exit_not_requested;
 constexpr std::uint32_t kMapChangeNotRequested = game_globals::field_map_change_not_requested;
 constexpr std::uint32_t kModePartyActors = game_globals::mode_party_actors;
-constexpr std::uint32_t kWorkEncounterInhibition = 0x800B2176;
-constexpr std::uint32_t kWorkPartyProcessingMode = 0x800B21CC;
-constexpr std::uint32_t kWorkScriptControl = 0x800B21D0;
+constexpr std::uint32_t kWorkEncounterInhibition = game_globals::field_work + 254;
+constexpr std::uint32_t kWorkPartyProcessingMode = game_globals::field_work + 340;
+constexpr std::uint32_t kWorkScriptControl = game_globals::field_work + 344;
 constexpr std::uint32_t kWorkControlled = game_globals::hooks_controlled;
-constexpr std::uint32_t kViewFlags = 0x800AF9D8;
+constexpr std::uint32_t kViewFlags = game_globals::field_view + 344;
 constexpr std::uint32_t kViewDescriptors = game_globals::hooks_descriptors;
 
 // FieldComponents (`field_view.components`): the walk-mesh members.
-constexpr std::uint32_t kViewComponents = 0x800AFB0C;
-constexpr std::uint32_t kCollision = 0x800AFB18;
-constexpr std::uint32_t kCollisionAttributes = 0x800AFB20;
-constexpr std::uint32_t kCollisionTriangles = 0x800AFB24;  // pointer[4]
-constexpr std::uint32_t kCollisionVertices = 0x800AFB34;   // pointer[4]
-constexpr std::uint32_t kTriangleCounts = 0x800AFB44;      // s32[4]
-constexpr std::uint32_t kLayerCount = 0x800AFB54;          // s16
+constexpr std::uint32_t kViewComponents = game_globals::field_view + 652;
+constexpr std::uint32_t kCollision = game_globals::field_view + 664;
+constexpr std::uint32_t kCollisionAttributes = game_globals::field_view + 672;
+constexpr std::uint32_t kCollisionTriangles = game_globals::field_view + 676;  // pointer[4]
+constexpr std::uint32_t kCollisionVertices = game_globals::field_view + 692;   // pointer[4]
+constexpr std::uint32_t kTriangleCounts = game_globals::field_view + 708;      // s32[4]
+constexpr std::uint32_t kLayerCount = game_globals::field_view + 724;          // s16
 constexpr std::uint32_t kTriangleSize = 14;
 constexpr std::uint32_t kVertexSize = 8;
 
 // FieldWork members the host's field snapshot reads, and the map number beside them.
 constexpr std::uint32_t kWork = game_globals::field_work;
-constexpr std::uint32_t kWorkOpenWindows = 0x800B2174;   // u16
-constexpr std::uint32_t kWorkRandomWindow = 0x800B2294;  // s32; period and count follow
-constexpr std::uint32_t kWorkRandomSteps = 0x800B22A0;   // u16[32]
-constexpr std::uint32_t kWorkHalfTurn = 0x800B2354;      // u16
+constexpr std::uint32_t kWorkOpenWindows = kWork + 252;   // u16
+constexpr std::uint32_t kWorkRandomWindow = kWork + 540;  // s32; period and count follow
+constexpr std::uint32_t kWorkRandomSteps = kWork + 552;   // u16[32]
+constexpr std::uint32_t kWorkHalfTurn = kWork + 732;      // u16
 constexpr std::uint32_t kModeFieldMapId = game_globals::mode_field_map_id;  // s32
 // The layer models' members: their count, image shifts, light and colour matrices (MATRIX, 3 x 3
 // s16 row-major), back colour and the three light emitters (actor, start and end colours of
 // four words each, range, position of four words); the panorama's depth in the scene tables.
-constexpr std::uint32_t kWorkPanoramaDepth = 0x800B21D4;       // s16
-constexpr std::uint32_t kWorkLayerLightMatrix = 0x800B221C;    // MATRIX
-constexpr std::uint32_t kWorkLayerColorMatrix = 0x800B223C;    // MATRIX
-constexpr std::uint32_t kWorkLayerBackColor = 0x800B225C;      // u8[3]
-constexpr std::uint32_t kWorkLayerImageShifts = 0x800B225F;    // u8[4]
-constexpr std::uint32_t kWorkLayerModelCount = 0x800B2264;     // s32
-constexpr std::uint32_t kWorkEmitterDescriptor = 0x800B22E2;   // s16[3]
-constexpr std::uint32_t kWorkEmitterStartColors = 0x800B22E8;  // s16[3][4]
-constexpr std::uint32_t kWorkEmitterEndColors = 0x800B2300;    // s16[3][4]
-constexpr std::uint32_t kWorkEmitterRanges = 0x800B2318;       // s32[3]
-constexpr std::uint32_t kWorkEmitterPosition = 0x800B2324;     // s16[3][4]
+constexpr std::uint32_t kWorkPanoramaDepth = kWork + 348;       // s16
+constexpr std::uint32_t kWorkLayerLightMatrix = kWork + 420;    // MATRIX
+constexpr std::uint32_t kWorkLayerColorMatrix = kWork + 452;    // MATRIX
+constexpr std::uint32_t kWorkLayerBackColor = kWork + 484;      // u8[3]
+constexpr std::uint32_t kWorkLayerImageShifts = kWork + 487;    // u8[4]
+constexpr std::uint32_t kWorkLayerModelCount = kWork + 492;     // s32
+constexpr std::uint32_t kWorkEmitterDescriptor = kWork + 618;   // s16[3]
+constexpr std::uint32_t kWorkEmitterStartColors = kWork + 624;  // s16[3][4]
+constexpr std::uint32_t kWorkEmitterEndColors = kWork + 648;    // s16[3][4]
+constexpr std::uint32_t kWorkEmitterRanges = kWork + 672;       // s32[3]
+constexpr std::uint32_t kWorkEmitterPosition = kWork + 684;     // s16[3][4]
 
 // Field globals of the actors' motion.
 constexpr std::uint32_t kUpdateRan = game_globals::field_update_ran;
@@ -89,20 +89,20 @@ constexpr std::uint32_t kModeFieldLastMovedActor = game_globals::field_mode_fiel
 constexpr std::uint32_t kGearModelActors = game_globals::gear_model_actors;  // pointer[10]
 constexpr std::uint32_t kGearRootMotionX = 0x128;
 constexpr std::uint32_t kGearRootMotionZ = 0x130;
-constexpr std::uint32_t kWorkTerrainAngle = 0x800B2178;
-constexpr std::uint32_t kWorkScale = 0x800B218C;
-constexpr std::uint32_t kWorkForcedPosition = 0x800B21CF;
-constexpr std::uint32_t kWorkJumpMode = 0x800B2344;
-constexpr std::uint32_t kWorkAnimationMode = 0x800B2346;
+constexpr std::uint32_t kWorkTerrainAngle = kWork + 256;
+constexpr std::uint32_t kWorkScale = kWork + 276;
+constexpr std::uint32_t kWorkForcedPosition = kWork + 343;
+constexpr std::uint32_t kWorkJumpMode = kWork + 716;
+constexpr std::uint32_t kWorkAnimationMode = kWork + 718;
 
 // The field camera: `field_view` (camera members in records.h's ViewRecord), the FieldWork
 // members it reads and writes, and its globals.
 constexpr std::uint32_t kView = game_globals::field_view;
-constexpr std::uint32_t kWorkCameraCounter = 0x800B21D8;                         // s32
-constexpr std::uint32_t kWorkCameraFloorFixed = 0x800B21CD;                      // u8
-constexpr std::uint32_t kWorkCameraActor = 0x800B233E;                           // u16
-constexpr std::uint32_t kWorkSharedTurnRate = 0x800B21B4;                        // s16
-constexpr std::uint32_t kWorkSpriteAngles = 0x800B2184;                          // SVECTOR
+constexpr std::uint32_t kWorkCameraCounter = kWork + 352;                        // s32
+constexpr std::uint32_t kWorkCameraFloorFixed = kWork + 341;                     // u8
+constexpr std::uint32_t kWorkCameraActor = kWork + 710;                          // u16
+constexpr std::uint32_t kWorkSharedTurnRate = kWork + 316;                       // s16
+constexpr std::uint32_t kWorkSpriteAngles = kWork + 268;                         // SVECTOR
 constexpr std::uint32_t kCameraNextView = game_globals::field_camera_next_view;  // MATRIX
 constexpr std::uint32_t kCameraSettleFrames = game_globals::field_camera_settle_frames;
 constexpr std::uint32_t kCameraReleaseFrames = game_globals::field_camera_release_frames;
@@ -115,8 +115,8 @@ constexpr std::uint32_t kCharactersHidden = game_globals::field_characters_hidde
 constexpr std::uint32_t kGameCurrentData = game_globals::game_current_data;  // GameData*
 constexpr std::uint32_t kGameDataJoined = 7472;                              // u16, the game flags
 constexpr std::uint32_t kPlayRecordButtons = game_globals::field_play_record_buttons;
-constexpr std::uint32_t kWorkInputMask = 0x800B217A;
-constexpr std::uint32_t kWorkUnreadHalfwords = 0x800B21A0;
+constexpr std::uint32_t kWorkInputMask = kWork + 258;
+constexpr std::uint32_t kWorkUnreadHalfwords = kWork + 296;
 constexpr std::uint32_t kPadUnreadByte = game_globals::pad_unread_byte;
 constexpr std::uint32_t kRandSeed = game_globals::system_rand_seed;
 

@@ -38,11 +38,11 @@ inline constexpr std::uint32_t kFieldPlayerControlPolled =
     game_globals::field_player_control_polled;                                            // s32
 inline constexpr std::uint32_t kFieldEventBytecode = game_globals::field_event_bytecode;  // u8*
 inline constexpr std::uint32_t kFieldPictureTable = game_globals::field_picture_table;    // s32[81]
-inline constexpr std::uint32_t kFieldDescriptorCount = 0x800AFB0C;                        // u32
+inline constexpr std::uint32_t kFieldDescriptorCount = game_globals::field_view + 652;    // u32
 inline constexpr std::uint32_t kFieldDescriptors =
     game_globals::hooks_descriptors;                                   // FieldDescriptor*
 inline constexpr std::uint32_t kFieldWork = game_globals::field_work;  // FieldWork
-inline constexpr std::uint32_t kFieldOpenWindows = 0x800B2174;         // u16 of FieldWork
+inline constexpr std::uint32_t kFieldOpenWindows = kFieldWork + 252;   // u16 of FieldWork
 inline constexpr std::uint32_t kFieldDialogueWindows =
     game_globals::field_dialogue_windows;  // DialogueWindow[4]
 inline constexpr std::uint32_t kBattleFrameMode = game_globals::battle_frame_mode;  // u8

@@ -17,10 +17,11 @@ inline constexpr std::uint32_t kSpriteViewMatrix = game_globals::sprite_view_mat
 inline constexpr std::uint32_t kFieldEmitterSlots =
     game_globals::field_sound_emitter_slots;  // {u16 actor, u16 sound}[3]
 inline constexpr std::uint32_t kBattleArea = game_globals::battle_area;  // formation, then 11 slots
-inline constexpr std::uint32_t kBattleSprites = 0x800CCB3C;              // Sprite*[11]
+inline constexpr std::uint32_t kBattleSprites = kBattleArea + 35980;     // Sprite*[11]
 inline constexpr std::uint32_t kArenaActor =
-    game_globals::arena_first_actor;                             // the first actor's position
-inline constexpr std::uint32_t kArenaCameraRecord = 0x8009878C;  // its MATRIX at +12
+    game_globals::arena_first_actor;  // the first actor's position
+inline constexpr std::uint32_t kArenaCameraRecord =
+    game_globals::arena_first_actor + 96;  // its MATRIX at +12
 inline constexpr std::uint32_t kArenaSoundVoices =
     game_globals::arena_sound_voices;  // SoundVoice[4], 36 bytes
 

@@ -84,10 +84,10 @@ inline constexpr std::uint32_t kCandidateMask = game_globals::battle_target_cand
 inline constexpr std::uint32_t kCursorSlot = game_globals::battle_target_cursor_slot;        // u8
 inline constexpr std::uint32_t kCandidates = game_globals::battle_target_candidates;  // u8[11]
 inline constexpr std::uint32_t kGraphics = game_globals::battle_graphics;  // BattleGraphics*
-inline constexpr std::uint32_t kSlots = 0x800C3EB4;                        // 28-byte slot records
-inline constexpr std::uint32_t kSprites = 0x800CCB3C;                      // Sprite*[11]
-inline constexpr std::uint32_t kGlyphTable = game_globals::battle_glyph_table;  // pointer
-inline constexpr std::uint32_t kCameraMatrix = 0x800D30BC;                      // 32 bytes
+inline constexpr std::uint32_t kSlots = game_globals::battle_area + 4;     // 28-byte slot records
+inline constexpr std::uint32_t kSprites = game_globals::battle_area + 35980;      // Sprite*[11]
+inline constexpr std::uint32_t kGlyphTable = game_globals::battle_glyph_table;    // pointer
+inline constexpr std::uint32_t kCameraMatrix = game_globals::battle_camera + 32;  // 32 bytes
 }  // namespace battle_globals
 
 // Bytes of the battle UI and the turn state beyond `BattleUi` and `TurnState`.

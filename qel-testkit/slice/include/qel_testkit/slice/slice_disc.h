@@ -8,7 +8,8 @@
 // directory's wave bank and songs, the main menu's set with the gear shop's program, gear model
 // program and model files, and the world map (mode 3's packed overlay and entries, one area in
 // directory 36), the battle and the arena (mode 4's packed overlay and entries, directory 48's
-// files and the kit's fighters). Built from the kits' tables.
+// files and the kit's fighters), and the resident kernel menu's and menu mode's entries. Built
+// from the kits' tables.
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,12 @@ namespace qel_testkit::slice {
 
 inline constexpr std::uint32_t kFieldMode = 1;
 inline constexpr std::uint32_t kFirstMap = 1, kSecondMap = 2;
+// The kernel menu (mode 0), where a mode that names no other goes next, and the menu mode (5):
+// the game program's own resident routines, named by their table entries with nothing to load,
+// so that the debug tests and enter_field that go through them run. The slice's route enters
+// neither.
+inline constexpr std::uint32_t kKernelMenuMode = 0, kMenuMode = 5;
+inline constexpr std::uint32_t kKernelMenuEntry = 0x8001A4B4, kMenuModeEntry = 0x8001C634;
 // The field overlay is this file of directory 1, after the movie mode's.
 inline constexpr std::uint32_t kFieldOverlayFile = 9;
 // The wanderer's hum on map 1, a positional sound: effect 1 of the field's effect bank at full

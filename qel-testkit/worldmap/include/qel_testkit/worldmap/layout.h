@@ -78,9 +78,10 @@ constexpr std::uint32_t kAreaLoadCount =
 constexpr std::uint32_t kMusicBuffer =
     game_globals::mode_music_buffer;  // u8[12800], the mode layer's
 constexpr std::uint32_t kMusicBufferBytes = 12800;
-constexpr std::uint32_t kMusicSeq = game_globals::mode_music_seq;  // s32, the mode layer's
-constexpr std::uint32_t kGameDataParty = 0x8006F368;               // u8[3]
-constexpr std::uint32_t kGameDataCharacters = 0x8006D8A0;  // CharacterRecord[11], 164 bytes each
+constexpr std::uint32_t kMusicSeq = game_globals::mode_music_seq;         // s32, the mode layer's
+constexpr std::uint32_t kGameDataParty = game_globals::game_data + 7476;  // u8[3]
+constexpr std::uint32_t kGameDataCharacters =
+    game_globals::game_data + 620;  // CharacterRecord[11], 164 bytes each
 constexpr std::uint32_t kCharacterRecordBytes = 164;
 constexpr std::uint32_t kCharacterGear = 160;  // u8, 255 for none
 

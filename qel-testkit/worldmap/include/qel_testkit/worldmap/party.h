@@ -65,8 +65,8 @@ struct VehicleSpot {
 };
 struct VehicleState {
   static constexpr std::uint32_t kSpots =
-      game_globals::worldmap_vehicle_spots;               // 6 bytes per member
-  static constexpr std::uint32_t kHeadings = 0x8006EE5A;  // u16[3]
+      game_globals::worldmap_vehicle_spots;                                   // 6 bytes per member
+  static constexpr std::uint32_t kHeadings = game_globals::game_data + 6182;  // u16[3]
   std::array<VehicleSpot, 3> spots{};
   std::array<std::uint16_t, 3> headings{};
   Runs runs() const;
@@ -75,7 +75,8 @@ struct VehicleState {
 // The flying vehicle's saved state in the game data's world-map record: its place in whole
 // units, its heading, its kind (kept to 13 bits) and whether the party is aboard.
 struct FlyingVehicleState {
-  static constexpr std::uint32_t kPlace = 0x8006EE60;  // s16 x, y, z, u16 heading, u16 flags
+  static constexpr std::uint32_t kPlace =
+      game_globals::game_data + 6188;  // s16 x, y, z, u16 heading, u16 flags
   std::int16_t x = 0, y = 0, z = 0;
   std::uint16_t heading = 0;
   std::uint16_t kind = 0;
