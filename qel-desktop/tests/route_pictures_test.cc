@@ -2,10 +2,11 @@
 // the same frame: the boot logo through its hold as the window shows it, drawn again or not,
 // when the game draws nothing and the view shows what video memory holds; the whole route at
 // the console's limits, every frame the console's picture, and the moves on a still screen
-// apart; map 1's waiting line presented as often as its picture changes; and the whole route
-// on the default settings, held to the console's picture where the view keeps it and drawn at
-// the scale elsewhere. The host in the suite's process plays the synthetic disc with the route
-// (qel-headless/slice_route.json) held on its pad.
+// apart; the rows below a battle's picture after a switch within it; map 1's waiting line
+// presented as often as its picture changes; and the whole route on the default settings, held
+// to the console's picture where the view keeps it, its scenes within their named bounds, and
+// drawn at the scale elsewhere. The host in the suite's process plays the synthetic disc with the
+// route (qel-headless/slice_route.json) held on its pad.
 
 #include <algorithm>
 #include <cstdint>
