@@ -1,15 +1,17 @@
 // The README's route as the desktop's enhanced view shows it, beside the console's picture of
 // the same frame: the boot logo through its hold as the window shows it, drawn again or not,
 // when the game draws nothing and the view shows what video memory holds; the whole route at
-// the console's limits, every 100th frame the console's picture, and every frame where a still
-// screen moves; map 1's waiting line presented as often as its picture changes; and the whole
-// route on the default settings, held to the console's picture where the view keeps it and
-// drawn at the scale elsewhere. The host in the suite's process plays the synthetic disc with
-// the route (qel-headless/slice_route.json) held on its pad.
+// the console's limits, every frame the console's picture, and the moves on a still screen
+// apart; the rows below a battle's picture after a switch within it; map 1's waiting line
+// presented as often as its picture changes; and the whole route on the default settings, held
+// to the console's picture where the view keeps it, its scenes within their named bounds, and
+// drawn at the scale elsewhere. The host in the suite's process plays the synthetic disc with the
+// route (qel-headless/slice_route.json) held on its pad.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -38,6 +40,17 @@ class RoutePictures : public HostTest {
     graphics::Graphics g;
     g.renderer = renderer;
     g.profile = profile;
+    const auto applied =
+        settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}});
+    if (!applied) return ::testing::AssertionFailure() << applied.error().message();
+    return ::testing::AssertionSuccess();
+  }
+
+  // The default settings but for the renderer and the scale.
+  ::testing::AssertionResult use_default(graphics::Renderer renderer, std::uint32_t scale) {
+    graphics::Graphics g;
+    g.renderer = renderer;
+    g.internal_scale = static_cast<std::uint8_t>(scale);
     const auto applied =
         settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}});
     if (!applied) return ::testing::AssertionFailure() << applied.error().message();
@@ -205,13 +218,15 @@ TEST_F(RoutePictures, TheDefaultSettingsBlendTheMenusWindowsOnTheConsolesLevels)
 }
 
 // The route under the profile that keeps every console limit (the Ps1 profile: scale 1, no
-// margins), the view's presented picture beside the console's at every 100th frame but those
-// of the opening movie and its hand-over (200 to 800), where the view shows the movie's picture
-// or the console's own: the console's picture by the rule of the console's limits, which allows
-// no scene surface a step (`the_consoles_at_the_limits`). Three stretches of the route run side
-// by side, each from the boot: up to 50 frames before its first compared frame under the
-// Original renderer, which keeps no trace, then at the console's limits from a whole copy of
-// video memory, as a player who switches renderers meets it.
+// margins), the view's presented picture beside the console's at every frame but those of the
+// opening movie and its hand-over (181 to 801), where the view shows the movie's picture or the
+// console's own, and the few the console blanks: the console's picture by the rule of the
+// console's limits, which allows no scene surface a step (`the_consoles_at_the_limits`). Six
+// stretches of the route run side by side, each from the boot: up to 50 frames before its first
+// compared frame under the Original renderer, which keeps no trace, then at the console's
+// limits from a whole copy of video memory, as a player who switches renderers meets it. The
+// time goes to playing: reading and comparing a
+// 320 x 240 picture costs a small part of drawing it.
 struct Stretch {
   std::uint64_t first, last;
 };
@@ -220,12 +235,12 @@ void PrintTo(const Stretch& s, std::ostream* out) {
   *out << "frames " << s.first << " to " << s.last;
 }
 
-constexpr std::uint64_t kMovieFirst = 200, kMovieLast = 800;
+constexpr std::uint64_t kMovieFirst = 181, kMovieLast = 801;
 
 class RouteAtTheConsolesLimits : public RoutePictures,
                                  public ::testing::WithParamInterface<Stretch> {};
 
-TEST_P(RouteAtTheConsolesLimits, EveryHundredthFrameIsTheConsolesPicture) {
+TEST_P(RouteAtTheConsolesLimits, EveryFrameIsTheConsolesPicture) {
   const Stretch stretch = GetParam();
   const std::uint64_t switched = stretch.first > 100 ? stretch.first - 50 : 0;
   ASSERT_TRUE(use(switched > 0 ? graphics::Renderer::Original : graphics::Renderer::Ostravel,
@@ -233,7 +248,8 @@ TEST_P(RouteAtTheConsolesLimits, EveryHundredthFrameIsTheConsolesPicture) {
   ASSERT_TRUE(start(true));
   ASSERT_TRUE(run_to(switched));
   ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Ps1));
-  for (std::uint64_t frame = stretch.first; frame <= stretch.last; frame += 100) {
+  std::size_t compared = 0, blanked = 0, broken = 0;
+  for (std::uint64_t frame = stretch.first; frame <= stretch.last; frame++) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     ASSERT_TRUE(run_to(frame));
     const std::optional<qel_gpu::DisplayInfo> display = host_->game()->display_info();
@@ -241,16 +257,30 @@ TEST_P(RouteAtTheConsolesLimits, EveryHundredthFrameIsTheConsolesPicture) {
     const bool game_picture =
         display && qel_render::enhanced::view::GameView::shows(*display) && !view.shows_movie();
     const bool movie = frame >= kMovieFirst && frame <= kMovieLast;
-    EXPECT_EQ(game_picture, !movie) << "the view shows the game's own picture";
-    if (game_picture) {
-      EXPECT_TRUE(the_consoles_at_the_limits(console_picture(*host_), presented_picture(*host_)));
+    if (movie) {
+      EXPECT_FALSE(game_picture) << "the view shows the movie";
+      continue;
     }
+    if (!game_picture) {
+      // The console blanks its display for a frame or two as a battle opens: nothing shows.
+      EXPECT_TRUE(display && !display->enabled) << "the view shows the game's own picture";
+      blanked++;
+      continue;
+    }
+    compared++;
+    const ::testing::AssertionResult kept =
+        the_consoles_at_the_limits(console_picture(*host_), presented_picture(*host_));
+    EXPECT_TRUE(kept);
+    if (!kept && ++broken == 10) FAIL() << "ten frames break the rule: the rest not compared";
   }
+  EXPECT_GT(compared * 2, stretch.last - stretch.first) << "frames compared";
+  EXPECT_LE(blanked, 10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Route, RouteAtTheConsolesLimits,
-                         ::testing::Values(Stretch{100, 3000}, Stretch{3100, 6100},
-                                           Stretch{6200, kRouteFrames}),
+                         ::testing::Values(Stretch{100, 1800}, Stretch{1801, 3700},
+                                           Stretch{3701, 5000}, Stretch{5001, 6300},
+                                           Stretch{6301, 7700}, Stretch{7701, kRouteFrames}),
                          [](const ::testing::TestParamInfo<Stretch>& info) {
                            return "Frames" + std::to_string(info.param.first) + "To" +
                                   std::to_string(info.param.last);
@@ -280,6 +310,32 @@ TEST_F(RoutePictures, TheMovesOnAStillScreenAreShownAtEveryFrame) {
     EXPECT_EQ(differing, 0u);
     host_.reset();
   }
+}
+
+// Switched to the enhanced renderer within the first battle (at frame 3050) on the default
+// settings at scale 1: the battle draws its interface alone over 224 of the 240 rows shown, and
+// the rows below show what video memory holds, taken from the VRAM picture. Once the history
+// the view retains since the switch grows too long, its oldest frame is painted into tiles as
+// the frame is drawn, and the picture read after it holds them as painted: every frame to 3130
+// holds no block of large difference from the console's.
+TEST_F(RoutePictures, ASwitchWithinABattleShowsWhatVideoMemoryHoldsBelowItsPicture) {
+  ASSERT_TRUE(use_default(graphics::Renderer::Original, 1));
+  ASSERT_TRUE(start(true));
+  ASSERT_TRUE(run_to(3050));
+  ASSERT_TRUE(use_default(graphics::Renderer::Ostravel, 1));
+  std::size_t compared = 0;
+  while (frames() < 3130) {
+    ASSERT_TRUE(frame_after_a_period());
+    const std::optional<qel_gpu::DisplayInfo> display = host_->game()->display_info();
+    if (!display || !qel_render::enhanced::view::GameView::shows(*display)) continue;
+    const Picture console = console_picture(*host_), view = presented_picture(*host_);
+    ASSERT_EQ(view.width, console.width);
+    ASSERT_EQ(view.height, console.height);
+    const LargeDifferences d = large_differences(console, view);
+    EXPECT_EQ(d.pixels, 0u) << "frame " << frames() << ": first at " << d.first;
+    compared++;
+  }
+  EXPECT_GT(compared, 70u);
 }
 
 // Map 1's talker waits on its second page (1086 to 1131) while only the page marker bobs: on
@@ -313,8 +369,14 @@ TEST_F(RoutePictures, AWaitingLineIsPresentedAsOftenAsItsPictureChanges) {
 //   the console's grid holds no block of large difference; above scale 1 a screen put back is
 //   the view's own picture of the field, whose edges may lie two pixels from the console's,
 //   never another field (a figure the console does not show);
-// - at scale 1 those frames hold no pixel that differs from the console's on a colour no 15-bit
-//   level gives: menus, dimming and fades are blended on the console's levels;
+// - a frame that draws a scene is the view's own picture of it (its vertices between pixels,
+//   its textures mapped with perspective, no dithering): its edges may lie two pixels from the
+//   console's, and beyond that it holds no more pixels of large difference than its scene's
+//   named case below allows (none for a scene not named);
+// - at scale 1, and at any scale but over a screen put back (the view's own picture of the
+//   field at its scale), those frames hold no pixel that differs from the console's on a colour
+//   no 15-bit level gives: menus, dimming and fades, a captured screen's included, are blended
+//   on the console's levels;
 // - above scale 1, a frame that shows the field is drawn at the scale, never the native picture
 //   blown up: its blocks of a native pixel hold two colours at least a third as often as in the
 //   field frames before it, behind menus and dimmed fields as on the open field.
@@ -365,12 +427,13 @@ bool on_a_15_bit_level(std::uint8_t v) {
   return (c * 255 + 15) / 31 == v;
 }
 
-// The view's pixels whose colour differs from the console's and lies off the 15-bit levels.
-std::size_t off_the_levels(const Picture& console, const Picture& view) {
+// The view's pixels at scale s whose colour differs from the console's pixel under them and
+// lies off the 15-bit levels.
+std::size_t off_the_levels(const Picture& console, const Picture& view, std::uint32_t s) {
   std::size_t off = 0;
-  for (std::uint32_t y = 0; y < console.height; y++)
-    for (std::uint32_t x = 0; x < console.width; x++) {
-      const std::uint8_t *c = console.at(x, y), *v = view.at(x, y);
+  for (std::uint32_t y = 0; y < view.height; y++)
+    for (std::uint32_t x = 0; x < view.width; x++) {
+      const std::uint8_t *c = console.at(x / s, y / s), *v = view.at(x, y);
       if (std::equal(c, c + 3, v)) continue;
       off += !(on_a_15_bit_level(v[0]) && on_a_15_bit_level(v[1]) && on_a_15_bit_level(v[2]));
     }
@@ -392,19 +455,34 @@ bool shows_the_field(const std::string& scene, const Picture& console) {
   return colours >= 64;
 }
 
-class RouteOnTheDefaultSettings : public RoutePictures,
-                                  public ::testing::WithParamInterface<DefaultStretch> {
- protected:
-  ::testing::AssertionResult use_default(graphics::Renderer renderer, std::uint32_t scale) {
-    graphics::Graphics g;
-    g.renderer = renderer;
-    g.internal_scale = static_cast<std::uint8_t>(scale);
-    const auto applied =
-        settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}});
-    if (!applied) return ::testing::AssertionFailure() << applied.error().message();
-    return ::testing::AssertionSuccess();
-  }
+// Where the default settings' own picture of a scene lies further than two pixels from the
+// console's, by the scene's name: what differs, and the most pixels of large difference a frame
+// may hold, per 10,000 of the picture. Each vanishes with the console's vertex snapping and flat
+// texture mapping kept.
+struct FurtherOff {
+  std::string_view scene;
+  const char* what;
+  std::size_t per_10000;
 };
+// Beside each bound, the most a frame of the route holds at scale 1; at scale 4 none holds more.
+constexpr FurtherOff kFurtherOff[] = {
+    // 2 pixels of 69,120 (0.3 in 10,000).
+    {"field", "thin lines of texels a row over, where a vertex lies between pixels", 5},
+    // 51 pixels (7.4 in 10,000).
+    {"worldmap", "the terrain's fine texels, mapped with perspective between pixels", 20},
+    // 2,099 pixels of 69,760 (301 in 10,000).
+    {"arena", "the floor's large tiles, mapped with perspective where the console maps each flat",
+     400},
+};
+
+FurtherOff further_off(const std::string& scene) {
+  for (const FurtherOff& f : kFurtherOff)
+    if (scene.starts_with(f.scene)) return f;
+  return {scene, "a scene no case names", 0};
+}
+
+class RouteOnTheDefaultSettings : public RoutePictures,
+                                  public ::testing::WithParamInterface<DefaultStretch> {};
 
 TEST_P(RouteOnTheDefaultSettings, EveryHundredthFrameHoldsToTheConsolesPicture) {
   const auto [stretch, scale] = GetParam();
@@ -432,13 +510,20 @@ TEST_P(RouteOnTheDefaultSettings, EveryHundredthFrameHoldsToTheConsolesPicture) 
     // The world map's terrain, which the game projects itself, is a scene all the same. Above
     // scale 1 a screen the game put back is the view's own picture of it at the scale.
     const bool put_back = copies_a_capture(view.renderer(), r.ops);
+    const Picture on_the_grid = on_the_consoles_grid(drawn, scale);
     if (draws_only_the_interface(r.ops) && !view.scene().starts_with("worldmap")) {
-      const LargeDifferences d = large_differences(console, on_the_consoles_grid(drawn, scale),
-                                                   scale > 1 && put_back ? 2 : 0);
+      const LargeDifferences d =
+          large_differences(console, on_the_grid, scale > 1 && put_back ? 2 : 0);
       EXPECT_EQ(d.pixels, 0u) << "pixels in blocks of large difference, first at " << d.first;
-      if (scale == 1) {
-        EXPECT_EQ(off_the_levels(console, drawn), 0u) << "pixels off the 15-bit levels";
+      if (scale == 1 || !put_back) {
+        EXPECT_EQ(off_the_levels(console, drawn, scale), 0u) << "pixels off the 15-bit levels";
       }
+    } else {
+      const FurtherOff allowed = further_off(view.scene());
+      const LargeDifferences d = large_differences(console, on_the_grid, 2);
+      EXPECT_LE(d.pixels * 10'000, allowed.per_10000 * console.width * console.height)
+          << view.scene() << ": " << d.pixels << " pixels in blocks of large difference, first at "
+          << d.first << "; allowed " << allowed.per_10000 << " in 10,000 for " << allowed.what;
     }
     if (scale > 1 && shows_the_field(view.scene(), console)) {
       const double share = mixed_blocks(drawn, scale).share();

@@ -59,8 +59,14 @@ std::uint32_t push_rows(std::vector<Vertex>& out, const std::array<Point, 3>& po
   std::uint32_t count = 0;
   while (const auto span = rows->next()) {
     if (span->left > span->right) continue;
+    // The console samples a row at its own top edge: the row keeps those values down its
+    // height, so that the GPU's rounding of where the row lies moves none of them, however
+    // steeply they change from row to row.
     const double left = span->left, right = span->right + 1.0, top = span->y;
-    push_quad(out, {at(left, top), at(right, top), at(left, top + 1), at(right, top + 1)});
+    const Vertex top_left = at(left, top), top_right = at(right, top);
+    Vertex bottom_left = top_left, bottom_right = top_right;
+    bottom_left.position[1] += 1.0f, bottom_right.position[1] += 1.0f;
+    push_quad(out, {top_left, top_right, bottom_left, bottom_right});
     count++;
   }
   return count;

@@ -74,9 +74,8 @@ void TraceRenderer::copy_display(qel_gfx::CommandEncoder& encoder, const VramRec
   encoder.copy_texture_to_texture(pictures->aux, from, aux, at, {width, height, 1});
 }
 
-void TraceRenderer::resolve_copy() {
+void TraceRenderer::resolve_copy(qel_gfx::CommandEncoder& encoder) {
   if (resolved) return;
-  qel_gfx::CommandEncoder encoder = device.create_command_encoder();
   if (!retain || pictures) {
     materialize(encoder);
   } else {
@@ -90,7 +89,6 @@ void TraceRenderer::resolve_copy() {
     pending_regions.clear();
     resolved = true;
   }
-  queue.submit(encoder.finish());
 }
 
 bool TraceRenderer::half_logged(const VramRect& rect) const {

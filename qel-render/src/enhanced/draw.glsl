@@ -48,6 +48,7 @@ const uint CLIP = 2097152u;
 const uint BILLBOARD = 4194304u;
 const uint BACKDROP = 8388608u;
 const uint NUDGE_SHIFT = 24u;
+const uint AUX_INTERFACE = 1u;
 const uint AUX_MODEL = 3u;
 const uint AUX_SPRITE = 4u;
 
@@ -376,7 +377,13 @@ Shaded shade() {
   vec3 colour8 = colour.rgb * 255.0;
   bool semi = has(flags, SEMI);
   bool mask = has(flags, MASK_SET);
-  const bool fifteen = pass_has(PASS_FIFTEEN_BIT) || has(flags, ORIGINAL);
+  // A screen the game captured and shades as it draws it back in its interface (the battle's
+  // results as they fade) keeps the console's levels as the rest of the interface does, at
+  // every scale; drawn back as it was, it keeps the presented picture's own colours.
+  const bool captured_screen = has(flags, CAPTURE) && pass_.capture.z > 0u;
+  const bool fifteen =
+      pass_has(PASS_FIFTEEN_BIT) || has(flags, ORIGINAL) ||
+      (captured_screen && has(flags, BAKED) && class_of(flags) == AUX_INTERFACE);
   if (has(flags, TEXTURED)) {
     const bool perspective =
         pass_has(PASS_PERSPECTIVE) && !has(flags, RECTANGLE) && !has(flags, ORIGINAL);
@@ -400,7 +407,10 @@ Shaded shade() {
     if (s.coverage < 0.5) discard;
     semi = semi && s.semi;
     mask = mask || s.semi;
-    const vec3 texel8 = fifteen ? s.colour * 8.0 : s.colour * 255.0 / 31.0;
+    // A captured picture's colour is its 8-bit value in 5-bit units: on the console's levels
+    // the nearest whole unit is the word's own.
+    const vec3 colour5 = captured_screen && fifteen ? round(s.colour) : s.colour;
+    const vec3 texel8 = fifteen ? colour5 * 8.0 : s.colour * 255.0 / 31.0;
     colour8 = has(flags, RAW) ? texel8 : texel8 * colour8 / 128.0;
   }
   if (has(flags, DITHER) && (pass_has(PASS_DITHER) || has(flags, ORIGINAL))) {

@@ -353,7 +353,13 @@ bool Builder::build_triangles(const Primitive& p, std::uint32_t first, const Att
     const bool clip_near = near_applies && std::any_of(t, t + n, [this](const TraceVertex& v) {
                              return (v.view ? (*v.view)[2] : 0.0f) < near->distance;
                            });
-    const bool rows_allowed = (a.original || console_rows) && !hook && !widened && needs_rows(p);
+    // A texel coordinate interpolated across a whole polygon, which the GPU clips at the
+    // target's edges and reaches through a division by the target's extent, can fall a hair
+    // short of a whole texel that the console floors exactly (on a large polygon by more than
+    // the draw shader's nudge): a textured polygon takes its coordinates from each row's own
+    // corners whatever its outline.
+    const bool rows_allowed =
+        (a.original || console_rows) && !hook && !widened && (needs_rows(p) || p.textured);
     for (std::size_t triangle = first; triangle < count; triangle++) {
       const std::array<std::size_t, 3> corner =
           triangle == 0 ? std::array<std::size_t, 3>{0, 1, 2} : std::array<std::size_t, 3>{1, 2, 3};

@@ -14,6 +14,7 @@
 
 #include "core_frames.h"
 #include "qel_gpu/gpu.h"
+#include "qel_render/enhanced/encode.h"
 #include "qel_render/enhanced/queries.h"
 #include "qel_render/enhanced/renderer.h"
 #include "qel_render/enhanced/view/config.h"
@@ -146,6 +147,27 @@ class AgainstTheCore : public qel_render_testkit::LavapipeTest {
     renderer.materialize(encoder);
     queue().submit(encoder.finish());
     return qel_render_testkit::read_picture(gpu(), renderer.pictures->colour);
+  }
+  // The frame painted straight into a target of the shown rectangle, as a still view without
+  // a VRAM picture shows it.
+  Picture painted(const RawFrame& frame, const VramRect& shown) {
+    TraceRenderer renderer(device(), queue(), 1);
+    renderer.primed = true;
+    renderer.retain = true;
+    renderer.raw_frames.push_back(frame);
+    const std::uint32_t use = qel_gfx::usage::kCopySrc | qel_gfx::usage::kCopyDst |
+                              qel_gfx::usage::kTextureBinding | qel_gfx::usage::kRenderAttachment;
+    const auto target = [&](const char* label, qel_gfx::TextureFormat format, std::uint32_t u) {
+      return texture(device(), label, shown.w, shown.h, format, u);
+    };
+    const qel_gfx::Texture colour = target("colour", qel_gfx::TextureFormat::Rgba8Unorm, use),
+                           aux = target("aux", qel_gfx::TextureFormat::Rgba8Unorm, use),
+                           depth = target("depth", qel_gfx::TextureFormat::Depth32Float,
+                                          qel_gfx::usage::kRenderAttachment);
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    EXPECT_TRUE(renderer.paint_display(encoder, shown, colour, aux, depth));
+    queue().submit(encoder.finish());
+    return qel_render_testkit::read_picture(gpu(), colour);
   }
 };
 
@@ -535,6 +557,97 @@ TEST_F(AgainstTheCore, ALargeTriangleKeepsATexelAHairShortOfWhole) {
   TraceRenderer native(device(), queue(), 1);
   const Off off = off_the_core(drawn(native, d.frame), d.vram);
   EXPECT_EQ(off.pixels, 0u) << off.first;
+}
+
+// A picture the game lays over the screen in strips, each a quad of a 15-bit page reaching past
+// the drawing area, one texel a pixel across and squeezed down its rows: on every pixel u is
+// whole, which the core floors exactly. Painted into a target 216 rows high, which the vertices
+// reach through a division that is not exact, each strip keeps the core's texels along its
+// inner edge as everywhere else.
+TEST_F(AgainstTheCore, AStripAcrossTheScreenKeepsTheCoresTexelsAlongItsInnerEdge) {
+  using qel_gpu::xy;
+  constexpr std::uint32_t kStripPage = 12 | 1 << 4 | 1 << 5 | 2 << 7;  // (768, 256), B + F
+  // Texel (u, v): red u, green v, blue the 32 x 32 block, all semi-transparent.
+  std::vector<std::uint32_t> strip_texture = {0xA0000000, xy(768, 256), 64 | 224 << 16};
+  for (int v = 0; v < 224; v++)
+    for (int u = 0; u < 64; u += 2) {
+      const auto texel = [&](int c) {
+        return static_cast<std::uint32_t>((c & 31) | (v & 31) << 5 |
+                                          ((c >> 5) + (v >> 5) * 2 + 1) << 10 | 0x8000);
+      };
+      strip_texture.push_back(texel(u) | texel(u + 1) << 16);
+    }
+  struct Case {
+    int x0, y0, x1, y1;  // the strip's corners
+  };
+  for (const Case c : {Case{191, -2, 255, 223}, Case{62, -2, 126, 223}, Case{195, -16, 267, 237},
+                       Case{0, -5, 319, 230}}) {
+    SCOPED_TRACE("a strip from (" + std::to_string(c.x0) + ", " + std::to_string(c.y0) + ")");
+    const Drawn d = traced_words(
+        drawing({strip_texture,
+                 fill_words(0x102030, 0, 0, 320, 224),
+                 {0xE1000000 | kStripPage, 0xE3000000, 0xE4000000 | 319 | 223 << 10, 0x2E808080,
+                  xy(c.x0, c.y0), 0 | 0 << 8, xy(c.x1, c.y0), kStripPage << 16 | 64 | 0 << 8,
+                  xy(c.x0, c.y1), 0 | 223 << 8, xy(c.x1, c.y1), 64 | 223 << 8}}));
+    const Picture picture = painted(d.frame, {0, 0, 320, 216});
+    std::size_t off = 0;
+    std::string first;
+    for (std::uint32_t y = 0; y < 216; y++)
+      for (std::uint32_t x = 0; x < 320; x++) {
+        const Pixel want = shown(d.vram[y * 1024 + x]), got = pixel(picture, x, y);
+        if (std::equal(got.begin(), got.begin() + 3, want.begin()) || off++ > 0) continue;
+        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    EXPECT_EQ(off, 0u) << "pixels other than the core's, first at " << first;
+  }
+}
+
+// A picture squeezed into two or three rows as a window opens: a quad of a 15-bit page whose v
+// climbs 16 to 24 texels a row while u climbs under 2 a pixel, so that the console takes v
+// whole along its middle row. Painted into a target 216 rows high, which the rows reach through
+// a division that is not exact, each row keeps the core's texels, the steep climb from row to
+// row moving none.
+TEST_F(AgainstTheCore, APictureSqueezedIntoAFewRowsKeepsTheCoresTexelsOnEachRow) {
+  using qel_gpu::xy;
+  constexpr std::uint32_t kPage = 12 | 1 << 4 | 2 << 7;  // (768, 256), 15-bit
+  // Texel (u, v): red u, green v, blue the 32 x 32 block.
+  std::vector<std::uint32_t> texture = {0xA0000000, xy(768, 256), 64 | 64 << 16};
+  for (int v = 0; v < 64; v++)
+    for (int u = 0; u < 64; u += 2) {
+      const auto texel = [&](int c) {
+        return static_cast<std::uint32_t>((c & 31) | (v & 31) << 5 |
+                                          ((c >> 5) + (v >> 5) * 2 + 1) << 10);
+      };
+      texture.push_back(texel(u) | texel(u + 1) << 16);
+    }
+  struct Case {
+    int y;               // the top row
+    int rows;            // rows down to the bottom corners
+    int x0, x1, x2, x3;  // the top corners', then the bottom corners' columns
+  };
+  for (const Case c : {Case{112, 2, 73, 103, 67, 100}, Case{100, 2, 20, 52, 14, 47},
+                       Case{157, 3, 150, 190, 146, 187}, Case{201, 2, 250, 281, 244, 278}}) {
+    SCOPED_TRACE("a picture from row " + std::to_string(c.y));
+    const Drawn d = traced_words(
+        drawing({texture,
+                 fill_words(0x102030, 0, 0, 320, 224),
+                 {0xE1000000 | kPage, 0xE3000000, 0xE4000000 | 319 | 223 << 10, 0x2C808080,
+                  xy(c.x0, c.y), 0 | 0 << 8, xy(c.x1, c.y), kPage << 16 | 48 | 0 << 8,
+                  xy(c.x2, c.y + c.rows), 0 | 48 << 8, xy(c.x3, c.y + c.rows), 48 | 48 << 8}}));
+    const Picture picture = painted(d.frame, {0, 0, 320, 216});
+    const Pixel background = shown(d.vram[0]);
+    std::size_t drawn = 0, off = 0;
+    std::string first;
+    for (int y = c.y; y < c.y + c.rows; y++)
+      for (int x = 0; x < 320; x++) {
+        const Pixel want = shown(d.vram[y * 1024 + x]), got = pixel(picture, x, y);
+        drawn += want != background;
+        if (std::equal(got.begin(), got.begin() + 3, want.begin()) || off++ > 0) continue;
+        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    EXPECT_GT(drawn, 40u) << "the core draws the picture's rows";
+    EXPECT_EQ(off, 0u) << "pixels other than the core's, first at " << first;
+  }
 }
 
 }  // namespace

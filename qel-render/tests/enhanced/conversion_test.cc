@@ -840,7 +840,8 @@ TEST_F(Conversion, AFullScreenUntexturedInterfacePrimitiveWidensIntoTheMargins) 
     Builder b = make();
     b.widen = 24;
     b.primitive(c.primitive);
-    ASSERT_EQ(b.vertices.size(), 6u);  // an axis-aligned quad needs no rows
+    // An axis-aligned quad needs no rows but for its texels.
+    ASSERT_EQ(b.vertices.size() == 6u, !c.primitive.textured);
     float least = 1e9f, most = -1e9f;
     for (const Vertex& v : b.vertices)
       least = std::min(least, v.position[0]), most = std::max(most, v.position[0]);
@@ -932,7 +933,8 @@ TEST_F(Conversion, TheInterfaceTakesExactRowsUntilTheBudgetIsSpent) {
 
 // An upright quad is two triangles split along the edge from corner 1 to corner 2, which at any
 // scale above 1 crosses native pixels: when the triangles shade differently, rows keep each
-// pixel the console's triangle's.
+// pixel the console's triangle's. A textured one takes rows even as one plane, for its texel
+// coordinates.
 TEST_F(Conversion, UprightQuadsTakeRowsWhenTheirTrianglesShadeDifferently) {
   Look gouraud;
   gouraud.gouraud = true;
@@ -965,7 +967,7 @@ TEST_F(Conversion, UprightQuadsTakeRowsWhenTheirTrianglesShadeDifferently) {
         {0, 40, 0x808080, 4, 46},
         {30, 40, 0x808080, 34, 46}},
        textured,
-       false},
+       true},
       {"texels_turned",
        {{0, 0, 0x808080, 0, 0},
         {30, 0, 0x808080, 30, 0},

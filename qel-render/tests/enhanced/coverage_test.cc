@@ -76,8 +76,10 @@ TEST(Rows, OneRectangleOnPixelCornersPerRowTheConsoleFills) {
       // The console fills x from 0 while x < 10 - y (the slanted edge is the right one).
       EXPECT_EQ(rects[y], (Rect{0, float(y), float(10 - y), float(y + 1)}));
     }
-    for (const Vertex& v : out) {
-      const float x = v.position[0] - 0.5f, y = v.position[1] - 0.5f;
+    // Each row carries the values at its top edge down its height, as the console samples it.
+    for (std::size_t k = 0; k < out.size(); k++) {
+      const Vertex& v = out[k];
+      const float x = v.position[0] - 0.5f, y = rects[k / 6].y0;
       const Vertex expected = [&] {
         Vertex e = linear_at(x, y);
         e.w = corners[0].w;

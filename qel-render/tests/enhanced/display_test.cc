@@ -99,14 +99,55 @@ TEST_F(Displays, ResolvingACopyKeepsTheRetainedFrames) {
       std::span<const std::uint16_t, kVramWords>(r.native_vram.data(), kVramWords));
   r.raw_frames = {frame, frame};
   r.pending_regions = {{0, 0, 8, 8}};
-  r.resolve_copy();
+  qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+  r.resolve_copy(encoder);
   EXPECT_TRUE(r.pictures.has_value());
   EXPECT_TRUE(r.resolved);
   EXPECT_EQ(r.raw_frames.size(), 2u);
   EXPECT_TRUE(r.pending_regions.empty());
   r.pictures.reset();
-  r.resolve_copy();  // resolved: nothing until the next ingest
+  r.resolve_copy(encoder);  // resolved: nothing until the next ingest
   EXPECT_FALSE(r.pictures.has_value());
+  queue().submit(encoder.finish());
+}
+
+// A tile painted in the frame's encoder, as the history's oldest frame is when it grows too
+// long, is read in that order: the displayed copy resolved after it in the same encoder shows
+// the tile's picture, not the texture as it stood before the encoder ran.
+TEST_F(Displays, ACopyResolvedAfterATileIsPaintedShowsTheTile) {
+  TraceRenderer r(device(), queue(), 2);
+  r.primed = r.retain = true;
+  RawFrame frame;
+  frame.before = frame.after = VramSnapshot::update(
+      r.snapshot, r.dirty_bands,
+      std::span<const std::uint16_t, kVramWords>(r.native_vram.data(), kVramWords));
+  r.raw_frames = {frame};
+  const std::uint32_t tile_use =
+      usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding | usage::kRenderAttachment;
+  const std::uint32_t side = PaintTile::kSide * 2;
+  r.tiles.push_back(
+      {{{256, 448, 64, 16}},
+       texture(device(), "tile", side, side, qel_gfx::TextureFormat::Rgba8Unorm, tile_use),
+       texture(device(), "tile aux", side, side, qel_gfx::TextureFormat::Rgba8Unorm, tile_use),
+       {256, 448, 64, 64},
+       {}});
+  const std::uint32_t drawn = usage::kCopySrc | usage::kCopyDst | usage::kRenderAttachment;
+  const qel_gfx::Texture colour =
+      texture(device(), "frame", 128, 32, qel_gfx::TextureFormat::Rgba8Unorm, drawn);
+  const qel_gfx::Texture aux =
+      texture(device(), "frame aux", 128, 32, qel_gfx::TextureFormat::Rgba8Unorm, drawn);
+  qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+  encoder.clear(r.tiles[0].colour, {0.4, 0.2, 0.6, 1});
+  encoder.clear(r.tiles[0].aux, {0, 0, 0, 1});
+  r.resolve_copy(encoder);
+  r.copy_display(encoder, {256, 448, 64, 16}, colour, aux);
+  queue().submit(encoder.finish());
+  const Picture got = qel_render_testkit::read_picture(gpu(), colour);
+  Picture expected{128, 32, {}};
+  for (std::uint32_t i = 0; i < 128 * 32; i++)
+    expected.rgba.insert(expected.rgba.end(), {102, 51, 153, 255});
+  EXPECT_TRUE(qel_render_testkit::same_picture("tile_under_copy", got, expected));
+  EXPECT_EQ(r.tiles.size(), 1u) << "the tile stays for the retained frames";
 }
 
 TEST(FrameLogs, AreShownByARectangleCornerAndAtLeastHalf) {

@@ -90,7 +90,7 @@ class IngestAgainstTheCore : public qel_render_testkit::LavapipeTest {
       if (r.paint_display(encoder, kShown, colour, aux, depth)) {
         seen.painted_displays++;
       } else {
-        r.resolve_copy();
+        r.resolve_copy(encoder);
         r.copy_display(encoder, kShown, colour, aux);
         seen.copied_displays++;
       }

@@ -62,12 +62,13 @@ void fill_vram(qel_gpu::Gpu& core) {
   }));
 }
 
-// The menu's frame: the field's picture put back over the screen (or a plain fill), then a
-// window of letters minified into a tilted quad.
-std::vector<std::uint32_t> menu_frame(bool put_back) {
+// The menu's frame: the field's picture put back over the screen's top rows (none: a plain
+// fill), then a window of letters minified into a tilted quad.
+std::vector<std::uint32_t> menu_frame(std::uint32_t put_back_rows) {
   std::vector<std::uint32_t> words = {0xE3000000u, 0xE4000000u | 319 | 239 << 10, 0xE5000000u};
-  if (put_back) {
-    words.insert(words.end(), {0x80000000u, xy(kSavedX, kSavedY), xy(0, 0), 320u | 240u << 16});
+  if (put_back_rows > 0) {
+    words.insert(words.end(),
+                 {0x80000000u, xy(kSavedX, kSavedY), xy(0, 0), 320u | put_back_rows << 16});
   } else {
     words.insert(words.end(), {0x02102030u, xy(0, 0), 320u | 240u << 16});
   }
@@ -85,14 +86,14 @@ struct Drawn {
 
 // The frame drawn by the core with its trace on; the window's quad then carries what the
 // coprocessor would have told: a projection, depths that tilt it and positions between pixels.
-Drawn drawn(bool put_back) {
+Drawn drawn(std::uint32_t put_back_rows) {
   qel_gpu::Gpu core;
   fill_vram(core);
   core.set_trace(true);
   (void)core.take_render_trace();
   Drawn d;
   d.start.assign(core.vram().begin(), core.vram().end());
-  core.write_gp0_words(menu_frame(put_back));
+  core.write_gp0_words(menu_frame(put_back_rows));
   for (TraceOp& op : core.take_render_trace().ops) {
     if (std::holds_alternative<qel_gpu::trace::Identity>(op)) continue;
     if (auto* p = std::get_if<Primitive>(&op); p && p->textured) {
@@ -132,7 +133,7 @@ class WindowsOverAScreenPutBack : public PreparedFrames {
 };
 
 TEST_F(WindowsOverAScreenPutBack, ReadTheTexelsTheConsoleRead) {
-  const Drawn d = drawn(true);
+  const Drawn d = drawn(240);
   FrameRenderer& f = prepared(d, false);
   ASSERT_TRUE(f.replayed);
   const Picture picture = qel_render_testkit::read_picture(gpu(), f.color);
@@ -163,14 +164,30 @@ TEST_F(WindowsOverAScreenPutBack, ReadTheTexelsTheConsoleRead) {
 TEST_F(WindowsOverAScreenPutBack, LeaveTheScenesSurfacesToTheScene) {
   struct Case {
     const char* name;
-    bool put_back, camera;
+    std::uint32_t put_back_rows;
+    bool camera;
   };
-  for (const Case c : {Case{"a camera over a screen put back", true, true},
-                       Case{"no camera over a fill", false, false}}) {
+  for (const Case c : {Case{"a camera over a screen put back", 240, true},
+                       Case{"no camera over a fill", 0, false}}) {
     SCOPED_TRACE(c.name);
-    FrameRenderer& f = prepared(drawn(c.put_back), c.camera);
+    FrameRenderer& f = prepared(drawn(c.put_back_rows), c.camera);
     const Picture aux = qel_render_testkit::read_picture(gpu(), f.aux);
     EXPECT_EQ(aux.at(144, 80)[2], 2) << "the world's class";
+  }
+}
+
+// A screen put back over most of the shown area counts as put back: from 90 % of its 240 rows
+// on, the window is of the interface; below that it stays the world's surface.
+TEST_F(WindowsOverAScreenPutBack, CountFromNineTenthsOfTheShownArea) {
+  struct Case {
+    std::uint32_t rows;
+    std::uint8_t class_of;  // 1 the interface, 2 the world
+  };
+  for (const Case c : {Case{239, 1}, Case{228, 1}, Case{216, 1}, Case{215, 2}, Case{120, 2}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows put back");
+    FrameRenderer& f = prepared(drawn(c.rows), false);
+    const Picture aux = qel_render_testkit::read_picture(gpu(), f.aux);
+    EXPECT_EQ(aux.at(144, 80)[2], c.class_of);
   }
 }
 

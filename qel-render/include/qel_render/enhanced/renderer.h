@@ -156,8 +156,10 @@ class TraceRenderer {
   void copy_display(qel_gfx::CommandEncoder& encoder, const qel_gpu::trace::VramRect& area,
                     const qel_gfx::Texture& colour, const qel_gfx::Texture& aux,
                     qel_gfx::Origin at = {});
-  // Makes the VRAM pictures for copy_display; retained frames stay retained.
-  void resolve_copy();
+  // Makes the VRAM pictures for copy_display; retained frames stay retained. Recorded into the
+  // frame's encoder after what it holds, so that tiles painted earlier in the frame are read as
+  // painted.
+  void resolve_copy(qel_gfx::CommandEncoder& encoder);
   void set_presented(PresentedPicture picture) { presented = std::move(picture); }
   bool half_logged(const qel_gpu::trace::VramRect& rect) const;
   // The first frame log that shows the rectangle.

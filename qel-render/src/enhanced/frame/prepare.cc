@@ -199,7 +199,7 @@ bool FrameRenderer::shown_without_replay(qel_gfx::CommandEncoder& encoder, Trace
   if (framing.interface != Interface::Shown) {
     clear(encoder, color, aux, std::nullopt);
   } else if (!(renderer.retain && renderer.paint_display(encoder, p.shown, color, aux, depth))) {
-    renderer.resolve_copy();
+    renderer.resolve_copy(encoder);
     renderer.copy_display(encoder, p.shown, color, aux);
   }
   return true;
@@ -222,9 +222,9 @@ void FrameRenderer::grow_replay_targets(qel_gfx::Device& device, const Plan& p) 
 
 // The motion at `now`, the settled copies and the copy scratch they need, and the captured
 // screen the list samples.
-FrameRenderer::Edited FrameRenderer::edit(qel_gfx::Device& device, TraceRenderer& renderer,
-                                          std::vector<TraceOp>& list, const Plan& p,
-                                          const Framing& framing, bool copied) {
+FrameRenderer::Edited FrameRenderer::edit(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder,
+                                          TraceRenderer& renderer, std::vector<TraceOp>& list,
+                                          const Plan& p, const Framing& framing, bool copied) {
   Edited e;
   if (framing.now) {
     if (const std::optional<Motion> motion = moved.motion(*framing.now)) {
@@ -236,7 +236,7 @@ FrameRenderer::Edited FrameRenderer::edit(qel_gfx::Device& device, TraceRenderer
       held_areas(renderer.capture, renderer.captures, p.scale, framing.hold);
   if (copied) settle_copies(list, held, p.effect_rect);
   const CopyNeeds needs = copy_needs(list, {p.shown, p.margin, p.rows, p.scale}, p.effect_rect);
-  if (needs.copies_display) renderer.resolve_copy();
+  if (needs.copies_display) renderer.resolve_copy(encoder);
   std::optional<std::array<std::uint32_t, 2>> scratch;
   if (copy_scratch) scratch = std::array{copy_scratch->size().width, copy_scratch->size().height};
   if (const auto grown = scratch_size(scratch, needs, p.width, p.scale))
@@ -349,7 +349,7 @@ void FrameRenderer::submit(qel_gfx::Device& device, qel_gfx::Queue& queue,
   const float depth_value = p.look ? 0.0f : 1.0f;
   clear(encoder, into_colour, into_aux, std::pair{into_depth.create_view(), depth_value});
   for (const VramRect& part : p.beyond) {
-    renderer.resolve_copy();
+    renderer.resolve_copy(encoder);
     renderer.copy_display(
         encoder, part, into_colour, into_aux,
         {(part.x - p.shown.x + p.margin) * p.scale, (part.y - p.shown.y) * p.scale, 0});
@@ -421,7 +421,7 @@ void FrameRenderer::prepare(qel_gfx::Device& device, qel_gfx::Queue& queue,
     ops.clear();
   }
   std::vector<TraceOp>& list = copied ? working : taken;
-  const Edited e = edit(device, renderer, list, p, framing, copied);
+  const Edited e = edit(device, encoder, renderer, list, p, framing, copied);
   const auto [end, order] = view(renderer, list, p, framing);
   Builder builder = build(renderer, list, end, order, p, framing, e);
   submit(device, queue, encoder, renderer, builder, p, e.sampled);

@@ -153,7 +153,7 @@ class FrameRenderer {
   bool shown_without_replay(qel_gfx::CommandEncoder& encoder, TraceRenderer& renderer,
                             const Plan& plan, const Framing& framing);
   void grow_replay_targets(qel_gfx::Device& device, const Plan& plan);
-  Edited edit(qel_gfx::Device& device, TraceRenderer& renderer,
+  Edited edit(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder, TraceRenderer& renderer,
               std::vector<qel_gpu::trace::TraceOp>& list, const Plan& plan, const Framing& framing,
               bool copied);
   std::pair<std::size_t, std::span<const std::uint32_t>> view(
