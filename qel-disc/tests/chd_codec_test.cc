@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "chd_read_ahead.h"
 #include "ecc.h"
@@ -188,6 +189,12 @@ TEST(HunkReadAhead, HoldsNoMoreThanItsWindow) {
   }
   EXPECT_FALSE(ahead.has_room());
   EXPECT_TRUE(ahead.take(0).has_value());
+  // A hunk taken while a worker is still on it keeps its room until the worker lets go, which
+  // on a busy machine may take a while.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!ahead.has_room() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_TRUE(ahead.has_room());
   // Without workers nothing is taken on: the source decodes every hunk itself.
   HunkReadAhead idle(kHunkBytes, 0, 3);
