@@ -3,10 +3,11 @@
 // when the game draws nothing and the view shows what video memory holds; the whole route at
 // the console's limits, every frame the console's picture, and the moves on a still screen
 // apart; the rows below a battle's picture after a switch within it; map 1's waiting line
-// presented as often as its picture changes; and the whole route on the default settings, held
-// to the console's picture where the view keeps it, its scenes within their named bounds, and
-// drawn at the scale elsewhere. The host in the suite's process plays the synthetic disc with the
-// route (qel-headless/slice_route.json) held on its pad.
+// presented as often as its picture changes; the whole route on the default settings, held to
+// the console's picture where the view keeps it, its scenes within their named bounds, and
+// drawn at the scale elsewhere; and the field fading in after a battle, drawn at the scale at
+// every frame. The host in the suite's process plays the synthetic disc with the route
+// (qel-headless/slice_route.json) held on its pad.
 
 #include <algorithm>
 #include <cstdint>
@@ -545,6 +546,31 @@ INSTANTIATE_TEST_SUITE_P(
       return "Frames" + std::to_string(info.param.frames.first) + "To" +
              std::to_string(info.param.frames.last) + "AtScale" + std::to_string(info.param.scale);
     });
+
+// After the first battle's results the field fades in from the screen the game saved of it
+// (3777 to 4230): switched to the enhanced renderer on the results (at 3650), at scale 4, each
+// of those frames is the view's own picture of the field at the scale, never the saved screen's
+// native words blown up, though the frame that saved it waited unpresented behind a still
+// screen of two buffers.
+TEST_F(RoutePictures, TheFieldFadingInAfterABattleIsDrawnAtTheScale) {
+  ASSERT_TRUE(use_default(graphics::Renderer::Original, 4));
+  ASSERT_TRUE(start(true));
+  ASSERT_TRUE(run_to(3650));
+  ASSERT_TRUE(use_default(graphics::Renderer::Ostravel, 4));
+  std::size_t compared = 0;
+  while (frames() < 4230) {
+    ASSERT_TRUE(frame_after_a_period());
+    const std::optional<qel_gpu::DisplayInfo> display = host_->game()->display_info();
+    if (frames() < 3778 || !enhanced_view(*host_).scene().starts_with("field") || !display ||
+        !qel_render::enhanced::view::GameView::shows(*display))
+      continue;
+    const Picture drawn = presented_picture(*host_);
+    ASSERT_EQ(drawn.width, display->width * 4);
+    EXPECT_GE(mixed_blocks(drawn, 4).share() * 25, 1.0) << "frame " << frames();
+    compared++;
+  }
+  EXPECT_GT(compared, 400u);
+}
 
 }  // namespace
 }  // namespace qel_desktop::testing

@@ -350,6 +350,9 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
       }
     }
   }
+  // Drawn over, it no longer shows what its area holds for the frames taken in before the next
+  // present.
+  if (presented_drawn_over) presented.reset();
   return changed;
 }
 

@@ -244,6 +244,9 @@ TEST_F(Captures, CopyingTheCapturedScreenAgainAddsItsPlaceOnce) {
   b.fill({0, 0, 16, 16}, 0);
   watch(b.ops());
   EXPECT_EQ(r.capture.source, std::nullopt);
+  // Drawn over, the picture presented stands for the area no more until the next present.
+  EXPECT_FALSE(r.presented);
+  r.presented = presented(256, 192, 1, 0);
   ASSERT_TRUE(watch(copied(kShown, {320, 256, 256, 192})));
   EXPECT_NE(r.capture.picture, picture);
 }

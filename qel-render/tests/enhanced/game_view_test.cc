@@ -1,6 +1,6 @@
 // The game view as the desktop drives it: configured, asked for restarts, pushed traces and
-// presented, with its pending list, zoom caps, focus, side, eased zoom and the still frame it
-// does not draw twice.
+// presented, with its pending list taken in trace by trace, zoom caps, focus, side, eased zoom
+// and the still frame it does not draw twice.
 
 #include "qel_render/enhanced/view/game_view.h"
 
@@ -237,6 +237,91 @@ TEST_F(GameViews, PrepareAStillFrameOnceAndAgainForEffects) {
   EXPECT_FALSE(view().frame().view());
   ASSERT_TRUE(present(2.5));
   EXPECT_EQ(view().frame().preparations, 3u);
+}
+
+// Frames pushed while the picture on show stands (a still screen, a window not presented)
+// are taken in one by one when the next picture is drawn, as though each had been presented: a
+// frame that copies the screen the frame before drew into the other buffer finds that drawing
+// in the renderer's history, and one that copies the screen on show, drawn over since the last
+// present, takes the new drawing, not the picture presented. Either way the copy is the new
+// drawing at the scale, never its native words blown up.
+TEST_F(GameViews, TakeInTheFramesThatWaitedAsEachWasPresented) {
+  constexpr qel_gpu::DisplayInfo kOther{320, 240, 320, 0, 256, true, false, false, false};
+  constexpr VramRect kShown{0, 0, 320, 240}, kBack{0, 256, 320, 240}, kSaved{704, 256, 320, 240};
+  TraceBuilder b;
+  // A buffer filled with a colour under a white triangle whose edges lie between pixels, and the
+  // device's refresh of what it drew there, in one word.
+  const auto drawn_into = [&b](const VramRect& r, std::uint32_t colour, std::uint16_t word) {
+    qel_render_testkit::Look look;
+    look.offset_y = static_cast<std::int16_t>(r.y);
+    const std::array<qel_render_testkit::ViewCorner, 3> corners{
+        {{{-40, -30, 300}, 0xF8F8F8}, {{40.5f, -30, 300}, 0xF8F8F8}, {{0, 40.5f, 300}, 0xF8F8F8}}};
+    b.fill(r, colour)
+        .primitive(qel_render_testkit::scene_primitive(qel_render_testkit::Shape::Triangle, corners,
+                                                       {160, 120, 256},
+                                                       qel_gpu::trace::Class::kScene, look))
+        .vblank();
+    Trace t = b.end();
+    t.ops.insert(t.ops.end() - 1,
+                 qel_gpu::trace::Write{std::make_shared<const std::vector<std::uint16_t>>(
+                                           std::size_t{r.w} * r.h, word),
+                                       r, false});
+    return t;
+  };
+  struct Case {
+    const char* name;
+    VramRect drawn;             // by the frame that waits, kShown on show
+    qel_gpu::DisplayInfo last;  // shown by the frame that copies what it drew
+  };
+  for (const Case& c : {Case{"the other buffer, drawn the frame before", kBack, kOther},
+                        Case{"the buffer on show, drawn over since", kShown, kDisplay}}) {
+    SCOPED_TRACE(c.name);
+    b.upload({0, 0, 1024, 512}, std::vector<std::uint16_t>(std::size_t{1024} * 512));
+    const Trace first = drawn_into(kShown, 0x101010, 0x0842);
+    const Trace waits = drawn_into(c.drawn, 0x0000F8, 0x001F);
+    const VramRect& from = c.drawn;
+    b.copy({from.x, from.y, kSaved.x, kSaved.y, from.w, from.h},
+           std::vector<std::uint16_t>(std::size_t{kSaved.w} * kSaved.h, 0x001F))
+        .vblank();
+    const Trace copies = b.end();
+    for (const bool presented_between : {true, false}) {
+      SCOPED_TRACE(presented_between ? "each frame presented" : "the middle frame waits");
+      GameView v(device(), queue());
+      ViewConfig twice = plain_config();
+      twice.scale = 2;
+      v.configure(twice);
+      const auto present_on = [&](const qel_gpu::DisplayInfo& display) {
+        qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+        const bool shown = v.present(encoder, display, "field:1", 0).has_value();
+        queue().submit(encoder.finish());
+        return shown;
+      };
+      v.push(first);
+      ASSERT_TRUE(present_on(kDisplay));
+      v.push(waits);
+      if (presented_between) {
+        ASSERT_TRUE(present_on(kDisplay));
+      }
+      v.push(copies);
+      ASSERT_TRUE(present_on(c.last));
+
+      const Capture& taken = v.renderer().capture;
+      ASSERT_EQ(taken.rect, std::optional(kSaved));
+      const qel_render_testkit::Picture p =
+          qel_render_testkit::read_picture(gpu(), taken.picture->texture);
+      ASSERT_EQ(p.width, 640u);
+      ASSERT_EQ(p.height, 480u);
+      EXPECT_EQ(p.at(320, 220)[1], 248) << "the triangle's white";
+      EXPECT_EQ(p.at(4, 4)[0], 255) << "the new fill's red";
+      EXPECT_EQ(p.at(4, 4)[1], 0);
+      std::size_t mixed = 0;  // 2 x 2 blocks, a native pixel each, holding two colours
+      for (std::uint32_t y = 0; y + 2 <= p.height; y += 2)
+        for (std::uint32_t x = 0; x + 2 <= p.width; x += 2)
+          mixed += p.at(x, y) != p.at(x + 1, y) || p.at(x, y) != p.at(x, y + 1) ||
+                   p.at(x, y) != p.at(x + 1, y + 1);
+      EXPECT_GT(mixed, 50u) << "the triangle's edges drawn at the scale";
+    }
+  }
 }
 
 // A 32 x 16 movie picture of two blocks, or its first block alone.

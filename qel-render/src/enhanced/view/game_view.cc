@@ -100,9 +100,14 @@ void GameView::push(qel_gpu::trace::Trace trace) {
   movie_.observe(trace.ops);
   welder_.weld(trace.ops);
   // Only a whole copy supersedes what waits: a 1024-wide strip does not.
-  if (!trace.ops.empty() && whole_copy(trace.ops.front())) pending_.clear();
+  if (!trace.ops.empty() && whole_copy(trace.ops.front())) {
+    pending_.clear();
+    pending_starts_.clear();
+  }
   if (trace.backdrop_depth) focus_target_ = static_cast<float>(*trace.backdrop_depth);
   if (trace.zoom) zoom_cap_ = zoom_cap_ ? std::min(*zoom_cap_, *trace.zoom) : *trace.zoom;
+  if (trace.ops.empty()) return;
+  pending_starts_.push_back(pending_.size());
   if (pending_.empty()) {
     pending_ = std::move(trace.ops);
   } else {
@@ -112,6 +117,7 @@ void GameView::push(qel_gpu::trace::Trace trace) {
   if (pending_.size() > kMostPending) {
     pending_.clear();
     pending_.shrink_to_fit();
+    pending_starts_.clear();
     restart_ = true;
   }
 }
@@ -176,7 +182,9 @@ std::optional<Presented> GameView::flat_view(const Flat& flat) const {
 void GameView::draw_pending(qel_gfx::CommandEncoder& encoder, const qel_gpu::DisplayInfo& d,
                             std::string_view scene, bool movie_requested, bool vertex_snapping) {
   std::vector<TraceOp> ops = std::move(pending_);
+  std::vector<std::size_t> starts = std::move(pending_starts_);
   pending_.clear();
+  pending_starts_.clear();
   if (shows(d))
     renderer_.set_display({d.x, d.y, static_cast<std::uint16_t>(std::min(d.width, 1024u)),
                            static_cast<std::uint16_t>(std::min(d.height, 512u))});
@@ -194,7 +202,16 @@ void GameView::draw_pending(qel_gfx::CommandEncoder& encoder, const qel_gpu::Dis
   const effects::Lighting lighting = effects::Lighting::for_scene(scene);
   renderer_.set_sky(lighting.sky_depth);
   renderer_.set_additive_model_depth(lighting.additive_model_depth);
-  renderer_.ingest(encoder, std::move(ops), true);
+  // Each trace is taken in as the frame it was: one frame's copy of a screen the frame before
+  // drew finds that drawing in the renderer's history, as it does when every frame is presented.
+  if (starts.empty()) renderer_.ingest(encoder, {}, true);
+  for (std::size_t k = 0; k < starts.size(); k++) {
+    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : ops.size();
+    renderer_.ingest(encoder,
+                     {std::make_move_iterator(ops.begin() + static_cast<std::ptrdiff_t>(starts[k])),
+                      std::make_move_iterator(ops.begin() + static_cast<std::ptrdiff_t>(end))},
+                     true);
+  }
   if (movie_requested && movie_.shows(d)) renderer_.sync_movie_vram(encoder);
 
   const auto keys = renderer_.log_identities();

@@ -399,6 +399,7 @@ class GameView {
   frame::Welder welder_;
   std::optional<ZoomEase> zoom_ease_;
   std::vector<qel_gpu::trace::TraceOp> pending_;
+  std::vector<std::size_t> pending_starts_;  // where each trace pushed begins in `pending_`
   std::string scene_;
   std::vector<std::pair<FrameIdentity, std::string>> frame_scenes_;
   std::optional<FirstPerson> first_person_;
