@@ -5,7 +5,8 @@
 // one changes elsewhere. The picture on show stands while the display shows what it showed, or
 // the other buffer when the console's picture is the same, and is presented when what only the
 // enhanced view sees changes (the backdrop's depth, the zoom cap, the scene's name), when two
-// buffers hold two pictures, and whenever the console's picture is not the one on show.
+// buffers hold two pictures, whenever the console's picture is not the one on show, and once
+// the records waiting for the renderer (a held frame's without its drawing) pile up.
 
 #include "qel_render/enhanced/view/still_frames.h"
 
@@ -316,6 +317,51 @@ TEST(StillFrames, ThePictureOnShowIsAlwaysTheConsoles) {
       last = console->pixels;
     }
     EXPECT_LE(presents, changes + 2);
+  }
+}
+
+// What waits for the renderer counts toward the present a long wait asks for: a frame that
+// draws anew, all its records; a frame held, only those left once its drawing goes. A still
+// screen of 1,000 records a frame stands however long it lasts; frames of 1,000 records drawn
+// anew into a buffer never shown ask for a present before 50,000 of them wait.
+TEST(StillFrames, APresentIsAskedForOnlyWhenWhatWaitsForTheRendererPilesUp) {
+  const auto frame_of = [](int buffer, int row) {
+    TraceBuilder b;
+    b.fill({0, kTop[buffer], 320, 240}, 0x302010);
+    for (int k = 0; k < 1000; k++) b.primitive(cursor(buffer, k == 0 ? row : 1));
+    b.vblank();
+    return b.end(500, 100);
+  };
+  const qel_gpu::Rgba8Picture picture{1, 1, {1, 0, 0, 255}};
+  const auto console = [&picture] { return std::optional(picture); };
+  struct Case {
+    const char* name;
+    bool still;  // else each frame moves the cursor in the buffer not on show
+    int frames, most_presents;
+  };
+  for (const Case& c : {Case{"a still screen", true, 400, 3},
+                        Case{"drawn anew, never shown", false, 200, 200 / 50 + 1}}) {
+    SCOPED_TRACE(c.name);
+    StillFrames still;
+    int presents = 0;
+    std::optional<int> since;  // frames since the last present
+    int longest = 0;
+    for (int i = 0; i < c.frames; i++) {
+      const StillFrames::Taken t =
+          c.still ? still.take(frame_of(i % 2, 1), display_of(1 - i % 2), "field:3", console)
+                  : still.take(frame_of(1, i % 3), display_of(0), "field:3", console);
+      if (i >= 2) {
+        presents += t.presents;
+        since = t.presents ? 0 : since.value_or(0) + 1;
+        longest = std::max(longest, *since);
+      }
+    }
+    EXPECT_LE(presents, c.most_presents);
+    if (c.still) {
+      EXPECT_GT(longest, 300) << "the held frames leave three records each";
+    } else {
+      EXPECT_LT(longest, 50) << "50,000 records wait in 50 frames";
+    }
   }
 }
 

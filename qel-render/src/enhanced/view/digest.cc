@@ -358,14 +358,13 @@ std::vector<std::vector<AreaDrawing>> frame_drawings(const trace::Trace& trace) 
   return frames;
 }
 
-void drop_drawing(trace::Trace& trace) {
-  std::erase_if(trace.ops, [](const trace::TraceOp& op) {
-    return std::holds_alternative<trace::Primitive>(op) ||
-           std::holds_alternative<trace::Fill>(op) || std::holds_alternative<trace::Copy>(op) ||
-           std::holds_alternative<trace::Write>(op) ||
-           std::holds_alternative<trace::MovieBlockAt>(op);
-  });
+bool draws(const trace::TraceOp& op) {
+  return std::holds_alternative<trace::Primitive>(op) || std::holds_alternative<trace::Fill>(op) ||
+         std::holds_alternative<trace::Copy>(op) || std::holds_alternative<trace::Write>(op) ||
+         std::holds_alternative<trace::MovieBlockAt>(op);
 }
+
+void drop_drawing(trace::Trace& trace) { std::erase_if(trace.ops, draws); }
 
 std::uint64_t shown_digest(std::optional<std::uint16_t> backdrop_depth,
                            std::optional<std::uint16_t> zoom,

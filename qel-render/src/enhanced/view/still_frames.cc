@@ -103,7 +103,10 @@ StillFrames::Taken StillFrames::take(const trace::Trace& trace,
   if (trace.zoom) zoom_ = trace.zoom;
   const Showing now{display, shown_digest(backdrop_depth_, zoom_, display, scene),
                     display ? buffers_.holding(displayed_area(*display)) : 0};
-  waiting_ += trace.ops.size();
+  // What waits for the renderer: a trace held goes without its drawing.
+  waiting_ += held ? static_cast<std::size_t>(std::ranges::count_if(
+                         trace.ops, [](const trace::TraceOp& op) { return !draws(op); }))
+                   : trace.ops.size();
   if (waiting_ < kMostWaiting && stands(now, held, scene, console)) {
     if (std::ranges::find(showing_, now) == showing_.end() && showing_.size() < kMostShowing)
       showing_.push_back(now);

@@ -52,9 +52,11 @@ struct AreaDrawing {
 // Each console frame's drawing, area by area (in the order of their first records).
 std::vector<std::vector<AreaDrawing>> frame_drawings(const qel_gpu::trace::Trace& trace);
 
-// The trace of a frame that repeats what was drawn, less the records that draw (primitives,
-// fills, copies, writes, movie blocks): the renderer still meets its vertical blanks, identity,
-// timeline and scene records, and keeps the drawing it holds.
+// Whether a record draws: a primitive, fill, copy, write or movie block.
+bool draws(const qel_gpu::trace::TraceOp& op);
+// The trace of a frame that repeats what was drawn, less the records that draw: the renderer
+// still meets its vertical blanks, identity, timeline and scene records, and keeps the drawing
+// it holds.
 void drop_drawing(qel_gpu::trace::Trace& trace);
 // What a frame shows: its display, the scene it is drawn as, and the backdrop's depth and zoom
 // cap in force (the game's last: a trace that gives none keeps them).

@@ -60,8 +60,8 @@ class Buffers {
 // whatever the console's picture.
 class StillFrames {
  public:
-  // Records pushed since the last present past which a present is asked for, so that what
-  // waits for the renderer is taken in before it piles up.
+  // Records waiting for the renderer since the last present (a held trace's without its
+  // drawing) past which a present is asked for, so that they are taken in before they pile up.
   static constexpr std::size_t kMostWaiting = 50'000;
   static constexpr std::size_t kMostShowing = 8;
 
