@@ -3,10 +3,11 @@
 // since, whatever other pictures were drawn before (random frames beside a model of what each
 // buffer holds, on several seeds); an area that samples another keeps its drawing while that
 // one changes elsewhere. The picture on show stands while the display shows what it showed, or
-// the other buffer when the console's picture is the same, and is presented when what only the
-// enhanced view sees changes (the backdrop's depth, the zoom cap, the scene's name), when two
-// buffers hold two pictures, whenever the console's picture is not the one on show, and once
-// the records waiting for the renderer (a held frame's without its drawing) pile up.
+// the other buffer holding the same drawing in its place when the console's picture is the
+// same, and is presented when what only the enhanced view sees changes (the backdrop's depth,
+// the zoom cap, the scene's name), when two buffers hold two pictures, whenever the console's
+// picture is not the one on show, and once the records waiting for the renderer (a held
+// frame's without its drawing) pile up.
 
 #include "qel_render/enhanced/view/still_frames.h"
 
@@ -198,6 +199,46 @@ TEST(Buffers, AnAreaThatSamplesAnotherHoldsItsDrawingWhileThatChangesElsewhere) 
   EXPECT_FALSE(buffers.take(reader())) << "the corner it samples changed";
 }
 
+// A sprite that samples the texture before the frame uploads new words there read the old
+// ones: the same sprite drawn again reads the new and is drawn anew, once. Uploaded before it,
+// or filled over before it each frame, the sprite's repeat reads what it read and draws nothing
+// new.
+TEST(Buffers, ARecordThatReadsWhatALaterOneWritesIsDrawnAgainOnce) {
+  enum class Before { kNothing, kUpload, kFill };
+  const auto frame_of = [](bool upload, Before before) {
+    TraceBuilder b;
+    const auto upload_texture = [&b] {
+      b.upload(kTexture, std::vector<std::uint16_t>(std::size_t{64} * 64, 0x7C00));
+    };
+    if (upload && before == Before::kUpload) upload_texture();
+    if (before == Before::kFill) b.fill(kTexture, 0x0000F8);
+    b.fill({0, kTop[0], 320, 240}, 0x302010);
+    b.primitive(sprite(0));
+    if (upload && before != Before::kUpload) upload_texture();
+    b.vblank();
+    return b.end();
+  };
+  struct Case {
+    const char* name;
+    Before before;
+    std::vector<bool> held;  // of the frames after the first, which upload again or not
+  };
+  for (const Case& c :
+       {Case{"uploaded after the sprite", Before::kNothing, {false, true, true}},
+        Case{"uploaded before the sprite", Before::kUpload, {true, true, true}},
+        // Without the upload the texture's own drawing changes, and what samples it is drawn
+        // anew as after any change there.
+        Case{"filled before the sprite, uploaded after", Before::kFill, {true, false, true}}}) {
+    SCOPED_TRACE(c.name);
+    Buffers buffers;
+    EXPECT_FALSE(buffers.take(frame_of(true, c.before)));
+    // The same frame again, then twice without the upload: the words it put there stand.
+    const bool uploads[] = {true, false, false};
+    for (std::size_t i = 0; i < c.held.size(); i++)
+      EXPECT_EQ(buffers.take(frame_of(uploads[i], c.before)), c.held[i]) << "frame " << i + 1;
+  }
+}
+
 TEST(Buffers, WhatAnAreaHoldsChangesWhenItIsDrawnAnewAndOnlyThen) {
   Buffers buffers;
   buffers.take(trace_of({0, 1}));
@@ -281,6 +322,36 @@ TEST(StillFrames, AChangeOnlyTheEnhancedViewSeesIsPresented) {
       EXPECT_FALSE(t.draws);
       EXPECT_EQ(t.presents, c.presents);
     }
+  }
+}
+
+// The other buffer, shown with the console's picture the same, stands for the picture on show
+// only when it holds the same drawing in its place: a copy of the screen on show is drawn from
+// video memory, not as the view drew the screen, and is presented.
+TEST(StillFrames, TheOtherBufferStandsOnlyWhenItHoldsTheDrawingPresented) {
+  const qel_gpu::Rgba8Picture picture{1, 1, {1, 0, 0, 255}};
+  const auto console = [&picture] { return std::optional(picture); };
+  struct Case {
+    const char* name;
+    bool copied;  // else drawn as the buffer on show was
+    bool presents;
+  };
+  for (const Case& c :
+       {Case{"drawn alike", false, false}, Case{"a copy of the buffer on show", true, true}}) {
+    SCOPED_TRACE(c.name);
+    StillFrames still;
+    ASSERT_TRUE(still.take(trace_of({0, 1}), display_of(0), "field:3", console).presents);
+    TraceBuilder b;
+    if (c.copied) {
+      b.copy({0, kTop[0], 0, kTop[1], 320, 240}, std::vector<std::uint16_t>(320 * 240));
+      b.vblank();
+    } else {
+      draw(b, {1, 1});
+    }
+    EXPECT_FALSE(still.take(b.end(), display_of(0), "field:3", console).presents);
+    const StillFrames::Taken shown = still.take(trace_of({-1}), display_of(1), "field:3", console);
+    EXPECT_FALSE(shown.draws);
+    EXPECT_EQ(shown.presents, c.presents);
   }
 }
 

@@ -21,9 +21,11 @@ namespace trace = qel_gpu::trace;
 class Digest {
  public:
   Digest() = default;
-  // For a console frame's records: the number of its first placement.
-  explicit Digest(std::optional<std::uint32_t> first_placement)
-      : first_placement_(first_placement) {}
+  // For a console frame's records: the number of its first placement; placed, with where they
+  // draw taken from the corner given.
+  explicit Digest(std::optional<std::uint32_t> first_placement,
+                  std::optional<std::array<std::int32_t, 2>> corner = std::nullopt)
+      : first_placement_(first_placement), corner_(corner) {}
 
   void add(std::uint64_t value) {
     hash_ = (hash_ ^ value) * 0x9E3779B97F4A7C15ull;
@@ -67,9 +69,10 @@ class Digest {
   void add(const trace::VramRect& r) { add(r.packed()); }
   void add(const trace::TraceVertex& v) {
     add(v.view);
-    add(v.x);
-    add(v.y);
-    add(v.position);
+    add(v.x - dx());
+    add(v.y - dy());
+    // Placed, the precise position follows from the view's point and projection, or is x, y.
+    if (!corner_) add(v.position);
     add(v.depth);
     add(v.colour);
     add(v.u);
@@ -110,20 +113,29 @@ class Digest {
 
   void record(const trace::Primitive& p) {
     add(p.vertices);
-    add(p.anchor);
+    if (!corner_) {
+      add(p.anchor);
+    } else {
+      add(p.anchor.has_value());
+      if (p.anchor) add(p.anchor->second);
+    }
     add(p.projection);
-    add(p.area);
+    add(std::array{p.area[0] - dx(), p.area[1] - dy(), p.area[2] - dx(), p.area[3] - dy()});
     add(p.mode);
     add(p.window);
     add(p.mask);
-    add(p.offset_x);
-    add(p.offset_y);
+    // Placed, the drawing offset counts in where the vertices lie.
+    if (!corner_) {
+      add(p.offset_x);
+      add(p.offset_y);
+    }
     add(p.facing);
     add(p.full_size);
     add(p.owner);
     // Placements are numbered on through the frames: a link counts by its place in the frame's.
     add(p.source != 0 && first_placement_ ? p.source - *first_placement_ : p.source);
-    add(p.order);
+    // Each buffer's packets lie at their own addresses; their order is the records'.
+    if (!corner_) add(p.order);
     add(p.clut);
     add(std::array{p.textured, p.raw, p.gouraud, p.semi, p.dither, p.revealed, p.backdrop, p.movie,
                    p.dialogue});
@@ -131,20 +143,21 @@ class Digest {
     add(static_cast<std::uint8_t>(p.class_of));
   }
   void record(const trace::Fill& f) {
-    add(f.rect);
+    add(placed(f.rect));
     add(f.colour);
   }
   void record(const trace::Copy& c) {
-    add(std::array{c.source_x, c.source_y, c.destination_x, c.destination_y, c.width, c.height});
+    add(std::array<std::int32_t, 6>{c.source_x, c.source_y, c.destination_x - dx(),
+                                    c.destination_y - dy(), c.width, c.height});
   }
   void record(const trace::Write& w) {
-    add(w.rect);
+    add(placed(w.rect));
     add(w.upload);
     pixels(w.pixels);
   }
   void record(const trace::MovieBlockAt& m) {
-    add(m.x);
-    add(m.y);
+    add(m.x - dx());
+    add(m.y - dy());
     add(m.block != nullptr);
     if (!m.block) return;
     bytes(std::span(m.block->samples));
@@ -155,8 +168,15 @@ class Digest {
   std::uint64_t value() const { return hash_; }
 
  private:
+  std::int32_t dx() const { return corner_ ? (*corner_)[0] : 0; }
+  std::int32_t dy() const { return corner_ ? (*corner_)[1] : 0; }
+  std::array<std::int32_t, 4> placed(const trace::VramRect& r) const {
+    return {r.x - dx(), r.y - dy(), r.w, r.h};
+  }
+
   std::uint64_t hash_ = 0xcbf29ce484222325ull;
   std::optional<std::uint32_t> first_placement_;
+  std::optional<std::array<std::int32_t, 2>> corner_;
 };
 
 // A rectangle that may wrap past column 1024 or line 512, as the bounds of its pieces.
@@ -258,6 +278,7 @@ trace::VramRect extent_of(const trace::Primitive& p) {
 // Where a record draws and what it reads; none for a record that draws nothing.
 std::optional<RecordDrawing> reach_of(const trace::TraceOp& op) {
   RecordDrawing r;
+  r.replaces = !std::holds_alternative<trace::Primitive>(op);
   if (const auto* p = std::get_if<trace::Primitive>(&op)) {
     r.area = extent_of(*p);
     if (p->textured) add_texels(*p, r);
@@ -296,6 +317,7 @@ std::vector<AreaDrawing> areas_of(std::span<const trace::TraceOp> ops) {
     const trace::VramRect joined_area = joins(ops[i], *reach);
     if (empty(joined_area)) continue;
     reached[i] = *reach;
+    reached[i].at = static_cast<std::uint32_t>(i);
     Part part{joined_area, {i}};
     // A part grown by one it joins may meet another.
     for (bool grew = true; grew;) {
@@ -319,23 +341,29 @@ std::vector<AreaDrawing> areas_of(std::span<const trace::TraceOp> ops) {
       first_placement = p->number;
   std::vector<AreaDrawing> areas;
   for (const Part& part : parts) {
-    AreaDrawing a{part.area, 0, {}};
-    Digest whole;
+    AreaDrawing a{part.area, 0, 0, {}};
+    Digest whole, placed;
     for (const std::size_t i : part.records) {
-      Digest d(first_placement);
-      d.add(ops[i].index());
-      std::visit(
-          [&d](const auto& record) {
-            if constexpr (requires { d.record(record); }) d.record(record);
-          },
-          ops[i]);
+      Digest d(first_placement),
+          at(first_placement, std::array<std::int32_t, 2>{part.area.x, part.area.y});
+      for (Digest* digest : {&d, &at}) {
+        digest->add(ops[i].index());
+        std::visit(
+            [digest](const auto& record) {
+              if constexpr (requires { digest->record(record); }) digest->record(record);
+            },
+            ops[i]);
+      }
       RecordDrawing& r = reached[i];
       r.digest = d.value();
       whole.add(r.digest);
+      placed.add(at.value());
       a.records.push_back(r);
     }
     whole.add(a.records.size());
     a.digest = whole.value();
+    placed.add(std::array{part.area.w, part.area.h});
+    a.placed = placed.value();
     areas.push_back(std::move(a));
   }
   return areas;

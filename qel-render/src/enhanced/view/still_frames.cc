@@ -62,6 +62,40 @@ void Buffers::draw_anew(const AreaDrawing& drawn) {
   }
 }
 
+void Buffers::read_before(Held& reader, const AreaDrawing& writer,
+                          std::span<const RecordDrawing> replacing) {
+  const auto reads_in = [](const RecordDrawing& r, const trace::VramRect& rect) {
+    return std::ranges::any_of(r.reads(),
+                               [&rect](const trace::VramRect& read) { return meets(read, rect); });
+  };
+  // Whether what `r` reads of the later record's area is written first, whole, by another.
+  const auto written_first = [&replacing](const RecordDrawing& r, const RecordDrawing& later) {
+    return std::ranges::all_of(r.reads(), [&](const trace::VramRect& read) {
+      const trace::VramRect o = overlap(read, later.area);
+      return area(o) == 0 || std::ranges::any_of(replacing, [&](const RecordDrawing& e) {
+               return e.at < r.at && area(overlap(e.area, o)) == area(o);
+             });
+    });
+  };
+  std::size_t pairs = 0;
+  for (const RecordDrawing& r : reader.drawing.records) {
+    if (!reads_in(r, writer.area)) continue;
+    pairs += writer.records.size();
+    if (pairs > kMostPairs) {
+      reader.stale.assign(1, reader.drawing.area);
+      return;
+    }
+    if (std::ranges::any_of(writer.records, [&](const RecordDrawing& w) {
+          return w.at > r.at && reads_in(r, w.area) && !written_first(r, w);
+        }))
+      add_once(reader.stale, area(r.area) != 0 ? r.area : reader.drawing.area);
+    if (reader.stale.size() > kMostChanges) {
+      reader.stale.assign(1, reader.drawing.area);
+      return;
+    }
+  }
+}
+
 bool Buffers::take(const trace::Trace& trace) {
   bool held_all = true;
   const auto holds = [this](const AreaDrawing& a) {
@@ -81,8 +115,16 @@ bool Buffers::take(const trace::Trace& trace) {
         draw_anew(frame[k]);
       }
     }
-    for (std::size_t k = 0; k < frame.size(); k++)
-      if (anew[k]) held_.push_back({std::move(frame[k]), ++serial_, {}});
+    const std::size_t first = held_.size();
+    std::vector<RecordDrawing> replacing;
+    for (std::size_t k = 0; k < frame.size(); k++) {
+      for (const RecordDrawing& r : frame[k].records)
+        if (r.replaces) replacing.push_back(r);
+      if (anew[k]) held_.push_back({frame[k], ++serial_, {}});
+    }
+    for (std::size_t h = first; h < held_.size(); h++)
+      for (std::size_t k = 0; k < frame.size(); k++)
+        if (anew[k]) read_before(held_[h], frame[k], replacing);
     if (held_.size() > kMostAreas) held_.clear();
   }
   return held_all;
@@ -92,6 +134,25 @@ std::uint64_t Buffers::holding(const trace::VramRect& rect) const {
   std::uint64_t h = 0xcbf29ce484222325ull;
   for (const Held& held : held_)
     if (meets(held.drawing.area, rect)) h = (h ^ held.serial) * 0x100000001b3ull;
+  return h;
+}
+
+std::uint64_t Buffers::placed(const trace::VramRect& rect) const {
+  std::vector<std::array<std::uint64_t, 4>> over;
+  for (const Held& held : held_) {
+    // An area mostly beyond it is another buffer whose edge the display shows: the console's
+    // picture stands for that edge.
+    const trace::VramRect& a = held.drawing.area;
+    if (area(a) == 0 || area(overlap(a, rect)) * 10 < area(a) * 9) continue;
+    over.push_back({static_cast<std::uint64_t>(std::int64_t{a.y} - rect.y),
+                    static_cast<std::uint64_t>(std::int64_t{a.x} - rect.x), held.drawing.placed,
+                    held.stale.size()});
+  }
+  // In the order of their places, whichever was drawn first.
+  std::ranges::sort(over);
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const auto& entry : over)
+    for (const std::uint64_t v : entry) h = (h ^ v) * 0x100000001b3ull;
   return h;
 }
 
@@ -114,6 +175,7 @@ StillFrames::Taken StillFrames::take(const trace::Trace& trace,
   }
   showing_.assign(1, now);
   console_ = console();
+  presented_placed_ = display ? buffers_.placed(displayed_area(*display)) : 0;
   waiting_ = 0;
   return {!held, true};
 }
@@ -127,7 +189,9 @@ bool StillFrames::stands(const Showing& now, bool held, std::string_view scene,
   qel_gpu::DisplayInfo there = *now.display;
   there.x = showing_.front().display->x;
   there.y = showing_.front().display->y;
-  if (shown_digest(backdrop_depth_, zoom_, there, scene) != showing_.front().shown) return false;
+  if (shown_digest(backdrop_depth_, zoom_, there, scene) != showing_.front().shown ||
+      buffers_.placed(displayed_area(*now.display)) != presented_placed_)
+    return false;
   const std::optional<qel_gpu::Rgba8Picture> picture = console();
   return picture && picture->width == console_->width && picture->height == console_->height &&
          picture->pixels == console_->pixels;

@@ -32,7 +32,9 @@ namespace qel_render::enhanced::view {
 // texels and a palette row, or a copy's source).
 struct RecordDrawing {
   std::uint64_t digest = 0;
+  std::uint32_t at = 0;  // its place among the console frame's records
   qel_gpu::trace::VramRect area;
+  bool replaces = false;  // it writes every word of its area (a fill, copy, upload, movie block)
   std::array<qel_gpu::trace::VramRect, 5> sampled{};
   std::uint8_t samples = 0;
 
@@ -42,6 +44,9 @@ struct RecordDrawing {
 struct AreaDrawing {
   qel_gpu::trace::VramRect area;  // the bounds of its records' areas
   std::uint64_t digest = 0;       // of its records in order
+  // Of its records in order and its size, where they draw taken from the area's corner: the
+  // same drawing in another buffer, its drawing offset moved with it, has the same.
+  std::uint64_t placed = 0;
   std::vector<RecordDrawing> records;
 
   bool operator==(const AreaDrawing& other) const {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -29,12 +30,18 @@ class Buffers {
   static constexpr std::size_t kMostAreas = 4096;
   // More places an area's change would take are its whole area.
   static constexpr std::size_t kMostChanges = 64;
+  // More pairs of records to weigh within a frame make the reading area change as a whole.
+  static constexpr std::size_t kMostPairs = std::size_t{1} << 20;
 
   // Takes the trace's console frames in, in order: whether every one draws only what the
   // buffers hold, so that the trace may go without its drawing.
   bool take(const qel_gpu::trace::Trace& trace);
   // Stands for what the areas over the rectangle hold: it changes whenever one is drawn anew.
   std::uint64_t holding(const qel_gpu::trace::VramRect& rect) const;
+  // Stands for the drawing the areas within the rectangle (nine tenths of each at least) hold,
+  // placed from its corner: two buffers holding the same drawing, each in its place, give the
+  // same.
+  std::uint64_t placed(const qel_gpu::trace::VramRect& rect) const;
 
  private:
   struct Held {
@@ -46,6 +53,11 @@ class Buffers {
   // Draws the area anew: it replaces what it draws over, and the areas that sampled where it
   // changes hold their drawing no more.
   void draw_anew(const AreaDrawing& drawn);
+  // Of an area just drawn, the records that read where a later record of the same frame, drawn
+  // anew, writes: they read the words from before it, and drawn again they read its, unless a
+  // record before them (one of those that replace every word they write) writes there first.
+  void read_before(Held& reader, const AreaDrawing& writer,
+                   std::span<const RecordDrawing> replacing);
 
   std::vector<Held> held_;
   std::uint64_t serial_ = 0;
@@ -55,9 +67,9 @@ class Buffers {
 // displays found showing it (the one presented, and the other of two buffers drawn alike) with
 // what was shown and held there then. A frame whose display shows what one of them showed,
 // holding what it held, stands; so does one that draws nothing new from the other of two
-// buffers, shown alike, when the console's picture is the one on show. Two buffers holding two
-// pictures (a flicker) are presented in turn, and anything drawn anew on show is presented
-// whatever the console's picture.
+// buffers, shown alike and holding the drawing presented in its place, when the console's
+// picture is the one on show. Two buffers holding two pictures (a flicker) are presented in
+// turn, and anything drawn anew on show is presented whatever the console's picture.
 class StillFrames {
  public:
   // Records waiting for the renderer since the last present (a held trace's without its
@@ -89,6 +101,7 @@ class StillFrames {
   std::optional<std::uint16_t> backdrop_depth_, zoom_;
   std::vector<Showing> showing_;
   std::optional<qel_gpu::Rgba8Picture> console_;
+  std::uint64_t presented_placed_ = 0;  // the drawing presented, placed from its display's corner
   std::size_t waiting_ = 0;
 };
 
