@@ -5,9 +5,10 @@
 // apart; the rows below a battle's picture after a switch within it; map 1's waiting line
 // presented as often as its picture changes; the whole route on the default settings, held to
 // the console's picture where the view keeps it, its scenes within their named bounds, and
-// drawn at the scale elsewhere; and the field fading in after a battle, drawn at the scale at
-// every frame. The host in the suite's process plays the synthetic disc with the route
-// (qel-headless/slice_route.json) held on its pad.
+// drawn at the scale elsewhere; the field fading in after a battle, drawn at the scale at every
+// frame; and a copy of the screen on show, shown as the view draws it. The host in the suite's
+// process plays the synthetic disc with the route (qel-headless/slice_route.json) held on its
+// pad.
 
 #include <algorithm>
 #include <cstdint>
@@ -570,6 +571,23 @@ TEST_F(RoutePictures, TheFieldFadingInAfterABattleIsDrawnAtTheScale) {
     compared++;
   }
   EXPECT_GT(compared, 400u);
+}
+
+// At the world map's hand-over to map 2 the game copies the buffer on show into the other
+// (2454) and shows that copy from 2456: on the default settings at scale 1 the view draws the
+// copy from what video memory holds, the console's picture, from the frame it is shown, though
+// the console's picture is the one the view drew its own way the frame before.
+TEST_F(RoutePictures, ACopyOfTheScreenOnShowIsShownAsTheViewDrawsIt) {
+  ASSERT_TRUE(use_default(graphics::Renderer::Original, 1));
+  ASSERT_TRUE(start(true));
+  ASSERT_TRUE(run_to(2400));
+  ASSERT_TRUE(use_default(graphics::Renderer::Ostravel, 1));
+  ASSERT_TRUE(run_to(2455));
+  while (frames() < 2462) {
+    ASSERT_TRUE(frame_after_a_period());
+    EXPECT_TRUE(the_consoles_at_the_limits(console_picture(*host_), presented_picture(*host_)))
+        << "frame " << frames();
+  }
 }
 
 }  // namespace
