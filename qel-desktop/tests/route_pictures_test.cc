@@ -78,6 +78,15 @@ class RoutePictures : public HostTest {
     return ::testing::AssertionSuccess();
   }
 
+  // The route played on the default settings under the Original renderer to the frame, then
+  // switched to the enhanced one at the scale.
+  ::testing::AssertionResult switched_on_the_route(std::uint64_t frame, std::uint32_t scale) {
+    if (auto used = use_default(graphics::Renderer::Original, scale); !used) return used;
+    if (auto started = start(true); !started) return started;
+    if (auto ran = run_to(frame); !ran) return ran;
+    return use_default(graphics::Renderer::Ostravel, scale);
+  }
+
   // The console's picture beside the whole window's (the X server's screen or a screenshot),
   // where the view places the game's picture: the console pixels compared (all but those under
   // the settings panel while it shows), those of them lit, and those whose window pixel at their
@@ -321,10 +330,7 @@ TEST_F(RoutePictures, TheMovesOnAStillScreenAreShownAtEveryFrame) {
 // the frame is drawn, and the picture read after it holds them as painted: every frame to 3130
 // holds no block of large difference from the console's.
 TEST_F(RoutePictures, ASwitchWithinABattleShowsWhatVideoMemoryHoldsBelowItsPicture) {
-  ASSERT_TRUE(use_default(graphics::Renderer::Original, 1));
-  ASSERT_TRUE(start(true));
-  ASSERT_TRUE(run_to(3050));
-  ASSERT_TRUE(use_default(graphics::Renderer::Ostravel, 1));
+  ASSERT_TRUE(switched_on_the_route(3050, 1));
   std::size_t compared = 0;
   while (frames() < 3130) {
     ASSERT_TRUE(frame_after_a_period());
@@ -554,10 +560,7 @@ INSTANTIATE_TEST_SUITE_P(
 // native words blown up, though the frame that saved it waited unpresented behind a still
 // screen of two buffers.
 TEST_F(RoutePictures, TheFieldFadingInAfterABattleIsDrawnAtTheScale) {
-  ASSERT_TRUE(use_default(graphics::Renderer::Original, 4));
-  ASSERT_TRUE(start(true));
-  ASSERT_TRUE(run_to(3650));
-  ASSERT_TRUE(use_default(graphics::Renderer::Ostravel, 4));
+  ASSERT_TRUE(switched_on_the_route(3650, 4));
   std::size_t compared = 0;
   while (frames() < 4230) {
     ASSERT_TRUE(frame_after_a_period());
@@ -578,10 +581,7 @@ TEST_F(RoutePictures, TheFieldFadingInAfterABattleIsDrawnAtTheScale) {
 // copy from what video memory holds, the console's picture, from the frame it is shown, though
 // the console's picture is the one the view drew its own way the frame before.
 TEST_F(RoutePictures, ACopyOfTheScreenOnShowIsShownAsTheViewDrawsIt) {
-  ASSERT_TRUE(use_default(graphics::Renderer::Original, 1));
-  ASSERT_TRUE(start(true));
-  ASSERT_TRUE(run_to(2400));
-  ASSERT_TRUE(use_default(graphics::Renderer::Ostravel, 1));
+  ASSERT_TRUE(switched_on_the_route(2400, 1));
   ASSERT_TRUE(run_to(2455));
   while (frames() < 2462) {
     ASSERT_TRUE(frame_after_a_period());

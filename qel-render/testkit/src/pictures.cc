@@ -22,6 +22,15 @@ void Picture::set(std::uint32_t x, std::uint32_t y, std::array<std::uint8_t, 4> 
   std::memcpy(&rgba[(std::size_t{y} * width + x) * 4], pixel.data(), 4);
 }
 
+std::size_t mixed_blocks(const Picture& p) {
+  std::size_t mixed = 0;
+  for (std::uint32_t y = 0; y + 2 <= p.height; y += 2)
+    for (std::uint32_t x = 0; x + 2 <= p.width; x += 2)
+      mixed += p.at(x, y) != p.at(x + 1, y) || p.at(x, y) != p.at(x, y + 1) ||
+               p.at(x, y) != p.at(x + 1, y + 1);
+  return mixed;
+}
+
 Picture read_picture(qel_render::gpu::Gpu& gpu, const qel_gfx::Texture& texture) {
   auto pixels = qel_render::gpu::read_rgba8(gpu.device, gpu.queue, texture);
   EXPECT_TRUE(pixels) << pixels.error();

@@ -200,12 +200,7 @@ TEST_F(Captures, AScreenCopiedFromTheBufferNotOnScreenIsDrawnAtTheScale) {
   EXPECT_EQ(p.at(4, 4)[2], 248);
   EXPECT_EQ(p.at(500, 370)[0], 255);  // the red fill below the diagonal
   EXPECT_EQ(p.at(500, 370)[2], 0);
-  std::size_t mixed = 0;  // 2 x 2 blocks, a native pixel each, holding both colours
-  for (std::uint32_t y = 0; y + 2 <= p.height; y += 2)
-    for (std::uint32_t x = 0; x + 2 <= p.width; x += 2)
-      mixed += p.at(x, y) != p.at(x + 1, y) || p.at(x, y) != p.at(x, y + 1) ||
-               p.at(x, y) != p.at(x + 1, y + 1);
-  EXPECT_GT(mixed, 100u) << "the diagonal drawn at the scale";
+  EXPECT_GT(qel_render_testkit::mixed_blocks(p), 100u) << "the diagonal drawn at the scale";
 }
 
 // A screen captured elsewhere leaves the one before it among the previous captures while its

@@ -314,12 +314,7 @@ TEST_F(GameViews, TakeInTheFramesThatWaitedAsEachWasPresented) {
       EXPECT_EQ(p.at(320, 220)[1], 248) << "the triangle's white";
       EXPECT_EQ(p.at(4, 4)[0], 255) << "the new fill's red";
       EXPECT_EQ(p.at(4, 4)[1], 0);
-      std::size_t mixed = 0;  // 2 x 2 blocks, a native pixel each, holding two colours
-      for (std::uint32_t y = 0; y + 2 <= p.height; y += 2)
-        for (std::uint32_t x = 0; x + 2 <= p.width; x += 2)
-          mixed += p.at(x, y) != p.at(x + 1, y) || p.at(x, y) != p.at(x, y + 1) ||
-                   p.at(x, y) != p.at(x + 1, y + 1);
-      EXPECT_GT(mixed, 50u) << "the triangle's edges drawn at the scale";
+      EXPECT_GT(qel_render_testkit::mixed_blocks(p), 50u) << "the triangle's edges at the scale";
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -28,6 +29,9 @@ struct Picture {
 };
 
 Picture read_picture(qel_render::gpu::Gpu& gpu, const qel_gfx::Texture& texture);
+// Of the picture's 2 x 2 blocks (a native pixel each at scale 2), those holding more than one
+// colour: none in a native picture blown up, many along the edges of one drawn at the scale.
+std::size_t mixed_blocks(const Picture& picture);
 // The 32-bit depths of a Depth32Float texture made with the copy-source usage, row by row.
 std::vector<float> read_depths(qel_render::gpu::Gpu& gpu, const qel_gfx::Texture& texture);
 // The 16-bit texels of an R16Uint texture made with the copy-source usage, row by row.
