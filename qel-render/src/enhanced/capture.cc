@@ -157,6 +157,14 @@ bool copies(std::span<const TraceOp> ops, const VramRect& rect) {
   });
 }
 
+bool copies_a_screen(std::span<const TraceOp> ops) {
+  return std::any_of(ops.begin(), ops.end(), [](const TraceOp& op) {
+    const auto* c = std::get_if<qel_gpu::trace::Copy>(&op);
+    return c && is_screen_size(c->width, c->height) &&
+           (c->source_x != c->destination_x || c->source_y != c->destination_y);
+  });
+}
+
 void remember_within(std::vector<Capture>& list, std::uint64_t budget) {
   const auto bytes = [](const Capture& c) {
     if (!c.picture) return std::uint64_t{0};

@@ -18,8 +18,6 @@ using qel_gpu::trace::TraceOp;
 using qel_gpu::trace::VramRect;
 using qel_gpu::trace::Write;
 
-bool is_screen_size(std::uint16_t w, std::uint16_t h) { return w >= 256 && h >= 192; }
-
 VramRect area_of(const Primitive& p) {
   const auto [x0, y0, x1, y1] = p.area;
   return {x0, y0, static_cast<std::uint16_t>(x1 >= x0 ? x1 + 1 - x0 : 0),

@@ -1,6 +1,6 @@
 // The game view as the desktop drives it: configured, asked for restarts, pushed traces and
-// presented, with its pending list taken in trace by trace, zoom caps, focus, side, eased zoom
-// and the still frame it does not draw twice.
+// presented, with its pending list taken in as if each frame had been presented, zoom caps,
+// focus, side, eased zoom and the still frame it does not draw twice.
 
 #include "qel_render/enhanced/view/game_view.h"
 
@@ -239,10 +239,10 @@ TEST_F(GameViews, PrepareAStillFrameOnceAndAgainForEffects) {
   EXPECT_EQ(view().frame().preparations, 3u);
 }
 
-// Frames pushed while the picture on show stands (a still screen, a window not presented)
-// are taken in one by one when the next picture is drawn, as though each had been presented: a
-// frame that copies the screen the frame before drew into the other buffer finds that drawing
-// in the renderer's history, and one that copies the screen on show, drawn over since the last
+// Frames pushed while the picture on show stands (a still screen, a window not presented) are
+// taken in when the next picture is drawn as though each had been presented: a frame that
+// copies the screen the frame before drew into the other buffer finds that drawing in the
+// renderer's history, and one that copies the screen on show, drawn over since the last
 // present, takes the new drawing, not the picture presented. Either way the copy is the new
 // drawing at the scale, never its native words blown up.
 TEST_F(GameViews, TakeInTheFramesThatWaitedAsEachWasPresented) {

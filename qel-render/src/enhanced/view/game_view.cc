@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
+#include "qel_render/enhanced/capture.h"
 #include "qel_render/enhanced/effects/lighting.h"
 #include "qel_render/enhanced/frame/frame_queries.h"
 
@@ -202,15 +204,20 @@ void GameView::draw_pending(qel_gfx::CommandEncoder& encoder, const qel_gpu::Dis
   const effects::Lighting lighting = effects::Lighting::for_scene(scene);
   renderer_.set_sky(lighting.sky_depth);
   renderer_.set_additive_model_depth(lighting.additive_model_depth);
-  // Each trace is taken in as the frame it was: one frame's copy of a screen the frame before
-  // drew finds that drawing in the renderer's history, as it does when every frame is presented.
+  // The traces that waited are taken in together, but for one that copies a screen, taken in
+  // after those before it: its copy finds what they drew in the renderer's history, as it does
+  // when every frame is presented.
   if (starts.empty()) renderer_.ingest(encoder, {}, true);
-  for (std::size_t k = 0; k < starts.size(); k++) {
-    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : ops.size();
-    renderer_.ingest(encoder,
-                     {std::make_move_iterator(ops.begin() + static_cast<std::ptrdiff_t>(starts[k])),
-                      std::make_move_iterator(ops.begin() + static_cast<std::ptrdiff_t>(end))},
-                     true);
+  const std::span<const TraceOp> all(ops);
+  const auto end_of = [&](std::size_t k) { return k < starts.size() ? starts[k] : ops.size(); };
+  for (std::size_t first = 0, k = 1; k <= starts.size(); k++) {
+    if (k < starts.size() && !copies_a_screen(all.subspan(starts[k], end_of(k + 1) - starts[k])))
+      continue;
+    const auto at = [&](std::size_t i) {
+      return std::make_move_iterator(ops.begin() + static_cast<std::ptrdiff_t>(i));
+    };
+    renderer_.ingest(encoder, {at(starts[first]), at(end_of(k))}, true);
+    first = k;
   }
   if (movie_requested && movie_.shows(d)) renderer_.sync_movie_vram(encoder);
 
