@@ -157,11 +157,15 @@ bool copies(std::span<const TraceOp> ops, const VramRect& rect) {
   });
 }
 
+bool copies_a_screen(const qel_gpu::trace::Copy& c) {
+  return is_screen_size(c.width, c.height) &&
+         (c.source_x != c.destination_x || c.source_y != c.destination_y);
+}
+
 bool copies_a_screen(std::span<const TraceOp> ops) {
   return std::any_of(ops.begin(), ops.end(), [](const TraceOp& op) {
     const auto* c = std::get_if<qel_gpu::trace::Copy>(&op);
-    return c && is_screen_size(c->width, c->height) &&
-           (c->source_x != c->destination_x || c->source_y != c->destination_y);
+    return c && copies_a_screen(*c);
   });
 }
 

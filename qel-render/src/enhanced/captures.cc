@@ -281,8 +281,7 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
     } else if (const auto* c = std::get_if<qel_gpu::trace::Copy>(&op)) {
       const VramRect source{c->source_x, c->source_y, c->width, c->height};
       const VramRect destination = *written;
-      const bool moved = c->source_x != c->destination_x || c->source_y != c->destination_y;
-      const bool screen_sized = is_screen_size(c->width, c->height) && moved;
+      const bool screen_sized = copies_a_screen(*c);
       if (screen_sized && is_screen(source)) {
         if (capture.source == source && capture.rect) {
           const std::vector<CaptureArea> known = capture.areas();

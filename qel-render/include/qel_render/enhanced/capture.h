@@ -109,7 +109,9 @@ inline bool meets(const qel_gpu::trace::VramRect& a, const qel_gpu::trace::VramR
 bool copies(std::span<const qel_gpu::trace::TraceOp> ops, const qel_gpu::trace::VramRect& rect);
 // Whether a block of the size is a screen's: 256 x 192 at least.
 inline bool is_screen_size(std::uint16_t w, std::uint16_t h) { return w >= 256 && h >= 192; }
-// Whether some record copies a screen-sized block to another place: a copy a capture may take.
+// Whether the copy moves a screen-sized block to another place: a copy a capture may take.
+bool copies_a_screen(const qel_gpu::trace::Copy& copy);
+// Whether some record is such a copy.
 bool copies_a_screen(std::span<const qel_gpu::trace::TraceOp> ops);
 // Drops captures until their pictures (4 bytes a pixel) fit the budget: first those whose last
 // use is oldest, the oldest entry among equals, and those never in use last.

@@ -210,12 +210,12 @@ void GameView::draw_pending(qel_gfx::CommandEncoder& encoder, const qel_gpu::Dis
   if (starts.empty()) renderer_.ingest(encoder, {}, true);
   const std::span<const TraceOp> all(ops);
   const auto end_of = [&](std::size_t k) { return k < starts.size() ? starts[k] : ops.size(); };
+  const auto at = [&](std::size_t i) {
+    return std::make_move_iterator(ops.begin() + static_cast<std::ptrdiff_t>(i));
+  };
   for (std::size_t first = 0, k = 1; k <= starts.size(); k++) {
     if (k < starts.size() && !copies_a_screen(all.subspan(starts[k], end_of(k + 1) - starts[k])))
       continue;
-    const auto at = [&](std::size_t i) {
-      return std::make_move_iterator(ops.begin() + static_cast<std::ptrdiff_t>(i));
-    };
     renderer_.ingest(encoder, {at(starts[first]), at(end_of(k))}, true);
     first = k;
   }

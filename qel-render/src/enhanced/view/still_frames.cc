@@ -120,11 +120,12 @@ bool Buffers::take(const trace::Trace& trace) {
     for (std::size_t k = 0; k < frame.size(); k++) {
       for (const RecordDrawing& r : frame[k].records)
         if (r.replaces) replacing.push_back(r);
-      if (anew[k]) held_.push_back({frame[k], ++serial_, {}});
+      if (anew[k]) held_.push_back({std::move(frame[k]), ++serial_, {}});
     }
-    for (std::size_t h = first; h < held_.size(); h++)
-      for (std::size_t k = 0; k < frame.size(); k++)
-        if (anew[k]) read_before(held_[h], frame[k], replacing);
+    // The areas just drawn are both the readers and the writers of their frame.
+    for (std::size_t reader = first; reader < held_.size(); reader++)
+      for (std::size_t writer = first; writer < held_.size(); writer++)
+        read_before(held_[reader], held_[writer].drawing, replacing);
     if (held_.size() > kMostAreas) held_.clear();
   }
   return held_all;
