@@ -112,17 +112,17 @@ TEST_F(HeadlessRun, FramesWriteCheckpointsAndTheReportInItsOrder) {
   EXPECT_EQ(wav_bytes, qel_formats::wav(samples));
   EXPECT_GT(qel_formats::peak(samples), 0u);
   EXPECT_NEAR(static_cast<double>(samples.size()), 30 * 735 * 2, 2 * 735);
-  EXPECT_EQ(
-      lines_of(captured.out()),
-      (std::vector<std::string>{
-          "log: break 7",
-          clock_line(booted),
-          "card: memory card 1: expected a raw 128 KiB image; slot left empty, file unchanged",
-          "audio: " + std::to_string(samples.size() / 2) + " samples, peak " +
-              std::to_string(qel_formats::peak(samples)) + ", " + options.wav->string(),
-          "screenshot: 256x240 " + options.screenshot->string(),
-          "game: no mode yet after 30 frames",
-      }));
+  EXPECT_EQ(lines_of(captured.out()),
+            (std::vector<std::string>{
+                "log: break 7",
+                clock_line(booted),
+                "card: " + (dir / "cards" / "card1.mcd").string() +
+                    " holds 5 bytes, not a raw 128 KiB image; slot left empty, file unchanged",
+                "audio: " + std::to_string(samples.size() / 2) + " samples, peak " +
+                    std::to_string(qel_formats::peak(samples)) + ", " + options.wav->string(),
+                "screenshot: 256x240 " + options.screenshot->string(),
+                "game: no mode yet after 30 frames",
+            }));
 
   // Checkpoints after frames 10, 20 and 30, and nothing else; the whole-memory picture waits
   // for control mode.
