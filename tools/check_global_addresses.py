@@ -13,7 +13,8 @@ import pathlib
 import re
 import sys
 
-LITERAL = re.compile(r"\b0[xX]([0-9A-Fa-f]{1,8})\b")
+from cpp_literals import hex_literals
+
 RAM_START, RAM_END = 0x80000000, 0x80200000
 
 
@@ -37,8 +38,7 @@ def raw_addresses(game_dir, named):
         for number, line in enumerate(code_only(path.read_text()).splitlines(), 1):
             if "static_assert" in line:
                 continue
-            for match in LITERAL.finditer(line):
-                value = int(match.group(1), 16)
+            for _, value in hex_literals(line):
                 if RAM_START < value < RAM_END and value not in named:
                     found.append((path.relative_to(game_dir).as_posix(), number, value))
     return found

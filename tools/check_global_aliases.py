@@ -5,8 +5,8 @@ under one alias (`constexpr u32 kWork = game_globals::field_work;`), declared on
 of the lowest layer that reads it, and every other source names that alias. A second alias, in
 another header, a source's own namespace or as an alias of the alias (`constexpr u32 kMembers =
 mode::kPartyMembers;`) or under a term that adds nothing (`= game_globals::x + 0`), however it is
-declared (constexpr or const, given with `=` or braces, or an object-like `#define`), is the same
-address under another name that a reader cannot tell apart.
+declared (constexpr or const, given with `=`, braces or parentheses, an enumerator, or an
+object-like `#define`), is the same address under another name that a reader cannot tell apart.
 A record's member that names an alias binds a template's role to it (`struct ItemShop { static
 constexpr u32 kPortraitXTable = kShopPortraitXTable; }`) and is no new name. The suites under
 tests/ lay their hosts out themselves and are left alone.
@@ -19,16 +19,18 @@ import pathlib
 import re
 import sys
 
-# A namespace, a brace that opens or closes some other scope, a `using namespace`, a constexpr
-# or const declaration with its declarators (initialised with `=`, braces or both), or an
-# object-like macro with its value.
-TOKEN = re.compile(r"namespace\s+(\w+(?:::\w+)*)?\s*\{|extern\s*\{|\{|\}|"
+# A namespace, an enumeration with its enumerators, a brace that opens or closes some other
+# scope, a `using namespace`, a constexpr or const declaration with its declarators (initialised
+# with `=`, braces, both or parentheses), or an object-like macro with its value.
+TOKEN = re.compile(r"namespace\s+(\w+(?:::\w+)*)?\s*\{|"
+                   r"\benum\b(?:\s+(class|struct)\b)?(?:\s+(\w+))?(?:\s*:\s*[\w:]+)?\s*"
+                   r"\{([^{}]*)\}|extern\s*\{|\{|\}|"
                    r"using\s+namespace\s+((?:::)?\w+(?:::\w+)*)\s*;|"
                    r"\b(?:constexpr|const)\s+(?:(?:constexpr|const|static|inline)\s+)*[\w:]+\s+"
                    r"((?:[^;{}]|\{[^;{}]*\})*);|"
                    r"^[ \t]*#[ \t]*define[ \t]+(\w+)[ \t]+([^\n]*)", re.M)
 RECORD = re.compile(r"\b(?:struct|class|union)\s+\w+\s*(?::[^{};]*)?$")
-DECLARATOR = re.compile(r"^\s*(\w+)\s*(?:\{(.*)\}|=\s*\{(.*)\}|=\s*(.*?))\s*$", re.S)
+DECLARATOR = re.compile(r"^\s*(\w+)\s*(?:\{(.*)\}|\((.*)\)|=\s*\{(.*)\}|=\s*(.*?))\s*$", re.S)
 NAME = re.compile(r"(?:::)?[A-Za-z_]\w*(?:::\w+)*")
 CAST = re.compile(r"\bstatic_cast\s*<\s*[\w:]+\s*>")
 ARITHMETIC = re.compile(r"[\s()0-9a-fA-FxX+\-*/%|&^~<>]*")
@@ -84,6 +86,15 @@ def declarations(relative, text):
         if token.startswith("namespace"):
             name = match.group(1)
             stack.append(tuple(name.split("::")) if name else (f"{relative}:anonymous",))
+        elif token.startswith("enum"):
+            # A scoped enumeration's names are the enumeration's own; the others its scope's.
+            scope = tuple(part for parts in stack for part in parts)
+            if match.group(2):
+                scope += (match.group(3) or f"{relative}:{line}:enum",)
+            for named in map(DECLARATOR.match, top_level(match.group(4))):
+                value = named and same_value(named.group(5) or "")
+                if value:
+                    found.append((scope, named.group(1), value.lstrip(":"), line))
         elif token.startswith("extern"):
             stack.append(())
         elif token == "{":
@@ -93,14 +104,14 @@ def declarations(relative, text):
             if stack:
                 stack.pop()
         elif token.startswith("using"):
-            used.append(tuple(match.group(2).lstrip(":").split("::")))
+            used.append(tuple(match.group(5).lstrip(":").split("::")))
         else:
             scope = tuple(part for parts in stack for part in parts)
-            if match.group(4):
-                pairs = [(match.group(4), match.group(5))]
+            if match.group(7):
+                pairs = [(match.group(7), match.group(8))]
             else:
                 pairs = [(named.group(1), next(v for v in named.groups()[1:] if v is not None))
-                         for named in map(DECLARATOR.match, top_level(match.group(3))) if named]
+                         for named in map(DECLARATOR.match, top_level(match.group(6))) if named]
             for name, expression in pairs:
                 value = same_value(expression)
                 if value:

@@ -19,7 +19,7 @@ places often fall on an overlay area's start. The console's hardware lies outsid
 module side of the suites (`*_world.*`, `*_entries.cc`, `*_doubles.cc`, `module/` folders) lays
 the globals out itself.
 
-Given the globals schema document, a literal inside a record global (a row whose type is a
+From the globals schema document, a literal inside a record global (a row whose type is a
 struct or a union, its extent the type's size) names that global plus an offset, a member's
 place, and fails, whatever its use, when the record is the executable's or the suite's own
 folder's (outside game/, the executable's only, whose places no overlay shares; in the strict
@@ -32,13 +32,15 @@ Left alone on purpose:
 - The files of EXEMPT, whose point is to hold the console's addresses themselves, and the
   literals of KNOWN, places that merely share a row's address.
 
-usage: check_test_global_addresses.py PROJECT_DIR [SCHEMA_DOCUMENT]
+usage: check_test_global_addresses.py PROJECT_DIR SCHEMA_DOCUMENT
 """
 
 import json
 import pathlib
 import re
 import sys
+
+from cpp_literals import hex_literals
 
 ROOTS = ("game/tests", "qel-core", "qel-game/tests", "qel-headless/tests", "qel-testkit")
 EXECUTABLE = "slus_273.01"
@@ -48,6 +50,10 @@ EXEMPT = {
     "game/tests/runtime/schema/schema_document_test.cc",
     # Its table of the boot's writes keeps the console's addresses, a check of the tables' own.
     "qel-game/tests/boot_test.cc",
+    # The kit's records held to the console's places, a check of the kit's own tables.
+    "qel-testkit/worldmap/tests/party_test.cc",
+    # A schema document of its own, whose globals lie where it says.
+    "qel-core/schema/tests/parse_test.cc",
 }
 KNOWN = {
     # The word a null owner's field reads, which the sprite code's record holder also is.
@@ -68,7 +74,6 @@ KNOWN = {
     ("game/tests/worldmap/terrain/worldmap_terrain_ids.h", 0x8006F000),
     ("game/tests/runtime/kernel/kernel_heap_test.cc", 0x8006F000),
 }
-LITERAL = re.compile(r"\b0[xX]([0-9A-Fa-f]{1,8})\b")
 RAM_START, RAM_END = 0x80000000, 0x80200000
 MODULE_SIDE = re.compile(r"_(world|entries|doubles)\.(cc|h)$")
 # The literal is the first argument of a memory access, or the value a constant is given.
@@ -172,7 +177,7 @@ def strict(relative):
     return bool(STRICT.search(relative)) and not LEFT_OUT & set(relative.split("/"))
 
 
-def raw_addresses(project, extents=()):
+def raw_addresses(project, extents):
     """(path, line number, address, name, folder, offset) for every global written as a literal,
     the offset that of a place inside a record global (`extents`, from record_extents)."""
     rows = table_rows(project)
@@ -187,9 +192,8 @@ def raw_addresses(project, extents=()):
             folder = relative.parts[2] if relative.parts[0] == "game" else None
             code = code_only(path.read_text())
             lines = code.splitlines()
-            for match in LITERAL.finditer(code):
-                value = int(match.group(1), 16)
-                number = code.count("\n", 0, match.start()) + 1
+            for start, value in hex_literals(code):
+                number = code.count("\n", 0, start) + 1
                 if (not RAM_START < value < RAM_END or value in STAGING or
                         (relative.as_posix(), value) in KNOWN or
                         "static_assert" in lines[number - 1]):
@@ -199,7 +203,7 @@ def raw_addresses(project, extents=()):
                     name, _, own, _ = ranked_rows(rows[value], folder)[0]
                     found.append((relative.as_posix(), number, value, name, own, 0))
                     continue
-                before = code[max(0, match.start() - 200):match.start()]
+                before = code[max(0, start - 200):start]
                 named = global_at(rows, value, folder, before)
                 if named:
                     found.append((relative.as_posix(), number, value) + named + (0,))
@@ -212,9 +216,10 @@ def raw_addresses(project, extents=()):
 
 
 def main():
-    extents = []
-    if len(sys.argv) > 2:
-        extents = record_extents(json.loads(pathlib.Path(sys.argv[2]).read_text()))
+    # Without the schema a place inside a record would pass unseen: the document is required.
+    if len(sys.argv) != 3:
+        sys.exit("usage: check_test_global_addresses.py PROJECT_DIR SCHEMA_DOCUMENT")
+    extents = record_extents(json.loads(pathlib.Path(sys.argv[2]).read_text()))
     found = raw_addresses(pathlib.Path(sys.argv[1]), extents)
     for path, number, value, name, folder, offset in found:
         header = ("qel_core/game_globals.h" if path.startswith(("qel-core/", "qel-testkit/"))

@@ -85,7 +85,7 @@ std::expected<void, std::string> schedule_script(Game& game, const fs::path& scr
   auto bytes = qel_storage::read(script, kMostScriptBytes);
   if (!bytes) return fail(script.string() + ": " + bytes.error().text);
   const std::string text(bytes->begin(), bytes->end());
-  auto value = json::parse_value(text);
+  auto value = json::parse_file_value(text);
   if (!value) return fail(script.string() + ": " + value.error().message());
   return game.schedule(*value);
 }

@@ -98,6 +98,8 @@ std::vector<std::uint8_t> wav(std::span<const std::int16_t> samples) {
 std::uint32_t peak(std::span<const std::int16_t> samples) { return folded_peak(0, samples); }
 
 std::expected<WavWriter, std::string> WavWriter::open(const fs::path& path) {
+  // Judged from what the path is, never by opening it: a pipe's open waits for a reader, and a
+  // capture is written back into at its end, which only a regular file can be.
   struct stat found {};
   if (::stat(path.c_str(), &found) != 0) {
     if (errno != ENOENT) return std::unexpected(message(path, errno));
@@ -106,23 +108,17 @@ std::expected<WavWriter, std::string> WavWriter::open(const fs::path& path) {
     return WavWriter(path, path, std::move(beside->first), beside->second);
   }
   if (S_ISDIR(found.st_mode)) return std::unexpected(message(path, EISDIR));
-  if (S_ISREG(found.st_mode)) {
-    // Through any links to the file they name, as writing it in place would.
-    std::error_code error;
-    const fs::path target = fs::canonical(path, error);
-    if (error) return std::unexpected(message(path, error.value()));
-    auto beside = open_beside(target, &found);
-    if (!beside) return std::unexpected(message(path, beside.error()));
-    return WavWriter(path, target, std::move(beside->first), beside->second);
+  if (!S_ISREG(found.st_mode)) {
+    return std::unexpected(path.string() + ": not a regular file, and a WAV capture is " +
+                           "written back into at its end");
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(message(path, errno));
-  if (::lseek(fd, 0, SEEK_CUR) < 0) {
-    ::close(fd);
-    return std::unexpected(path.string() + ": a WAV capture is written back into at its end, " +
-                           "which a pipe cannot be");
-  }
-  return WavWriter(path, {}, {}, fd);
+  // Through any links to the file they name, as writing it in place would.
+  std::error_code error;
+  const fs::path target = fs::canonical(path, error);
+  if (error) return std::unexpected(message(path, error.value()));
+  auto beside = open_beside(target, &found);
+  if (!beside) return std::unexpected(message(path, beside.error()));
+  return WavWriter(path, target, std::move(beside->first), beside->second);
 }
 
 WavWriter::WavWriter(fs::path path, fs::path target, fs::path beside, int fd)
@@ -214,7 +210,7 @@ std::expected<void, std::string> WavWriter::finish() {
     done += static_cast<std::size_t>(n);
   }
   if (::close(std::exchange(fd_, -1)) != 0) return failed(errno);
-  if (!beside_.empty() && ::rename(beside_.c_str(), target_.c_str()) != 0) return failed(errno);
+  if (::rename(beside_.c_str(), target_.c_str()) != 0) return failed(errno);
   beside_.clear();
   finished_ = true;
   return {};

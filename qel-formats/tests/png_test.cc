@@ -1,6 +1,13 @@
 // PNG writing: only the header, image data and end chunks, 8-bit RGBA, the pixels as given.
 #include "qel_formats/png.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
 #include "fixture.h"
 
 namespace qel_formats::testing {
@@ -74,6 +81,36 @@ TEST(WritePng, RefusalsCarryTheirCause) {
   write_file(dir / "p.png", std::vector<std::uint8_t>(100'000, 'x'));
   ASSERT_TRUE(write_png(dir / "p.png", 4, 4, pixels).has_value());
   EXPECT_LT(fs::file_size(dir / "p.png"), 1000u);
+}
+
+// A picture is written once, front to back: a named pipe with a reader takes it whole.
+TEST(WritePng, ANamedPipeWithAReaderTakesThePicture) {
+  TempDir dir;
+  const fs::path fifo = dir / "p.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Opened before the writer so that its open does not wait; reads block from then on. A pipe
+  // never opened for writing reads as ended, so a refusal cannot leave the reader waiting.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);
+  std::vector<std::uint8_t> taken;
+  std::thread draining([&] {
+    std::uint8_t chunk[4096];
+    for (ssize_t n; (n = ::read(reader, chunk, sizeof chunk)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      taken.insert(taken.end(), chunk, chunk + n);
+    }
+  });
+  const auto pixels = gradient(64, 48);
+  const auto written = write_png(fifo, 64, 48, pixels);
+  draining.join();
+  ::close(reader);
+  ASSERT_TRUE(written.has_value()) << written.error();
+  const auto decoded = decode_png(taken, 64);
+  ASSERT_TRUE(decoded.has_value()) << decoded.error();
+  EXPECT_EQ(decoded->rgba, pixels);
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The audio capture file and its report values.
 #include "qel_formats/wav.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
@@ -140,36 +142,59 @@ TEST(WavWriter, TheTargetIsUntouchedUntilTheEnd) {
   }
 }
 
-// What cannot be written says so, and leaves the target as it was with nothing beside it: a
-// folder, a missing folder, a pipe (whose header could not be completed), a full device, and a
-// file grown past the process's limit partway through.
-TEST(WavWriter, AFailureSaysWhyAndLeavesTheTargetAsItWas) {
+// What is not a regular file is refused from what its path is, before anything is opened and
+// whether or not a reader waits at a pipe, and is left as it was: a folder, a missing folder, a
+// pipe named in /proc, a named pipe with no reader (whose open would wait for good), one with a
+// reader, a device.
+TEST(WavWriter, WhatIsNotARegularFileIsRefusedBeforeItIsOpened) {
+  const auto refusal = [](const fs::path& path) -> std::optional<std::string> {
+    auto writer = WavWriter::open(path);
+    if (writer) return std::nullopt;
+    return writer.error();
+  };
   TempDir dir;
   const fs::path missing = dir / "missing" / "a.wav";
-  EXPECT_EQ(WavWriter::open(missing).error(), missing.string() + ": No such file or directory");
-  EXPECT_EQ(WavWriter::open(dir.path()).error(), dir.path().string() + ": Is a directory");
+  EXPECT_EQ(refusal(missing), missing.string() + ": No such file or directory");
+  EXPECT_EQ(refusal(dir.path()), dir.path().string() + ": Is a directory");
 
+  const auto not_regular = [](const fs::path& path) {
+    return path.string() +
+           ": not a regular file, and a WAV capture is written back into at its end";
+  };
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
   const fs::path pipe = "/proc/self/fd/" + std::to_string(ends[1]);
-  const auto refused = WavWriter::open(pipe);
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_TRUE(refused.error().starts_with(pipe.string() + ": ")) << refused.error();
+  EXPECT_EQ(refusal(pipe), not_regular(pipe));
   ::close(ends[0]);
   ::close(ends[1]);
 
-  if (fs::exists("/dev/full")) {
-    auto full = WavWriter::open("/dev/full");
-    ASSERT_TRUE(full.has_value()) << "a device opens where it is";
-    std::expected<void, std::string> written = full->append(std::vector<std::int16_t>(1000, 1));
-    if (written) written = full->finish();
-    ASSERT_FALSE(written.has_value());
-    EXPECT_EQ(written.error(), "/dev/full: No space left on device");
-    EXPECT_EQ(full->finish().error(), written.error()) << "the error stays";
-  }
+  const fs::path fifo = dir / "w.wav";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // In a child: were the pipe opened, the open would never return.
+  const std::optional<int> alone =
+      qel_testkit::in_child([&] { return refusal(fifo) == not_regular(fifo) ? 0 : 1; });
+  EXPECT_EQ(alone, 0) << "refused without a reader";
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(refusal(fifo), not_regular(fifo)) << "refused with a reader";
+  char byte = 0;
+  EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing was written to it";
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"w.wav"});
 
+  if (fs::exists("/dev/full")) {
+    EXPECT_EQ(refusal("/dev/full"), not_regular("/dev/full"));
+  }
+}
+
+// A write that fails partway says why, gives the same error from then on, and leaves the target
+// as it was with nothing beside it: a file grown past the process's limit.
+TEST(WavWriter, AFailedWriteSaysWhyAndLeavesTheTargetAsItWas) {
+  TempDir dir;
   const std::vector<std::uint8_t> before = {1, 2, 3, 4, 5};
   write_file(dir / "a.wav", before);
+  const std::string too_large = (dir / "a.wav").string() + ": File too large";
   const std::optional<int> child = qel_testkit::in_child([&] {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit small{1 << 18, 1 << 18};
@@ -178,8 +203,9 @@ TEST(WavWriter, AFailureSaysWhyAndLeavesTheTargetAsItWas) {
     if (!writer) return 3;
     for (int k = 0; k < 100; ++k) {
       const auto appended = writer->append(std::vector<std::int16_t>(10'000, 3));
-      if (!appended)
-        return appended.error() == (dir / "a.wav").string() + ": File too large" ? 0 : 4;
+      if (appended) continue;
+      if (appended.error() != too_large) return 4;
+      return writer->finish().error() == too_large ? 0 : 6;
     }
     return 5;
   });

@@ -273,8 +273,9 @@ TEST_F(Boot, StubListsAndCards) {
   auto carded = run(one, {.card_folder = data / "cards"});
   ASSERT_TRUE(carded.has_value()) << carded.error();
   ASSERT_EQ(printed.size(), 2u);
-  EXPECT_EQ(printed[0],
-            "memory card 1: expected a raw 128 KiB image; slot left empty, file unchanged");
+  EXPECT_EQ(printed[0], (data / "cards" / "card1.mcd").string() +
+                            " holds 5 bytes, not a raw 128 KiB image; slot left empty, file "
+                            "unchanged");
 }
 
 // A disc 1 whose boot executable is the given file.

@@ -198,10 +198,20 @@ TEST_F(FileCommands, ALoadThatFailsLeavesTheGameAsItWas) {
   std::vector<std::uint8_t> damaged = qel_testkit::read_file(file);
   damaged[damaged.size() / 2] ^= 0x40;
   put(temp / "damaged.state", damaged);
+  const std::vector<std::uint8_t> whole = qel_testkit::read_file(file);
+  put(temp / "half.state",
+      std::vector<std::uint8_t>(whole.begin(), whole.begin() + whole.size() / 2));
+  put(temp / "empty.state", std::vector<std::uint8_t>{});
+  // Each refusal names the file it read.
+  const auto named = [&](const char* name, const std::string& why) {
+    return std::pair{temp / name, (temp / name).string() + ": " + why};
+  };
   const std::vector<std::pair<fs::path, std::string>> cases = {
       {large, large.string() + ": file exceeds size limit"},
-      {temp / "missing.state", (temp / "missing.state").string() + ": No such file or directory"},
-      {temp / "damaged.state", "bad snapshot: checksum"},
+      named("missing.state", "No such file or directory"),
+      named("damaged.state", "bad snapshot: checksum"),
+      named("half.state", "bad snapshot: checksum"),
+      named("empty.state", "bad snapshot: state size 0 bytes, outside 32 bytes to 64 MiB"),
   };
   for (const auto& [path, message] : cases) {
     EXPECT_EQ(error(with_path("state_load", path)), message) << path;

@@ -60,18 +60,41 @@ TEST_F(CardFiles, FilesLoadAsTheyAreUpToTheLimit) {
   EXPECT_EQ(long_card.error(), "file exceeds size limit");
 }
 
-TEST_F(CardFiles, TheDeviceLeavesUnusableSlotsEmpty) {
-  put(root_ / "card1.mcd", 8192);
-  put(root_ / "card2.mcd", card::kImageSize + 1);
-  card::Card device;
-  device.attach_storage(std::make_unique<FileStorage>(root_));
-  EXPECT_FALSE(device.image(0));
-  EXPECT_FALSE(device.image(1));
-  EXPECT_EQ(device.write_errors(),
-            (std::vector<std::string>{
-                "memory card 1: expected a raw 128 KiB image; slot left empty, file unchanged",
-                "memory card 2: file exceeds size limit; slot left empty, file unchanged"}));
-  EXPECT_EQ(fs::file_size(root_ / "card1.mcd"), 8192u);
+// A file that is no card leaves its slot empty and says which file holds what: one of no
+// bytes, a short one, one past the limit, a folder in its place.
+TEST_F(CardFiles, TheDeviceLeavesUnusableSlotsEmptyNamingTheFile) {
+  const std::string left = "; slot left empty, file unchanged";
+  struct Case {
+    std::optional<std::size_t> size;  // none for a folder
+    std::string why;
+  };
+  const Case cases[] = {
+      {0, " holds 0 bytes, not a raw 128 KiB image"},
+      {1000, " holds 1000 bytes, not a raw 128 KiB image"},
+      {card::kImageSize + 1, ": file exceeds size limit"},
+      {std::nullopt, ": Is a directory"},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = root_ / std::to_string(c.size.value_or(1));
+    if (c.size) {
+      put(folder / "card2.mcd", *c.size);
+    } else {
+      fs::create_directories(folder / "card2.mcd");
+    }
+    put(folder / "card1.mcd", 8192);
+    card::Card device;
+    device.attach_storage(std::make_unique<FileStorage>(folder));
+    EXPECT_FALSE(device.image(0));
+    EXPECT_FALSE(device.image(1));
+    EXPECT_EQ(device.write_errors(),
+              (std::vector<std::string>{(folder / "card1.mcd").string() +
+                                            " holds 8192 bytes, not a raw 128 KiB image" + left,
+                                        (folder / "card2.mcd").string() + c.why + left}));
+    EXPECT_EQ(fs::file_size(folder / "card1.mcd"), 8192u);
+    if (c.size) {
+      EXPECT_EQ(fs::file_size(folder / "card2.mcd"), *c.size);
+    }
+  }
 }
 
 TEST_F(CardFiles, OtherReadErrorsAreGiven) {

@@ -46,7 +46,7 @@ std::uint16_t buttons_at(const InputRoute& route, std::uint64_t frame) {
 }
 
 std::expected<InputRoute, std::string> read_input_route(std::string_view text) {
-  const auto value = json::parse_value(text);
+  const auto value = json::parse_file_value(text);
   if (!value) return std::unexpected(value.error().message());
   if (!value->is_array()) return std::unexpected(std::string("an input route is a list"));
   InputRoute route;

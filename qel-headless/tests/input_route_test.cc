@@ -82,7 +82,9 @@ TEST(InputRoute, AFileIsReadWholeOrEndsWithItsMessageNamingIt) {
   const Case cases[] = {
       {file, std::nullopt, "No such file or directory"},
       {fifo, std::nullopt, "not a regular file"},
-      {file, "", "EOF while parsing a value at line 1 column 0"},
+      {file, "", "the file is empty"},
+      {file, " \r\n\t\n", "the file is empty"},
+      {file, " [", "EOF while parsing a list at line 1 column 2"},
       {file, R"([{"start":1,"end":2,"buttons":[]},{"start":-1}])",
        "entry 2: start: not a non-negative integer"},
   };

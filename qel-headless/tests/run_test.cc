@@ -2,7 +2,9 @@
 // checkpoints, and the report in its order.
 #include "qel_headless/run.h"
 
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include "qel_spu/worker.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/processor_time.h"
+#include "qel_testkit/waits.h"
 #include "qel_testkit/write_opens.h"
 
 namespace qel_headless::testing {
@@ -109,17 +112,17 @@ TEST_F(HeadlessRun, FramesWriteCheckpointsAndTheReportInItsOrder) {
   EXPECT_EQ(wav_bytes, qel_formats::wav(samples));
   EXPECT_GT(qel_formats::peak(samples), 0u);
   EXPECT_NEAR(static_cast<double>(samples.size()), 30 * 735 * 2, 2 * 735);
-  EXPECT_EQ(
-      lines_of(captured.out()),
-      (std::vector<std::string>{
-          "log: break 7",
-          clock_line(booted),
-          "card: memory card 1: expected a raw 128 KiB image; slot left empty, file unchanged",
-          "audio: " + std::to_string(samples.size() / 2) + " samples, peak " +
-              std::to_string(qel_formats::peak(samples)) + ", " + options.wav->string(),
-          "screenshot: 256x240 " + options.screenshot->string(),
-          "game: no mode yet after 30 frames",
-      }));
+  EXPECT_EQ(lines_of(captured.out()),
+            (std::vector<std::string>{
+                "log: break 7",
+                clock_line(booted),
+                "card: " + (dir / "cards" / "card1.mcd").string() +
+                    " holds 5 bytes, not a raw 128 KiB image; slot left empty, file unchanged",
+                "audio: " + std::to_string(samples.size() / 2) + " samples, peak " +
+                    std::to_string(qel_formats::peak(samples)) + ", " + options.wav->string(),
+                "screenshot: 256x240 " + options.screenshot->string(),
+                "game: no mode yet after 30 frames",
+            }));
 
   // Checkpoints after frames 10, 20 and 30, and nothing else; the whole-memory picture waits
   // for control mode.
@@ -301,33 +304,51 @@ TEST_F(HeadlessRun, AFailedWriteEndsTheReportWhereItStands) {
   const KnownDisc disc(Game{.features = Game::kSound});
   Options options = options_for(disc);
   options.frames = 2;
-  options.wav = dir / "missing" / "a.wav";
   options.screenshot = dir / "s.png";
-  // A capture that cannot be made refuses the run before its first frame.
-  Booted no_wav = boot(options);
-  const auto failed = frames(no_wav, options);
-  ASSERT_FALSE(failed.has_value());
-  EXPECT_EQ(failed.error(), options.wav->string() + ": No such file or directory");
-  EXPECT_EQ(captured.out(), "");
-  EXPECT_EQ(no_wav.game.runtime().services().clock.vblanks, 0u);
-  EXPECT_FALSE(fs::exists(*options.screenshot));
+  // A capture that cannot be made refuses the run before its first frame, a named pipe with no
+  // reader at once (in a child: were it opened, the run would wait for good), and a device.
+  const fs::path fifo = dir / "w.wav";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string not_regular =
+      ": not a regular file, and a WAV capture is written back into at its end";
+  const std::pair<fs::path, std::string> refusals[] = {
+      {dir / "missing" / "a.wav", ": No such file or directory"},
+      {fifo, not_regular},
+      {"/dev/full", not_regular},
+  };
+  for (const auto& [wav, why] : refusals) {
+    options.wav = wav;
+    const std::optional<int> child = qel_testkit::in_child([&] {
+      Booted no_wav = boot(options);
+      const auto failed = frames(no_wav, options);
+      if (failed || failed.error() != wav.string() + why) return 1;
+      if (!captured.out().empty() || no_wav.game.runtime().services().clock.vblanks != 0) return 2;
+      return fs::exists(*options.screenshot) ? 3 : 0;
+    });
+    EXPECT_EQ(child, 0) << wav;
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
 
   // One whose writes fail ends the run with the cause, the program with exit code 1 and no
-  // audio line.
-  if (fs::exists("/dev/full")) {
+  // audio line: a file grown past the process's limit.
+  const fs::path large = dir / "large.wav";
+  const std::optional<int> too_large = qel_testkit::in_child([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{1 << 16, 1 << 16};
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return 2;
     Captured full;
-    ::testing::internal::CaptureStderr();
     const std::vector<std::string> arguments = {
         "--disc", disc.path().string(), "--stubs", (dir / "stubs.txt").string(), "--frames", "60",
-        "--wav",  "/dev/full"};
-    const int code = qel_headless::main(arguments, full.streams());
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, 1);
-    EXPECT_TRUE(full.err().ends_with("error: /dev/full: No space left on device\n")) << full.err();
+        "--wav",  large.string()};
+    if (qel_headless::main(arguments, full.streams()) != 1) return 3;
+    if (!full.err().ends_with("error: " + large.string() + ": File too large\n")) return 4;
     for (const std::string& line : lines_of(full.out())) {
-      EXPECT_FALSE(line.starts_with("audio: ")) << line;
+      if (line.starts_with("audio: ")) return 5;
     }
-  }
+    return 0;
+  });
+  EXPECT_EQ(too_large, 0);
+  EXPECT_FALSE(fs::exists(large));
 
   options.wav = dir / "a.wav";
   options.screenshot = dir / "missing" / "s.png";

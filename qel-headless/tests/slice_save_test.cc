@@ -434,6 +434,7 @@ class FailingStorage final : public qel_core::devices::card::CardStorage {
   std::expected<void, std::string> store(std::uint32_t, std::span<const std::uint8_t>) override {
     return std::unexpected("No space left on device");
   }
+  std::string name(std::uint32_t slot) const override { return files_.name(slot); }
 
  private:
   qel_game::storage::FileStorage files_;

@@ -127,9 +127,10 @@ Outcome Operations::finish_import(AppAction action, const std::string& path, gam
   switch (action) {
     case AppAction::ImportState: {
       if (!game) return Outcome::failure("Boot a game before importing a state.");
+      // Named, since the dialog that picked it is gone when the message shows.
       const auto state = read(path, qel_game::storage::kMostStateBytes);
-      if (!state) return Outcome::failure(state.error());
-      if (auto failed = game->restore_bytes(*state)) return Outcome::failure(std::move(*failed));
+      if (!state) return Outcome::failure(path + ": " + state.error());
+      if (auto failed = game->restore_bytes(*state)) return Outcome::failure(path + ": " + *failed);
       return Outcome::success("Backup imported.");
     }
     case AppAction::ImportCard1:

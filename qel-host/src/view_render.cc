@@ -37,6 +37,16 @@ std::uint32_t whole(float value) {
 
 }  // namespace
 
+std::uint32_t overlay_width(float left, float top, float scale,
+                            std::span<const DeckWidget> widgets) {
+  float width = 304;
+  for (const DeckWidget& widget : widgets) {
+    if (widget.top < top + 110 * scale && widget.top + widget.height > top)
+      width = std::min(width, (widget.left - left) / scale - 8);
+  }
+  return whole(std::clamp(width, 200.0f, 304.0f));
+}
+
 void View::set_game_frame(const qel_render::gpu::Gpu& gpu, game::Game& game) {
   const game::TimeActivity activity = game.time_activity();
   overlay_->set_activity(activity.fast_forward, activity.rewinding);
@@ -215,7 +225,6 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
 
   const float s = panel_->properties().scale_factor > 0 ? panel_->properties().scale_factor : 1;
   const float overlay_left = area.x + 8 * s, overlay_top = area.y + 8 * s;
-  float overlay_width = 304;
   const bool touch_controls = touch_seen_ && settings.assisted.touch_controls;
   const std::uint32_t deck_flags = (settings.auto_advance.enabled ? 1u : 0u) |
                                    (game_view_->first_person() ? 1u << 8 : 0u) |
@@ -225,11 +234,7 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
           ? deck_drawing_->widgets(deck_, deck_flags,
                                    static_cast<float>(settings.assisted.touch_opacity) / 100)
           : std::vector<DeckWidget>{};
-  for (const DeckWidget& widget : widgets) {
-    if (widget.top < overlay_top + 110 * s && widget.top + widget.height > overlay_top)
-      overlay_width = std::min(overlay_width, (widget.left - overlay_left) / s - 8);
-  }
-  const std::uint32_t wanted_width = whole(std::clamp(overlay_width, 200.0f, 304.0f));
+  const std::uint32_t wanted_width = overlay_width(overlay_left, overlay_top, s, widgets);
   if (wanted_width != overlay_width_) {
     overlay_width_ = wanted_width;
     overlay_->resize(wanted_width);

@@ -44,7 +44,7 @@ std::string SettingsService::export_backup() const {
 }
 
 std::expected<Ack, std::string> SettingsService::import_backup(std::string_view text) {
-  const auto document = json::parse(text);
+  const auto document = json::parse_file(text);
   if (!document) return std::unexpected(document.error().message());
   const auto backup = read_backup(document->root());
   if (!backup) return std::unexpected(backup.error().message());

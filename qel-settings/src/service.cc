@@ -126,7 +126,7 @@ std::expected<SettingsService, LoadError> SettingsService::open(
   auto stored = store->load();
   if (!stored) return std::unexpected(LoadError{LoadError::Unreadable{std::move(stored.error())}});
   if (!*stored) return with_defaults(std::move(store));
-  const auto document = json::parse(**stored);
+  const auto document = json::parse_file(**stored);
   if (!document) return std::unexpected(LoadError{LoadError::Invalid{document.error().message()}});
   auto settings = Settings::read(document->root());
   if (!settings) return std::unexpected(LoadError{LoadError::Invalid{std::move(settings.error())}});

@@ -99,7 +99,8 @@ TEST(SettingsBackup, TheBackupIsReadStrictly) {
        "invalid type: string \"settings\", expected struct Backup at line 1 column 10"},
       {"null", "invalid type: null, expected struct Backup at line 1 column 4"},
       {backup_of("{}") + " x", "trailing characters at line 1 column 32"},
-      {"", "EOF while parsing a value at line 1 column 0"},
+      {"", "the file is empty"},
+      {"\n\n", "the file is empty"},
       // The settings themselves are read tolerantly; only a value that is no object is refused.
       {backup_of("[80]"), "settings are not a JSON object"},
       {backup_of("null"), "settings are not a JSON object"},

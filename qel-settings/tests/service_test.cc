@@ -78,7 +78,8 @@ TEST_F(Stores, TextThatIsNoSettingsObjectIsInvalid) {
     std::string_view message;
   };
   const Case cases[] = {
-      {"", "stored settings are invalid: EOF while parsing a value at line 1 column 0"},
+      {"", "stored settings are invalid: the file is empty"},
+      {" \n", "stored settings are invalid: the file is empty"},
       {"[]", "stored settings are invalid: settings are not a JSON object"},
       {"80", "stored settings are invalid: settings are not a JSON object"},
       {"{\"master_volume\": 80,\n}",

@@ -1,5 +1,6 @@
 """The check that a game source writes no global's address outside the globals tables: it passes
-a tree whose sources alias the tables, and fails on an address planted in a header or a source.
+a tree whose sources alias the tables, and fails on an address planted in a header or a source,
+however the literal is written.
 
 usage: check_global_addresses_test.py (run by ctest)
 """
@@ -35,7 +36,12 @@ class Check(unittest.TestCase):
     def test_a_planted_address_fails_with_its_place(self):
         for path, line in (("game/box/box.h", "constexpr u32 kCount = 0x800B2000;  // s32\n"),
                            ("game/box/run.cc", "void f() { at<u8>(0x8005957C) = 1; }\n"),
-                           ("game/box/deep/part.h", "  {4, 0x801E0000, 0x801E6000},\n")):
+                           ("game/box/deep/part.h", "  {4, 0x801E0000, 0x801E6000},\n"),
+                           # With a suffix or digit separators it is the same address.
+                           ("game/box/run.cc", "constexpr u32 kAt = 0x80018088u;\n"),
+                           ("game/box/run.cc", "constexpr u32 kAt = 0x80018088UL;\n"),
+                           ("game/box/run.cc", "constexpr u32 kAt = 0x8001'8088;\n"),
+                           ("game/box/run.cc", "f(0X8001'8088ull);\n")):
             with self.subTest(path=path):
                 status, errors = run({"game/box/box.h": CLEAN, path: CLEAN + line})
                 self.assertEqual(status, 1)

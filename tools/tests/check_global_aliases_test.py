@@ -3,7 +3,8 @@ sources name one alias each (a template's traits binding their roles to aliases,
 a global, counts and macros that take arguments beside them), and fails on a second alias
 planted in another header, a source's own namespace, a function, a record, or as an alias of the
 alias (qualified, enclosing, or through a `using namespace`), written as an expression that adds
-nothing to the name, given with braces, as a const or as an object-like macro.
+nothing to the name, given with braces or parentheses, as a const, an enumerator or an object-like
+macro.
 
 usage: check_global_aliases_test.py (run by ctest)
 """
@@ -30,6 +31,8 @@ inline u32 work() { return box::kWork + 4; }
 constexpr u32 kLidEnd = game_globals::crate_lid + 4;  // a place within, no second name
 constexpr u32 kLidTop{game_globals::crate_lid + 8};
 constexpr u32 kSizes[] = {4, 8};
+enum Sizes : u32 { kSmall = 4, kLarge = kSmall * 2 };
+enum class Kind { kOpen, kShut };
 const u32 kSpare = 2;
 #define CRATE_SLOTS 8
 #define CRATE_AT(n) (game_globals::crate_lid + (n))
@@ -81,7 +84,7 @@ class Check(unittest.TestCase):
                  "0;\n}\n", "kAt"),
                 ("game/crate/open.cc", "namespace {\nconstexpr u32 kOne = 1, kAt = "
                  "static_cast<u32>(0x0 | (box::kWork));\n}\n", "kAt"),
-                # Given with braces, as a const, or as a macro.
+                # Given with braces or parentheses, as a const, an enumerator or a macro.
                 ("game/crate/open.cc", "namespace {\nconstexpr u32 kAt{game_globals::box_work};"
                  "\n}\n", "kAt"),
                 ("game/crate/open.cc", "namespace {\nconstexpr u32 kSizes[] = {1, 2}, kAt = "
@@ -90,6 +93,14 @@ class Check(unittest.TestCase):
                  "at"),
                 ("game/crate/crate.h", CRATE.replace("namespace crate {\n", "namespace crate {\n"
                  "static const u32 kBoxWork = game_globals::box_work;\n"), "crate::kBoxWork"),
+                ("game/crate/crate.h", CRATE.replace("namespace crate {\n", "namespace crate {\n"
+                 "static const u32 kBoxWork(game_globals::box_work);\n"), "crate::kBoxWork"),
+                # An enumerator, of the scope round it or of its scoped enumeration.
+                ("game/crate/crate.h", CRATE.replace("namespace crate {\n", "namespace crate {\n"
+                 "enum : u32 { kLidSize = 4, kBoxWork = game_globals::box_work };\n"),
+                 "crate::kBoxWork"),
+                ("game/crate/crate.h", CRATE.replace("namespace crate {\n", "namespace crate {\n"
+                 "enum class Places : u32 {\n  kAt = box::kWork,\n};\n"), "crate::Places::kAt"),
                 ("game/crate/open.cc", "#define BOX_WORK game_globals::box_work\n", "BOX_WORK"),
                 ("game/crate/crate.h", CRATE.replace("namespace crate {\n", "namespace crate {\n"
                  "  #  define kBoxWork (box::kWork)\n"), "crate::kBoxWork")):

@@ -6,7 +6,8 @@ folder or another's, used anyhow, as a variable's address or given to a constant
 and on any row's address written in qel-core's shipped sources or a test kit header; with the
 schema document, also on a place inside a record global, the suite's folder's or the executable's
 (any table's in those strict files), while places inside a table, another folder's record, or
-outside game/ an overlay's record pass.
+outside game/ an overlay's record pass; a literal is read with any suffix and digit separators;
+and the schema document is required.
 
 usage: check_test_global_addresses_test.py (run by ctest)
 """
@@ -137,7 +138,14 @@ class Check(unittest.TestCase):
                 ("qel-core/session/tests/status_test.cc", "  EXPECT_EQ(word(0x8006000C), 0);\n",
                  "mode_data + 12"),
                 ("qel-testkit/field/include/qel_testkit/field/layout.h",
-                 "constexpr u32 kSlotEnd = 0x800C0008;\n", "crate_slot + 8")):
+                 "constexpr u32 kSlotEnd = 0x800C0008;\n", "crate_slot + 8"),
+                # With a suffix or digit separators it is the same literal.
+                ("game/tests/box/suite/box_suite_test.cc", "  set(0x8004F000u, 1);\n", "box_count"),
+                ("game/tests/box/suite/box_suite_test.cc", "  set(0x8004F000UL, 1);\n",
+                 "box_count"),
+                ("game/tests/box/suite/box_suite_test.cc", "  set(0x8004'F000, 1);\n", "box_count"),
+                ("game/tests/box/suite/box_suite_fixture.h", "constexpr u32 kFlags = 0x800B'207Cu;\n",
+                 "box_work + 4")):
             with self.subTest(path=path):
                 clean = OUTSIDE if path.startswith("qel-") else CLEAN
                 status, errors = run({path: clean + line})
@@ -146,6 +154,14 @@ class Check(unittest.TestCase):
                 self.assertIn(f"game_globals::{name}", errors)
                 if path.startswith("qel-"):
                     self.assertIn('include "qel_core/game_globals.h"', errors)
+
+    def test_the_schema_document_is_required(self):
+        # Without it a place inside a record would pass unseen.
+        status, errors = run_check(CHECK, {**TABLES, "game/tests/box/suite/box_suite_fixture.h":
+                                           CLEAN + "constexpr u32 kFlags = 0x800B207C;\n"},
+                                   lambda root: [root])
+        self.assertEqual(status, 1)
+        self.assertIn("usage: check_test_global_addresses.py PROJECT_DIR SCHEMA_DOCUMENT", errors)
 
 
 if __name__ == "__main__":

@@ -1,4 +1,18 @@
 // The game's card calls on the two in-memory card images.
+//
+// A search answers in the 40-byte directory entry: the name (at most 19 bytes, NUL-padded), the
+// state 0x51, the size its first frame gives, the card's free blocks (frames whose state ANDed
+// with 0xF0 is 0xA0, which a new file can take), the first block, the file's own blocks and the
+// blocks its links reach. The console keeps zeros in those three counts; the save screens count
+// a card's room and tell a file that lost blocks, or whose links run into blocks not its own, by
+// them. Every answer writes the entry, the one that finds no file too (its name and other words
+// zero), so that a card without files still tells its free blocks.
+//
+// A file's own blocks are its chain as the listing walks it (stopping at a link past the card,
+// back into the chain, to a frame that is not a following block, or on from a last block), up
+// to the first block another file's walk reaches too. A delete frees those alone where the
+// console frees every block the links reach: a damaged link into another file's save, or two
+// files sharing a block, never frees a block another file holds.
 #include "qel_core/devices/card.h"
 
 #include <algorithm>

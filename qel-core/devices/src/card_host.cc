@@ -21,13 +21,12 @@ void Card::attach_storage(std::unique_ptr<CardStorage> storage) {
   for (std::uint32_t slot = 0; slot < 2; ++slot) {
     auto image = storage->load(slot);
     if (!image) {
-      report("memory card " + card_number(slot) + ": " + image.error() +
-             "; slot left empty, file unchanged");
+      report(storage->name(slot) + ": " + image.error() + "; slot left empty, file unchanged");
     } else if (*image && (*image)->size() == kImageSize) {
       loaded[slot] = std::move(**image);
     } else if (*image) {
-      report("memory card " + card_number(slot) +
-             ": expected a raw 128 KiB image; slot left empty, file unchanged");
+      report(storage->name(slot) + " holds " + std::to_string((*image)->size()) +
+             " bytes, not a raw 128 KiB image; slot left empty, file unchanged");
     }
   }
   images_ = std::move(loaded);

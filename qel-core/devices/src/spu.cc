@@ -1,5 +1,20 @@
 // The sound device's imports: the register exchange, transfers and their events, the audio run at
 // the playback speed on the core or the sound thread, and the blob.
+//
+// The device owns the binaural presenter: an enabling configuration creates it while output is
+// kept for a host, every register exchange retags and keys on its voices, rendering passes the
+// tapped frames through it (in chunks of at most 4,096) until a disabled presenter has faded,
+// flushed and handed its journal to the tap capture, and power-on and a restored state reset
+// it; it never enters the blob.
+//
+// With the sound thread on and no presenter the device hands its blocks to the thread
+// (`qel_spu::SoundThread`) while the core keeps only what the game reads back (`run_control`):
+// register writes and CD input follow in order; a transfer, a saved state and a take of the
+// output wait for the thread (`take_ready_output` takes what it has rendered and leaves the rest
+// for the next take, as a headless run does at each frame's end); and where the core cannot run
+// alone (the interrupt armed, a modulated voice sounding, a voice fetching where the thread
+// writes: the capture buffers, the reverb's area) it takes the thread's copy back and renders
+// itself for a while. The samples and states are the same either way.
 #include "qel_core/devices/spu.h"
 
 #include <algorithm>

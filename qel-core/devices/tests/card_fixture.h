@@ -95,6 +95,9 @@ struct MemoryStorage final : CardStorage {
     shared->files[slot] = Image(image.begin(), image.end());
     return {};
   }
+  std::string name(std::uint32_t slot) const override {
+    return "card" + std::to_string(slot + 1) + ".mcd";
+  }
   std::shared_ptr<Shared> shared;
 };
 

@@ -628,7 +628,8 @@ TEST_F(CardDevice, AttachLoadsBothSlotsAndStoresNothing) {
   EXPECT_FALSE(device.image(1));
   EXPECT_EQ(device.write_errors(),
             std::vector<std::string>{
-                "memory card 2: expected a raw 128 KiB image; slot left empty, file unchanged"});
+                "card2.mcd holds 1000 bytes, not a raw 128 KiB image; slot left empty, file "
+                "unchanged"});
   EXPECT_EQ(device.messages(), device.write_errors());
   EXPECT_EQ(shared->stores, 0);
 }

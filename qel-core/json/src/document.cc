@@ -210,6 +210,19 @@ Result<Value> parse_value(std::string_view text) {
   return d->value();
 }
 
+Result<Document> parse_file(std::string_view text) {
+  if (text.find_first_not_of(" \t\n\r") == std::string_view::npos) {
+    return std::unexpected(Error{"the file is empty", {}});
+  }
+  return parse(text);
+}
+
+Result<Value> parse_file_value(std::string_view text) {
+  auto d = parse_file(text);
+  if (!d) return std::unexpected(std::move(d.error()));
+  return d->value();
+}
+
 // --- Nodes -------------------------------------------------------------------------------------
 
 Kind Node::kind() const { return document_->entries_[index_].kind; }

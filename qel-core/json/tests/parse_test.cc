@@ -83,6 +83,23 @@ TEST(Parse, AnEmptyViewWithoutAPointerIsTheEmptyText) {
   EXPECT_EQ(value.error().message(), parsed.error().message());
 }
 
+// A file's text of nothing but white space is an empty file; any other is read as `parse` reads
+// it, a value and its faults alike.
+TEST(Parse, AFileOfOnlyWhiteSpaceIsEmpty) {
+  const std::string_view none;
+  for (const std::string_view text : {none, std::string_view(""), std::string_view(" \t\r\n\n")}) {
+    EXPECT_EQ(parse_file(text).error().message(), "the file is empty") << text.size();
+    EXPECT_EQ(parse_file_value(text).error().message(), "the file is empty") << text.size();
+  }
+  for (const std::string_view text : {"\n[1", " x", "\n\f", "{\"a\": 1,}"}) {
+    EXPECT_EQ(parse_file(text).error(), parse(text).error()) << text;
+    EXPECT_EQ(parse_file_value(text).error(), parse(text).error()) << text;
+  }
+  const auto read = parse_file_value("\n [1, {\"a\": null}]\n");
+  ASSERT_TRUE(read) << read.error().message();
+  EXPECT_EQ(*read, parse_value("[1, {\"a\": null}]").value());
+}
+
 TEST(Parse, AcceptsTheEdgesOfTheSyntax) {
   for (const std::string& text :
        {nested(127), std::string("{\"a\":") + nested(126) + "}", std::string(" 1e-400 "),

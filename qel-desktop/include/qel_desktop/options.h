@@ -7,7 +7,9 @@
 // Here: `Options`, `scan`, `options`, `kUsage`, `kVersionLine`, `number`, `coordinate`, `quoted`.
 // Automation: `--exit-after-frames N [--screenshot out.png]` ends at the N-th frame the window
 // shows, each display period one, presented anew or the picture on show standing, unchanged or
-// while the next is drawn (writing the picture on show then), `--exit-at-frame N` prints
+// while the next is drawn (writing the picture on show then), so that it ends under either
+// renderer on a still title and after N periods of game time however slowly the device draws
+// (no frame runs past the N-th period); `--exit-at-frame N` prints
 // "qel-desktop: frame N memory_hash H" on standard output, `--save-state-at N:FILE` writes a
 // state at game frame N and plays on, `--control` answers JSON commands on standard input, one
 // compact reply a line. With QEL_FRAME_STATS set (to anything) a timing line goes to standard

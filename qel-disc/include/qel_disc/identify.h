@@ -116,7 +116,8 @@ class Sha1State {
   std::unique_ptr<Context> context_;
 };
 
-// Resumable check of a disc's first track against the known dump.
+// Resumable check of a disc's first track against the known dump: a raw image's or cue sheet's
+// first track by its length and SHA-1, a CHD by its header's raw SHA-1 and its track's length.
 class Verification {
  public:
   explicit Verification(KnownDisc disc) : disc_(disc) {}

@@ -26,10 +26,10 @@ std::vector<std::uint8_t> wav(std::span<const std::int16_t> samples);
 std::uint32_t peak(std::span<const std::int16_t> samples);
 
 // A WAV file written as its samples come, the same bytes as wav() of them all: the header of no
-// samples, the samples appended, and the header completed by finish(). A regular file, or a new
-// one, is written beside its target under a name of its own and moved over it by finish(), so
-// that the target holds either what it held before or the whole new file; a device is written
-// in place and must let the header be written again (a pipe is refused). A writer destroyed
+// samples, the samples appended, and the header completed by finish(). The target is a regular
+// file or a new one, written beside it under a name of its own and moved over it by finish(), so
+// that it holds either what it held before or the whole new file; anything else (a pipe, a
+// device) is refused from what the path is, before anything is opened. A writer destroyed
 // unfinished removes what it wrote beside its target. Errors carry the path, ": " and the
 // cause; after one every call gives it again.
 class WavWriter {
@@ -56,8 +56,8 @@ class WavWriter {
   void abandon();
 
   std::filesystem::path path_;    // as the caller named it, for messages
-  std::filesystem::path target_;  // what finish() moves the file over; empty when in place
-  std::filesystem::path beside_;  // the file written, when not in place
+  std::filesystem::path target_;  // what finish() moves the file over
+  std::filesystem::path beside_;  // the file written
   int fd_ = -1;
   std::vector<std::uint8_t> buffer_;
   std::uint64_t samples_ = 0;

@@ -83,7 +83,9 @@ std::expected<qel_core::json::Value, std::string> answer(qel_core::control::Sess
     case FileCommand::StateLoad: {
       const auto state = read_state(args->path);
       if (!state) return std::unexpected(state.error());
-      if (auto failed = session.restore_bytes(*state)) return std::unexpected(*failed);
+      if (auto failed = session.restore_bytes(*state)) {
+        return std::unexpected(args->path.string() + ": " + *failed);
+      }
       return session.execute({{"cmd", "status"}});
     }
     case FileCommand::CardExport:

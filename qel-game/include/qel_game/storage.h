@@ -30,6 +30,7 @@ class FileStorage final : public qel_core::devices::card::CardStorage {
       std::uint32_t slot) override;
   std::expected<void, std::string> store(std::uint32_t slot,
                                          std::span<const std::uint8_t> image) override;
+  std::string name(std::uint32_t slot) const override { return path(slot).string(); }
 
   std::filesystem::path path(std::uint32_t slot) const;
 

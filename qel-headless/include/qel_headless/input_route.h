@@ -25,7 +25,7 @@ std::uint16_t buttons_at(const InputRoute& route, std::uint64_t frame);
 
 // A route as JSON text: one array of objects with "start" and "end" (non-negative integers)
 // and "buttons" (an array of button names); other keys are ignored. A refused entry is named by
-// its place in the list, from 1.
+// its place in the list, from 1. A text of nothing but white space is an empty file.
 std::expected<InputRoute, std::string> read_input_route(std::string_view text);
 // The route file, read whole; every refusal names the file.
 std::expected<InputRoute, std::string> read_input_route(const std::filesystem::path& path);

@@ -129,13 +129,26 @@ TEST_F(PickerTest, AStateComesBackAndOneOverTheLimitIsRefused) {
   EXPECT_EQ(finished(), std::pair(AppAction::ImportState, Outcome::success("Backup imported.")));
   EXPECT_EQ(game.memory_hash(), hash);
 
+  // Each refusal names the file, and changes nothing.
   const fs::path huge = dir_ / "huge.qelstate";
   std::ofstream(huge).close();
   fs::resize_file(huge, 67'108'864 + 1);
-  answer(echo(huge));
-  execute(AppAction::ImportState);
-  EXPECT_EQ(finished().second, Outcome::failure("file exceeds size limit"));
-  EXPECT_EQ(game.memory_hash(), hash);
+  const fs::path empty = dir_ / "empty.qelstate";
+  std::ofstream(empty).close();
+  const std::vector<std::uint8_t> whole = file_bytes(out);
+  const fs::path half = dir_ / "half.qelstate";
+  put_file(half, std::vector<std::uint8_t>(whole.begin(), whole.begin() + whole.size() / 2));
+  const std::pair<fs::path, std::string> refused[] = {
+      {huge, "file exceeds size limit"},
+      {empty, "bad snapshot: state size 0 bytes, outside 32 bytes to 64 MiB"},
+      {half, "bad snapshot: checksum"},
+  };
+  for (const auto& [file, why] : refused) {
+    answer(echo(file));
+    execute(AppAction::ImportState);
+    EXPECT_EQ(finished().second, Outcome::failure(file.string() + ": " + why));
+    EXPECT_EQ(game.memory_hash(), hash) << file;
+  }
 
   game_.reset();
   answer(echo(out));

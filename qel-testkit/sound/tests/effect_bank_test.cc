@@ -52,8 +52,8 @@ TEST(EffectBank, TheErrorBanksFitTheBootDatasPlaces) {
   EXPECT_EQ(le16(effects, 20), kErrorBankId);
   EXPECT_NE(le16(effects, 32 + 4), 0u);  // effect 1, channel 0
   const Bytes& wave = banks.at(kErrorWaveBankAddress);
-  // The header and its table end before the note durations at 0x800509B0.
-  EXPECT_LE(kErrorWaveBankAddress + wave.size(), 0x800509B0u);
+  // The header and its table end before the note durations.
+  EXPECT_LE(kErrorWaveBankAddress + wave.size(), game_globals::sound_note_durations);
   EXPECT_EQ(le16(wave, 32), kErrorWaveBankKey);
   EXPECT_EQ(le16(wave, 24) | le16(wave, 26) << 16, kErrorSamplesAddress - kErrorWaveBankAddress);
   EXPECT_EQ(banks.at(kErrorSamplesAddress).size(), le16(wave, 20) | le16(wave, 22) << 16);

@@ -1,8 +1,10 @@
 // The overlay's texture on lavapipe: its size at the scale and width, the picture uploaded
-// after a frame that drew, nothing while nothing shows, and the door's times and kinds.
+// after a frame that drew, nothing while nothing shows, and the door's times and kinds; and the
+// width the view gives it beside the touch deck.
 
 #include "qel_ui/bridge/frame_rate_bridge.h"
 
+#include "qel_host/view.h"
 #include "qel_render_testkit/lavapipe.h"
 
 namespace qel_ui::bridge {
@@ -66,6 +68,45 @@ TEST_F(FrameRateBridgeTest, TheDoorsTimesAndKindsReachTheDriver) {
   bridge->set_activity(true, false);
   EXPECT_EQ(bridge->activity(), (std::pair{true, false}));
   EXPECT_TRUE(bridge->showing());
+}
+
+// The width the view gives the overlay beside the touch deck, in window pixels at the display's
+// scale: the band and the gap both scale, and the driver's own rule gives the same width.
+TEST(OverlayWidth, TheTouchDeckNarrowsItAtTheDisplaysScale) {
+  const float left = 16, top = 16;
+  const auto at = [&](float x, float y, float scale) {
+    return qel_host::view::DeckWidget{.icon = qel_gfx::TextureView(nullptr),
+                                      .left = left + x * scale,
+                                      .top = top + y * scale,
+                                      .width = 80,
+                                      .height = 80};
+  };
+  const struct {
+    float scale;
+    std::vector<qel_host::view::DeckWidget> widgets;
+    std::uint32_t width;
+  } cases[] = {
+      {1, {}, 304},
+      {1, {at(250, 20, 1)}, 242},
+      {2, {at(250, 20, 2)}, 242},
+      {1.5f, {at(270, 20, 1.5f)}, 262},
+      // The band is 110 logical pixels deep: at scale 2 a widget 75 down still shares it.
+      {2, {at(100, 75, 2)}, 200},
+      {2, {at(100, 109.5f, 2)}, 200},
+      {2, {at(100, 110, 2)}, 304},
+      {2, {at(250, -40, 2)}, 304},  // ending at the band's top
+      {3, {at(250, 100, 3), at(280, 0, 3)}, 242},
+      {2, {at(-20, 0, 2)}, 200},  // left of the overlay
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(qel_host::view::overlay_width(left, top, c.scale, c.widgets), c.width)
+        << c.widgets.size() << " widgets at scale " << c.scale;
+    std::vector<overlay::ClearRect> rects;
+    for (const auto& w : c.widgets) rects.push_back({w.left, w.top, w.width, w.height});
+    auto driver = overlay::FrameRateUi::create(c.scale);
+    driver->keep_clear(left, top, c.scale, rects);
+    EXPECT_EQ(driver->width(), static_cast<float>(c.width)) << "the driver at " << c.scale;
+  }
 }
 
 }  // namespace

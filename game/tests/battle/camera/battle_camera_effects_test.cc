@@ -106,6 +106,28 @@ TEST_F(Effects, LongFadesSaturateTheirFirstProductsAndHoldANonZeroColour) {
   EXPECT_EQ(word(kCurrentFade), kMainFade);  // holding at a non-zero colour
 }
 
+// Only a fade whose three channels all reach 0 ends: one that leaves any channel lit holds it,
+// whichever channel that is, and is drawn on until a later start.
+TEST_F(Effects, OnlyAFadeToZeroInEveryChannelEnds) {
+  HostFade host;
+  const std::array<s32, 3> targets[] = {
+      {0, 64, 64}, {64, 0, 64}, {64, 64, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 0}, {0, 64, 0},
+  };
+  for (const auto& target : targets) {
+    fade(4, 2, target);
+    host.start(4, target);
+    for (u32 update = 2; update <= 12; ++update) {
+      call(kRunMainList);
+      host.update();
+      ASSERT_EQ(colour(), host.colour) << target[0] << " " << target[1] << " " << target[2];
+      ASSERT_EQ(word(kCurrentFade), host.linked ? kMainFade : 0u) << update;
+    }
+    const bool holds = target != std::array<s32, 3>{};
+    EXPECT_EQ(word(kCurrentFade), holds ? kMainFade : 0u) << target[0] << target[1] << target[2];
+    EXPECT_EQ(linked(kDrawList, kMainFade + task::kDrawNode), holds);
+  }
+}
+
 TEST_F(Effects, ARestartTakesTheColourOnScreenAndBlockedStartsChangeNothing) {
   fade(10, 1, {200, 100, 50});
   for (u32 k = 0; k < 5; ++k) call(kRunMainList);

@@ -212,12 +212,12 @@ TEST_F(GearShopFrame, WithNoSubStepsOnlyAnAxisAlreadyAtItsEndArrives) {
 }
 
 // A plan from (from, to) per axis with `frames` sub-steps, then the frames until every axis
-// has arrived.
+// has arrived and until the turn has.
 struct Plan {
   std::array<s32, 3> from, to;
   std::array<s32, 3> step;
   std::array<u8, 3> negative;
-  u32 frames_to_arrive;
+  u32 frames_to_arrive, turn_arrives;
 };
 
 TEST_F(GearShopFrame, ThePlannedMoveArrivesOnEveryAxisTogether) {
@@ -227,12 +227,18 @@ TEST_F(GearShopFrame, ThePlannedMoveArrivesOnEveryAxisTogether) {
   const Plan plans[] = {
       // The longer axis one unit a sub-step, the height in proportion: 31 counted frames
       // (the 32nd reaches 512), the turn 310 over 31 frames.
-      {{1024, 0, 0}, {512, 100, 310}, {65536, 12800, 655360}, {1, 0, 0}, 32},
+      {{1024, 0, 0}, {512, 100, 310}, {65536, 12800, 655360}, {1, 0, 0}, 32, 31},
       // Nothing to cover on the first two: 0 / 0 gives -1 as the console's division does, and
       // the turn takes its whole distance at once.
-      {{300, -40, 100}, {300, -40, 50}, {65536, -1, 50 * 65536}, {0, 0, 1}, 1},
+      {{300, -40, 100}, {300, -40, 50}, {65536, -1, 50 * 65536}, {0, 0, 1}, 1, 1},
       // The height the longer: the distance in proportion.
-      {{0, 0, 0}, {-64, 640, 0}, {6553, 65536, 0}, {1, 0, 0}, 41},
+      {{0, 0, 0}, {-64, 640, 0}, {6553, 65536, 0}, {1, 0, 0}, 41, 1},
+      // The turn spread over the slower of the two: the distance's 40 counted frames, not the
+      // height's 39, 10 a frame.
+      {{0, 0, 0}, {-64, 640, 400}, {6553, 65536, 655360}, {1, 0, 0}, 41, 40},
+      // One of the two alone moving: the turn over its 9 or 12 counted frames, not at once.
+      {{300, 0, 0}, {300, 160, 320}, {0, 65536, 320 * 65536 / 9}, {0, 0, 0}, 10, 10},
+      {{0, 5, 100}, {200, 5, 0}, {65536, 0, 100 * 65536 / 12}, {0, 0, 1}, 13, 13},
   };
   for (const Plan& p : plans) {
     SCOPED_TRACE(::testing::Message() << "from " << p.from[0] << "," << p.from[1]);
@@ -248,9 +254,14 @@ TEST_F(GearShopFrame, ThePlannedMoveArrivesOnEveryAxisTogether) {
     }
     set(state + gs::kGearViewTranslation + 8, static_cast<u32>(p.from[0]));
     set_byte(state + gs::kCameraAxes, 7);
-    u32 frames = 0;
-    while (byte(state + gs::kCameraAxes) != 0 && frames < 300) frame(), ++frames;
+    u32 frames = 0, turned = 0;
+    while (byte(state + gs::kCameraAxes) != 0 && frames < 300) {
+      frame();
+      ++frames;
+      if (turned == 0 && (byte(state + gs::kCameraAxes) & 4) == 0) turned = frames;
+    }
     EXPECT_EQ(frames, p.frames_to_arrive);
+    EXPECT_EQ(turned, p.turn_arrives);
     EXPECT_EQ(sword(state + gs::kGearViewTranslation + 8), p.to[0]);
     EXPECT_EQ(sword(state + gs::kGearViewTranslation + 4), p.to[1]);
     EXPECT_EQ(shalf(nodes + 86), p.to[2]);

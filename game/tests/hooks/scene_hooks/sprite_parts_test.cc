@@ -145,7 +145,7 @@ TEST_F(SpriteParts, ThePlayersViewGivesFacingButNeverFullSizeAlternatives) {
 
 TEST_F(SpriteParts, NoAlternativeInBattleOrOnTheWorldMap) {
   set(kPhase, 1);
-  for (const u32 flag : {0x800591ADu, 0x800591AEu}) {
+  for (const u32 flag : {game_globals::sprite_in_battle, game_globals::sprite_in_worldmap}) {
     for (const u32 around : {0u, 1u}) {
       imports.clear();
       set(kWideView + 12, around);

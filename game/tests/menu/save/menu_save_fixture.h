@@ -70,6 +70,7 @@ class ScriptedStorage final : public card::CardStorage {
     if (script_->kept && n > *script_->kept) return {};
     return files_.store(slot, image);
   }
+  std::string name(u32 slot) const override { return files_.name(slot); }
 
  private:
   qel_game::storage::FileStorage files_;

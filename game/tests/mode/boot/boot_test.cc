@@ -133,7 +133,7 @@ TEST_F(Boot, StartsTheSoundDriverOnItsPoolAndSoundMemoryMap) {
   EXPECT_EQ(word(0x8006FA0C + 8), 0x2000u);
   EXPECT_EQ(word(game_globals::sound_spu_malloc_table), 0x40001010u);
   EXPECT_EQ(word(0x8006FACC), 0x7EFF0u);
-  EXPECT_EQ(word(game_globals::system_allocator_table), 0x8006FAC8u);
+  EXPECT_EQ(word(game_globals::system_allocator_table), game_globals::sound_spu_malloc_table);
   for (u32 v = 0; v < 24; ++v) EXPECT_EQ(word(game_globals::sound_voice_owners + 4 * v), 0u) << v;
   EXPECT_EQ(word(game_globals::sound_fast_key_off_mask), 0u);
   EXPECT_EQ(word(game_globals::sound_wave_bank_list), 0u);

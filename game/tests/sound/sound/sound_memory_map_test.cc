@@ -54,7 +54,7 @@ TEST_F(Map, StartsWithThePermanentBlockAndTheLibrarysTable) {
   for (u32 i = 1; i < 12; ++i) EXPECT_EQ(entry(i).flags, 0) << i;
   EXPECT_EQ(word(game_globals::sound_spu_malloc_table), 0x40001010u);
   EXPECT_EQ(word(0x8006FACC), 0x7EFF0u);
-  EXPECT_EQ(word(game_globals::system_allocator_table), 0x8006FAC8u);
+  EXPECT_EQ(word(game_globals::system_allocator_table), game_globals::sound_spu_malloc_table);
   EXPECT_EQ(word(game_globals::system_allocator_count), 0u);
   EXPECT_EQ(word(game_globals::system_allocator_limit), 4u);
   EXPECT_EQ(call(kFindFreeSpu), 1u);

@@ -334,8 +334,8 @@ TEST_F(MovieDecoder, ResetSendsTheTwoTableBlocksAndClearsCallbacksOnlyOnce) {
   EXPECT_EQ(imports.calls()[2].args, std::vector<u32>{0x60000000});
   EXPECT_EQ(imports.calls()[6].args, (std::vector<u32>{game_globals::system_table_block0, 32}));
   EXPECT_EQ(imports.calls()[8].args, (std::vector<u32>{game_globals::system_table_block1, 32}));
-  for (u32 cell :
-       {kIntrCallbacks + 40, kDmaCallbacks + 24, kVsyncCallback, kVblankCount, 0x80057848u}) {
+  for (u32 cell : {kIntrCallbacks + 40, kDmaCallbacks + 24, kVsyncCallback, kVblankCount,
+                   game_globals::gpu_vsync_base_count}) {
     EXPECT_EQ(word(cell), 0u) << std::hex << cell;
   }
   EXPECT_EQ(half(kResetFlag), 1u);

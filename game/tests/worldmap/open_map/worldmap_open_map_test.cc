@@ -286,9 +286,13 @@ TEST_F(OpenMap, FreshStartRunsItsStepsInOrderAndWaitsForTheReads) {
 }
 
 TEST_F(OpenMap, StartResetsThePerVisitState) {
-  for (const u32 a : {0x8009D804u, 0x8009CEC0u, 0x8009C7E8u, 0x8009BD34u, kViewKind}) set(a, 9);
+  const u32 kPerVisit[] = {game_globals::worldmap_menu_requested,
+                           game_globals::worldmap_button_combo_held,
+                           game_globals::worldmap_button_combo_held_last,
+                           game_globals::worldmap_button_combo_pressed, kViewKind};
+  for (const u32 a : kPerVisit) set(a, 9);
   run(kStart);
-  for (const u32 a : {0x8009D804u, 0x8009CEC0u, 0x8009C7E8u, 0x8009BD34u, kViewKind}) {
+  for (const u32 a : kPerVisit) {
     EXPECT_EQ(word(a), 0u) << std::hex << a;
   }
   EXPECT_EQ(word(game_globals::sprite_frame_skip), 1u);            // sprite frame skip

@@ -135,9 +135,10 @@ void BM_TerrainWindow(benchmark::State& state) {
   // A level view 300 units above the ground, looking along the window's rows; cull planes at
   // the picture's edges; the block ahead of the eye seen in full.
   const u32 matrix[8] = {0x1000, 0, 0x1000, 0, 0x1000, 0, static_cast<u32>(-300), 0};
-  for (const u32 m : {0x8009C808u, L::kTerrainMatrix})
+  for (const u32 m : {game_globals::worldmap_camera_matrix, L::kTerrainMatrix})
     for (u32 k = 0; k < 8; ++k)
-      (void)memory.write_u32(m + 4 * k, k < 5 || m == 0x8009C808u ? matrix[k] : 0);
+      (void)memory.write_u32(m + 4 * k,
+                             k < 5 || m == game_globals::worldmap_camera_matrix ? matrix[k] : 0);
   const s32 cull[6][3] = {{0, 16, 0},     {16, 0, 0},     {160, 0, 256},
                           {-160, 0, 256}, {0, -108, 256}, {0, 108, 256}};
   for (u32 v = 0; v < 6; ++v)

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "field_fixture.h"
+#include "qel_core/game_globals.h"
 #include "qel_testkit/game_memory/fenced_memory.h"
 
 namespace qel_core::field {
@@ -78,7 +79,8 @@ TEST(RandomDrawRead, ReportsTheCountAsHeldAndAtMostThirtyTwoSteps) {
 
 TEST(RandomDrawRead, IsNoneWhenEitherReadIsRefused) {
   ModuleMemory m;
-  for (const std::uint32_t refused : {0x800B2078u + 540 + 75, 0x8004F34Cu}) {
+  for (const std::uint32_t refused :
+       {game_globals::field_work + 540 + 75, game_globals::mode_field_map_id}) {
     qel_testkit::game_memory::FencedMemory fenced(m.memory());
     fenced.fence(refused, 1);
     EXPECT_FALSE(RandomDraw::read(fenced));

@@ -29,6 +29,8 @@ class CardStorage {
   virtual std::expected<std::optional<Image>, std::string> load(std::uint32_t slot) = 0;
   virtual std::expected<void, std::string> store(std::uint32_t slot,
                                                  std::span<const std::uint8_t> image) = 0;
+  // The slot's file as messages name it.
+  virtual std::string name(std::uint32_t slot) const = 0;
 };
 
 // One frame of card access on the console's clock.

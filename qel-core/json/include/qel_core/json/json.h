@@ -191,6 +191,10 @@ class Document {
 Result<Document> parse(std::string_view text);
 // `parse`, then the document's generic value.
 Result<Value> parse_value(std::string_view text);
+// `parse` and `parse_value` of a file's whole text: one of nothing but white space fails with
+// "the file is empty", which is what its reader meant, not an end met at line 1 column 0.
+Result<Document> parse_file(std::string_view text);
+Result<Value> parse_file_value(std::string_view text);
 
 // Writers. None of them throws; text that is not UTF-8 is written with U+FFFD in its place.
 // One line without spaces: the command layer's replies (and records kept in their own order).
