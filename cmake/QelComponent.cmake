@@ -247,6 +247,69 @@ function(qel_add_test name)
   endif()
 endfunction()
 
+# A suite's sanitized copy, built in every build so that a read of freed memory or past an end
+# fails a run without a sanitized build (`sanitized.*`, label `sanitized`): its units and the
+# library sources it names are compiled under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the rest links as built. The sanitizers' allocator serves the whole program, so a block freed
+# or overrun is caught in the sanitized code whoever made it, while the translated module and the
+# devices a copy does not name keep their speed. The standard library checks its indexes but does
+# not mark spare capacity: a vector grown by code built without the marks and read by code built
+# with them would be reported.
+set(QEL_SANITIZED_OPTIONS -fsanitize=address,undefined -fno-sanitize-recover=all
+  -fno-omit-frame-pointer)
+
+# qel_add_sanitized_objects(NAME OF library [SOURCES...]): the library's sources (or those named)
+# compiled again under the sanitizers as the library compiles them; a sanitized copy linking NAME
+# takes these objects in place of the library's own.
+function(qel_add_sanitized_objects name)
+  if(NOT QEL_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(arg "" "OF" "SOURCES" ${ARGN})
+  if(NOT arg_SOURCES)
+    get_target_property(arg_SOURCES ${arg_OF} SOURCES)
+  endif()
+  add_library(${name} OBJECT ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_OF})
+  target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${arg_OF},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${arg_OF},COMPILE_DEFINITIONS>
+    _GLIBCXX_ASSERTIONS)
+  target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${arg_OF},COMPILE_OPTIONS>
+    ${QEL_SANITIZED_OPTIONS})
+endfunction()
+
+# qel_add_sanitized_test(NAME OF program [MODULE] [UNITS...] [OBJECTS...]): the cases of test
+# program `program` (or of those of its units named) again in program NAME, its units sanitized,
+# linking what `program` links with the sanitized `objects` (qel_add_sanitized_objects) first.
+# MODULE: `program` hosts a translated module, whose memory is mapped outside the sanitizers'
+# heap (qel-testkit/module/mapped_module_memory.c). Kept off the shared precompiled headers, which
+# are built without the sanitizers. Called once `program` has its libraries.
+function(qel_add_sanitized_test name)
+  if(NOT QEL_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(arg "MODULE" "OF" "UNITS;OBJECTS" ${ARGN})
+  if(arg_MODULE)
+    list(APPEND arg_OBJECTS qel_testkit_mapped_module_memory)
+  endif()
+  if(NOT arg_UNITS)
+    get_target_property(arg_UNITS ${arg_OF} SOURCES)
+  endif()
+  get_target_property(libs ${arg_OF} LINK_LIBRARIES)
+  add_executable(${name} ${arg_UNITS})
+  set_property(TARGET ${name} PROPERTY QEL_TEST_PROGRAM ON)
+  target_link_libraries(${name} PRIVATE ${arg_OBJECTS} ${libs})
+  target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${arg_OF},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${arg_OF},COMPILE_DEFINITIONS>
+    _GLIBCXX_ASSERTIONS)
+  target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${arg_OF},COMPILE_OPTIONS>
+    ${QEL_SANITIZED_OPTIONS})
+  target_link_options(${name} PRIVATE ${QEL_SANITIZED_OPTIONS})
+  qel_batch_test_units(${name})
+  gtest_discover_tests(${name} TEST_PREFIX "sanitized." DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${QEL_TEST_TIMEOUT} LABELS sanitized)
+endfunction()
+
 # qel_add_benchmark(NAME SOURCES... LIBS...): a Google Benchmark program; run by hand, not by ctest.
 function(qel_add_benchmark name)
   if(NOT QEL_BUILD_BENCHMARKS)

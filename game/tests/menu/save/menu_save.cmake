@@ -19,4 +19,9 @@ if(TARGET qel_test_module_menu_program)
   target_compile_definitions(game_menu_save_tests PRIVATE
     MENU_SAVE_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
     MENU_SAVE_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}/menu-save-output")
+  # Again under the sanitizers (see qel_add_sanitized_test), with the card's reader, device and
+  # storage built so too; the module and the rest of the host as built.
+  qel_add_sanitized_test(game_menu_save_sanitized_tests OF game_menu_save_tests MODULE
+    OBJECTS qel_core_card_sanitized qel_core_devices_card_sanitized qel_game_storage_sanitized
+      qel_storage_sanitized)
 endif()

@@ -64,7 +64,8 @@ Saved save_on_first_row(const CardFolder& folder, const Bytes& image, bool over)
 }
 
 void expect_new_save(const Bytes& image) {
-  const card_file::Entry* save = save_named(card_file::list(image), kFirstSaveName);
+  const card_file::Listing listing = card_file::list(image);
+  const card_file::Entry* save = save_named(listing, kFirstSaveName);
   ASSERT_NE(save, nullptr);
   EXPECT_EQ(save->blocks, 2u);
   EXPECT_TRUE(save->problems.empty()) << save->problems.front();

@@ -297,6 +297,8 @@ inline const card_file::Entry* save_named(const card_file::Listing& l, const std
     if (e.name == name) return &e;
   return nullptr;
 }
+// The entry lives in the listing: a listing made for the call would be gone before it is read.
+const card_file::Entry* save_named(card_file::Listing&&, const std::string&) = delete;
 
 inline std::vector<std::string> names_on(const Bytes& image) {
   std::vector<std::string> names;

@@ -86,7 +86,8 @@ TEST(SaveOver, ASaveOverAChosenSaveReplacesItAfterYesAndKeepsItAfterNo) {
   ASSERT_TRUE(run.save_first_row(false)) << run.error;
   ASSERT_TRUE(run.file_screen_closed());
   const Bytes first = run.image(0);
-  ASSERT_NE(save_named(card_file::list(first), kFirstSaveName), nullptr);
+  const card_file::Listing first_listing = card_file::list(first);
+  ASSERT_NE(save_named(first_listing, kFirstSaveName), nullptr);
 
   // No keeps the card as it was.
   ASSERT_TRUE(run.open_file_screen()) << run.error;
