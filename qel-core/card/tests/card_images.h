@@ -2,8 +2,10 @@
 
 // Card images and save files for the card suites: save data of any size, a card that holds such
 // saves, and the pieces of the files players bring from other tools.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -84,6 +86,19 @@ inline void link_to(Image& image, std::size_t d, std::uint32_t to, std::uint32_t
   auto f = frame(image, d);
   put_u32(f, 4, size);
   put_u16(f, 8, static_cast<std::uint16_t>(to - 1));
+  seal(f);
+}
+
+// Directory frame d as a file's first block of the name, size and next block given (none: the
+// chain ends), as a card another program wrote can hold it: two files may share a name.
+inline void file_at(Image& image, std::size_t d, std::string_view name, std::uint32_t size,
+                    std::optional<std::uint32_t> next) {
+  auto f = frame(image, d);
+  std::fill(f.begin(), f.end(), 0);
+  put_u32(f, 0, kFirstBlock);
+  put_u32(f, 4, size);
+  put_u16(f, 8, next ? static_cast<std::uint16_t>(*next - 1) : kEndOfChain);
+  std::copy_n(name.begin(), std::min(name.size(), kNameField), f.begin() + kNameOffset);
   seal(f);
 }
 

@@ -339,12 +339,7 @@ Card::Answer Card::card_delete(Call& call) {
   const auto index = find(changed, target->rest);
   if (!index) return 0;
   // Only the file's own blocks: a link into another file's blocks frees none of them.
-  const auto blocks = own_blocks(changed, *index);
-  for (std::uint32_t d : blocks) {
-    auto f = frame(changed, d);
-    put_u32(f, 0, (get_u32(f, 0) & 0x0F) | kFreeBlock);
-    seal(f);
-  }
+  const auto blocks = release(changed, *index);
   occupy(call.now(), blocks.size() * kFrameCost);
   return commit(target->slot, std::move(changed)) ? 1 : 0;
 }
@@ -398,12 +393,12 @@ Card::Answer Card::card_nextfile(Call& call) { return next_match(call, call.arg(
 Card::Answer Card::next_match(Call& call, std::uint32_t entry_address) {
   if (!search_ || !usable(search_->slot)) return 0;
   const Image& image = *images_[search_->slot];
-  // Where the console keeps reserved words: the card's free blocks in every answer, even the
-  // one that finds no file (its name empty), so that the game counts the room `create` has; and
-  // a found file's own blocks and the blocks its links reach, as a size in a directory frame can
-  // say anything and a damaged link can lead into another file.
+  // Where the console keeps reserved words: the card's room in every answer, even the one that
+  // finds no file (its name empty), so that the game counts what `create` may take; and a found
+  // file's own, walked and linked blocks and the room its delete adds, as a size in a directory
+  // frame can say anything and a damaged link can lead into another file.
   std::array<std::uint8_t, kEntryBytes> entry{};
-  put_u32(entry, kEntryFreeBlocks, free_blocks(image));
+  put_u32(entry, kEntryRoom, room(image));
   std::uint32_t found = 0;
   for (std::uint32_t d = search_->next; d <= kDirectoryFrames && found == 0; ++d) {
     search_->next = d + 1;
@@ -413,8 +408,11 @@ Card::Answer Card::next_match(Call& call, std::uint32_t entry_address) {
     put_u32(entry, 20, kFirstBlock);
     put_u32(entry, 24, get_u32(frame(image, d), 4));
     put_u32(entry, 32, d);
-    put_u16(entry, kEntryOwnBlocks, static_cast<std::uint16_t>(own_blocks(image, d).size()));
-    put_u16(entry, kEntryLinkedBlocks, static_cast<std::uint16_t>(chain(image, d).size()));
+    // Each count is at most the fifteen blocks of a card.
+    entry[kEntryOwnBlocks] = static_cast<std::uint8_t>(own_blocks(image, d).size());
+    entry[kEntryWalkedBlocks] = static_cast<std::uint8_t>(walk(image, d).blocks.size());
+    entry[kEntryLinkedBlocks] = static_cast<std::uint8_t>(chain(image, d).size());
+    entry[kEntryRoomFreed] = static_cast<std::uint8_t>(room_freed_by(image, d));
     found = 1;
   }
   if (auto written = call.context.memory.write(entry_address, entry); !written) {
