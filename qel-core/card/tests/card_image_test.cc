@@ -271,6 +271,71 @@ TEST(CardImage, ANewFileTakesNoFrameALinkNames) {
   EXPECT_EQ(create(after, "NEW", 2), (std::vector<std::uint32_t>{5, 11}));
 }
 
+// Damaged cards drawn at random, on fixed seeds, read by the code and by a model written from the
+// card's rules: walks, links, own blocks, the room, what a delete frees and adds, and where a new
+// file goes, every other file kept byte for byte.
+TEST(CardImage, DamagedCardsReadAsTheModelReadsThem) {
+  const testing::Bytes ours = testing::save_data(2, 0x40);
+  std::uint32_t refused = 0, made = 0;
+  for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 random(seed);
+    for (int n = 0; n < 100; ++n) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", card " + std::to_string(n));
+      const Image card = testing::damaged_card(random, ours);
+      const testing::model::Card model = testing::model::read(card);
+      ASSERT_EQ(room(card), model.room);
+      ASSERT_EQ(free_blocks(card), model.free_frames);
+      for (std::uint32_t d = 1; d <= kDirectoryFrames; ++d)
+        ASSERT_EQ(is_takeable(card, d), model.free[d] && !model.named[d]) << d;
+      for (const testing::model::File& f : model.files) {
+        SCOPED_TRACE("the file in " + std::to_string(f.first));
+        ASSERT_EQ(walk(card, f.first).blocks, f.walk);
+        ASSERT_EQ(chain(card, f.first), f.links);
+        ASSERT_EQ(own_blocks(card, f.first), f.own);
+        Image expected = card;
+        for (const std::uint32_t b : f.own) {
+          expected[b * kFrameSize] =
+              static_cast<std::uint8_t>((expected[b * kFrameSize] & 0x0F) | 0xA0);
+          seal(frame(expected, b));
+        }
+        Image released = card;
+        ASSERT_EQ(release(released, f.first), f.own);
+        ASSERT_EQ(released, expected);
+        ASSERT_EQ(room_freed_by(card, f.first), testing::model::read(expected).room - model.room);
+      }
+      std::vector<std::uint32_t> takeable;
+      for (std::uint32_t d = 1; d <= kDirectoryFrames && takeable.size() < 2; ++d)
+        if (model.free[d] && !model.named[d]) takeable.push_back(d);
+      Image after = card;
+      const auto chosen = create(after, "BASLUS-27301Q99", 2);
+      if (model.room < 2 || model.file("BASLUS-27301Q99")) {
+        ASSERT_FALSE(chosen.has_value());
+        ASSERT_EQ(after, card);
+        ++refused;
+        continue;
+      }
+      ASSERT_EQ(chosen, takeable);
+      ++made;
+      const testing::model::Card now = testing::model::read(after);
+      const testing::model::File* fresh = now.file("BASLUS-27301Q99");
+      ASSERT_NE(fresh, nullptr);
+      EXPECT_EQ(fresh->walk, takeable);
+      EXPECT_EQ(fresh->links, takeable);
+      EXPECT_EQ(fresh->own, takeable) << "no other walk claims its blocks";
+      for (const testing::model::File& f : model.files) {
+        const testing::model::File* kept = now.file(f.name);
+        ASSERT_NE(kept, nullptr) << f.name;
+        if (kept->first != f.first) continue;  // a name two files share
+        EXPECT_EQ(kept->walk, f.walk) << f.name;
+        EXPECT_EQ(testing::model::held_bytes(after, *kept), testing::model::held_bytes(card, f))
+            << f.name;
+      }
+    }
+  }
+  EXPECT_GT(refused, 40u) << "cards without room enough";
+  EXPECT_GT(made, 40u) << "cards with room";
+}
+
 TEST(CardImage, FindMatchesExactNamesOfLiveFiles) {
   Image image = testing::card_with({{"BASLUS-27301A", 1}, {"Save", 1}});
   EXPECT_EQ(find(image, "BASLUS-27301A"), 1u);

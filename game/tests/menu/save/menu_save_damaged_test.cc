@@ -1,9 +1,9 @@
 // Damaged cards a save meets, as a failing card or another program leaves them: a file of ours
 // whose links run into another game's save, names longer than the card's search tells, a card
 // whose room the damaged files of ours hold, free frames a damaged link names, two files of one
-// name and damaged saves sharing a block, read before and after by a model of the card's rules.
-// Every save leaves the other files byte for byte on the card and on disk, and a save that does
-// not fit changes nothing.
+// name, damaged saves sharing a block, and a few hundred cards damaged at random, read before
+// and after by a model of the card's rules. Every save leaves the other files byte for byte on
+// the card and on disk, and a save that does not fit changes nothing.
 #include "card/tests/card_images.h"
 #include "card/tests/card_model.h"
 #include "menu_save_fixture.h"
@@ -568,6 +568,100 @@ TEST(SaveDamagedCards, ASaveWhoseBlocksAreNotAllItsOwnIsTakenBack) {
   EXPECT_TRUE(names_on(out.image).empty()) << "the work file taken back";
   EXPECT_EQ(model::read(out.image).room, 15u);
   EXPECT_EQ(out.room_after, 15u);
+}
+
+// Saves on damaged cards drawn at random on fixed seeds, a card a time put in while the screen is
+// closed and a row of it chosen at random, each card read before and after by the model of the
+// card's rules: the room shown is the card's; a save reported made is whole, listed as ours and
+// beside every other file but the chosen one and damaged ones of ours, byte for byte; one not
+// made changed nothing; and one that fits is made.
+TEST(SaveDamagedCards, RandomDamagedCardsKeepEveryOtherFile) {
+  constexpr u32 kCardsPerSeed = 100;
+  const Bytes ours = our_save_blocks();
+  const auto own_name = [](const std::string& name) {
+    const std::string prefix(kWorkName, std::strlen(kWorkName) - 1);
+    if (!name.starts_with(prefix) || name.size() < prefix.size() + 2 ||
+        name.size() > prefix.size() + 4)
+      return false;
+    const char mark = name[prefix.size()];
+    return (mark == 'Q' || mark == 'W') && std::all_of(name.begin() + prefix.size() + 1, name.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+  };
+  u32 saved = 0, refused = 0;
+  for (const u32 seed : {101u, 202u, 303u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    CardFolder folder;
+    SaveRun run(folder.path());
+    ASSERT_TRUE(run.ready() && run.open_save_screen()) << run.error;
+    for (u32 n = 0; n < kCardsPerSeed; ++n) {
+      SCOPED_TRACE(testing::Message() << "card " << n);
+      if (run.file_screen_open()) {
+        run.tap(kPadCross);
+        ASSERT_TRUE(run.file_screen_closed());
+      }
+      const Bytes image = crafted::damaged_card(random, ours);
+      // Put in once the card is no longer busy with the last save.
+      ASSERT_GT(run.frames_until(
+                    [&] {
+                      return run.card()
+                          .change(0, image, run.runtime().services().clock.cycles)
+                          .has_value();
+                    },
+                    200),
+                0);
+      ASSERT_TRUE(run.open_file_screen()) << run.error;
+      const model::Card before = model::read(image);
+      RowSave out;
+      out.rows = run.listed(0);
+      ASSERT_EQ(shown_room(run), before.room) << "the room as the card holds it";
+      const u32 row = static_cast<u32>(random() % (out.rows.size() + 1));
+      const bool file = row < out.rows.size();
+      const u8 kind = file ? out.rows[row].kind : 0;
+      const bool left_alone = kind == kForeign || kind == kTwin;
+      ASSERT_TRUE(act_on_row(run, row, file && !left_alone, out)) << run.error;
+      ASSERT_EQ(folder.read(0), out.image) << "the card on disk is the device's";
+      ASSERT_EQ(out.room_after, model::read(out.image).room) << "the room after";
+      if (!out.saved) {
+        ++refused;
+        ASSERT_EQ(out.image, image) << "not made: nothing changed";
+        ASSERT_FALSE(before.room >= 2 && !left_alone) << "a save that fits is made";
+        continue;
+      }
+      ++saved;
+      ASSERT_FALSE(left_alone);
+      // What the save may delete: the chosen file, and damaged files of ours.
+      std::vector<std::string> deletable;
+      if (file) deletable.push_back(out.rows[row].name);
+      for (const Listed& l : out.rows)
+        if (l.kind == kDamaged && own_name(l.name)) deletable.push_back(l.name);
+      const model::Card after = model::read(out.image);
+      for (const model::File& f : before.files) {
+        const bool kept = model::held_bytes(out.image, f) == model::held_bytes(image, f);
+        const bool may_go = std::ranges::find(deletable, f.name) != deletable.end();
+        ASSERT_TRUE(kept || may_go) << f.name << " in " << f.first << ", byte for byte";
+      }
+      // The one file that was not on the card as it is: the save.
+      std::vector<const model::File*> made;
+      for (const model::File& f : after.files) {
+        const bool was = std::ranges::any_of(before.files, [&](const model::File& b) {
+          return b.first == f.first && b.name == f.name &&
+                 model::held_bytes(image, b) == model::held_bytes(out.image, f);
+        });
+        if (!was) made.push_back(&f);
+      }
+      ASSERT_EQ(made.size(), 1u) << "one new save";
+      ASSERT_TRUE(own_name(made[0]->name)) << made[0]->name;
+      expect_whole_save(out.image, made[0]->name, made[0]->walk);
+      ASSERT_EQ(made[0]->walk.size(), 2u);
+      ASSERT_TRUE(std::ranges::any_of(out.rows_after, [&](const Listed& l) {
+        return l.name == made[0]->name && l.kind == kOurs;
+      })) << "the next listing has it as a save of ours";
+    }
+    EXPECT_TRUE(run.error.empty()) << run.error;
+  }
+  EXPECT_GT(saved, 60u) << "saves made";
+  EXPECT_GT(refused, 30u) << "saves refused";
 }
 
 }  // namespace
