@@ -19,8 +19,9 @@ std::expected<std::optional<card::Image>, std::string> FileStorage::load(std::ui
 
 std::expected<void, std::string> FileStorage::store(std::uint32_t slot,
                                                     std::span<const std::uint8_t> image) {
+  // Named, as the device's message tells only the slot.
   if (auto written = qel_storage::replace(path(slot), image); !written) {
-    return std::unexpected(error_text(written.error()));
+    return std::unexpected(error_text(path(slot), written.error()));
   }
   return {};
 }

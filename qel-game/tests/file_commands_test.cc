@@ -4,6 +4,8 @@
 #include "qel_game/file_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -269,6 +271,43 @@ TEST_F(FileCommands, CardExportWritesTheSlotsImage) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(error(with_path("card_export", unwritable)),
             unwritable.string() + ": " + refused.error().text);
+}
+
+// A state or a card saved at a link is written to the file the link names, the link kept; at a
+// FIFO or a link to a device it is refused with the path named, and nothing stands in its place.
+TEST_F(FileCommands, SavesWriteThroughALinkAndRefuseWhatIsNotAPlainFile) {
+  fs::create_directories(temp / "kept");
+  ASSERT_EQ(::mkfifo((temp / "fifo").c_str(), 0600), 0);
+  // A device node of the test's own (the numbers of /dev/full), where the system lets it be made.
+  const bool device = ::mknod((temp / "full").c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+  fs::create_symlink("full", temp / "device");
+  const std::string refused = ", not a plain file: nothing was written";
+  for (const char* command : {"state_save", "card_export"}) {
+    SCOPED_TRACE(command);
+    const fs::path kept = temp / "kept" / command;
+    put(kept, std::vector<std::uint8_t>{1, 2, 3});
+    const fs::path link = temp / (std::string(command) + ".link");
+    fs::create_symlink(kept, link);
+    EXPECT_EQ(error(with_path(command, link)), "no error");
+    EXPECT_TRUE(fs::is_symlink(link));
+    const std::vector<std::uint8_t> written = qel_testkit::read_file(kept);
+    if (std::string_view(command) == "card_export") {
+      EXPECT_EQ(written, *slots().image(0));
+    } else {
+      ASSERT_GE(written.size(), 8u);
+      EXPECT_EQ(std::string(written.begin(), written.begin() + 7), "QELSNAP");
+    }
+    EXPECT_EQ(error(with_path(command, temp / "fifo")),
+              (temp / "fifo").string() + ": a FIFO" + refused);
+    if (device) {
+      EXPECT_EQ(error(with_path(command, temp / "device")),
+                (temp / "device").string() + ": a link to " + (temp / "full").string() +
+                    ", a character device" + refused);
+    }
+  }
+  EXPECT_EQ(fs::symlink_status(temp / "fifo").type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_symlink(temp / "device"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp / "kept"), fs::directory_iterator()), 2);
 }
 
 TEST_F(WithoutCards, CardExportOfAnEmptySlot) {

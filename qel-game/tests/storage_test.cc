@@ -1,6 +1,7 @@
 #include "qel_game/storage.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -111,6 +112,28 @@ TEST_F(CardFiles, StoringRecreatesADeletedFolder) {
   fs::remove_all(root_ / "cards");
   ASSERT_TRUE(storage.store(1, card::formatted()));
   EXPECT_EQ(fs::file_size(storage.path(1)), card::kImageSize);
+}
+
+// A card file that is a link to a card kept elsewhere is stored through the link, which stays; a
+// FIFO in a card file's place is refused, named, and left a FIFO.
+TEST_F(CardFiles, AStoreWritesThroughALinkAndRefusesAFifo) {
+  FileStorage storage(root_ / "cards");
+  const fs::path kept = root_ / "elsewhere" / "mine.mcd";
+  put(kept, card::kImageSize);
+  fs::create_directories(root_ / "cards");
+  fs::create_symlink(kept, storage.path(0));
+  ASSERT_EQ(::mkfifo(storage.path(1).c_str(), 0600), 0);
+  std::vector<std::uint8_t> image = card::formatted();
+  image[9000] = 0x5A;
+  ASSERT_TRUE(storage.store(0, image));
+  EXPECT_TRUE(fs::is_symlink(storage.path(0)));
+  EXPECT_EQ(**storage.load(0), image);
+  const auto refused = storage.store(1, image);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            storage.path(1).string() + ": a FIFO, not a plain file: nothing was written");
+  EXPECT_EQ(fs::symlink_status(storage.path(1)).type(), fs::file_type::fifo);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "cards"), fs::directory_iterator()), 2);
 }
 
 TEST_F(CardFiles, StoredBiosIsAFileNamedBiosBin) {

@@ -65,7 +65,7 @@ Outcome write_export(const std::string& path, std::span<const std::uint8_t> byte
     if (auto flushed = stream->flush(); !flushed) return Outcome::failure(flushed.error());
     if (auto closed = stream->close(); !closed) return Outcome::failure(closed.error());
   } else if (auto written = qel_storage::replace(path, bytes); !written) {
-    return Outcome::failure(written.error().text);
+    return Outcome::failure(qel_game::storage::error_text(path, written.error()));
   }
   return Outcome::success("Backup written and closed.");
 }

@@ -195,8 +195,8 @@ TEST(SettingsCommands, AChangeThatCannotBeSavedIsAnsweredWithTheError) {
   SettingsService service =
       SettingsService::with_defaults(std::make_unique<FileStore>(folder.path()));
   EXPECT_EQ(reply_to(service, R"({"cmd": "settings_apply", "change": {"FastDisc": true}})"),
-            R"({"error":"FastDisc(true) could not be saved: )" + folder.path().string() + ": " +
-                std::make_error_code(std::errc::is_a_directory).message() + "\"}");
+            R"({"error":"FastDisc(true) could not be saved: )" + folder.path().string() +
+                ": a directory, not a plain file: nothing was written\"}");
   EXPECT_FALSE(service.settings().fast_disc);
 }
 

@@ -303,24 +303,41 @@ std::size_t remove_stale_temporaries_of(const fs::path& target) {
 
 namespace {
 
-// `exact`: the mode is set whatever the process's mask (the mode of a file kept as it was).
-Result<void> replace_with_mode(const fs::path& path, std::span<const std::uint8_t> bytes,
-                               const StepFault& fault, mode_t mode, bool exact = false);
-
 constexpr int kMaxLinks = 40;
 
-}  // namespace
+// What a replacement writes: the file a path names once its links are followed, and that file's
+// permission bits when it is there.
+struct Target {
+  fs::path path;
+  std::optional<mode_t> mode;
+};
 
-Result<void> replace_in_place(const fs::path& path, std::span<const std::uint8_t> bytes,
-                              const StepFault& fault) {
+std::string kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a file of no kind this program writes";
+}
+
+// Follows links as the system does, through at most kMaxLinks of them. Anything there but a
+// plain file is refused: a rename over it would put a plain file where the player keeps a pipe,
+// a device or a folder.
+Result<Target> resolve(const fs::path& path) {
   fs::path target = path;
-  struct stat status {};
   for (int links = 0;; links++) {
+    struct stat status {};
     if (::lstat(target.c_str(), &status) != 0) {
       if (errno != ENOENT) return std::unexpected(Error::system(last_error()));
-      return replace_with_mode(target, bytes, fault, 0644);
+      return Target{target, std::nullopt};
     }
-    if (!S_ISLNK(status.st_mode)) break;
+    if (S_ISREG(status.st_mode)) return Target{target, status.st_mode & 07777};
+    if (!S_ISLNK(status.st_mode)) {
+      const std::string through = target == path ? "" : "a link to " + target.string() + ", ";
+      return std::unexpected(Error::other(through + kind_of(status.st_mode) +
+                                          ", not a plain file: nothing was written"));
+    }
     if (links == kMaxLinks)
       return std::unexpected(
           Error::system(std::make_error_code(std::errc::too_many_symbolic_link_levels)));
@@ -329,20 +346,44 @@ Result<void> replace_in_place(const fs::path& path, std::span<const std::uint8_t
     if (error) return std::unexpected(Error::system(error));
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
-  return replace_with_mode(target, bytes, fault, status.st_mode & 07777, true);
+}
+
+// `exact`: the mode is set whatever the process's mask (the mode of a file kept as it was).
+Result<void> replace_with_mode(const fs::path& path, std::span<const std::uint8_t> bytes,
+                               const StepFault& fault, mode_t mode, bool exact = false);
+
+// `keep_mode`: a file that is there keeps its permission bits; a new one gets `mode`.
+Result<void> replace_resolved(const fs::path& path, std::span<const std::uint8_t> bytes,
+                              const StepFault& fault, mode_t mode, bool keep_mode) {
+  const fs::path name = path.filename();
+  if (name.empty() || name == "." || name == "..") {
+    return std::unexpected(Error::other("missing file name"));
+  }
+  auto target = resolve(path);
+  if (!target) return std::unexpected(target.error());
+  if (keep_mode && target->mode)
+    return replace_with_mode(target->path, bytes, fault, *target->mode, true);
+  return replace_with_mode(target->path, bytes, fault, mode);
+}
+
+}  // namespace
+
+Result<void> replace_in_place(const fs::path& path, std::span<const std::uint8_t> bytes,
+                              const StepFault& fault) {
+  return replace_resolved(path, bytes, fault, 0644, true);
 }
 
 Result<void> replace(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  return replace_with_mode(path, bytes, nullptr, 0644);
+  return replace_resolved(path, bytes, nullptr, 0644, false);
 }
 
 Result<void> replace_private(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  return replace_with_mode(path, bytes, nullptr, 0600);
+  return replace_resolved(path, bytes, nullptr, 0600, false);
 }
 
 Result<void> replace(const fs::path& path, std::span<const std::uint8_t> bytes,
                      const StepFault& fault) {
-  return replace_with_mode(path, bytes, fault, 0644);
+  return replace_resolved(path, bytes, fault, 0644, false);
 }
 
 namespace {
@@ -361,10 +402,6 @@ Result<void> replace_with_mode(const fs::path& path, std::span<const std::uint8_
     fs::create_directories(parent, ec);
   }
   if (ec) return std::unexpected(Error::system(ec));
-  const fs::path name = path.filename();
-  if (name.empty() || name == "." || name == "..") {
-    return std::unexpected(Error::other("missing file name"));
-  }
 
   const fs::path temporary = parent / temporary_name(path, temporary_counter.fetch_add(1));
   int fd = -1;

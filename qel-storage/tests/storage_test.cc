@@ -1,7 +1,10 @@
 #include "qel_storage/storage.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -328,13 +331,114 @@ TEST_F(Storage, AReplacementInPlaceKeepsLinksAndModes) {
   EXPECT_EQ(fs::status(root_ / "data" / "made.json").permissions(), fs::perms(0644));
 }
 
+// The three replacements, each of which follows links and refuses what is not a plain file.
+using Replacement = std::function<Result<void>(const fs::path&, std::span<const std::uint8_t>)>;
+const std::pair<const char*, Replacement> kReplacements[] = {
+    {"replace", [](const fs::path& p, auto b) { return replace(p, b); }},
+    {"replace_private", [](const fs::path& p, auto b) { return replace_private(p, b); }},
+    {"replace_in_place", [](const fs::path& p, auto b) { return replace_in_place(p, b, nullptr); }},
+};
+
+// A link at the path is written through, as the system would open it: the file it leads to,
+// through links relative to their own folders, gets the bytes with its temporary beside it, and
+// every link stays a link; a link to no file makes that file.
+TEST_F(Storage, EveryReplacementWritesThroughALink) {
+  for (const auto& [replacement, write] : kReplacements) {
+    SCOPED_TRACE(replacement);
+    const fs::path top = root_ / replacement;
+    const fs::path kept = top / "kept" / "card1.mcd";
+    put(kept, "old");
+    fs::create_directories(top / "cards");
+    fs::create_symlink(kept, top / "cards" / "card1.mcd");
+    fs::create_symlink("card1.mcd", top / "cards" / "via.mcd");
+    fs::create_symlink("../kept/made.mcd", top / "cards" / "card2.mcd");
+    struct Case {
+      const char* name;
+      fs::path path, written;
+    };
+    const Case cases[] = {
+        {"an absolute link", top / "cards" / "card1.mcd", kept},
+        {"a relative link to a link", top / "cards" / "via.mcd", kept},
+        {"a link to no file", top / "cards" / "card2.mcd", top / "kept" / "made.mcd"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      ASSERT_TRUE(write(c.path, bytes(std::string("new ") + c.name)));
+      EXPECT_EQ(get(c.written), std::string("new ") + c.name);
+      EXPECT_TRUE(fs::is_symlink(c.path));
+    }
+    EXPECT_EQ(names(top / "cards"),
+              (std::vector<std::string>{"card1.mcd", "card2.mcd", "via.mcd"}));
+    EXPECT_EQ(names(top / "kept"), (std::vector<std::string>{"card1.mcd", "made.mcd"}));
+  }
+}
+
+// A FIFO, a device, a socket or a folder at the path, or at the end of its links, is refused with
+// a message that names it, and stays as it was with nothing beside it.
+TEST_F(Storage, EveryReplacementRefusesWhatIsNotAPlainFile) {
+  ASSERT_EQ(::mkfifo((root_ / "fifo").c_str(), 0600), 0);
+  fs::create_directories(root_ / "folder" / "inside");
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (root_ / "socket").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  // A device node of the test's own (the numbers of /dev/full), where the system lets it be made.
+  const bool device = ::mknod((root_ / "full").c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+  fs::create_symlink("full", root_ / "device");
+  fs::create_symlink("fifo", root_ / "to-fifo");
+  struct Case {
+    const char* name;
+    fs::path path;
+    std::string message;
+  };
+  const std::string refused = ", not a plain file: nothing was written";
+  std::vector<Case> cases = {
+      {"a FIFO", root_ / "fifo", "a FIFO" + refused},
+      {"a folder", root_ / "folder", "a directory" + refused},
+      {"a socket", root_ / "socket", "a socket" + refused},
+      {"a link to a FIFO", root_ / "to-fifo",
+       "a link to " + (root_ / "fifo").string() + ", a FIFO" + refused},
+  };
+  if (device) {
+    cases.push_back({"a device", root_ / "full", "a character device" + refused});
+    cases.push_back({"a link to a device", root_ / "device",
+                     "a link to " + (root_ / "full").string() + ", a character device" + refused});
+  }
+  const auto before = names(root_);
+  for (const auto& [replacement, write] : kReplacements) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(replacement) + ", " + c.name);
+      const auto written = write(c.path, bytes("new"));
+      ASSERT_FALSE(written);
+      EXPECT_EQ(written.error().text, c.message);
+    }
+  }
+  ::close(listening);
+  EXPECT_EQ(names(root_), before);
+  EXPECT_EQ(fs::symlink_status(root_ / "fifo").type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::symlink_status(root_ / "socket").type(), fs::file_type::socket);
+  EXPECT_EQ(names(root_ / "folder"), std::vector<std::string>{"inside"});
+  EXPECT_TRUE(fs::is_symlink(root_ / "device"));
+  EXPECT_TRUE(fs::is_symlink(root_ / "to-fifo"));
+  if (device) {
+    EXPECT_EQ(fs::symlink_status(root_ / "full").type(), fs::file_type::character);
+  }
+}
+
 // A loop of links is refused and changes nothing.
-TEST_F(Storage, AReplacementInPlaceRefusesALoopOfLinks) {
+TEST_F(Storage, EveryReplacementRefusesALoopOfLinks) {
   fs::create_symlink("b", root_ / "a");
   fs::create_symlink("a", root_ / "b");
-  const auto looped = replace_in_place(root_ / "a", bytes("x"), nullptr);
-  ASSERT_FALSE(looped);
-  EXPECT_EQ(looped.error().code, std::errc::too_many_symbolic_link_levels);
+  for (const auto& [replacement, write] : kReplacements) {
+    SCOPED_TRACE(replacement);
+    const auto looped = write(root_ / "a", bytes("x"));
+    ASSERT_FALSE(looped);
+    EXPECT_EQ(looped.error().code, std::errc::too_many_symbolic_link_levels);
+  }
   EXPECT_EQ(names(root_), (std::vector<std::string>{"a", "b"}));
 }
 

@@ -1,9 +1,10 @@
 // The card ports: a port's card asked for over the card-result events (present, absent or
 // unformatted), and the listing of its saves under the menu's two name prefixes, each file
-// sized up by its name, its own blocks and the blocks its links reach, and its first three
-// frames, and the card's free blocks as the card device counts them. A card is outside input:
-// names are cut at 20 bytes, at most fifteen files a card are taken and a file's frames are read
-// only within its size and its own blocks.
+// sized up by its name, its own, walked and linked blocks and its first three frames, and the
+// card's room as the card device counts it; and the deletes and checks that name a listed file
+// by its first block. A card is outside input: names are cut at 20 bytes, at most fifteen files
+// a card are taken, a file's frames are read only within its size and its own blocks, and a
+// name two files share is never opened.
 #include "menu/save/save.h"
 #include "runtime/imports.h"
 #include "runtime/runtime.h"
@@ -26,10 +27,13 @@ constexpr u32 kAnswerPolls = 2000;
 constexpr u32 kFilesPerCard = 15;
 constexpr u32 kDirectoryEntryBytes = 40;
 constexpr u32 kBlockBytes = 8192;
-// The device's directory entry: the size its first frame gives, the card's free blocks (in every
-// answer of a search, the one that finds no file too), the file's own blocks (what its delete
-// frees) and the blocks its links reach; and its name, of which the entry holds 19 bytes at most.
-constexpr u32 kEntrySize = 24, kEntryFreeBlocks = 28, kEntryOwnBlocks = 36, kEntryLinkedBlocks = 38;
+// The device's directory entry: the size its first frame gives, the card's room (in every answer
+// of a search, the one that finds no file too), the first block, and a byte each for the file's
+// own blocks (what its delete frees), the blocks its walk holds, the blocks its links reach and
+// the room its delete alone adds; and its name, of which the entry holds 19 bytes at most.
+constexpr u32 kEntrySize = 24, kEntryRoom = 28, kEntryFirstBlock = 32;
+constexpr u32 kEntryOwnBlocks = 36, kEntryWalkedBlocks = 37, kEntryLinkedBlocks = 38;
+constexpr u32 kEntryRoomFreed = 39;
 constexpr u32 kEntryNameBytes = 19;
 
 u8 bounded_count(u32 count) {
@@ -151,9 +155,13 @@ u32 list_prefix(u32 c, u32 port, u32 prefix, u32 n) {
     FileEntry& e = entry(c, kEntriesPerPort * port + n);
     for (char& b : e.name) b = 0;
     copy_text(address_of(e.name), address_of(found), kNameBytes);
-    e.size = folded<u32>(address_of(found) + kEntrySize);
-    e.blocks = bounded_count(folded<u16>(address_of(found) + kEntryOwnBlocks));
-    e.linked = bounded_count(folded<u16>(address_of(found) + kEntryLinkedBlocks));
+    const u32 at = address_of(found);
+    e.size = folded<u32>(at + kEntrySize);
+    e.blocks = bounded_count(folded<u8>(at + kEntryOwnBlocks));
+    e.walked = bounded_count(folded<u8>(at + kEntryWalkedBlocks));
+    e.linked = bounded_count(folded<u8>(at + kEntryLinkedBlocks));
+    e.freed = bounded_count(folded<u8>(at + kEntryRoomFreed));
+    e.frame = bounded_count(folded<u32>(at + kEntryFirstBlock));
     e.port = static_cast<u8>(port);
     e.disc = 0;
     e.title[0] = 0;
@@ -165,14 +173,40 @@ u32 list_prefix(u32 c, u32 port, u32 prefix, u32 n) {
   return n;
 }
 
-// The frames the card device can create files in, as its search answers even on a card without
-// files: a frame neither free nor in a file's chain is no room.
-u32 free_blocks_of(u32 port) {
+// The frames the card device creates files in, as its search answers even on a card without
+// files: a frame neither free nor in a file's chain is no room, nor a free one a link names.
+u32 room_of(u32 port) {
   u8 search[8] = {};
   u8 found[kDirectoryEntryBytes] = {};
   card_path(address_of(search), port, 0);
   firstfile(address_of(search), address_of(found));
-  return bounded_count(folded<u32>(address_of(found) + kEntryFreeBlocks));
+  return bounded_count(folded<u32>(address_of(found) + kEntryRoom));
+}
+
+bool same_name(const FileEntry& a, const FileEntry& b) {
+  for (u32 i = 0; i < kNameBytes; i++) {
+    if (a.name[i] != b.name[i]) return false;
+    if (a.name[i] == 0) return true;
+  }
+  return true;
+}
+
+// Another listed file of the port, in another frame, has the same name.
+bool has_twin(u32 c, u32 port, u32 k, u32 n) {
+  const FileEntry& e = entry(c, kEntriesPerPort * port + k);
+  for (u32 j = 0; j < n; j++) {
+    const FileEntry& other = entry(c, kEntriesPerPort * port + j);
+    if (other.frame != e.frame && same_name(e, other)) return true;
+  }
+  return false;
+}
+
+// The search for exactly the file at `path`: its first answer in `found`; false when it finds
+// none or finds a second file too (a name of "?" or "*" matches others as well).
+bool only_file(u32 path, u32 found) {
+  if (firstfile(path, found) == 0) return false;
+  u8 next[kDirectoryEntryBytes] = {};
+  return nextfile(address_of(next)) == 0;
 }
 
 }  // namespace
@@ -184,6 +218,24 @@ void card_path(u32 out, u32 port, u32 name) {
   for (u32 i = 0; i < 5; i++) folded<u8>(out + i) = static_cast<u8>(device[i]);
   folded<u8>(out + 5) = 0;
   if (name != 0) copy_text(out + 5, name, kNameBytes);
+}
+
+bool delete_entry(const FileEntry& e) {
+  u8 path[32] = {};
+  u8 found[kDirectoryEntryBytes] = {};
+  card_path(address_of(path), e.port, address_of(e.name));
+  if (!only_file(address_of(path), address_of(found))) return false;
+  if (folded<u32>(address_of(found) + kEntryFirstBlock) != e.frame) return false;
+  return delete_file(address_of(path)) != 0;
+}
+
+bool whole_on_card(u32 path, u32 blocks) {
+  u8 found[kDirectoryEntryBytes] = {};
+  if (!only_file(path, address_of(found))) return false;
+  const u32 at = address_of(found);
+  return folded<u8>(at + kEntryOwnBlocks) == blocks &&
+         folded<u8>(at + kEntryWalkedBlocks) == blocks &&
+         folded<u8>(at + kEntryLinkedBlocks) == blocks;
 }
 
 }  // namespace menu::save
@@ -208,17 +260,23 @@ s32 menu_card_list_directory(s32 port) {
   PortWork& w = port_work(c);
   clear_port_entries(c, p);
   w.files[p] = 0;
-  w.free_blocks[p] = 0;
+  w.room[p] = 0;
   w.listings = static_cast<u8>(w.listings + 1);
   if (port_status(c, p) != kStatusPresent) return 0;
   u32 n = list_prefix(c, p, c + kSaveNamePrefix, 0);
   n = list_prefix(c, p, c + kOtherSaveNamePrefix, n);
   for (u32 k = 0; k < n; k++) {
-    read_first_frames(c, entry(c, kEntriesPerPort * p + k));
+    FileEntry& e = entry(c, kEntriesPerPort * p + k);
+    // Opened by name, either of two could answer; a name the search cuts is another program's.
+    if (has_twin(c, p, k, n) && name_length(e) < kEntryNameBytes) {
+      e.kind = kKindTwin;
+    } else {
+      read_first_frames(c, e);
+    }
     qel_loop_poll();
   }
   w.files[p] = static_cast<u8>(n);
-  w.free_blocks[p] = static_cast<u8>(free_blocks_of(p));
+  w.room[p] = static_cast<u8>(room_of(p));
   return static_cast<s32>(n);
 }
 

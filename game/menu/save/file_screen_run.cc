@@ -3,13 +3,16 @@
 // free place or, after a yes, over a chosen save: always into a new file under a work name,
 // checked by reading it back, then renamed to its save name, the save it replaces deleted only
 // then; so a full card, a card pulled out, a failed write or a run cut short at any write leave
-// the old save whole and never a half-made file under a save's name. A damaged file of ours
+// the old save whole and never a half-made file under a save's name; a save whose blocks, read
+// back, are not all its own is taken back and never reported saved. A damaged file of ours
 // (unfinished, or not whole) holds nothing to keep: a chosen one is deleted first, and the
-// others on its card, in their order, as the save needs their blocks. The room is the card
-// device's own count of free blocks and the own blocks of the damaged files of ours, which is
-// all their deletes free. A file of another program whose name the screen cannot tell whole is
-// listed but never replaced. A load takes only a save of this system's layout that reads back
-// whole and sound, with values the game can go on from.
+// others on its card that share no block, in their order, as the save needs their room. The
+// room is counted before anything is deleted, as the card device counts what each delete adds,
+// so that a save that will not fit changes nothing. A delete takes the file of the row by its
+// first block, never another of its name. A file of another program whose name the screen cannot
+// tell whole, or that shares its name with another file, is listed but never replaced. A load
+// takes only a save of this system's layout that reads back whole and sound, with values the
+// game can go on from.
 #include "member_change/member_change.h"
 #include "menu/main/main.h"
 #include "menu/save/save.h"
@@ -44,6 +47,7 @@ constexpr const char* kOf = " of ";
 constexpr const char* kConsoleSave = "Made by the console's game";
 constexpr const char* kDamagedSave = "Damaged save";
 constexpr const char* kForeignFile = "Made by another program";
+constexpr const char* kTwinFile = "Its name is used twice";
 constexpr const char* kDisc = "Disc ";
 constexpr const char* kFreeBlocks = "Free blocks: ";
 
@@ -63,6 +67,7 @@ constexpr Message kDamagedMessage = {{"This save is damaged", "and cannot be loa
 constexpr Message kForeignMessage = {
     {"This file belongs to", "another program and", "is left as it is."}};
 constexpr Message kReadFailedMessage = {{"The save could not be", "read.", ""}};
+constexpr Message kTwinMessage = {{"Two files have this", "name: both are left", "as they are."}};
 // A question's two lines; the notice's third shows the answers.
 struct Question {
   const char* lines[2];
@@ -130,8 +135,9 @@ bool ask(const Question& q) {
 }
 
 // ---- Rows ----
-u32 free_blocks(u32 port) {
-  const u32 free = port_work(card_block()).free_blocks[port];
+// The frames a save may take: the figure the screen shows as free.
+u32 room(u32 port) {
+  const u32 free = port_work(card_block()).room[port];
   return free < kBlocksPerCard ? free : kBlocksPerCard;
 }
 
@@ -147,8 +153,7 @@ void build_rows() {
       row(n++) = {static_cast<u8>(port), static_cast<u8>(kEntriesPerPort * port + k), {}};
     }
     if (w.mode == kModeSave && n < kFileEntries) row(n++) = {static_cast<u8>(port), kFreePlace, {}};
-    at<s32>(main::kCardBlocksUsed + 4 * port) =
-        static_cast<s32>(kBlocksPerCard - free_blocks(port));
+    at<s32>(main::kCardBlocksUsed + 4 * port) = static_cast<s32>(kBlocksPerCard - room(port));
   }
   w.rows = static_cast<u8>(n);
   if (w.cursor >= n) w.cursor = n == 0 ? 0 : static_cast<u8>(n - 1);
@@ -173,7 +178,7 @@ void describe(u32 k) {
   if (r.entry == kFreePlace) {
     top.add(kNewSave);
     bottom.add(kFreeBlocks);
-    bottom.add(free_blocks(r.port));
+    bottom.add(room(r.port));
     return;
   }
   u32 place = 1;
@@ -190,6 +195,7 @@ void describe(u32 k) {
   } else {
     bottom.add(e.kind == kKindConsole   ? kConsoleSave
                : e.kind == kKindForeign ? kForeignFile
+               : e.kind == kKindTwin    ? kTwinFile
                                         : kDamagedSave);
   }
 }
@@ -283,7 +289,8 @@ bool write_save(const Row& r, u32 number) {
   bool created = false;
   const bool sound =
       write_file(address_of(work), created) && read_file(address_of(work), kCheckedBytes) &&
-      check_save(card_block()) == kKindOurs && rename(address_of(work), address_of(done)) != 0;
+      check_save(card_block()) == kKindOurs && whole_on_card(address_of(work), kSaveBlocks) &&
+      rename(address_of(work), address_of(done)) != 0;
   if (!sound && created) delete_file(address_of(work));
   return sound;
 }
@@ -293,48 +300,37 @@ bool damaged_of_ours(const FileEntry& e) {
   return e.kind == kKindDamaged && own_name_mark(e.name, card_block()) != 0;
 }
 
-// A name kept past the listings a save makes.
-struct Name {
-  u8 bytes[kNameBytes + 3];
+// A file shares no block with another: the deletes of others never make it whole.
+bool alone(const FileEntry& e) { return e.blocks == e.walked; }
+
+// The files a save deletes, kept past the listings it makes, and the room the card has then as
+// the card device counts it: its room now and what each delete adds. Another file's delete only
+// adds to what one adds, so the count is never more than the deletes leave.
+struct Plan {
+  FileEntry deleted[kEntriesPerPort];
+  u32 count;
+  u32 room;
 };
-Name name_of(const FileEntry& e) {
-  Name n = {};
-  for (u32 i = 0; i < kNameBytes; i++) n.bytes[i] = static_cast<u8>(e.name[i]);
-  return n;
+void add(Plan& p, const FileEntry& e) {
+  p.deleted[p.count++] = e;
+  p.room += e.freed;
 }
 
-// The file a save replaces: a damaged one of ours goes first.
-struct Replaced {
-  Name name;
-  bool exists;
-  bool first;
-};
-Replaced replaced_by(const Row& r) {
-  Replaced old = {};
-  if (r.entry == kFreePlace) return old;
-  const FileEntry& e = entry(card_block(), r.entry);
-  old.name = name_of(e);
-  old.exists = true;
-  old.first = damaged_of_ours(e);
-  return old;
-}
-
-// The blocks the deletes of the damaged files of ours the port lists free.
-u32 damaged_blocks(u32 port) {
-  u32 blocks = 0;
-  for (u32 k = 0; k < kEntriesPerPort; k++) {
-    const FileEntry& e = entry(card_block(), kEntriesPerPort * port + k);
-    if (e.listed != 0 && damaged_of_ours(e)) blocks += e.blocks;
+// The chosen file when it is a damaged one of ours, then the other damaged ones of ours that
+// share no block, in their order, until the save fits; one that shares may be whole once the
+// other goes, and only the player's choice deletes it.
+Plan plan_for(const Row& r) {
+  Plan p = {};
+  p.room = room(r.port);
+  const bool chosen = r.entry != kFreePlace && damaged_of_ours(entry(card_block(), r.entry));
+  if (chosen) add(p, entry(card_block(), r.entry));
+  for (u32 k = 0; k < kEntriesPerPort && p.room < kSaveBlocks; k++) {
+    const u32 at = kEntriesPerPort * r.port + k;
+    const FileEntry& e = entry(card_block(), at);
+    if (e.listed == 0 || (chosen && at == r.entry) || !damaged_of_ours(e) || !alone(e)) continue;
+    add(p, e);
   }
-  return blocks;
-}
-// The first damaged file of ours the port lists, or none.
-const FileEntry* first_damaged(u32 port) {
-  for (u32 k = 0; k < kEntriesPerPort; k++) {
-    const FileEntry& e = entry(card_block(), kEntriesPerPort * port + k);
-    if (e.listed != 0 && damaged_of_ours(e)) return &e;
-  }
-  return nullptr;
+  return p;
 }
 
 bool card_full() {
@@ -342,49 +338,38 @@ bool card_full() {
   return false;
 }
 
-bool delete_on(u32 port, const Name& name) {
-  u8 path[40] = {};
-  card_path(address_of(path), port, address_of(name.bytes));
-  return delete_file(address_of(path)) != 0;
-}
-
-// Deleted, and the port listed again.
-bool delete_listed(u32 port, const Name& name) {
-  const bool deleted = delete_on(port, name);
-  menu_card_list_directory(static_cast<s32>(port));
-  build_rows();
-  return deleted;
-}
-
-// The chosen file when it is a damaged one of ours, then the other damaged ones of ours in their
-// order until the card has room for the save; false when a delete fails.
-bool make_room(u32 port, const Replaced& old) {
-  if (old.first && !delete_listed(port, old.name)) return false;
-  for (u32 n = 0; n < kFilesPerCard && free_blocks(port) < kSaveBlocks; n++) {
-    const FileEntry* e = first_damaged(port);
-    if (e == nullptr) break;
-    if (!delete_listed(port, name_of(*e))) return false;
+// The plan's deletes, the port listed again after each; false when one fails.
+bool make_room(u32 port, const Plan& p) {
+  for (u32 n = 0; n < p.count; n++) {
+    const bool deleted = delete_entry(p.deleted[n]);
+    menu_card_list_directory(static_cast<s32>(port));
+    build_rows();
+    if (!deleted) return false;
   }
   return true;
 }
 
 bool save_to(const Row& r) {
-  if (r.entry != kFreePlace && entry(card_block(), r.entry).kind == kKindForeign) {
-    show_message(kForeignMessage);
+  const u8 kind = r.entry == kFreePlace ? 0 : entry(card_block(), r.entry).kind;
+  if (kind == kKindForeign || kind == kKindTwin) {
+    show_message(kind == kKindForeign ? kForeignMessage : kTwinMessage);
     return false;
   }
   if (r.entry != kFreePlace && !ask(kOverwriteQuestion)) return false;
-  const Replaced old = replaced_by(r);
   // Counted before anything is deleted: a refusal changes nothing.
-  if (free_blocks(r.port) + damaged_blocks(r.port) < kSaveBlocks) return card_full();
-  if (!make_room(r.port, old)) {
+  const Plan plan = plan_for(r);
+  if (plan.room < kSaveBlocks) return card_full();
+  // The file replaced, when it is not deleted first, goes once the save has its name.
+  const FileEntry old = r.entry == kFreePlace ? FileEntry{} : entry(card_block(), r.entry);
+  const bool replaces = r.entry != kFreePlace && !damaged_of_ours(old);
+  if (!make_room(r.port, plan)) {
     show_message(kWriteFailedMessage);
     return false;
   }
   u32 number = 0;
-  if (free_blocks(r.port) < kSaveBlocks || !free_file_number(r.port, number)) return card_full();
+  if (room(r.port) < kSaveBlocks || !free_file_number(r.port, number)) return card_full();
   const bool sound = write_save(r, number);
-  if (sound && old.exists && !old.first) delete_on(r.port, old.name);
+  if (sound && replaces) delete_entry(old);
   menu_card_list_directory(static_cast<s32>(r.port));
   build_rows();
   show_message(sound ? kSavedMessage : kWriteFailedMessage);
@@ -394,8 +379,10 @@ bool save_to(const Row& r) {
 bool load_from(const Row& r) {
   const u32 c = card_block();
   const FileEntry& e = entry(c, r.entry);
-  if (e.kind == kKindConsole || e.kind == kKindForeign) {
-    show_message(e.kind == kKindConsole ? kConsoleMessage : kForeignMessage);
+  if (e.kind == kKindConsole || e.kind == kKindForeign || e.kind == kKindTwin) {
+    show_message(e.kind == kKindConsole   ? kConsoleMessage
+                 : e.kind == kKindForeign ? kForeignMessage
+                                          : kTwinMessage);
     return false;
   }
   if (e.kind != kKindOurs) {

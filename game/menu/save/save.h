@@ -3,14 +3,15 @@
 // menu/menu.h; this is what the save screens share among themselves and with their tests.
 //
 // The files: the card ports asked over the card-result events and their saves listed under the
-// menu's two name prefixes with the card device's count of free blocks (card_ports.cc), the
+// menu's two name prefixes with the card device's count of the card's room (card_ports.cc), the
 // save file of our own layout (save_file.cc: the title frame, a frame naming the layout with the
 // checksums of the game data and of the frames before it, the game data), the values a loaded
 // save carries into the game (save_values.cc) and the file screen that saves and loads
 // (file_screen_run.cc; its panel and the notice's drawn in front while it shows). It never
 // loads a save it cannot check, gives a save its name before it reads back sound, nor deletes a
 // save before its replacement has it, but damaged ones of its own, which hold nothing to keep;
-// and it never touches a file whose name the card's search cannot tell it whole.
+// and it never touches a file whose name the card's search cannot tell it whole, or whose name
+// another file of the card has too.
 #pragma once
 
 #include "menu/menu.h"
@@ -37,6 +38,7 @@ enum FileKind : u8 {
   kKindConsole = 2,  // written by the console's game (or anything else under our prefixes)
   kKindDamaged = 3,  // unfinished, or its first frames are not whole
   kKindForeign = 4,  // a name longer than the search tells: never opened, replaced or deleted
+  kKindTwin = 5,     // a name another file of the card has too: never opened, replaced or deleted
 };
 
 // One listed save: entry 16 × port + n of the card state.
@@ -49,19 +51,22 @@ struct FileEntry {
   u8 disc;    // the disc index the save asks for (ours only)
   u8 blocks;  // its own blocks on the card, which its delete frees
   u8 linked;  // the blocks its links reach: more than its own when they run into others'
-  u8 pad[23];
+  u8 walked;  // the blocks its walk holds: more than its own when another file's walk shares them
+  u8 freed;   // the room its delete alone would add
+  u8 frame;   // its first block, where a delete checks that it still holds this name
+  u8 pad[20];
   u8 listed;  // 1 while the entry holds a file; cleared at menu start and by the clean-up
   u8 pad89[3];
 };
 static_assert(sizeof(FileEntry) == 92);
 static_assert(__builtin_offsetof(FileEntry, listed) == 88);
 
-// The ports' own work: the listing's count of files and of the card's free blocks (the room the
-// card device can create files in), and a count of listings the file screen watches to know
-// when to rebuild its rows.
+// The ports' own work: the listing's count of files and the card's room (the frames the card
+// device creates files in: free, and named by no link of a file's block), and a count of
+// listings the file screen watches to know when to rebuild its rows.
 struct PortWork {
   u8 files[2];
-  u8 free_blocks[2];
+  u8 room[2];
   u8 listings;
   u8 pad[3];
 };
@@ -126,6 +131,12 @@ inline bool is_work_name(const char* name, u32 card_state) {
 
 // The card paths: "bu00:" or "bu10:" and a name.
 void card_path(u32 out, u32 port, u32 name);
+// Deletes the listed file on its port when its first block still holds its name and no other
+// file has that name, so that the file the player chose goes and never another of its name.
+bool delete_entry(const FileEntry& e);
+// Whether the card file at `path` is alone under its name and its own blocks are all of its
+// chain, `blocks` of them: a whole file no other link claims.
+bool whole_on_card(u32 path, u32 blocks);
 
 // ---- The file screen ----
 enum Mode : s32 { kModeSave = 0, kModeLoad = 1 };

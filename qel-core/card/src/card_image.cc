@@ -76,6 +76,29 @@ std::uint32_t free_blocks(std::span<const std::uint8_t> image) {
   return n;
 }
 
+namespace {
+
+bool file_block(std::uint32_t s) { return s >= kFirstBlock && s <= kLastBlock; }
+
+}  // namespace
+
+bool is_reached(std::span<const std::uint8_t> image, std::size_t index) {
+  for (std::uint32_t d = 1; d <= kDirectoryFrames; ++d) {
+    if (file_block(state(image, d)) && get_u16(frame(image, d), 8) + 1u == index) return true;
+  }
+  return false;
+}
+
+bool is_takeable(std::span<const std::uint8_t> image, std::size_t index) {
+  return is_free(image, index) && !is_reached(image, index);
+}
+
+std::uint32_t room(std::span<const std::uint8_t> image) {
+  std::uint32_t n = 0;
+  for (std::uint32_t d = 1; d <= kDirectoryFrames; ++d) n += is_takeable(image, d) ? 1 : 0;
+  return n;
+}
+
 std::uint8_t checksum(std::span<const std::uint8_t> bytes) {
   std::uint8_t x = 0;
   for (std::size_t i = 0; i < 127; ++i) x ^= bytes[i];
@@ -145,13 +168,31 @@ std::vector<std::uint32_t> own_blocks(std::span<const std::uint8_t> image, std::
   return blocks;
 }
 
+std::vector<std::uint32_t> release(std::span<std::uint8_t> image, std::uint32_t first) {
+  const std::vector<std::uint32_t> blocks = own_blocks(image, first);
+  for (const std::uint32_t d : blocks) {
+    auto f = frame(image, d);
+    put_u32(f, 0, (get_u32(f, 0) & 0x0F) | kFreeBlock);
+    seal(f);
+  }
+  return blocks;
+}
+
+std::uint32_t room_freed_by(std::span<const std::uint8_t> image, std::uint32_t first) {
+  // The directory frames alone are changed: a copy of them serves.
+  const auto directory = image.first((kDirectoryFrames + 1) * kFrameSize);
+  std::vector<std::uint8_t> after(directory.begin(), directory.end());
+  release(after, first);
+  return room(after) - room(directory);
+}
+
 std::optional<std::vector<std::uint32_t>> create(std::span<std::uint8_t> image,
                                                  std::string_view name, std::uint32_t blocks) {
   if (name.empty() || name.size() > kMaxName || find(image, name)) return std::nullopt;
   const std::uint32_t wanted = blocks == 0 ? 1 : blocks;
   std::vector<std::uint32_t> chosen;
   for (std::uint32_t d = 1; d <= kDirectoryFrames && chosen.size() < wanted; ++d) {
-    if (is_free(image, d)) chosen.push_back(d);
+    if (is_takeable(image, d)) chosen.push_back(d);
   }
   if (chosen.size() < wanted) return std::nullopt;
   for (std::size_t j = 0; j < chosen.size(); ++j) {

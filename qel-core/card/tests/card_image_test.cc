@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "card_images.h"
+#include "card_model.h"
 
 namespace qel_core::devices::card {
 namespace {
@@ -126,6 +127,11 @@ TEST(CardImage, AFilesOwnBlocksStopWhereItsLinksLeaveItsChain) {
   testing::link_to(into_free, 1, 5, 2 * kBlockSize);
   Image linked_on = testing::card_with({{"A", 2}, {"B", 2}});
   testing::set_frame(linked_on, 2, kLastBlock, 3);  // block 4, B's last
+  // A file in 14 and one in 15, the last directory frame, both run on into the last block 3.
+  Image into_fifteens = testing::others_card(2);
+  testing::set_frame(into_fifteens, 3, kLastBlock, kEndOfChain);
+  testing::file_at(into_fifteens, 14, "BASLUS-27301W0", 2 * kBlockSize, 3);
+  testing::file_at(into_fifteens, 15, "OTHER", 2 * kBlockSize, 3);
   struct Case {
     const char* name;
     Image card;
@@ -176,6 +182,14 @@ TEST(CardImage, AFilesOwnBlocksStopWhereItsLinksLeaveItsChain) {
        {1, 2},
        {1, 2},
        {1, 2, 4}},
+      {"a walk sharing its last block with a file that starts in frame 15",
+       into_fifteens,
+       14,
+       WalkEnd::end,
+       {14, 3},
+       {14},
+       {14, 3}},
+      {"the file in frame 15", into_fifteens, 15, WalkEnd::end, {15, 3}, {15}, {15, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,6 +199,141 @@ TEST(CardImage, AFilesOwnBlocksStopWhereItsLinksLeaveItsChain) {
     EXPECT_EQ(own_blocks(c.card, c.first), c.own);
     EXPECT_EQ(chain(c.card, c.first), c.linked);
   }
+}
+
+// A new file takes free frames that no link of a file's block names, where that block's chain
+// would claim it; a delete adds its own blocks and the free frames only its links name.
+TEST(CardImage, ANewFileTakesNoFrameALinkNames) {
+  // Another game's saves in 1 to 4, 6 to 10, 12 and 13, 5 and 11 free, a save of ours in 14 that
+  // lost its second block and links to 11, and a work file in 15.
+  Image lost_block = formatted();
+  for (std::uint32_t d = 1; d <= 13; ++d) {
+    if (d != 5 && d != 11)
+      testing::file_at(lost_block, d, "OTHER" + std::to_string(d), kBlockSize, {});
+  }
+  testing::file_at(lost_block, 14, "BASLUS-27301Q1", 2 * kBlockSize, 11);
+  testing::file_at(lost_block, 15, "BASLUS-27301W2", kBlockSize, {});
+  // A deleted file of two blocks: its links stay, and name no file's block.
+  Image deleted = testing::card_with({{"GONE", 2}});
+  testing::set_frame(deleted, 1, 0xA1, 1);
+  testing::set_frame(deleted, 2, 0xA3, kEndOfChain);
+  Image orphan = formatted();
+  testing::set_frame(orphan, 1, kMiddleBlock, 1);
+  Image unused = formatted();
+  testing::set_frame(unused, 1, 0x00, 1);
+  // Two files naming free frame 3; a third naming file 4's first block.
+  Image crossing = formatted();
+  testing::file_at(crossing, 1, "A", 2 * kBlockSize, 3);
+  testing::file_at(crossing, 2, "B", 2 * kBlockSize, 3);
+  testing::file_at(crossing, 4, "C", kBlockSize, {});
+  testing::file_at(crossing, 5, "D", 2 * kBlockSize, 4);
+  struct Case {
+    const char* name;
+    Image card;
+    std::uint32_t free, room;
+    std::optional<std::vector<std::uint32_t>> two;               // what a file of two blocks takes
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> freed;  // a first block, its delete's room
+  };
+  std::vector<std::uint32_t> from_three(13);
+  for (std::uint32_t d = 0; d < 13; ++d) from_three[d] = d + 3;
+  const Case cases[] = {
+      {"a lost block's link", lost_block, 2, 1, std::nullopt, {{14, 2}, {15, 1}, {1, 1}}},
+      {"a deleted file's links", deleted, 15, 15, std::vector<std::uint32_t>{1, 2}, {}},
+      {"an orphan block's link", orphan, 14, 13, std::vector<std::uint32_t>{3, 4}, {}},
+      {"the link of a frame neither in use nor free",
+       unused,
+       14,
+       14,
+       std::vector<std::uint32_t>{2, 3},
+       {}},
+      {"links of two files and a first block named",
+       crossing,
+       11,
+       10,
+       std::vector<std::uint32_t>{6, 7},
+       {{1, 1}, {2, 1}, {4, 0}, {5, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(free_blocks(c.card), c.free);
+    EXPECT_EQ(room(c.card), c.room);
+    for (const auto& [first, added] : c.freed)
+      EXPECT_EQ(room_freed_by(c.card, first), added) << "the delete of " << first;
+    Image made = c.card;
+    EXPECT_EQ(create(made, "NEW", 2), c.two);
+    if (!c.two) {
+      EXPECT_EQ(made, c.card) << "refused: nothing changed";
+    }
+  }
+  // Once the save that lost its block is deleted, its frame and the one it named serve.
+  Image after = lost_block;
+  EXPECT_EQ(release(after, 14), std::vector<std::uint32_t>{14});
+  EXPECT_EQ(create(after, "NEW", 2), (std::vector<std::uint32_t>{5, 11}));
+}
+
+// Damaged cards drawn at random, on fixed seeds, read by the code and by a model written from the
+// card's rules: walks, links, own blocks, the room, what a delete frees and adds, and where a new
+// file goes, every other file kept byte for byte.
+TEST(CardImage, DamagedCardsReadAsTheModelReadsThem) {
+  const testing::Bytes ours = testing::save_data(2, 0x40);
+  std::uint32_t refused = 0, made = 0;
+  for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 random(seed);
+    for (int n = 0; n < 100; ++n) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", card " + std::to_string(n));
+      const Image card = testing::damaged_card(random, ours);
+      const testing::model::Card model = testing::model::read(card);
+      ASSERT_EQ(room(card), model.room);
+      ASSERT_EQ(free_blocks(card), model.free_frames);
+      for (std::uint32_t d = 1; d <= kDirectoryFrames; ++d)
+        ASSERT_EQ(is_takeable(card, d), model.free[d] && !model.named[d]) << d;
+      for (const testing::model::File& f : model.files) {
+        SCOPED_TRACE("the file in " + std::to_string(f.first));
+        ASSERT_EQ(walk(card, f.first).blocks, f.walk);
+        ASSERT_EQ(chain(card, f.first), f.links);
+        ASSERT_EQ(own_blocks(card, f.first), f.own);
+        Image expected = card;
+        for (const std::uint32_t b : f.own) {
+          expected[b * kFrameSize] =
+              static_cast<std::uint8_t>((expected[b * kFrameSize] & 0x0F) | 0xA0);
+          seal(frame(expected, b));
+        }
+        Image released = card;
+        ASSERT_EQ(release(released, f.first), f.own);
+        ASSERT_EQ(released, expected);
+        ASSERT_EQ(room_freed_by(card, f.first), testing::model::read(expected).room - model.room);
+      }
+      std::vector<std::uint32_t> takeable;
+      for (std::uint32_t d = 1; d <= kDirectoryFrames && takeable.size() < 2; ++d)
+        if (model.free[d] && !model.named[d]) takeable.push_back(d);
+      Image after = card;
+      const auto chosen = create(after, "BASLUS-27301Q99", 2);
+      if (model.room < 2 || model.file("BASLUS-27301Q99")) {
+        ASSERT_FALSE(chosen.has_value());
+        ASSERT_EQ(after, card);
+        ++refused;
+        continue;
+      }
+      ASSERT_EQ(chosen, takeable);
+      ++made;
+      const testing::model::Card now = testing::model::read(after);
+      const testing::model::File* fresh = now.file("BASLUS-27301Q99");
+      ASSERT_NE(fresh, nullptr);
+      EXPECT_EQ(fresh->walk, takeable);
+      EXPECT_EQ(fresh->links, takeable);
+      EXPECT_EQ(fresh->own, takeable) << "no other walk claims its blocks";
+      for (const testing::model::File& f : model.files) {
+        const testing::model::File* kept = now.file(f.name);
+        ASSERT_NE(kept, nullptr) << f.name;
+        if (kept->first != f.first) continue;  // a name two files share
+        EXPECT_EQ(kept->walk, f.walk) << f.name;
+        EXPECT_EQ(testing::model::held_bytes(after, *kept), testing::model::held_bytes(card, f))
+            << f.name;
+      }
+    }
+  }
+  EXPECT_GT(refused, 40u) << "cards without room enough";
+  EXPECT_GT(made, 40u) << "cards with room";
 }
 
 TEST(CardImage, FindMatchesExactNamesOfLiveFiles) {

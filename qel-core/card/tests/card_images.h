@@ -2,8 +2,11 @@
 
 // Card images and save files for the card suites: save data of any size, a card that holds such
 // saves, and the pieces of the files players bring from other tools.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -87,6 +90,19 @@ inline void link_to(Image& image, std::size_t d, std::uint32_t to, std::uint32_t
   seal(f);
 }
 
+// Directory frame d as a file's first block of the name, size and next block given (none: the
+// chain ends), as a card another program wrote can hold it: two files may share a name.
+inline void file_at(Image& image, std::size_t d, std::string_view name, std::uint32_t size,
+                    std::optional<std::uint32_t> next) {
+  auto f = frame(image, d);
+  std::fill(f.begin(), f.end(), 0);
+  put_u32(f, 0, kFirstBlock);
+  put_u32(f, 4, size);
+  put_u16(f, 8, next ? static_cast<std::uint16_t>(*next - 1) : kEndOfChain);
+  std::copy_n(name.begin(), std::min(name.size(), kNameField), f.begin() + kNameOffset);
+  seal(f);
+}
+
 // One-block saves of another game on directory frames 1 to `count`, "BESLES-0000<k>OTHER" on
 // frame k, each with bytes of its own.
 inline Image others_card(std::uint32_t count) {
@@ -122,6 +138,76 @@ inline Image listing_card() {
   std::copy(game.begin(), game.end(), image.begin() + kBlockSize);
   const Bytes other = save_data(2, 9);
   std::copy(other.begin(), other.end(), image.begin() + 2 * kBlockSize);
+  return image;
+}
+
+// A card as failing cards and other programs leave them, for the cross-checks: files of other
+// games and of this game, the saves of ours holding `ours` (a save's blocks as the save screen
+// writes them) under save names and work names, names of 1 to 21 bytes, some of them on two
+// files; then links crossed, looped, cut short or run off the card, states changed and sizes that
+// say otherwise, each frame sealed again. Drawn from `random` alone.
+inline Image damaged_card(std::mt19937& random, const Bytes& ours) {
+  const auto pick = [&](std::uint32_t n) {
+    return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(random);
+  };
+  Image image = formatted();
+  const std::uint32_t files = 2 + pick(11);
+  for (std::uint32_t k = 0; k < files; ++k) {
+    const std::uint32_t kind = pick(6);
+    std::string name;
+    std::uint32_t blocks = 1 + pick(3);
+    if (kind <= 1) {
+      name = "BASLUS-27301" + std::string(1, kind == 0 ? 'Q' : 'W') + std::to_string(pick(15));
+      blocks = pick(4) == 0 ? 1 : 2;
+    } else if (kind <= 3) {
+      name = "BESLES-0000" + std::to_string(k) + "OTHER";
+    } else {
+      // Any length a name field holds, under this game's code or none.
+      const std::uint32_t length = 1 + pick(21);
+      name = kind == 4 ? "BASLUS-27301" : "";
+      while (name.size() < length) name.push_back(static_cast<char>('A' + pick(26)));
+      name.resize(length);
+    }
+    const auto made = create(image, name.substr(0, kMaxName), blocks);
+    if (!made) continue;
+    if (name.size() > kMaxName) {
+      auto f = frame(image, made->front());
+      f[kNameOffset + kMaxName] = static_cast<std::uint8_t>(name.back());
+      seal(f);
+    }
+    const Bytes data = kind <= 1 ? ours : save_data(blocks, static_cast<std::uint8_t>(random()));
+    for (std::size_t j = 0; j < made->size() && (j + 1) * kBlockSize <= data.size(); ++j) {
+      std::memcpy(&image[(*made)[j] * kBlockSize], &data[j * kBlockSize], kBlockSize);
+    }
+  }
+  const std::uint32_t damages = pick(5);
+  for (std::uint32_t n = 0; n < damages; ++n) {
+    const std::uint32_t d = 1 + pick(15);
+    auto f = frame(image, d);
+    switch (pick(5)) {
+      case 0:  // crossed or looped: onto any block, its own among them
+        put_u16(f, 8, static_cast<std::uint16_t>(pick(15)));
+        break;
+      case 1:  // cut short, or run off the card
+        put_u16(f, 8, pick(2) == 0 ? kEndOfChain : static_cast<std::uint16_t>(15 + pick(100)));
+        break;
+      case 2: {
+        constexpr std::uint32_t kStates[] = {kFirstBlock, kMiddleBlock, kLastBlock, kFreeBlock,
+                                             0xA1,        0xA2,         0xA3,       0x00};
+        put_u32(f, 0, kStates[pick(8)]);
+        break;
+      }
+      case 3:
+        put_u32(f, 4, pick(4) * kBlockSize);
+        break;
+      default: {  // another file's name
+        const auto other = frame(image, 1 + pick(15));
+        std::copy_n(other.begin() + kNameOffset, kNameField, f.begin() + kNameOffset);
+        break;
+      }
+    }
+    seal(f);
+  }
   return image;
 }
 

@@ -1,18 +1,21 @@
 // The game's card calls on the two in-memory card images.
 //
 // A search answers in the 40-byte directory entry: the name (at most 19 bytes, NUL-padded), the
-// state 0x51, the size its first frame gives, the card's free blocks (frames whose state ANDed
-// with 0xF0 is 0xA0, which a new file can take), the first block, the file's own blocks and the
-// blocks its links reach. The console keeps zeros in those three counts; the save screens count
-// a card's room and tell a file that lost blocks, or whose links run into blocks not its own, by
-// them. Every answer writes the entry, the one that finds no file too (its name and other words
-// zero), so that a card without files still tells its free blocks.
+// state 0x51, the size its first frame gives, in bytes 28-31 the card's room (the free frames
+// that no link of a file's block names, which a new file takes), the first block, and one byte
+// each for the file's own blocks (36), the blocks its walk holds (37), the blocks its links reach
+// (`chain`, 38) and the room its delete alone would add (39). The console keeps zeros there; the
+// save screens count a card's room before they delete anything and tell a file that lost blocks,
+// or whose links run into blocks not its own, by them. Every answer writes the entry, the one
+// that finds no file too (its name and other words zero), so that a card without files still
+// tells its room.
 //
 // A file's own blocks are its chain as the listing walks it (stopping at a link past the card,
 // back into the chain, to a frame that is not a following block, or on from a last block), up
 // to the first block another file's walk reaches too. A delete frees those alone where the
 // console frees every block the links reach: a damaged link into another file's save, or two
-// files sharing a block, never frees a block another file holds.
+// files sharing a block, never frees a block another file holds. A new file never takes a free
+// frame that a file's link names, which that link's chain would claim.
 #include "qel_core/devices/card.h"
 
 #include <algorithm>
@@ -353,12 +356,7 @@ Card::Answer Card::card_delete(Call& call) {
   const auto index = find(changed, target->rest);
   if (!index) return 0;
   // Only the file's own blocks: a link into another file's blocks frees none of them.
-  const auto blocks = own_blocks(changed, *index);
-  for (std::uint32_t d : blocks) {
-    auto f = frame(changed, d);
-    put_u32(f, 0, (get_u32(f, 0) & 0x0F) | kFreeBlock);
-    seal(f);
-  }
+  const auto blocks = release(changed, *index);
   occupy(call.now(), blocks.size() * kFrameCost);
   return commit(target->slot, std::move(changed)) ? 1 : 0;
 }
@@ -412,12 +410,12 @@ Card::Answer Card::card_nextfile(Call& call) { return next_match(call, call.arg(
 Card::Answer Card::next_match(Call& call, std::uint32_t entry_address) {
   if (!search_ || !usable(search_->slot)) return 0;
   const Image& image = *images_[search_->slot];
-  // Where the console keeps reserved words: the card's free blocks in every answer, even the
-  // one that finds no file (its name empty), so that the game counts the room `create` has; and
-  // a found file's own blocks and the blocks its links reach, as a size in a directory frame can
-  // say anything and a damaged link can lead into another file.
+  // Where the console keeps reserved words: the card's room in every answer, even the one that
+  // finds no file (its name empty), so that the game counts what `create` may take; and a found
+  // file's own, walked and linked blocks and the room its delete adds, as a size in a directory
+  // frame can say anything and a damaged link can lead into another file.
   std::array<std::uint8_t, kEntryBytes> entry{};
-  put_u32(entry, kEntryFreeBlocks, free_blocks(image));
+  put_u32(entry, kEntryRoom, room(image));
   std::uint32_t found = 0;
   for (std::uint32_t d = search_->next; d <= kDirectoryFrames && found == 0; ++d) {
     search_->next = d + 1;
@@ -427,8 +425,11 @@ Card::Answer Card::next_match(Call& call, std::uint32_t entry_address) {
     put_u32(entry, 20, kFirstBlock);
     put_u32(entry, 24, get_u32(frame(image, d), 4));
     put_u32(entry, 32, d);
-    put_u16(entry, kEntryOwnBlocks, static_cast<std::uint16_t>(own_blocks(image, d).size()));
-    put_u16(entry, kEntryLinkedBlocks, static_cast<std::uint16_t>(chain(image, d).size()));
+    // Each count is at most the fifteen blocks of a card.
+    entry[kEntryOwnBlocks] = static_cast<std::uint8_t>(own_blocks(image, d).size());
+    entry[kEntryWalkedBlocks] = static_cast<std::uint8_t>(walk(image, d).blocks.size());
+    entry[kEntryLinkedBlocks] = static_cast<std::uint8_t>(chain(image, d).size());
+    entry[kEntryRoomFreed] = static_cast<std::uint8_t>(room_freed_by(image, d));
     found = 1;
   }
   if (auto written = call.context.memory.write(entry_address, entry); !written) {

@@ -361,31 +361,64 @@ TEST_F(CardDevice, ADeleteFreesOnlyTheFilesOwnBlocks) {
   ASSERT_TRUE(create(sound_first, "BASLUS-27301Q0", 1));
   testing::set_frame(sound_first, 13, kFreeBlock, kEndOfChain);
   testing::link_to(sound_first, 14, 3, 2 * kBlockSize);
+  // A work file in 14 and another game's save in 15, the last directory frame, whose walks both
+  // end in block 3.
+  Image into_fifteens = testing::others_card(2);
+  testing::set_frame(into_fifteens, 3, kLastBlock, kEndOfChain);
+  testing::file_at(into_fifteens, 14, "BASLUS-27301W0", 2 * kBlockSize, 3);
+  testing::file_at(into_fifteens, 15, "OTHER", 2 * kBlockSize, 3);
+  // A save in 4 that lost its second block and links to free frame 5; a file in 6 whose first
+  // block the damaged file in 7 links to.
+  Image linked_in = testing::others_card(3);
+  testing::file_at(linked_in, 4, "BASLUS-27301Q1", 2 * kBlockSize, 5);
+  testing::file_at(linked_in, 6, "NAMED", kBlockSize, std::nullopt);
+  testing::file_at(linked_in, 7, "LINKS", 2 * kBlockSize, 6);
   struct Case {
     const char* name;
     Image card;
     std::string file;
     std::vector<std::uint32_t> own;
-    std::uint32_t linked;
+    std::uint32_t walked, linked, freed;
   };
   const Case cases[] = {
       {"a work file linking into another game's save",
        testing::work_file_into_another_save(),
        "BASLUS-27301W0",
        {14},
-       2},
+       1,
+       2,
+       1},
       {"a sound first block linking into another game's save",
        sound_first,
        "BASLUS-27301Q0",
        {14},
-       2},
+       1,
+       2,
+       1},
       {"a chain through another file's middle block",
        testing::chain_into_a_middle_block(),
        "CROSSED",
        {4},
-       3},
-      {"the file that chain runs into", testing::chain_into_a_middle_block(), "KEEP", {1}, 3},
-      {"a sound chain", testing::card_with({{"KEEP", 1}, {"GONE", 3}}), "GONE", {2, 3, 4}, 3},
+       3,
+       3,
+       1},
+      {"the file that chain runs into", testing::chain_into_a_middle_block(), "KEEP", {1}, 3, 3, 1},
+      {"a sound chain", testing::card_with({{"KEEP", 1}, {"GONE", 3}}), "GONE", {2, 3, 4}, 3, 3, 3},
+      {"a link to a free frame, which its delete frees too",
+       linked_in,
+       "BASLUS-27301Q1",
+       {4},
+       1,
+       2,
+       2},
+      {"a first block another file's link names", linked_in, "NAMED", {6}, 1, 1, 0},
+      {"a walk into the last block of a file in frame 15",
+       into_fifteens,
+       "BASLUS-27301W0",
+       {14},
+       2,
+       2,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -394,8 +427,10 @@ TEST_F(CardDevice, ADeleteFreesOnlyTheFilesOwnBlocks) {
     memory_.put_string(kNameAddress, "bu00:" + c.file);
     ASSERT_EQ(value("firstfile", {kNameAddress, kEntry}), 1);
     const auto entry = memory_.get(kEntry, 40);
-    EXPECT_EQ(get_u16(entry, 36), c.own.size()) << "its own blocks";
-    EXPECT_EQ(get_u16(entry, 38), c.linked) << "the blocks its links reach";
+    EXPECT_EQ(entry[36], c.own.size()) << "its own blocks";
+    EXPECT_EQ(entry[37], c.walked) << "the blocks its walk holds";
+    EXPECT_EQ(entry[38], c.linked) << "the blocks its links reach";
+    EXPECT_EQ(entry[39], c.freed) << "the room its delete adds";
     EXPECT_EQ(named("delete", "bu00:" + c.file), 1);
     const Image& after = image(0);
     for (std::uint32_t d = 1; d <= kDirectoryFrames; ++d) {
@@ -469,8 +504,10 @@ TEST_F(CardDevice, SearchWalksTheDirectory) {
   EXPECT_EQ(get_u32(entry, 24), 8192u);
   EXPECT_EQ(get_u32(entry, 28), 0u) << "no frame left free";
   EXPECT_EQ(get_u32(entry, 32), 3u);
-  EXPECT_EQ(get_u16(entry, 36), 1u) << "its own blocks";
-  EXPECT_EQ(get_u16(entry, 38), 1u) << "the blocks its links reach";
+  EXPECT_EQ(entry[36], 1u) << "its own blocks";
+  EXPECT_EQ(entry[37], 1u) << "the blocks its walk holds";
+  EXPECT_EQ(entry[38], 1u) << "the blocks its links reach";
+  EXPECT_EQ(entry[39], 1u) << "the room its delete adds";
   EXPECT_EQ(value("nextfile", {kEntry}), 1);
   EXPECT_EQ(get_u32(memory_.get(kEntry, 40), 32), 9u);
   EXPECT_EQ(value("nextfile", {kEntry}), 0);
@@ -503,20 +540,30 @@ TEST_F(CardDevice, TheSearchEntryGivesTheBlocksTheChainHolds) {
     ASSERT_EQ(value("firstfile", {kNameAddress, kEntry}), 1);
     const auto entry = memory_.get(kEntry, 40);
     EXPECT_EQ(get_u32(entry, 24), c.frame_size) << c.blocks << " cut to " << c.kept;
-    EXPECT_EQ(get_u16(entry, 36), c.kept) << c.blocks << " cut to " << c.kept;
-    EXPECT_EQ(get_u16(entry, 38), c.kept) << c.blocks << " cut to " << c.kept;
+    EXPECT_EQ(entry[36], c.kept) << c.blocks << " cut to " << c.kept;
+    EXPECT_EQ(entry[37], c.kept) << c.blocks << " cut to " << c.kept;
+    EXPECT_EQ(entry[38], c.kept) << c.blocks << " cut to " << c.kept;
   }
 }
 
-// Every answer of a search, the one that finds no file too, gives the card's free blocks: the
-// frames `create` can take, whatever the other frames' states; the last answer's name is empty.
+// Every answer of a search, the one that finds no file too, gives the card's room: the frames
+// `create` can take, whatever the other frames' states, and none that a file's block links to;
+// the last answer's name is empty.
 TEST_F(CardDevice, EverySearchAnswerGivesTheFramesCreateCanTake) {
+  struct Set {
+    std::size_t d;
+    std::uint32_t state;
+    std::uint16_t link = kEndOfChain;
+  };
   struct Case {
     const char* name;
-    std::vector<std::pair<std::size_t, std::uint32_t>> states;  // frames set after the file
+    std::vector<Set> states;  // frames set after the file
     std::uint32_t free;
   };
   const Case cases[] = {
+      {"a free frame the file's last block links on to", {{2, kLastBlock, 4}}, 12},
+      {"a free frame an orphan block links to", {{7, kMiddleBlock, 8}}, 11},
+      {"a free frame a deleted block links to", {{7, 0xA2, 8}}, 13},
       {"a blank card but the file", {}, 13},
       {"an orphan middle block", {{5, kMiddleBlock}}, 12},
       {"deleted first, middle and last blocks", {{5, 0xA1}, {6, 0xA2}, {7, 0xA3}}, 13},
@@ -541,7 +588,7 @@ TEST_F(CardDevice, EverySearchAnswerGivesTheFramesCreateCanTake) {
     SCOPED_TRACE(c.name);
     Image card = formatted();
     ASSERT_TRUE(create(card, "FILE", 2).has_value());
-    for (const auto& [d, state] : c.states) testing::set_frame(card, d, state, kEndOfChain);
+    for (const Set& set : c.states) testing::set_frame(card, set.d, set.state, set.link);
     attach(card, formatted());
     Image probe = card;
     std::uint32_t creatable = 0;

@@ -25,7 +25,8 @@ class FileStorage final : public qel_core::devices::card::CardStorage {
  public:
   explicit FileStorage(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-  // A missing file loads as a blank formatted card, written only when first stored.
+  // A missing file loads as a blank formatted card, written only when first stored; a store
+  // that fails names the card file.
   std::expected<std::optional<qel_core::devices::card::Image>, std::string> load(
       std::uint32_t slot) override;
   std::expected<void, std::string> store(std::uint32_t slot,

@@ -1,5 +1,6 @@
 // The picker actions on a real window: the door shown, its answer finishing the operation.
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -186,6 +187,29 @@ TEST_F(PickerTest, ACardAtTheLimitIsImportedAndOneByteMoreRefused) {
   execute(AppAction::ImportCard1);
   EXPECT_EQ(finished().second, Outcome::failure("file exceeds size limit"));
   EXPECT_EQ(game.card_image(0), std::nullopt);
+}
+
+// A backup saved at a link is written to the file the link names; at a FIFO it is refused with
+// the path named, and the FIFO stays.
+TEST_F(PickerTest, ABackupAtALinkIsWrittenThroughAndAtAFifoRefused) {
+  const fs::path kept = dir_ / "kept.json";
+  put_file(kept, std::vector<std::uint8_t>{'o', 'l', 'd'});
+  const fs::path link = dir_ / "link.json";
+  fs::create_symlink(kept, link);
+  answer(echo(link));
+  execute(AppAction::ExportSettings);
+  ASSERT_EQ(finished().second, Outcome::success("Backup written and closed."));
+  EXPECT_TRUE(fs::is_symlink(link));
+  const std::vector<std::uint8_t> backup = file_bytes(kept);
+  EXPECT_EQ(std::string(backup.begin(), backup.end()), settings_.export_backup());
+
+  const fs::path fifo = dir_ / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  answer(echo(fifo));
+  execute(AppAction::ExportSettings);
+  EXPECT_EQ(finished().second,
+            Outcome::failure(fifo.string() + ": a FIFO, not a plain file: nothing was written"));
+  EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
 }
 
 TEST_F(PickerTest, SettingsBackupsComeBackAndOneThatIsNotUtf8IsRefused) {

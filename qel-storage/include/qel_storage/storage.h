@@ -61,7 +61,11 @@ Result<std::vector<std::uint8_t>> read(const std::filesystem::path& path, std::u
 // Whether the path holds data (links are not followed; an empty folder holds nothing).
 bool holds(const std::filesystem::path& path);
 
-// Writes `bytes` as the file's complete new contents, or leaves the old contents whole.
+// Writes `bytes` as the file's complete new contents, or leaves the old contents whole. A
+// symbolic link leads to the file written, as the system follows it (through at most 40 links;
+// the temporary lies beside that file); anything else there that is not a plain file (a FIFO, a
+// device, a socket, a folder) is refused, named in the message, and left as it is. Every
+// replacement below does the same.
 Result<void> replace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // As `replace`, the new file readable and writable by its owner alone from its first byte on.
@@ -75,9 +79,8 @@ using StepFault = std::function<std::optional<std::error_code>(Step)>;
 Result<void> replace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                      const StepFault& fault);
 
-// As `replace`, for a file the player may have arranged: a symbolic link stays a link (the file
-// it leads to, through at most 40 links, is replaced, its temporary beside it) and a file that
-// exists keeps its permission bits.
+// As `replace`, and a file that exists keeps its permission bits: for a file the player may have
+// arranged.
 Result<void> replace_in_place(const std::filesystem::path& path,
                               std::span<const std::uint8_t> bytes, const StepFault& fault);
 

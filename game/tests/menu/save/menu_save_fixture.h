@@ -85,23 +85,21 @@ inline void save_disc(boot_disc::DiscExtras& extras) {
   };
 }
 
-// A card device whose reads of a whole save answer other bytes than the card holds, as a card
-// failing between a write and its read-back would: the first byte read comes back flipped.
-class ReadsOtherBytes final : public qel_core::runtime::CardPort {
+// A card device whose answers a test changes once the device has given them, as a failing card
+// would: `alter` sees each import's number and arguments, the answer it may change, the memory
+// it answered in and the device, which it may ask again.
+using Alter = std::function<void(qel_imports::Import number, std::span<const u32> args, u32& answer,
+                                 qel_core::devices::DeviceContext& context,
+                                 qel_core::runtime::CardPort& device)>;
+class AlteredCard final : public qel_core::runtime::CardPort {
  public:
-  explicit ReadsOtherBytes(std::unique_ptr<qel_core::runtime::CardPort> card)
-      : card_(std::move(card)) {}
+  AlteredCard(std::unique_ptr<qel_core::runtime::CardPort> card, Alter alter)
+      : card_(std::move(card)), alter_(std::move(alter)) {}
   std::expected<u32, qel_core::devices::ImportFailed> import(
       qel_imports::Import number, std::span<const u32> args,
       qel_core::devices::DeviceContext& context) override {
     auto answer = card_->import(number, args, context);
-    constexpr u32 kListedBytes = 384;
-    if (answer && number == qel_imports::number_of("card_read") && args.size() >= 3 &&
-        *answer == args[2] && args[2] > kListedBytes) {
-      const auto byte = context.memory.read_u8(args[1]);
-      if (byte) context.memory.write(args[1], Bytes{static_cast<u8>(*byte ^ 0xFF)});
-      ++altered;
-    }
+    if (answer) alter_(number, args, *answer, context, *card_);
     return answer;
   }
   std::string_view prefix() const override { return card_->prefix(); }
@@ -123,10 +121,9 @@ class ReadsOtherBytes final : public qel_core::runtime::CardPort {
     return card_->slot_status(slot, now);
   }
 
-  int altered = 0;
-
  private:
   std::unique_ptr<qel_core::runtime::CardPort> card_;
+  Alter alter_;
 };
 
 // A listed file as the game's card state holds it.
@@ -162,14 +159,26 @@ class SaveRun : public Runner {
   card::Card& card() {
     return card_ ? *card_ : dynamic_cast<card::Card&>(*runtime().services().devices.card);
   }
-  // From now on the card device's whole-save reads answer other bytes; the double's count of them.
-  const int& alter_reads() {
+  // From now on the card device's answers pass through `change`.
+  void alter(Alter change) {
     auto& device = runtime().services().devices.card;
-    card_ = &dynamic_cast<card::Card&>(*device);
-    auto altering = std::make_unique<ReadsOtherBytes>(std::move(device));
-    const int& altered = altering->altered;
-    device = std::move(altering);
-    return altered;
+    if (!card_) card_ = &dynamic_cast<card::Card&>(*device);
+    device = std::make_unique<AlteredCard>(std::move(device), std::move(change));
+  }
+  // From now on the card device's whole-save reads answer other bytes, as a card failing between
+  // a write and its read-back would: the first byte read comes back flipped. The count of them.
+  const int& alter_reads() {
+    alter([this](qel_imports::Import number, std::span<const u32> args, u32& answer,
+                 qel_core::devices::DeviceContext& context, qel_core::runtime::CardPort&) {
+      constexpr u32 kListedBytes = 384;
+      if (number == qel_imports::number_of("card_read") && args.size() >= 3 && answer == args[2] &&
+          args[2] > kListedBytes) {
+        const auto byte = context.memory.read_u8(args[1]);
+        if (byte) context.memory.write(args[1], Bytes{static_cast<u8>(*byte ^ 0xFF)});
+        ++altered_reads_;
+      }
+    });
+    return altered_reads_;
   }
   card::Image image(u32 slot) { return card().image(slot).value_or(card::Image{}); }
   u8 shown(u32 offset) { return word(kStateCurrent) == 0 ? 0 : flag(offset); }
@@ -259,6 +268,7 @@ class SaveRun : public Runner {
  private:
   std::filesystem::path cards_;
   card::Card* card_ = nullptr;
+  int altered_reads_ = 0;
 };
 
 // A card folder of the test's own.

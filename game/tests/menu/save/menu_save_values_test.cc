@@ -5,6 +5,7 @@
 // still loads, and so does one made on the world map. And the card's room: free blocks as the card
 // device counts them, on random cards too, a save needing two, a damaged save of ours giving up its
 // blocks to the one saved over it.
+#include "card/tests/card_model.h"
 #include "menu_save_fixture.h"
 #include "qel_testkit/slice/slice_disc.h"
 #include "worldmap/modes.h"
@@ -234,7 +235,8 @@ TEST(SaveValues, TheListedFramesAreCheckedAndTheFirstLayoutStillLoads) {
 }
 
 // The card's room is what the card device can create files in: the directory frames whose state,
-// ANDed with 0xF0, is 0xA0, whatever the files' sizes say or their chains reach; a save needs two.
+// ANDed with 0xF0, is 0xA0, whatever the files' sizes say or their chains reach, but for a free
+// frame that a file's block links to, which that chain would claim; a save needs two.
 TEST(SaveRoom, FreeBlocksAreTheFramesTheCardCanCreateFilesInAndASaveNeedsTwo) {
   struct File {
     u32 blocks;     // its chain
@@ -244,7 +246,8 @@ TEST(SaveRoom, FreeBlocksAreTheFramesTheCardCanCreateFilesInAndASaveNeedsTwo) {
     const char* name;
     std::vector<File> files;
     std::function<void(card::Image&)> change;  // after the files are made
-    u32 free;
+    u32 free;                                  // as the card reader counts it
+    u32 room;                                  // as the screen shows it
     bool saves;
   };
   const auto state = [](std::size_t d, u32 value) {
@@ -262,22 +265,24 @@ TEST(SaveRoom, FreeBlocksAreTheFramesTheCardCanCreateFilesInAndASaveNeedsTwo) {
     card::seal(f);
   };
   const Case cases[] = {
-      {"a size of 15 blocks on a chain of one", {{1, 15}}, {}, 14, true},
-      {"a size of one block on a chain of three", {{3, 1}}, {}, 12, true},
-      {"thirteen blocks in use, two free", {{5, 5}, {4, 4}, {4, 4}}, {}, 2, true},
-      {"fourteen in use, one free", {{5, 5}, {5, 5}, {4, 1}}, {}, 1, false},
+      {"a size of 15 blocks on a chain of one", {{1, 15}}, {}, 14, 14, true},
+      {"a size of one block on a chain of three", {{3, 1}}, {}, 12, 12, true},
+      {"thirteen blocks in use, two free", {{5, 5}, {4, 4}, {4, 4}}, {}, 2, 2, true},
+      {"fourteen in use, one free", {{5, 5}, {5, 5}, {4, 1}}, {}, 1, 1, false},
       {"thirteen in use, an orphan block and one free",
        {{5, 5}, {4, 4}, {4, 4}},
        state(14, card::kMiddleBlock),
+       1,
        1,
        false},
       {"a frame of state 0, neither in use nor free",
        {{5, 5}, {4, 4}, {4, 4}},
        state(15, 0),
        1,
+       1,
        false},
-      {"deleted blocks are free", {{5, 5}, {4, 4}, {4, 4}}, state(1, 0xA1), 3, true},
-      {"a chain that links into a free frame", {{3, 3}}, links_into_free, 12, true},
+      {"deleted blocks are free", {{5, 5}, {4, 4}, {4, 4}}, state(1, 0xA1), 3, 3, true},
+      {"a chain that links into a free frame", {{3, 3}}, links_into_free, 12, 11, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,7 +300,7 @@ TEST(SaveRoom, FreeBlocksAreTheFramesTheCardCanCreateFilesInAndASaveNeedsTwo) {
     folder.write(0, image);
     SaveRun run(folder.path());
     ASSERT_TRUE(run.ready() && run.open_save_screen()) << run.error;
-    EXPECT_EQ(run.word(game_globals::menu_card_blocks_used), 15 - c.free);
+    EXPECT_EQ(run.word(game_globals::menu_card_blocks_used), 15 - c.room);
     ASSERT_TRUE(run.save_first_row(false)) << run.error;
     const auto names = names_on(run.image(0));
     EXPECT_EQ(std::count(names.begin(), names.end(), kFirstSaveName), c.saves ? 1 : 0);
@@ -331,8 +336,9 @@ card::Image random_card(std::mt19937& random) {
   return image;
 }
 
-// The screen's free blocks are the card's on random cards: each card put in while the file screen
-// is closed, the screen opened again over it.
+// The screen's free blocks are the card's room on random cards, as a reader written from the
+// card's rules counts it: each card put in while the file screen is closed, the screen opened
+// again over it.
 TEST(SaveRoom, TheScreensFreeBlocksAreTheCardsOnRandomCards) {
   constexpr u32 kCardsPerSeed = 8;
   for (const u32 seed : {11u, 23u, 47u}) {
@@ -351,7 +357,7 @@ TEST(SaveRoom, TheScreensFreeBlocksAreTheCardsOnRandomCards) {
           << "the card put in";
       ASSERT_TRUE(run.open_file_screen()) << run.error;
       EXPECT_EQ(15 - run.word(game_globals::menu_card_blocks_used),
-                card_file::list(image).free_blocks);
+                card::testing::model::read(image).room);
     }
     EXPECT_TRUE(run.error.empty()) << run.error;
   }

@@ -72,10 +72,17 @@ inline std::span<const std::uint8_t> frame(const Image& image, std::size_t index
   return frame(std::span<const std::uint8_t>(image), index);
 }
 std::uint32_t state(std::span<const std::uint8_t> image, std::size_t index);
-// A directory frame whose state, ANDed with 0xF0, is 0xA0: its block is free to take.
+// A directory frame whose state, ANDed with 0xF0, is 0xA0: its block is free.
 bool is_free(std::span<const std::uint8_t> image, std::size_t index);
-// The directory frames free to take, the room `create` has.
+// The directory frames marked free, as the listing counts them; a new file may take fewer.
 std::uint32_t free_blocks(std::span<const std::uint8_t> image);
+// A frame that the link of a file's block (state 0x51 to 0x53) names: a file made there would
+// be claimed by that block's chain.
+bool is_reached(std::span<const std::uint8_t> image, std::size_t index);
+// A free frame that no file's link reaches: what `create` takes.
+bool is_takeable(std::span<const std::uint8_t> image, std::size_t index);
+// The frames a new file may take, the room `create` has.
+std::uint32_t room(std::span<const std::uint8_t> image);
 std::uint8_t checksum(std::span<const std::uint8_t> frame);
 // Rewrites the frame's checksum byte.
 void seal(std::span<std::uint8_t> frame);
@@ -84,7 +91,11 @@ void seal(std::span<std::uint8_t> frame);
 std::string entry_name(std::span<const std::uint8_t> image, std::size_t index);
 // The lowest first block whose name is exactly `name`.
 std::optional<std::uint32_t> find(std::span<const std::uint8_t> image, std::string_view name);
-// The file's directory indexes in chain order, cut where a damaged link starts.
+// Two walkers over a file's links. `chain` follows the links alone, as the device reads and
+// writes a file's bytes; `walk` stops where the states disagree with them, as the listing takes a
+// file: what it claims, its damage and its own blocks.
+//
+// The file's directory indexes in chain order, cut where a link leaves the card or loops.
 std::vector<std::uint32_t> chain(std::span<const std::uint8_t> image, std::uint32_t first);
 
 // How a walk of a file's blocks ended: at its end mark, or at a link that leads past the card,
@@ -101,7 +112,12 @@ Walk walk(std::span<const std::uint8_t> image, std::uint32_t first);
 // The blocks that are the file's own, which a delete of it frees: its walk, up to the first
 // block that another file's walk reaches too.
 std::vector<std::uint32_t> own_blocks(std::span<const std::uint8_t> image, std::uint32_t first);
-// Makes a file of `blocks` blocks (0 counts as 1) on the lowest free frames; none when refused.
+// Frees the file's own blocks, as its delete does (names and links stay); the blocks freed.
+std::vector<std::uint32_t> release(std::span<std::uint8_t> image, std::uint32_t first);
+// The room a delete of that file alone would add: its own blocks no other link reaches, and the
+// free frames only its links reach.
+std::uint32_t room_freed_by(std::span<const std::uint8_t> image, std::uint32_t first);
+// Makes a file of `blocks` blocks (0 counts as 1) on the lowest takeable frames; none when refused.
 std::optional<std::vector<std::uint32_t>> create(std::span<std::uint8_t> image,
                                                  std::string_view name, std::uint32_t blocks);
 

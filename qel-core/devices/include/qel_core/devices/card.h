@@ -43,13 +43,16 @@ inline constexpr std::uint32_t kCardAnswered = 4;
 inline constexpr std::uint32_t kCardUnformatted = 0x2000;
 inline constexpr std::uint32_t kNoCard = 0x100;
 
-// The search's 40-byte directory entry: name (20 bytes), state, size, the card's free blocks,
-// the first block, then two halves: the blocks that are the file's own (what its delete frees)
-// and the blocks its links reach; the counts where the console keeps 0.
+// The search's 40-byte directory entry: name (20 bytes), state, size, the card's room (the
+// frames a new file may take), the first block, then four bytes of counts: the blocks that are
+// the file's own (what its delete frees), the blocks its walk holds, the blocks its links reach
+// and the room its delete would add; the counts where the console keeps 0.
 inline constexpr std::size_t kEntryBytes = 40;
-inline constexpr std::size_t kEntryFreeBlocks = 28;
+inline constexpr std::size_t kEntryRoom = 28;
 inline constexpr std::size_t kEntryOwnBlocks = 36;
+inline constexpr std::size_t kEntryWalkedBlocks = 37;
 inline constexpr std::size_t kEntryLinkedBlocks = 38;
+inline constexpr std::size_t kEntryRoomFreed = 39;
 
 struct Check {
   std::uint64_t due = 0;
