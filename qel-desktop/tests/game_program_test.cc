@@ -1,11 +1,13 @@
 // The game program on the synthetic disc the build writes, as qel-desktop-test links it: the
-// program as a process, and the host in the suite's process with its clock moved by hand, so
-// that its window is captured from the suite's private X server at game frame 120 exactly; and
-// a copy of the disc damaged in one hunk, which stops the game where it is read.
+// program as a process, its boot logo from a fresh start, and the host in the suite's process
+// with its clock moved by hand, so that its window is captured from the suite's private X server
+// at game frame 120 exactly; and a copy of the disc damaged in one hunk, which stops the game
+// where it is read.
 
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "host_fixture.h"
@@ -13,6 +15,7 @@
 #include "qel_disc/chd.h"
 #include "qel_disc/known_discs.h"
 #include "qel_disc/read_at.h"
+#include "view_pictures.h"
 
 namespace qel_desktop::testing {
 namespace {
@@ -85,6 +88,59 @@ TEST_F(GameProgramTest, TheWindowAtFrame120ShowsTheGamesPicture) {
     shown.insert(shown.end(), row, row + std::size_t{width} * 4);
   }
   EXPECT_EQ(most_common(shown), most_common(console->pixels));
+}
+
+// A new user's first run: the program from a new data folder each time (no settings, the
+// default renderer), its screenshot at the N-th frame it shows. At N = 40 (the logo's last fade
+// level), 100 and 140 (its hold) the screenshot is the console's picture of a frame from 30 to
+// N + 2 (the newest the window has, which a busy machine may leave behind; the count may run a
+// frame or two from the game's), every console pixel beside the screenshot's pixel at its middle
+// within a 5-bit step, the logo lit.
+// The console's pictures, and where the view places them in the window, come from the host in
+// the suite's process played to those frames on the same settings.
+TEST_F(GameProgramTest, AFreshStartShowsTheBootLogo) {
+  constexpr std::uint64_t kShots[] = {40, 100, 140};
+  qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+  Options options;
+  options.disc = kDisc;
+  ASSERT_TRUE(make_host(options));
+  // The console's distinct pictures from frame 30 on, each with the first frame it showed.
+  std::vector<std::pair<std::uint64_t, Picture>> console;
+  std::map<std::uint64_t, std::optional<qel_render::compositor::Picture>> placed;
+  while (frames() < kShots[2] + 2) {
+    ASSERT_TRUE(frame_after_a_period());
+    if (frames() < 30) continue;
+    Picture now = console_picture(*host_);
+    if (console.empty() || console.back().second.rgba != now.rgba)
+      console.emplace_back(frames(), std::move(now));
+    if (std::ranges::find(kShots, frames()) != std::end(kShots))
+      placed[frames()] = host_->view().picture();
+  }
+  host_.reset();
+  for (const std::uint64_t n : kShots) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    const fs::path fresh = root_.path() / ("fresh-" + std::to_string(n));
+    fs::create_directories(fresh);
+    const fs::path shot = fresh / "shot.png";
+    const Ran ran = program({"--disc", kDisc.string(), "--exit-after-frames", std::to_string(n),
+                             "--screenshot", shot.string()},
+                            "QEL_DATA_DIR=" + shell_quoted(fresh.string()));
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    const auto png = read_png(shot);
+    ASSERT_TRUE(png);
+    std::optional<Beside> nearest;
+    for (const auto& [first, picture] : console) {
+      if (first > n + 2) break;
+      const Beside b =
+          window_beside(picture, placed[n], std::nullopt, png->width, png->height, png->rgba);
+      if (!nearest || b.off < nearest->off) nearest = b;
+    }
+    ASSERT_TRUE(nearest);
+    EXPECT_EQ(nearest->off, 0u) << "of " << nearest->compared
+                                << " pixels, beside the console's nearest picture; first at "
+                                << nearest->first;
+    EXPECT_GT(nearest->lit, 2'000u) << "the console shows the logo";
+  }
 }
 
 // Inside the opening movie, at scale 1 with the console's limits, the enhanced renderer's

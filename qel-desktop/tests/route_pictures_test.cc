@@ -87,103 +87,79 @@ class RoutePictures : public HostTest {
     return use_default(graphics::Renderer::Ostravel, scale);
   }
 
-  // The console's picture beside the whole window's (the X server's screen or a screenshot),
-  // where the view places the game's picture: the console pixels compared (all but those under
-  // the settings panel while it shows), those of them lit, and those whose window pixel at their
-  // middle is more than a 5-bit step off in a channel.
-  struct Beside {
-    std::size_t compared = 0, lit = 0, off = 0;
-    std::string first;
-  };
-
+  // The console's picture beside the whole window's, where the view places the game's picture,
+  // all but the pixels under the settings panel while it shows.
   Beside window_beside(const Picture& console, std::uint32_t width, std::uint32_t height,
                        std::span<const std::uint8_t> rgba) {
-    Beside b;
-    const auto& placed = host_->view().picture();
-    if (!placed || console.width == 0 || placed->screen_width != console.width ||
-        placed->screen_height != console.height || rgba.size() < std::size_t{4} * width * height) {
-      b.off = 1;
-      b.first = "no game picture placed as the console's";
-      return b;
-    }
     // The panel lies at the window's middle, as the view draws it.
     std::optional<std::array<std::uint32_t, 4>> panel;
     if (const auto t = host_->view().panel().texture(); t && host_->view().panel_visible()) {
       panel = {width > t->width ? (width - t->width) / 2 : 0,
                height > t->height ? (height - t->height) / 2 : 0, t->width, t->height};
     }
-    const float across = placed->screen_width + 2 * placed->margin;
-    for (std::uint32_t y = 0; y < console.height; y++)
-      for (std::uint32_t x = 0; x < console.width; x++) {
-        const auto wx = static_cast<std::uint32_t>(
-            placed->x + (static_cast<float>(x) + placed->margin + 0.5f) / across * placed->width);
-        const auto wy = static_cast<std::uint32_t>(
-            placed->y + (static_cast<float>(y) + 0.5f) / placed->screen_height * placed->height);
-        if (wx >= width || wy >= height) continue;
-        if (panel && wx >= (*panel)[0] && wx < (*panel)[0] + (*panel)[2] && wy >= (*panel)[1] &&
-            wy < (*panel)[1] + (*panel)[3])
-          continue;
-        const std::uint8_t* c = console.at(x, y);
-        const std::uint8_t* w = &rgba[(std::size_t{wy} * width + wx) * 4];
-        bool near = true;
-        for (int k = 0; k < 3; k++) near = near && std::abs(c[k] - w[k]) <= 8;
-        b.compared++;
-        b.lit += c[0] + c[1] + c[2] > 0;
-        if (near || b.off++ > 0) continue;
-        b.first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): the console's ";
-        for (int k = 0; k < 3; k++) b.first += std::to_string(c[k]) + (k < 2 ? "," : "");
-        b.first += ", the window's ";
-        for (int k = 0; k < 3; k++) b.first += std::to_string(w[k]) + (k < 2 ? "," : "");
-      }
-    return b;
+    return testing::window_beside(console, host_->view().picture(), panel, width, height, rgba);
   }
 };
 
-// The boot draws the logo once a fade level and then holds it for 110 frames, drawing nothing,
-// before it fades out. Under the default settings (the enhanced renderer, the Modern profile,
-// scale as the device keeps up) what the window shows at each frame of 30 to 170, read off the
-// X server's screen whether the loop drew it again or not, is the console's picture of the
-// frame it was last drawn at: each console pixel beside the window's pixel at its middle, within
-// a 5-bit step; and that picture is the console's now or, while the loop owes a picture, a
-// frame before. The held picture is drawn again around the settings panel, opened at frame 70
-// and closed at 110, and for screenshots taken through --screenshot, which show the same.
+// The boot clears video memory, draws the logo once a fade level over what it drew before and
+// then holds it for 110 frames, drawing nothing, before it fades out. Under the default settings
+// (the enhanced renderer, the Modern profile, scale as the device keeps up) what the window shows
+// at each frame of 30 to 170, read off the X server's screen whether the loop drew it again or
+// not, is the console's picture of the frame it was last drawn at: each console pixel beside the
+// window's pixel at its middle, within a 5-bit step; and that picture is the console's now or,
+// while the loop owes a picture, a frame before. So it is whether the window's first picture
+// comes after the game's first frame or before it, while the console's display is off (the
+// clear then reaches the view, and the logo is drawn on over it frame by frame). The held
+// picture is drawn again around the settings panel, opened at frame 70 and closed at 110, and
+// for screenshots taken through --screenshot, which show the same.
 TEST_F(RoutePictures, TheWindowShowsTheLogoThroughItsHoldAsItIsDrawnAgain) {
-  Options options;
-  options.exit_after_frames = 1;
-  options.screenshot = root_.path() / "held.png";
-  ASSERT_TRUE(start(false, options));
-  ASSERT_TRUE(run_to(29));
-  const std::vector<std::uint64_t> screenshots = {60, 80, 135, 150, 160};
-  Picture drawn_from, before = console_picture(*host_);
-  for (std::uint64_t frame = 30; frame <= 170; frame++) {
-    SCOPED_TRACE("frame " + std::to_string(frame));
-    if (frame == 70 || frame == 110) host_->view().set_panel_visible(frame == 70);
-    while (frames() < frame) {
-      ASSERT_TRUE(frame_after_a_period());
-      if (presented_) drawn_from = console_picture(*host_);
+  for (const bool before_the_first_frame : {false, true}) {
+    SCOPED_TRACE(before_the_first_frame ? "the first picture before the first frame"
+                                        : "the first picture after the first frame");
+    Options options;
+    options.exit_after_frames = 1;
+    options.screenshot = root_.path() / "held.png";
+    time_ = Instant{0};
+    ASSERT_TRUE(start(false, options));
+    if (before_the_first_frame) {
+      const auto presented = host_->frame(*window_, false, true);
+      ASSERT_TRUE(presented) << presented.error();
+      ASSERT_EQ(frames(), 0u);
     }
-    const Picture now = console_picture(*host_);
-    EXPECT_TRUE(drawn_from.rgba == now.rgba || drawn_from.rgba == before.rgba)
-        << "the window shows a picture older than the frame before";
-    const auto screen = server_->capture_root();
-    ASSERT_TRUE(screen) << screen.error();
-    const Beside shown = window_beside(drawn_from, screen->width, screen->height, screen->rgba);
-    EXPECT_EQ(shown.off, 0u) << "of " << shown.compared << " pixels; first at " << shown.first;
-    if (frame <= 165) {
-      EXPECT_GT(shown.lit, 2'000u) << "the console shows the logo, beside the panel too";
+    ASSERT_TRUE(run_to(29));
+    const std::vector<std::uint64_t> screenshots = {60, 80, 135, 150, 160};
+    Picture drawn_from, before = console_picture(*host_);
+    for (std::uint64_t frame = 30; frame <= 170; frame++) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      if (frame == 70 || frame == 110) host_->view().set_panel_visible(frame == 70);
+      while (frames() < frame) {
+        ASSERT_TRUE(frame_after_a_period());
+        if (presented_) drawn_from = console_picture(*host_);
+      }
+      const Picture now = console_picture(*host_);
+      EXPECT_TRUE(drawn_from.rgba == now.rgba || drawn_from.rgba == before.rgba)
+          << "the window shows a picture older than the frame before";
+      const auto screen = server_->capture_root();
+      ASSERT_TRUE(screen) << screen.error();
+      const Beside shown = window_beside(drawn_from, screen->width, screen->height, screen->rgba);
+      EXPECT_EQ(shown.off, 0u) << "of " << shown.compared << " pixels; first at " << shown.first;
+      if (frame <= 165) {
+        EXPECT_GT(shown.lit, 2'000u) << "the console shows the logo, beside the panel too";
+      }
+      before = now;
+      if (std::ranges::find(screenshots, frame) == screenshots.end()) continue;
+      std::filesystem::remove(*options.screenshot);
+      const auto ran = host_->run(*window_, options);
+      ASSERT_TRUE(ran) << ran.error();
+      drawn_from = console_picture(*host_);
+      const auto png = read_png(*options.screenshot);
+      ASSERT_TRUE(png) << "the screenshot is written";
+      const Beside shot = window_beside(drawn_from, png->width, png->height, png->rgba);
+      EXPECT_EQ(shot.off, 0u) << "of the screenshot's " << shot.compared << " pixels; first at "
+                              << shot.first;
+      EXPECT_EQ(shot.lit, shown.lit) << "the screenshot's pixels of the logo";
     }
-    before = now;
-    if (std::ranges::find(screenshots, frame) == screenshots.end()) continue;
-    std::filesystem::remove(*options.screenshot);
-    const auto ran = host_->run(*window_, options);
-    ASSERT_TRUE(ran) << ran.error();
-    drawn_from = console_picture(*host_);
-    const auto png = read_png(*options.screenshot);
-    ASSERT_TRUE(png) << "the screenshot is written";
-    const Beside shot = window_beside(drawn_from, png->width, png->height, png->rgba);
-    EXPECT_EQ(shot.off, 0u) << "of the screenshot's " << shot.compared << " pixels; first at "
-                            << shot.first;
-    EXPECT_EQ(shot.lit, shown.lit) << "the screenshot's pixels of the logo";
+    host_.reset();
   }
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "qel_core/json/json.h"
 #include "qel_desktop/host.h"
 #include "qel_host/view_doors.h"
+#include "qel_render/compositor.h"
 #include "qel_render/gpu.h"
 
 namespace qel_desktop::testing {
@@ -128,6 +130,53 @@ inline ::testing::AssertionResult the_consoles_at_the_limits(const Picture& cons
   return ::testing::AssertionFailure()
          << d.pixels << " pixels differ, " << d.strangers
          << " with a colour no console neighbour has; first at " << d.first;
+}
+
+// The console's picture beside a whole window's (the X server's screen or a screenshot), the
+// game's picture placed there as given: the console pixels compared (all but those under the
+// panel's rectangle, x, y, width and height, when there is one), those of them lit, and those
+// whose window pixel at their middle is more than a 5-bit step off in a channel.
+struct Beside {
+  std::size_t compared = 0, lit = 0, off = 0;
+  std::string first;
+};
+
+inline Beside window_beside(const Picture& console,
+                            const std::optional<qel_render::compositor::Picture>& placed,
+                            const std::optional<std::array<std::uint32_t, 4>>& panel,
+                            std::uint32_t width, std::uint32_t height,
+                            std::span<const std::uint8_t> rgba) {
+  Beside b;
+  if (!placed || console.width == 0 || placed->screen_width != console.width ||
+      placed->screen_height != console.height || rgba.size() < std::size_t{4} * width * height) {
+    b.off = 1;
+    b.first = "no game picture placed as the console's";
+    return b;
+  }
+  const float across = placed->screen_width + 2 * placed->margin;
+  for (std::uint32_t y = 0; y < console.height; y++)
+    for (std::uint32_t x = 0; x < console.width; x++) {
+      const auto wx = static_cast<std::uint32_t>(
+          placed->x + (static_cast<float>(x) + placed->margin + 0.5f) / across * placed->width);
+      const auto wy = static_cast<std::uint32_t>(
+          placed->y + (static_cast<float>(y) + 0.5f) / placed->screen_height * placed->height);
+      if (wx >= width || wy >= height) continue;
+      if (panel && wx >= (*panel)[0] && wx < (*panel)[0] + (*panel)[2] && wy >= (*panel)[1] &&
+          wy < (*panel)[1] + (*panel)[3])
+        continue;
+      const std::uint8_t* c = console.at(x, y);
+      const std::uint8_t* w = &rgba[(std::size_t{wy} * width + wx) * 4];
+      bool near = true;
+      for (int k = 0; k < 3; k++) near = near && std::abs(c[k] - w[k]) <= 8;
+      b.compared++;
+      b.lit += c[0] + c[1] + c[2] > 0;
+      if (near || b.off++ > 0) continue;
+      b.first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): the console's ";
+      for (int k = 0; k < 3; k++) b.first += std::to_string(c[k]) + (k < 2 ? "," : "");
+      b.first += ", the window's ";
+      for (int k = 0; k < 3; k++) b.first += std::to_string(w[k]) + (k < 2 ? "," : "");
+    }
+  return b;
 }
 
 // The view's picture at scale s, without margins, brought to the console's grid: each console

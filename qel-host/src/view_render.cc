@@ -71,6 +71,7 @@ void View::set_original_frame(const qel_render::gpu::Gpu& gpu, game::Game& game)
   if (game_view_->first_person()) game_view_->set_first_person(false);
   shown_frame_.reset();
   still_ = {};
+  still_reason_.reset();
   if (const auto picture = game.display())
     set_game_image(gpu, picture->width, picture->height, picture->pixels);
 }
@@ -122,16 +123,11 @@ void View::set_enhanced_frame(const qel_render::gpu::Gpu& gpu, game::Game& game)
 }
 
 bool View::draws_anew(const game::GameFrame& frame, game::Game& game) {
-  // Interpolated pictures move between frames: each frame is drawn.
-  if (live().graphics.interpolation) {
-    still_ = {};
-    needs_present_ = true;
-    return true;
-  }
-  const enhanced::StillFrames::Taken taken =
-      still_.take(frame.trace, frame.display, frame.scene, [&game] { return game.display(); });
-  if (taken.presents) needs_present_ = true;
-  return taken.draws;
+  still_reason_ = still_.take(
+      frame.trace, frame.display, frame.scene, [&game] { return game.display(); },
+      live().graphics.interpolation);
+  if (enhanced::presents(*still_reason_)) needs_present_ = true;
+  return enhanced::draws(*still_reason_);
 }
 
 View::DrawnView View::drawn_view() const {

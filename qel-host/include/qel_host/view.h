@@ -188,6 +188,9 @@ class View {
 
   // Read by the main loop and the suites.
   const std::optional<Picture>& picture() const { return picture_; }
+  // Why the still-screen skip took the enhanced frame pushed last as it did; none under the
+  // Original renderer.
+  const std::optional<enhanced::Still>& still_reason() const { return still_reason_; }
   const Cell& quit() const { return quit_; }
   SettingsUi& panel() { return *panel_; }
   FrameRateUi& overlay() { return *overlay_; }
@@ -245,8 +248,8 @@ class View {
   void set_original_frame(const qel_render::gpu::Gpu& gpu, game::Game& game);
   void set_enhanced_frame(const qel_render::gpu::Gpu& gpu, game::Game& game);
   // Whether the frame draws what the enhanced renderer's buffers do not hold yet (else its
-  // drawing is not pushed again); one that shows another picture than the one on show asks for
-  // a present.
+  // drawing is not pushed again), by the still-screen skip's reason, which also says whether it
+  // asks for a present.
   bool draws_anew(const game::GameFrame& frame, game::Game& game);
   // How the plain console picture is sampled.
   qel_render::compositor::Filter game_display_filter() const;
@@ -272,8 +275,10 @@ class View {
   };
   std::optional<ShownFrame> shown_frame_;
   bool movie_shown_ = false;
-  // What the view's buffers hold and what the picture on show stands for.
+  // What the view's buffers hold and what the picture on show stands for, and the reason it gave
+  // the frame pushed last.
   enhanced::StillFrames still_;
+  std::optional<enhanced::Still> still_reason_;
   // How the enhanced picture on show was viewed: the renderer's configuration, and where the
   // eyes looked in first person. Another view draws it again.
   struct DrawnView {

@@ -348,6 +348,10 @@ Builder::Box Builder::Box::cut(const Box& other) const {
 Builder::Box Builder::Box::joined(const Box& other) const {
   if (empty()) return other;
   if (other.empty()) return *this;
+  return spanning(other);
+}
+
+Builder::Box Builder::Box::spanning(const Box& other) const {
   return {std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1),
           std::max(y1, other.y1)};
 }
@@ -405,19 +409,23 @@ bool Builder::triangles_meet(std::uint32_t a, std::uint32_t b) const {
   return true;
 }
 
-bool Builder::meets_drawn(std::uint32_t k, const Box& box, std::uint32_t from) const {
+bool Builder::meets_drawn(std::uint32_t k, const Box& box, std::uint32_t from, const Box& run,
+                          std::span<const Box> run_boxes) const {
   std::size_t tests = 0;
-  const auto meets_range = [&](const Box& range, std::uint32_t first, std::uint32_t end) {
+  const auto meets_range = [&](const Box& range, std::uint32_t first, std::uint32_t end,
+                               const auto& box_of) {
     if (!range.meets(box)) return false;
     for (std::uint32_t j = first; j + 3 <= end; j += 3) {
       if (++tests > kMostTriangleTests) return true;
-      if (drawn_box(j, j + 3, std::nullopt).meets(box) && triangles_meet(j, k)) return true;
+      if (box_of(j).meets(box) && triangles_meet(j, k)) return true;
     }
     return false;
   };
+  const auto drawn = [this](std::uint32_t j) { return drawn_box(j, j + 3, std::nullopt); };
+  const auto in_run = [&](std::uint32_t j) { return run_boxes[(j - from) / 3]; };
   return std::any_of(over_base.begin(), over_base.end(),
-                     [&](const Drawn& d) { return meets_range(d.box, d.first, d.end); }) ||
-         meets_range(drawn_box(from, k, std::nullopt), from, k);
+                     [&](const Drawn& d) { return meets_range(d.box, d.first, d.end, drawn); }) ||
+         meets_range(run, from, k, in_run);
 }
 
 void Builder::push_semi_ranges(std::span<const Scissor> scissors, DepthMode depth, bool textured,
@@ -444,27 +452,39 @@ void Builder::push_semi_over_bases(const Primitive& p, std::span<const Scissor> 
     const float to = std::clamp(std::ceil(high), from, 65536.0f);
     return std::pair{static_cast<std::int32_t>(from), static_cast<std::uint32_t>(to - from)};
   };
+  // The run since the base opened, its box and its triangles' boxes, kept as it grows: found
+  // again for each triangle added, a run of n costs n squared.
+  constexpr float kFar = std::numeric_limits<float>::infinity();
+  constexpr Box kNone{kFar, kFar, -kFar, -kFar};
   std::uint32_t from = first;
+  Box run = kNone;
+  run_boxes.clear();
   for (std::uint32_t k = first; k + 3 <= end; k += 3) {
-    const Box box = drawn_box(k, k + 3, std::nullopt).cut(reach);
-    if (box.empty()) continue;
-    Box base;
-    if (!blend_base || meets_drawn(k, box, from)) {
-      push_semi_ranges(scissors, depth, p.textured, blend, marked, from, k);
-      commands.emplace_back(command::BlendBase{});
-      start_pass();
-      blend_base = commands.size() - 1;
-      over_base.clear();
-      from = k;
-      base = box;
-    } else {
-      const Scissor& area = std::get<command::BlendBase>(commands[*blend_base]).area;
-      base = box.joined({float(area.x), float(area.y), float(area.x) + float(area.width),
-                         float(area.y) + float(area.height)});
+    const Box drawn = drawn_box(k, k + 3, std::nullopt);
+    const Box box = drawn.cut(reach);
+    if (!box.empty()) {
+      Box base;
+      if (!blend_base || meets_drawn(k, box, from, run, run_boxes)) {
+        push_semi_ranges(scissors, depth, p.textured, blend, marked, from, k);
+        commands.emplace_back(command::BlendBase{});
+        start_pass();
+        blend_base = commands.size() - 1;
+        over_base.clear();
+        from = k;
+        run = kNone;
+        run_boxes.clear();
+        base = box;
+      } else {
+        const Scissor& area = std::get<command::BlendBase>(commands[*blend_base]).area;
+        base = box.joined({float(area.x), float(area.y), float(area.x) + float(area.width),
+                           float(area.y) + float(area.height)});
+      }
+      const auto [x, width] = whole(base.x0, base.x1);
+      const auto [y, height] = whole(base.y0, base.y1);
+      std::get<command::BlendBase>(commands[*blend_base]).area = {x, y, width, height};
     }
-    const auto [x, width] = whole(base.x0, base.x1);
-    const auto [y, height] = whole(base.y0, base.y1);
-    std::get<command::BlendBase>(commands[*blend_base]).area = {x, y, width, height};
+    run = run.spanning(drawn);
+    run_boxes.push_back(drawn);
   }
   push_semi_ranges(scissors, depth, p.textured, blend, marked, from, end);
 }

@@ -1,6 +1,7 @@
 // The game view as the desktop drives it: configured, asked for restarts, pushed traces and
 // presented, with its pending list taken in as if each frame had been presented, zoom caps,
-// focus, side, eased zoom and the still frame it does not draw twice.
+// focus, side, eased zoom, the still frame it does not draw twice and the picture the game draws on
+// without a clear, drawn again as it grows.
 
 #include "qel_render/enhanced/view/game_view.h"
 
@@ -316,6 +317,69 @@ TEST_F(GameViews, TakeInTheFramesThatWaitedAsEachWasPresented) {
       EXPECT_EQ(p.at(4, 4)[1], 0);
       EXPECT_GT(qel_render_testkit::mixed_blocks(p), 50u) << "the triangle's edges at the scale";
     }
+  }
+}
+
+// The boot logo's way of drawing: video memory cleared once, then each frame the same sprite
+// drawn over the same place a level brighter, never cleared again, so that the displayed area's
+// frame log grows without a restart. Each picture presented is the one a new view draws of the
+// frames so far, whether every frame is presented or two of three wait for the next picture,
+// and it brightens with them.
+TEST_F(GameViews, DrawAgainAPictureTheGameDrawsOnWithoutAClear) {
+  std::vector<Trace> frames;
+  TraceBuilder b;
+  b.upload({0, 0, 1024, 512}, std::vector<std::uint16_t>(std::size_t{1024} * 512)).vblank();
+  frames.push_back(b.end());
+  b.fill({0, 0, 384, 480}, 0).vblank();
+  frames.push_back(b.end());
+  std::vector<std::uint16_t> clut(16, 0x7FFF);
+  clut[0] = 0;  // transparent
+  b.upload({0, 240, 16, 1}, clut)
+      .upload({640, 0, 64, 48}, std::vector<std::uint16_t>(64 * 48, 0x1111));
+  for (std::uint32_t level = 0; level <= 120; level += 8) {
+    qel_render_testkit::Look look;
+    look.textured = true;
+    look.draw_mode = 640 / 64;  // the page at (640, 0), 4-bit
+    look.clut = 240 << 6;
+    look.area = {0, 0, 319, 239};
+    const qel_render_testkit::ScreenCorner corners[] = {{32, 88, level * 0x010101, 0, 0},
+                                                        {288, 136, 0, 255, 47}};
+    b.primitive(qel_render_testkit::interface_primitive(qel_render_testkit::Shape::Rectangle,
+                                                        corners, look))
+        .vblank();
+    frames.push_back(b.end());
+  }
+  const auto shown_after = [&](GameView& v, std::span<const Trace> traces) {
+    for (const Trace& t : traces) v.push(t);
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    const bool presented = v.present(encoder, kDisplay, "boot", 0).has_value();
+    queue().submit(encoder.finish());
+    EXPECT_TRUE(presented);
+    const std::optional<qel_gfx::Texture> t = v.presented_texture();
+    return t ? qel_render_testkit::read_picture(gpu(), *t) : qel_render_testkit::Picture{};
+  };
+  for (const std::size_t every : {1u, 3u}) {
+    SCOPED_TRACE("a picture every " + std::to_string(every) + " frames");
+    GameView v(device(), queue());
+    v.configure(plain_config());
+    int brightest = -1;
+    for (std::size_t next = 0; next < frames.size();) {
+      const std::size_t end = std::min(next + every, frames.size());
+      SCOPED_TRACE("frames to " + std::to_string(end));
+      const qel_render_testkit::Picture shown =
+          shown_after(v, std::span(frames).subspan(next, end - next));
+      GameView fresh(device(), queue());
+      fresh.configure(plain_config());
+      EXPECT_TRUE(shown == shown_after(fresh, std::span(frames).first(end)))
+          << "not the picture a new view draws of the same frames";
+      if (end > 3) {
+        const int red = shown.at(160, 112)[0];
+        EXPECT_GT(red, brightest) << "the sprite drawn brighter";
+        brightest = red;
+      }
+      next = end;
+    }
+    EXPECT_GT(brightest, 100);
   }
 }
 

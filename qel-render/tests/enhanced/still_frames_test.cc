@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -202,9 +203,10 @@ TEST(Buffers, AnAreaThatSamplesAnotherHoldsItsDrawingWhileThatChangesElsewhere) 
 // A sprite that samples the texture before the frame uploads new words there read the old
 // ones: the same sprite drawn again reads the new and is drawn anew, once. Uploaded before it,
 // or filled over before it each frame, the sprite's repeat reads what it read and draws nothing
-// new.
+// new; filled over where it reads most of them (24 of its 34 columns), it reads the upload's
+// others.
 TEST(Buffers, ARecordThatReadsWhatALaterOneWritesIsDrawnAgainOnce) {
-  enum class Before { kNothing, kUpload, kFill };
+  enum class Before { kNothing, kUpload, kFill, kPartFill };
   const auto frame_of = [](bool upload, Before before) {
     TraceBuilder b;
     const auto upload_texture = [&b] {
@@ -212,6 +214,7 @@ TEST(Buffers, ARecordThatReadsWhatALaterOneWritesIsDrawnAgainOnce) {
     };
     if (upload && before == Before::kUpload) upload_texture();
     if (before == Before::kFill) b.fill(kTexture, 0x0000F8);
+    if (before == Before::kPartFill) b.fill({kTexture.x, kTexture.y, 24, 64}, 0x0000F8);
     b.fill({0, kTop[0], 320, 240}, 0x302010);
     b.primitive(sprite(0));
     if (upload && before != Before::kUpload) upload_texture();
@@ -228,7 +231,11 @@ TEST(Buffers, ARecordThatReadsWhatALaterOneWritesIsDrawnAgainOnce) {
         Case{"uploaded before the sprite", Before::kUpload, {true, true, true}},
         // Without the upload the texture's own drawing changes, and what samples it is drawn
         // anew as after any change there.
-        Case{"filled before the sprite, uploaded after", Before::kFill, {true, false, true}}}) {
+        Case{"filled before the sprite, uploaded after", Before::kFill, {true, false, true}},
+        // Most of the words it reads are written first, not all: it reads the upload's others.
+        Case{"filled over most of what it reads before, uploaded after",
+             Before::kPartFill,
+             {false, false, true}}}) {
     SCOPED_TRACE(c.name);
     Buffers buffers;
     EXPECT_FALSE(buffers.take(frame_of(true, c.before)));
@@ -236,6 +243,96 @@ TEST(Buffers, ARecordThatReadsWhatALaterOneWritesIsDrawnAgainOnce) {
     const bool uploads[] = {true, false, false};
     for (std::size_t i = 0; i < c.held.size(); i++)
       EXPECT_EQ(buffers.take(frame_of(uploads[i], c.before)), c.held[i]) << "frame " << i + 1;
+  }
+}
+
+// A sprite that samples what a primitive of the same frame drew before it, as a picture drawn
+// into a texture and then used, reads that drawing every time: the frame's repeat draws nothing
+// new.
+TEST(Buffers, ARecordThatReadsWhatAnEarlierOneDrewHoldsItsDrawing) {
+  const auto frame = [] {
+    TraceBuilder b;
+    const ScreenCorner corners[] = {{640, 0, 0xF8F8F8}, {671, 0}, {640, 31}, {671, 31}};
+    Look into;
+    into.area = {640, 0, 703, 63};
+    b.primitive(qel_render_testkit::interface_primitive(Shape::Quad, corners, into));
+    b.fill({0, kTop[0], 320, 240}, 0x302010);
+    b.primitive(sprite(0));
+    b.vblank();
+    return b.end();
+  };
+  Buffers buffers;
+  EXPECT_FALSE(buffers.take(frame()));
+  for (int i = 1; i <= 3; i++) EXPECT_TRUE(buffers.take(frame())) << "frame " << i;
+}
+
+// A 15-bit textured square of the size drawn at (x, y) within the drawing area, reading the page
+// at (page_x, page_y) from texel (u, v).
+trace::Primitive square(std::array<std::uint16_t, 4> area, std::int32_t x, std::int32_t y,
+                        std::int16_t size, std::uint16_t page_x, std::uint16_t page_y,
+                        std::int16_t u, std::int16_t v) {
+  const auto last = static_cast<std::int16_t>(size - 1);
+  const ScreenCorner corners[] = {
+      {x, y, 0x808080, u, v},
+      {x + last, y, 0x808080, static_cast<std::int16_t>(u + last), v},
+      {x, y + last, 0x808080, u, static_cast<std::int16_t>(v + last)},
+      {x + last, y + last, 0x808080, static_cast<std::int16_t>(u + last),
+       static_cast<std::int16_t>(v + last)}};
+  Look look;
+  look.textured = true;
+  look.draw_mode = page_x / 64 | (page_y / 256) << 4 | 2 << 7;
+  look.area = area;
+  return qel_render_testkit::interface_primitive(Shape::Quad, corners, look);
+}
+
+// A picture drawn from two textures (an area at (0, 256): one square from each) and a buffer
+// beside them that samples one of its squares. A new first texture changes the picture where its
+// square lies: drawn again, the picture carries that change to what samples there, and only there.
+// So the buffer reading the first square is drawn anew after the picture, and the one reading
+// the second holds its drawing.
+TEST(Buffers, APictureDrawnAgainCarriesWhatItsSamplesChangedToWhatSamplesIt) {
+  constexpr trace::VramRect kFirst{640, 0, 64, 64}, kSecond{768, 0, 64, 64};
+  constexpr std::array<std::uint16_t, 4> kPicture{0, 256, 255, 511}, kBuffer{320, 0, 575, 239};
+  const auto upload = [](TraceBuilder& b, const trace::VramRect& r, std::uint16_t word) {
+    b.upload(r, std::vector<std::uint16_t>(std::size_t{r.w} * r.h, word));
+  };
+  const auto picture = [&](TraceBuilder& b) {
+    b.fill({0, 256, 256, 256}, 0x102030);
+    b.primitive(square(kPicture, 10, 266, 32, kFirst.x, kFirst.y, 0, 0));
+    b.primitive(square(kPicture, 100, 366, 32, kSecond.x, kSecond.y, 0, 0));
+  };
+  const auto buffer = [](TraceBuilder& b, std::int16_t u, std::int16_t v) {
+    b.fill({320, 0, 256, 240}, 0x302010);
+    b.primitive(square(kBuffer, 400, 100, 32, 0, 256, u, v));
+  };
+  struct Case {
+    const char* name;
+    std::int16_t u, v;  // where the buffer reads the picture, from (0, 256)
+    bool held;          // the buffer drawn again after the picture
+  };
+  for (const Case& c : {Case{"reading the first square", 10, 10, false},
+                        Case{"reading the second square", 100, 110, true}}) {
+    SCOPED_TRACE(c.name);
+    Buffers buffers;
+    for (int k = 0; k < 2; k++) {
+      TraceBuilder b;
+      upload(b, kFirst, 0x001F);
+      upload(b, kSecond, 0x03E0);
+      picture(b);
+      buffer(b, c.u, c.v);
+      b.vblank();
+      EXPECT_EQ(buffers.take(b.end()), k == 1) << "the whole frame, taken " << k + 1 << " times";
+    }
+    TraceBuilder b;
+    upload(b, kFirst, 0x7C00);
+    b.vblank();
+    EXPECT_FALSE(buffers.take(b.end())) << "a new first texture";
+    picture(b);
+    b.vblank();
+    EXPECT_FALSE(buffers.take(b.end())) << "the picture, which sampled it";
+    buffer(b, c.u, c.v);
+    b.vblank();
+    EXPECT_EQ(buffers.take(b.end()), c.held) << "the buffer";
   }
 }
 
@@ -266,9 +363,8 @@ struct Screen {
   StillFrames still;
   Console console;
   int reads = 0;  // of the console's picture
-  StillFrames::Taken take(const Drawing& d, std::optional<std::uint16_t> backdrop = 500,
-                          std::optional<std::uint16_t> zoom = 100,
-                          std::string_view scene = "field:3") {
+  Still take(const Drawing& d, std::optional<std::uint16_t> backdrop = 500,
+             std::optional<std::uint16_t> zoom = 100, std::string_view scene = "field:3") {
     console.rows[d.buffer] = d.row;
     console.shown = 1 - d.buffer;
     return still.take(trace_of(d, backdrop, zoom), display_of(1 - d.buffer), scene, [this] {
@@ -280,15 +376,15 @@ struct Screen {
 
 TEST(StillFrames, AStillScreenOfTwoBuffersIsPresentedOnce) {
   Screen screen;
-  int presents = 0, draws = 0;
+  int presented = 0, drawn = 0;
   for (int i = 0; i < 20; i++) {
-    const StillFrames::Taken t = screen.take({i % 2, 1});
-    presents += t.presents;
-    draws += t.draws;
+    const Still t = screen.take({i % 2, 1});
+    presented += presents(t);
+    drawn += draws(t);
   }
-  EXPECT_EQ(draws, 2) << "each buffer once";
-  EXPECT_LE(presents, 3) << "until both buffers hold the picture";
-  EXPECT_LE(screen.reads, presents + 2) << "the displays found showing it need no console";
+  EXPECT_EQ(drawn, 2) << "each buffer once";
+  EXPECT_LE(presented, 3) << "until both buffers hold the picture";
+  EXPECT_LE(screen.reads, presented + 2) << "the displays found showing it need no console";
 }
 
 // What only the enhanced view sees changes while the drawing and the console's picture stand:
@@ -316,42 +412,100 @@ TEST(StillFrames, AChangeOnlyTheEnhancedViewSeesIsPresented) {
       for (int i = 0; i < 6; i++) screen.take({i % 2, 1});
       if (moved) {
         screen.take({0, 2});
-        ASSERT_TRUE(screen.take({1, 2}).presents);
+        ASSERT_TRUE(presents(screen.take({1, 2})));
       }
-      const StillFrames::Taken t = screen.take({0, moved ? 2 : 1}, c.backdrop, c.zoom, c.scene);
-      EXPECT_FALSE(t.draws);
-      EXPECT_EQ(t.presents, c.presents);
+      const Still t = screen.take({0, moved ? 2 : 1}, c.backdrop, c.zoom, c.scene);
+      EXPECT_FALSE(draws(t));
+      EXPECT_EQ(presents(t), c.presents);
     }
   }
 }
 
+// Reasons print by name.
+void PrintTo(Still s, std::ostream* out) { *out << does(s).name; }
+
 // The other buffer, shown with the console's picture the same, stands for the picture on show
-// only when it holds the same drawing in its place: a copy of the screen on show is drawn from
-// video memory, not as the view drew the screen, and is presented.
+// only when it holds the same drawing in its place and was drawn before the frame that shows
+// it: a copy of the screen on show is drawn from video memory, not as the view drew the screen,
+// a cursor elsewhere is another drawing whatever the console shows, another console picture is
+// another picture, and a buffer drawn anew in the frame that shows it is presented as drawn.
 TEST(StillFrames, TheOtherBufferStandsOnlyWhenItHoldsTheDrawingPresented) {
-  const qel_gpu::Rgba8Picture picture{1, 1, {1, 0, 0, 255}};
-  const auto console = [&picture] { return std::optional(picture); };
+  const qel_gpu::Rgba8Picture picture{1, 1, {1, 0, 0, 255}}, another{1, 1, {2, 0, 0, 255}};
+  enum class Other { kAlike, kCopied, kElsewhere };
   struct Case {
     const char* name;
-    bool copied;  // else drawn as the buffer on show was
-    bool presents;
+    Other other;            // how the other buffer comes to hold its drawing
+    bool drawn_when_shown;  // by the frame that shows it, else by the one before
+    bool console_the_same;  // when it shows
+    Still reason;
   };
-  for (const Case& c :
-       {Case{"drawn alike", false, false}, Case{"a copy of the buffer on show", true, true}}) {
+  for (const Case& c : {
+           Case{"drawn alike", Other::kAlike, false, true, Still::kOtherBuffer},
+           Case{"a copy of the buffer on show", Other::kCopied, false, true, Still::kShowsOther},
+           Case{"its cursor elsewhere", Other::kElsewhere, false, true, Still::kShowsOther},
+           Case{"another console picture", Other::kAlike, false, false, Still::kShowsOther},
+           Case{"drawn alike when shown", Other::kAlike, true, true, Still::kDrawn},
+       }) {
     SCOPED_TRACE(c.name);
+    const qel_gpu::Rgba8Picture* shows = &picture;
+    const auto console = [&shows] { return std::optional(*shows); };
     StillFrames still;
-    ASSERT_TRUE(still.take(trace_of({0, 1}), display_of(0), "field:3", console).presents);
+    ASSERT_EQ(still.take(trace_of({0, 1}), display_of(0), "field:3", console), Still::kDrawn);
     TraceBuilder b;
-    if (c.copied) {
+    if (c.other == Other::kCopied) {
       b.copy({0, kTop[0], 0, kTop[1], 320, 240}, std::vector<std::uint16_t>(320 * 240));
       b.vblank();
     } else {
-      draw(b, {1, 1});
+      draw(b, {1, c.other == Other::kAlike ? 1 : 2});
     }
-    EXPECT_FALSE(still.take(b.end(), display_of(0), "field:3", console).presents);
-    const StillFrames::Taken shown = still.take(trace_of({-1}), display_of(1), "field:3", console);
-    EXPECT_FALSE(shown.draws);
-    EXPECT_EQ(shown.presents, c.presents);
+    if (!c.drawn_when_shown) {
+      EXPECT_EQ(still.take(b.end(), display_of(0), "field:3", console), Still::kDrawnAside);
+      draw(b, {-1});
+    }
+    if (!c.console_the_same) shows = &another;
+    EXPECT_EQ(still.take(b.end(), display_of(1), "field:3", console), c.reason);
+  }
+}
+
+// The other buffer's drawing counts by the areas that lie within its display, nine tenths of
+// each at least: an area mostly beyond it (the edge of another buffer the display shows, which
+// the console's picture stands for) differs from the presented one's without a present, one
+// nine tenths within does not. The two buffers side by side, each over the top 200 rows of its
+// display, with a strip of 64 x 20 below that a tenth, a half or 19 of its 20 rows within.
+TEST(StillFrames, TheOtherBufferCountsTheAreasNineTenthsWithinItsDisplay) {
+  const qel_gpu::Rgba8Picture picture{1, 1, {1, 0, 0, 255}};
+  const auto console = [&picture] { return std::optional(picture); };
+  static constexpr std::uint16_t kLeft[] = {0, 512};
+  const auto shown_at = [](int buffer) {
+    qel_gpu::DisplayInfo d;
+    d.width = 320;
+    d.height = 240;
+    d.x = kLeft[buffer];
+    d.enabled = true;
+    return d;
+  };
+  const auto drawn = [&](int buffer, std::uint16_t strip_top, std::uint32_t strip_colour) {
+    TraceBuilder b;
+    b.fill({kLeft[buffer], 0, 320, 200}, 0x302010);
+    b.fill({kLeft[buffer], strip_top, 64, 20}, strip_colour);
+    b.vblank();
+    return b.end();
+  };
+  struct Case {
+    const char* name;
+    std::uint16_t strip_top;
+    Still reason;
+  };
+  for (const Case& c : {Case{"a tenth within", 238, Still::kOtherBuffer},
+                        Case{"half within", 230, Still::kOtherBuffer},
+                        Case{"nineteen rows of twenty within", 221, Still::kShowsOther}}) {
+    SCOPED_TRACE(c.name);
+    StillFrames still;
+    ASSERT_EQ(still.take(drawn(0, c.strip_top, 0xF80000), shown_at(0), "field:3", console),
+              Still::kDrawn);
+    ASSERT_EQ(still.take(drawn(1, c.strip_top, 0x00F800), shown_at(0), "field:3", console),
+              Still::kDrawnAside);
+    EXPECT_EQ(still.take(trace_of({-1}), shown_at(1), "field:3", console), c.reason);
   }
 }
 
@@ -360,9 +514,9 @@ TEST(StillFrames, TwoBuffersHoldingTwoPicturesArePresentedInTurn) {
   Screen screen;
   for (int i = 0; i < 4; i++) screen.take({i % 2, i % 2});
   for (int i = 0; i < 8; i++) {
-    const StillFrames::Taken t = screen.take({i % 2, i % 2});
-    EXPECT_FALSE(t.draws);
-    EXPECT_TRUE(t.presents) << i;
+    const Still t = screen.take({i % 2, i % 2});
+    EXPECT_FALSE(draws(t));
+    EXPECT_TRUE(presents(t)) << i;
   }
 }
 
@@ -375,19 +529,19 @@ TEST(StillFrames, ThePictureOnShowIsAlwaysTheConsoles) {
     std::mt19937 random(seed);
     Screen screen;
     std::optional<qel_gpu::Rgba8Picture> on_show;
-    int row = 0, presents = 0, changes = 0;
+    int row = 0, presented = 0, changes = 0;
     std::optional<std::vector<std::uint8_t>> last;
     for (int frame = 0; frame < 300; frame++) {
       if (frame % 4 == 0 && random() % 2 == 0) row = static_cast<int>(random() % 3);
-      const StillFrames::Taken t = screen.take({frame % 2, row});
+      const Still t = screen.take({frame % 2, row});
       const auto console = screen.console.picture();
-      if (t.presents) on_show = console, presents++;
+      if (presents(t)) on_show = console, presented++;
       ASSERT_TRUE(on_show);
       EXPECT_EQ(on_show->pixels, console->pixels) << "frame " << frame;
       changes += last != console->pixels;
       last = console->pixels;
     }
-    EXPECT_LE(presents, changes + 2);
+    EXPECT_LE(presented, changes + 2);
   }
 }
 
@@ -414,20 +568,20 @@ TEST(StillFrames, APresentIsAskedForOnlyWhenWhatWaitsForTheRendererPilesUp) {
                         Case{"drawn anew, never shown", false, 200, 200 / 50 + 1}}) {
     SCOPED_TRACE(c.name);
     StillFrames still;
-    int presents = 0;
+    int presented = 0;
     std::optional<int> since;  // frames since the last present
     int longest = 0;
     for (int i = 0; i < c.frames; i++) {
-      const StillFrames::Taken t =
+      const Still t =
           c.still ? still.take(frame_of(i % 2, 1), display_of(1 - i % 2), "field:3", console)
                   : still.take(frame_of(1, i % 3), display_of(0), "field:3", console);
       if (i >= 2) {
-        presents += t.presents;
-        since = t.presents ? 0 : since.value_or(0) + 1;
+        presented += presents(t);
+        since = presents(t) ? 0 : since.value_or(0) + 1;
         longest = std::max(longest, *since);
       }
     }
-    EXPECT_LE(presents, c.most_presents);
+    EXPECT_LE(presented, c.most_presents);
     if (c.still) {
       EXPECT_GT(longest, 300) << "the held frames leave three records each";
     } else {

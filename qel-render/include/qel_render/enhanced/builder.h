@@ -213,6 +213,8 @@ class Builder {
     }
     Box cut(const Box& other) const;
     Box joined(const Box& other) const;
+    // Over both, a box of no area too: the bounds of the points of both.
+    Box spanning(const Box& other) const;
   };
   // Vertices first..end drawn since the blend base opened, and their box.
   struct Drawn {
@@ -225,8 +227,10 @@ class Builder {
   Box drawn_box(std::uint32_t first, std::uint32_t end,
                 const std::optional<Scissor>& scissor) const;
   // Whether the triangle from vertex k, whose box is given, shares a pixel with anything drawn
-  // over the blend base or with the triangles from vertex `from` up to it.
-  bool meets_drawn(std::uint32_t k, const Box& box, std::uint32_t from) const;
+  // over the blend base or with the triangles from vertex `from` up to it, whose box is `run`
+  // and whose own boxes are `run_boxes`, one a triangle.
+  bool meets_drawn(std::uint32_t k, const Box& box, std::uint32_t from, const Box& run,
+                   std::span<const Box> run_boxes) const;
   // Whether the triangles from vertices a and b share the inside of some area.
   bool triangles_meet(std::uint32_t a, std::uint32_t b) const;
   // A semi-transparent primitive's draws at 15-bit colour: triangle by triangle, a triangle
@@ -240,6 +244,7 @@ class Builder {
   // The open blend-base command and what was drawn since it was opened.
   std::optional<std::size_t> blend_base;
   std::vector<Drawn> over_base;
+  std::vector<Box> run_boxes;  // the semi-transparent run's triangles since the base opened
 
   Builder(const RenderOptions& options, std::span<const qel_gpu::trace::TraceOp> ops,
           std::optional<ScreenOffset> scene_offset);

@@ -68,6 +68,7 @@ void FrameRenderer::forget() {
   moved = Moved{};
   previous = {Moved{}, placements};
   uploads = 0;
+  drawing = 0;
 }
 
 bool FrameRenderer::track(const TraceRenderer& renderer, const VramRect& shown,
@@ -92,16 +93,19 @@ bool FrameRenderer::track(const TraceRenderer& renderer, const VramRect& shown,
           std::span(log->ops).subspan(ops.size());
       ops.insert(ops.end(), added.begin(), added.end());
       uploads += drawn(added, log->rect);
+      drawing += drawing_ops(added);
       tracked_offset = enhanced::scene_offset(ops);
     } else if (log->ops.size() < ops.size()) {
       ops = log->ops;
       uploads = drawn(ops, log->rect);
+      drawing = drawing_ops(ops);
       tracked_offset = enhanced::scene_offset(ops);
     }
     return false;
   }
   ops = log->ops;
   uploads = drawn(ops, log->rect);
+  drawing = drawing_ops(ops);
   tracked_offset = enhanced::scene_offset(ops);
   tracked = key;
   snapshot = log->snapshot;

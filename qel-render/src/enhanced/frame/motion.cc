@@ -290,6 +290,14 @@ std::uint64_t drawn(std::span<const TraceOp> ops, const VramRect& rect) {
   return count;
 }
 
+std::uint64_t drawing_ops(std::span<const TraceOp> ops) {
+  return static_cast<std::uint64_t>(std::ranges::count_if(ops, [](const TraceOp& op) {
+    return std::holds_alternative<qel_gpu::trace::Primitive>(op) ||
+           std::holds_alternative<qel_gpu::trace::Fill>(op) ||
+           std::holds_alternative<qel_gpu::trace::Copy>(op);
+  }));
+}
+
 std::int32_t whole(float v) {
   if (std::isnan(v)) return 0;
   const double down = std::floor(static_cast<double>(v));

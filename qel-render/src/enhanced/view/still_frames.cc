@@ -157,9 +157,13 @@ std::uint64_t Buffers::placed(const trace::VramRect& rect) const {
   return h;
 }
 
-StillFrames::Taken StillFrames::take(const trace::Trace& trace,
-                                     const std::optional<qel_gpu::DisplayInfo>& display,
-                                     std::string_view scene, const ConsolePicture& console) {
+Still StillFrames::take(const trace::Trace& trace,
+                        const std::optional<qel_gpu::DisplayInfo>& display, std::string_view scene,
+                        const ConsolePicture& console, bool moving) {
+  if (moving) {
+    *this = {};
+    return Still::kMoving;
+  }
   const bool held = buffers_.take(trace);
   if (trace.backdrop_depth) backdrop_depth_ = trace.backdrop_depth;
   if (trace.zoom) zoom_ = trace.zoom;
@@ -169,24 +173,32 @@ StillFrames::Taken StillFrames::take(const trace::Trace& trace,
   waiting_ += held ? static_cast<std::size_t>(std::ranges::count_if(
                          trace.ops, [](const trace::TraceOp& op) { return !draws(op); }))
                    : trace.ops.size();
-  if (waiting_ < kMostWaiting && stands(now, held, scene, console)) {
+  const Still reason = decide(now, held, scene, console);
+  if (!presents(reason)) {
     if (std::ranges::find(showing_, now) == showing_.end() && showing_.size() < kMostShowing)
       showing_.push_back(now);
-    return {!held, false};
+    return reason;
   }
   showing_.assign(1, now);
   console_ = console();
   presented_placed_ = display ? buffers_.placed(displayed_area(*display)) : 0;
   waiting_ = 0;
-  return {!held, true};
+  return reason;
 }
 
-bool StillFrames::stands(const Showing& now, bool held, std::string_view scene,
-                         const ConsolePicture& console) const {
-  if (std::ranges::find(showing_, now) != showing_.end()) return true;
-  if (!held || showing_.empty() || !showing_.front().display || !now.display || !console_)
-    return false;
-  // The other buffer, shown as the one presented was.
+Still StillFrames::decide(const Showing& now, bool held, std::string_view scene,
+                          const ConsolePicture& console) const {
+  if (waiting_ >= kMostWaiting) return held ? Still::kPiledUp : Still::kDrawn;
+  if (std::ranges::find(showing_, now) != showing_.end())
+    return held ? Still::kSameDrawing : Still::kDrawnAside;
+  // Drawn anew, the other buffer holds what was drawn before, not this.
+  if (!held) return Still::kDrawn;
+  return other_buffer_holds(now, scene, console) ? Still::kOtherBuffer : Still::kShowsOther;
+}
+
+bool StillFrames::other_buffer_holds(const Showing& now, std::string_view scene,
+                                     const ConsolePicture& console) const {
+  if (showing_.empty() || !showing_.front().display || !now.display || !console_) return false;
   qel_gpu::DisplayInfo there = *now.display;
   there.x = showing_.front().display->x;
   there.y = showing_.front().display->y;

@@ -22,6 +22,7 @@ bool Target::show(qel_gfx::Device& device, qel_gfx::Queue& queue, const qel_gfx:
   Shown next{renderer.tracked,
              framing,
              renderer.uploads,
+             renderer.drawing,
              renderer.tracked ? 0 : trace.frame,
              *area,
              config};

@@ -113,6 +113,9 @@ class FrameRenderer {
   std::optional<std::pair<std::array<std::uint16_t, 2>, std::uint64_t>> tracked;  // corner, log
   std::vector<qel_gpu::trace::TraceOp> ops;  // the tracked frame's, a private copy
   std::uint64_t uploads = 0;                 // uploaded writes of `ops` over the log's area
+  // Primitives, fills and copies of `ops`: a log the game draws on into without restarting it
+  // (a picture built up frame by frame, never cleared) changes with each of them.
+  std::uint64_t drawing = 0;
   std::optional<ScreenOffset> tracked_offset;
   std::shared_ptr<const VramSnapshot> snapshot;
   std::optional<qel_gpu::trace::ViewPoint> eye;

@@ -78,6 +78,8 @@ std::array<float, 3> unproject(const qel_gpu::trace::Primitive& primitive, std::
 // The uploaded VRAM writes among the ops that overlap the rectangle.
 std::uint64_t drawn(std::span<const qel_gpu::trace::TraceOp> ops,
                     const qel_gpu::trace::VramRect& rect);
+// The primitives, fills and copies among the ops.
+std::uint64_t drawing_ops(std::span<const qel_gpu::trace::TraceOp> ops);
 // Rounded down, saturated to the i32 range; NaN gives 0.
 std::int32_t whole(float v);
 

@@ -50,6 +50,7 @@ struct Shown {
   std::optional<FrameIdentity> identity;
   frame::Framing framing;  // its time kept only while the frame moves
   std::uint64_t uploads = 0;
+  std::uint64_t drawing = 0;  // the tracked frame's drawing ops: it grows as it is drawn on
   // Without a tracked frame, the frames the trace renderer took in: what the area shows comes
   // from VRAM, which any of them may have drawn.
   std::uint64_t untracked_frames = 0;

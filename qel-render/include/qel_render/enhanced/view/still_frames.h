@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -63,6 +64,46 @@ class Buffers {
   std::uint64_t serial_ = 0;
 };
 
+// Why a frame goes to the renderer with its drawing or without it, and is presented or not: one
+// reason a frame, from `StillFrames::take`.
+enum class Still : std::uint8_t {
+  kDrawn,        // drawn anew and presented
+  kDrawnAside,   // drawn anew off the picture on show, which stands: its display shows it still
+  kSameDrawing,  // stands: its display shows what it showed, holding the same drawing
+  kOtherBuffer,  // stands: the other of two buffers, holding the drawing presented in its place
+  kShowsOther,   // its drawing held, yet its display shows another picture: presented
+  kPiledUp,      // its drawing held, but what waits for the renderer piled up: presented
+  kMoving,       // interpolated pictures move between frames: drawn and presented, kept nowhere
+};
+
+// What each reason does: whether the frame's drawing goes to the renderer, and whether it asks
+// for a present.
+struct StillDoes {
+  Still reason;
+  std::string_view name;
+  bool draws, presents;
+};
+inline constexpr StillDoes kStillDoes[] = {
+    {Still::kDrawn, "drawn", true, true},
+    {Still::kDrawnAside, "drawn aside", true, false},
+    {Still::kSameDrawing, "stands, the same drawing", false, false},
+    {Still::kOtherBuffer, "stands, the other buffer holds it", false, false},
+    {Still::kShowsOther, "shows another picture", false, true},
+    {Still::kPiledUp, "a present forced, what waits piled up", false, true},
+    {Still::kMoving, "moving", true, true},
+};
+constexpr bool kStillInOrder = [] {
+  for (std::size_t k = 0; k < std::size(kStillDoes); k++)
+    if (static_cast<std::size_t>(kStillDoes[k].reason) != k) return false;
+  return true;
+}();
+static_assert(kStillInOrder &&
+                  std::size(kStillDoes) == static_cast<std::size_t>(Still::kMoving) + 1,
+              "one row a reason, in their order");
+constexpr const StillDoes& does(Still s) { return kStillDoes[static_cast<std::size_t>(s)]; }
+constexpr bool draws(Still s) { return does(s).draws; }
+constexpr bool presents(Still s) { return does(s).presents; }
+
 // The buffers, and what the picture on show stands for: the console's picture of it, and the
 // displays found showing it (the one presented, and the other of two buffers drawn alike) with
 // what was shown and held there then. A frame whose display shows what one of them showed,
@@ -77,15 +118,12 @@ class StillFrames {
   static constexpr std::size_t kMostWaiting = 50'000;
   static constexpr std::size_t kMostShowing = 8;
 
-  struct Taken {
-    bool draws = true;     // the drawing goes to the renderer
-    bool presents = true;  // the picture on show is not this frame's
-  };
   using ConsolePicture = std::function<std::optional<qel_gpu::Rgba8Picture>()>;
 
-  // The frame's trace, display and scene; the console's picture of it, read only when needed.
-  Taken take(const qel_gpu::trace::Trace& trace, const std::optional<qel_gpu::DisplayInfo>& display,
-             std::string_view scene, const ConsolePicture& console);
+  // The frame's trace, display and scene, and whether pictures move between frames; the
+  // console's picture of it, read only when needed. The one place a frame's reason is decided.
+  Still take(const qel_gpu::trace::Trace& trace, const std::optional<qel_gpu::DisplayInfo>& display,
+             std::string_view scene, const ConsolePicture& console, bool moving = false);
 
  private:
   struct Showing {
@@ -93,8 +131,12 @@ class StillFrames {
     std::uint64_t shown = 0, holding = 0;
     bool operator==(const Showing&) const = default;
   };
-  bool stands(const Showing& now, bool held, std::string_view scene,
-              const ConsolePicture& console) const;
+  Still decide(const Showing& now, bool held, std::string_view scene,
+               const ConsolePicture& console) const;
+  // The other of two buffers stands for the picture presented: shown as it was, holding the
+  // drawing presented in its place, the console's picture the same.
+  bool other_buffer_holds(const Showing& now, std::string_view scene,
+                          const ConsolePicture& console) const;
 
   Buffers buffers_;
   // The backdrop's depth and zoom cap the game gave last.
