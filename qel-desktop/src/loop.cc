@@ -150,6 +150,10 @@ void Host::next_slot(Instant now, Instant period) {
 }
 
 void Host::pass_periods(Instant now, Instant period, bool shown) {
+  // After a stall the game keeps a second of owed time and drops the rest: so does the count,
+  // so that N frames shown stay N frames played.
+  const Instant most_owed = qel_host::game::kFramePeriod * qel_host::game::kMostOwedPeriods;
+  if (now - next_period_ > most_owed) next_period_ = now - most_owed;
   if (now < next_period_) return;
   const std::int64_t begun = (now - next_period_) / period + 1;
   if (shown) frames_shown_ += static_cast<std::uint64_t>(begun);
