@@ -375,7 +375,8 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
     if (auto resumed = presenter_.resume(gpu_, seen); !resumed) return fail(resumed.error());
   }
   qel_host::game::Game* game = played_.game.get();
-  if (!last && !active && !view_->wants_present() && game) {
+  // Frames run while the last picture was drawn are shown now, not after a sleep.
+  if (!last && !active && !frame_owed_ && !view_->wants_present() && game) {
     if (const auto until = game->time_until_update(); until.count() > 0) {
       wait(until);
       return false;

@@ -359,10 +359,12 @@ TEST_F(SlowDevice, FramesRunWhileAPictureIsDrawnAreShownNext) {
 }
 
 // However long a picture takes, the game's frames run at the console's pace while it is drawn
-// and the picture is presented once drawn; where drawing costs nothing the loop keeps the
-// console's own pace, a frame and a picture a period.
+// and the picture is presented once drawn, the next begun at once with the frames that ran
+// meanwhile, so that the device draws all the time; where drawing costs nothing the loop keeps
+// the console's own pace, a frame and a picture a period.
 TEST_F(SlowDevice, GameTimeHoldsThroughPicturesOfAnyLength) {
-  for (const Instant drawing : {Instant(0), Instant(40ms), Instant(1s), Instant(3s)}) {
+  for (const Instant drawing :
+       {Instant(0), kFramePeriod, Instant(40ms), Instant(1s), Instant(3s)}) {
     SCOPED_TRACE(std::to_string(drawing.count()) + " ns a picture");
     time_ = Instant(0);
     pictures_ = unfinished_ = 0;
@@ -385,6 +387,9 @@ TEST_F(SlowDevice, GameTimeHoldsThroughPicturesOfAnyLength) {
     EXPECT_LE(frames(), periods());
     if (drawing.count() == 0) {
       EXPECT_NEAR(static_cast<double>(pictures_), static_cast<double>(frames()), 1.0);
+    }
+    if (drawing.count() > 0) {
+      EXPECT_GE(pictures_ + 2, static_cast<std::uint64_t>(10s / drawing)) << "pictures drawn";
     }
     if (drawing >= 1s) {
       EXPECT_LE(pictures_, static_cast<std::uint64_t>(10s / drawing) + 1);
