@@ -342,6 +342,10 @@ TEST_F(RoutePictures, TheDefaultSettingsBlendTheMenusWindowsOnTheConsolesLevels)
   }
 }
 
+// The stretches at scale 1, a part of the route each that plays in about a minute.
+constexpr Stretch kStretches[] = {{100, 1800},  {1801, 3700}, {3701, 5000},        {5001, 6300},
+                                  {6301, 7700}, {7701, 8400}, {8401, kRouteFrames}};
+
 // The route under the profile that keeps every console limit (the Ps1 profile: scale 1, no
 // margins), played by the program's own loop on a device whose pictures take one, three and six
 // display periods to draw in turn, the frames that fall due meanwhile run and taken in together:
@@ -349,7 +353,7 @@ TEST_F(RoutePictures, TheDefaultSettingsBlendTheMenusWindowsOnTheConsolesLevels)
 // the view shows the movie's picture or the console's own, and the few frames the console
 // blanks, beside the console's picture of the frame it shows, is the console's picture by the
 // rule of the console's limits, which allows no scene surface a step
-// (`the_consoles_at_the_limits`). Six stretches of the route run side by side, each from the
+// (`the_consoles_at_the_limits`). Seven stretches of the route run side by side, each from the
 // boot: up to 50 frames before its first compared frame under the Original renderer, which keeps
 // no trace, then at the console's limits from a whole copy of video memory, as a player who
 // switches renderers meets it. The time goes to playing: reading and comparing a 320 x 240
@@ -386,10 +390,7 @@ TEST_P(RouteAtTheConsolesLimits, EveryPresentedPictureIsTheConsolesPicture) {
   EXPECT_LE(blanked, 10u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Route, RouteAtTheConsolesLimits,
-                         ::testing::Values(Stretch{100, 1800}, Stretch{1801, 3700},
-                                           Stretch{3701, 5000}, Stretch{5001, 6300},
-                                           Stretch{6301, 7700}, Stretch{7701, kRouteFrames}),
+INSTANTIATE_TEST_SUITE_P(Route, RouteAtTheConsolesLimits, ::testing::ValuesIn(kStretches),
                          [](const ::testing::TestParamInfo<Stretch>& info) {
                            return "Frames" + std::to_string(info.param.first) + "To" +
                                   std::to_string(info.param.last);
@@ -611,6 +612,28 @@ FurtherOff further_off(const std::string& scene) {
   return {scene, "a scene no case names", 0, 0};
 }
 
+// At scale 1 the route in parts of about fifteen hundred frames with a period a picture, and in
+// three with pictures of several periods; at scale 4 the stretch after the first battle at every
+// frame, and the rest in parts of about a thousand frames, each switched where no screen the game
+// saved before it is shown (the view would have only its words).
+std::vector<DefaultStretch> default_stretches() {
+  std::vector<DefaultStretch> all;
+  // The first battle's stretch is switched to as the battle loads (2951): the rows below its
+  // pictures then show what video memory holds as the console drew it.
+  for (const Stretch s :
+       {Stretch{100, 1800}, Stretch{1801, 3000}, Stretch{3001, 5000}, Stretch{5001, 6300},
+        Stretch{6301, 7700}, Stretch{7701, 8400}, Stretch{8401, kRouteFrames}})
+    all.push_back({s, 1, false});
+  for (const Stretch s : {Stretch{100, 3000}, Stretch{3001, 6100}, Stretch{6101, kRouteFrames}})
+    all.push_back({s, 1, true});
+  all.push_back({{3700, 4700}, 4, false});
+  for (const Stretch s :
+       {Stretch{100, 1500}, Stretch{1600, 2300}, Stretch{2400, 3000}, Stretch{4600, 5600},
+        Stretch{5700, 6900}, Stretch{7000, 7700}, Stretch{7800, 8500}, Stretch{8600, kRouteFrames}})
+    all.push_back({s, 4, false, false});
+  return all;
+}
+
 class RouteOnTheDefaultSettings : public RoutePictures,
                                   public ::testing::WithParamInterface<DefaultStretch> {
  protected:
@@ -691,24 +714,15 @@ TEST_P(RouteOnTheDefaultSettings, EveryShownFrameHoldsToTheConsolesPicture) {
   EXPECT_LE(blanked, 10u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Route, RouteOnTheDefaultSettings,
-    ::testing::Values(DefaultStretch{{100, 3000}, 1, false}, DefaultStretch{{3001, 6100}, 1, false},
-                      DefaultStretch{{6101, kRouteFrames}, 1, false},
-                      DefaultStretch{{100, 3000}, 1, true}, DefaultStretch{{3001, 6100}, 1, true},
-                      DefaultStretch{{6101, kRouteFrames}, 1, true},
-                      DefaultStretch{{3700, 4700}, 4, false},
-                      DefaultStretch{{100, 1500}, 4, false, false},
-                      DefaultStretch{{1600, 3000}, 4, false, false},
-                      DefaultStretch{{4600, 6100}, 4, false, false},
-                      DefaultStretch{{6200, 7700}, 4, false, false},
-                      DefaultStretch{{7800, kRouteFrames}, 4, false, false}),
-    [](const ::testing::TestParamInfo<DefaultStretch>& info) {
-      const DefaultStretch& s = info.param;
-      return "Frames" + std::to_string(s.frames.first) + "To" + std::to_string(s.frames.last) +
-             "AtScale" + std::to_string(s.scale) + (s.slow_pictures ? "SlowPictures" : "") +
-             (s.every_frame ? "" : "Every100th");
-    });
+INSTANTIATE_TEST_SUITE_P(Route, RouteOnTheDefaultSettings, ::testing::ValuesIn(default_stretches()),
+                         [](const ::testing::TestParamInfo<DefaultStretch>& info) {
+                           const DefaultStretch& s = info.param;
+                           return "Frames" + std::to_string(s.frames.first) + "To" +
+                                  std::to_string(s.frames.last) + "AtScale" +
+                                  std::to_string(s.scale) +
+                                  (s.slow_pictures ? "SlowPictures" : "") +
+                                  (s.every_frame ? "" : "Every100th");
+                         });
 
 // After the first battle's results the field fades in from the screen the game saved of it
 // (3777 to 4230): switched to the enhanced renderer on the results (at 3650), at scale 4, each
