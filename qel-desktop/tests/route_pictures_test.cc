@@ -28,7 +28,6 @@
 #include "host_fixture.h"
 #include "qel_core/json/json.h"
 #include "qel_disc/known_discs.h"
-#include "qel_formats/png.h"
 #include "view_pictures.h"
 
 namespace qel_desktop::testing {
