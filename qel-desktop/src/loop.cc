@@ -9,17 +9,17 @@
 // game advances only on request, the window plays on when its input ends.
 //
 // On a device that draws slowly the loop keeps the game at its pace: while a picture is drawn,
-// however long it takes, the frames that fall due run, each reading the input that came before
-// it; the Auto resolution starts at scale 1 on a software device and steps with what the device
-// draws in time. A screen that does not change is not drawn again: the Original renderer
-// compares the console's picture with the one on show; the enhanced one keeps what each of the
-// view's buffers holds (each area a frame draws, its drawing's digest and what it samples),
-// passes a frame on without its drawing when every area it draws holds that drawing already, and
-// presents only when the frame's display does not show the picture on show (the same display
-// holding the same, or the other of two buffers holding the same drawing in its place whose
-// console picture is the one on show; a flicker or a copy of the screen on show is presented in
-// turn). Frames passed on without a present are taken in by the renderer at the next, a frame
-// that copies a screen after those before it, as if each had been presented.
+// however long it takes, the frames that fall due run, each reading the input that came before it,
+// and the next picture, which shows them, is begun at once; the Auto resolution starts at scale 1
+// on a software device and steps with what the device draws in time. A screen that does not change
+// is not drawn again: the Original renderer compares the console's picture with the one on show;
+// the enhanced one keeps what each of the view's buffers holds (each area a frame draws, its
+// drawing's digest and what it samples), passes a frame on without its drawing when every area it
+// draws holds that drawing already, and presents only when the frame's display does not show the
+// picture on show (the same display holding the same, or the other of two buffers holding the same
+// drawing in its place whose console picture is the one on show; a flicker or a copy of the screen
+// on show is presented in turn). Frames passed on without a present are taken in by the renderer at
+// the next, a frame that copies a screen after those before it, as if each had been presented.
 
 #include <cinttypes>
 #include <cmath>
