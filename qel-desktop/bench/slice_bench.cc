@@ -7,8 +7,9 @@
 // - the processor the program uses as a process, in cores (processor seconds over wall seconds):
 //   playing the slice's route with the Original renderer and with the default one, idle without
 //   a disc, with the panel open and no disc, and with the panel open over map 1;
-// - the main menu left alone under either renderer: the processor it costs and the pictures it
-//   presents a second (a still screen is not drawn again);
+// - the main menu and map 1's talker waiting on a page left alone, the default settings beside
+//   the Original renderer: the processor each costs and the pictures it presents a second (a
+//   still screen is not drawn again);
 // - the Original renderer's pictures and game frames a second with the whole program on one
 //   core, over the test module's game, whose picture changes nearly every frame.
 // With QEL_BENCH_BASE naming another build's qel-desktop-test, each process figure is measured
@@ -52,8 +53,9 @@ namespace fs = std::filesystem;
 namespace json = qel_core::json;
 
 const fs::path kDisc = fs::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.chd";
-// Map 1 settled, and the main menu open on map 2 before the route's first press in it.
-constexpr std::uint64_t kMapOne = 925, kMenu = 1700;
+// Map 1 settled, map 1's talker waiting on its second page for the route's next press, and the
+// main menu open on map 2 before the route's first press in it.
+constexpr std::uint64_t kMapOne = 925, kWaitingLine = 1095, kMenu = 1700;
 constexpr std::uint64_t kSliceFrames = 9200;
 constexpr const char* kOriginal = R"({"graphics":{"renderer":"Original"}})";
 
@@ -577,52 +579,65 @@ void play_from(benchmark::State& state, std::uint64_t frame, const std::string& 
   host.reset();
 }
 
-// The main menu left alone (no key pressed) for ten seconds of game time, the program as a
-// process from a state saved there, under either renderer: its processor use over those ten
-// seconds (a run that stops one second in taken from one that stops eleven seconds in, so that
-// start-up and the load count for neither) and the pictures it presents a second.
-void BM_StillMenu(benchmark::State& state, bool original) {
+// A still screen left alone (no key pressed) for ten seconds of game time, the program as a
+// process from a state saved there: the main menu, and map 1's talker waiting on its second page
+// (only the page marker bobs). The default settings and the Original renderer take turns in the
+// one run; for each, the processor the real loop uses over those ten seconds (a run that stops
+// one second in taken from one that stops eleven seconds in, so that start-up and the load count
+// for neither; every wait and hand-over of the loop within them) and the pictures it presents a
+// second, and the default settings' figures as ratios to the Original renderer's. The default
+// settings are to stay under a tenth of a core on the menu and a fifth on the waiting line.
+// With QEL_BENCH_BASE the base build's default figures too.
+void BM_StillScreen(benchmark::State& state, std::uint64_t frame, double most_cores) {
   if (!stage().server) return state.SkipWithError(stage().failure.c_str());
   std::expected<fs::path, std::string> saved = std::unexpected(std::string("no window"));
   {
     Window w;
     if (auto opened = open_window(w); !opened) return state.SkipWithError(opened.error().c_str());
-    saved = state_at(w, kMenu);
+    saved = state_at(w, frame);
   }
   if (!saved) return state.SkipWithError(saved.error().c_str());
-  const auto to = [&](std::uint64_t seconds) {
+  const auto to = [&](std::uint64_t seconds, bool original) {
     Run r;
     r.arguments = {"--disc",        kDisc.string(),    "--load-state",
-                   saved->string(), "--exit-at-frame", std::to_string(kMenu + 60 * seconds)};
+                   saved->string(), "--exit-at-frame", std::to_string(frame + 60 * seconds)};
     if (original) r.settings = kOriginal;
     r.environment = {"QEL_FRAME_STATS=1"};
     return r;
   };
-  const std::optional<std::string> base = variable("QEL_BENCH_BASE");
   // Processor cores over the ten seconds, and pictures a second.
-  const auto measure = [&](const std::string& program) {
-    const Usage before = run(program, to(1)), after = run(program, to(11));
+  const auto measure = [&](const std::string& program, bool original) {
+    const Usage before = run(program, to(1, original)), after = run(program, to(11, original));
     const double wall = after.wall - before.wall;
     return std::pair{wall > 0 ? (after.cpu - before.cpu) / wall : 0,
                      pictures_per_game_second(after.err)};
   };
+  const std::optional<std::string> base = variable("QEL_BENCH_BASE");
   for (auto _ : state) {
-    const auto theirs = base ? measure(*base) : std::pair{0.0, 0.0};
-    const auto ours = measure(QEL_DESKTOP_TEST_PROGRAM);
+    const auto original = measure(QEL_DESKTOP_TEST_PROGRAM, true);
+    const auto ours = measure(QEL_DESKTOP_TEST_PROGRAM, false);
     state.counters["cores"] = ours.first;
+    state.counters["cores_most"] = most_cores;
+    state.counters["cores_within"] = ours.first <= most_cores ? 1 : 0;
     state.counters["pictures_per_s"] = ours.second;
+    state.counters["cores_original"] = original.first;
+    state.counters["pictures_per_s_original"] = original.second;
+    state.counters["cores_to_original"] = original.first > 0 ? ours.first / original.first : 0;
+    state.counters["pictures_per_s_to_original"] =
+        original.second > 0 ? ours.second / original.second : 0;
     if (!base) continue;
+    const auto theirs = measure(*base, false);
     state.counters["cores_base"] = theirs.first;
     state.counters["pictures_per_s_base"] = theirs.second;
     state.counters["cores_ratio"] = theirs.first > 0 ? ours.first / theirs.first : 0;
     state.counters["pictures_per_s_ratio"] = theirs.second > 0 ? ours.second / theirs.second : 0;
   }
 }
-BENCHMARK_CAPTURE(BM_StillMenu, Original, true)
+BENCHMARK_CAPTURE(BM_StillScreen, Menu, kMenu, 0.1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_StillMenu, Default, false)
+BENCHMARK_CAPTURE(BM_StillScreen, MapOneWaitingLine, kWaitingLine, 0.2)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -9,17 +9,17 @@
 // game advances only on request, the window plays on when its input ends.
 //
 // On a device that draws slowly the loop keeps the game at its pace: while a picture is drawn,
-// however long it takes, the frames that fall due run, each reading the input that came before
-// it; the Auto resolution starts at scale 1 on a software device and steps with what the device
-// draws in time. A screen that does not change is not drawn again: the Original renderer
-// compares the console's picture with the one on show; the enhanced one keeps what each of the
-// view's buffers holds (each area a frame draws, its drawing's digest and what it samples),
-// passes a frame on without its drawing when every area it draws holds that drawing already, and
-// presents only when the frame's display does not show the picture on show (the same display
-// holding the same, or the other of two buffers holding the same drawing in its place whose
-// console picture is the one on show; a flicker or a copy of the screen on show is presented in
-// turn). Frames passed on without a present are taken in by the renderer at the next, a frame
-// that copies a screen after those before it, as if each had been presented.
+// however long it takes, the frames that fall due run, each reading the input that came before it,
+// and the next picture, which shows them, is begun at once; the Auto resolution starts at scale 1
+// on a software device and steps with what the device draws in time. A screen that does not change
+// is not drawn again: the Original renderer compares the console's picture with the one on show;
+// the enhanced one keeps what each of the view's buffers holds (each area a frame draws, its
+// drawing's digest and what it samples), passes a frame on without its drawing when every area it
+// draws holds that drawing already, and presents only when the frame's display does not show the
+// picture on show (the same display holding the same, or the other of two buffers holding the same
+// drawing in its place whose console picture is the one on show; a flicker or a copy of the screen
+// on show is presented in turn). Frames passed on without a present are taken in by the renderer at
+// the next, a frame that copies a screen after those before it, as if each had been presented.
 
 #include <cinttypes>
 #include <cmath>
@@ -150,6 +150,10 @@ void Host::next_slot(Instant now, Instant period) {
 }
 
 void Host::pass_periods(Instant now, Instant period, bool shown) {
+  // After a stall the game keeps a second of owed time and drops the rest: so does the count,
+  // so that N frames shown stay N frames played.
+  const Instant most_owed = qel_host::game::kFramePeriod * qel_host::game::kMostOwedPeriods;
+  if (now - next_period_ > most_owed) next_period_ = now - most_owed;
   if (now < next_period_) return;
   const std::int64_t begun = (now - next_period_) / period + 1;
   if (shown) frames_shown_ += static_cast<std::uint64_t>(begun);
@@ -371,7 +375,8 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
     if (auto resumed = presenter_.resume(gpu_, seen); !resumed) return fail(resumed.error());
   }
   qel_host::game::Game* game = played_.game.get();
-  if (!last && !active && !view_->wants_present() && game) {
+  // Frames run while the last picture was drawn are shown now, not after a sleep.
+  if (!last && !active && !frame_owed_ && !view_->wants_present() && game) {
     if (const auto until = game->time_until_update(); until.count() > 0) {
       wait(until);
       return false;

@@ -72,6 +72,7 @@ class HostTest : public DesktopTest {
     };
     clock.wait = [this](std::optional<std::int32_t> time_out_ms) {
       waits_.push_back(time_out_ms);
+      waiting_();
       if (time_out_ms != 0) spin_guard_.waited();
       if (time_out_ms) {
         time_ += std::chrono::milliseconds(*time_out_ms);
@@ -128,6 +129,8 @@ class HostTest : public DesktopTest {
   bool presented_ = false;  // by the last frame_after_a_period
   // Every wait of the host: its time-out in milliseconds, none for a wait for the next event.
   std::vector<std::optional<std::int32_t>> waits_;
+  // What a test looks at as each wait begins, before its time passes.
+  std::function<void()> waiting_ = [] {};
   // Nothing is to wake a host blocked without a time-out unless a test says what does; the
   // default ends its run.
   std::function<void()> idle_ = [] {

@@ -1,11 +1,13 @@
 // The main loop on a device that draws slowly, its clock and the device's drawing (and the
 // surface's images, for one that presents slowly) scripted: keys read at every game frame while
 // a picture is drawn, all that came at once together, command lines answered within a frame in
-// every wait on the device, game time kept through pictures of any length, a lost device ending
-// the wait, a picture skipped while frames are owed, the frames run while a picture draws shown
-// by the next, an unchanging screen not drawn again and its frames still counted for
-// --exit-after-frames, as is every period a slow picture stands, two pictures in turn each
-// drawn, and the Auto scale fitted to what the device draws in time.
+// every wait on the device and those of its last look before the run ends, game time kept
+// through pictures of any length, a lost device ending the wait, a picture skipped while frames
+// are owed, the frames run while a picture draws shown by the next, an unchanging screen not
+// drawn again and its frames still counted for --exit-after-frames, as is every period a slow
+// picture stands and every period of a wait, and of a stall the second the game keeps; a game
+// that runs nothing waking the loop once a period, two pictures in turn each drawn, and the Auto
+// scale fitted to what the device draws in time.
 
 #include <SDL2/SDL.h>
 #include <sys/stat.h>
@@ -258,6 +260,62 @@ TEST_F(SlowDevice, CommandsAreAnsweredWithinAFrameInEveryWaitOnTheDevice) {
   }
 }
 
+// A command line that comes during the last look at the device, the one that finds it ready, is
+// answered before the step it was ready for: on the run's last turn too, which the run ends
+// after, whether that look is for the surface's image (--exit-after-frames 1) or for the
+// picture's drawing on the turn the game reaches --exit-at-frame.
+TEST_F(SlowDevice, ALineThatComesDuringTheLastLookIsAnsweredBeforeTheRunEnds) {
+  enum class Slow { Drawing, Image };
+  for (const Slow slow : {Slow::Drawing, Slow::Image}) {
+    SCOPED_TRACE(slow == Slow::Drawing ? "the last picture's drawing" : "the last image");
+    time_ = Instant(0);
+    left_.clear();
+    held_.reset();
+    pictures_ = images_ = 0;
+    int lines[2];
+    ASSERT_EQ(::pipe(lines), 0);
+    std::FILE* replies = std::tmpfile();
+    ASSERT_NE(replies, nullptr);
+    bool sent = false;
+    const auto send = [&] {
+      sent = true;
+      const std::string line = R"({"cmd":"status"})"
+                               "\n";
+      ASSERT_EQ(::write(lines[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+      ASSERT_TRUE(host_->control()->wait_for(1, std::chrono::seconds(20)));
+    };
+    drawn_ = nullptr;
+    acquired_ = nullptr;
+    Options options = options_;
+    if (slow == Slow::Image) {
+      options.exit_after_frames = 1;
+      script_surface([] { return Instant(200ms); },
+                     [&] {
+                       if (!sent && held_->count() == 0) send();
+                     });
+    } else {
+      options.exit_at_frame = 60;
+      script_device([] { return Instant(200ms); },
+                    [&] {
+                      if (!sent && frames() >= 60 && left_.begin()->second.count() == 0) send();
+                    });
+    }
+    ASSERT_TRUE(make_host(options));
+    host_->set_control(qel_host::Control::spawn_reading(lines[0], replies));
+    const auto ran = host_->run(*window_, options);
+    ASSERT_TRUE(ran) << ran.error();
+    ::close(lines[1]);
+    ASSERT_TRUE(sent);
+    struct stat written {};
+    ASSERT_EQ(::fstat(::fileno(replies), &written), 0);
+    EXPECT_GT(written.st_size, 0) << "the line was not answered before the run ended";
+    std::fclose(replies);
+    host_.reset();
+    while (qel_host::sdl::poll_event()) {
+    }
+  }
+}
+
 // The frames that ran while a picture was drawn are shown by the next picture, even when the
 // game runs no more (held at its limit, reached during the drawing): the window then shows the
 // console's newest picture, once, and nothing after it.
@@ -301,10 +359,12 @@ TEST_F(SlowDevice, FramesRunWhileAPictureIsDrawnAreShownNext) {
 }
 
 // However long a picture takes, the game's frames run at the console's pace while it is drawn
-// and the picture is presented once drawn; where drawing costs nothing the loop keeps the
-// console's own pace, a frame and a picture a period.
+// and the picture is presented once drawn, the next begun at once with the frames that ran
+// meanwhile, so that the device draws all the time; where drawing costs nothing the loop keeps
+// the console's own pace, a frame and a picture a period.
 TEST_F(SlowDevice, GameTimeHoldsThroughPicturesOfAnyLength) {
-  for (const Instant drawing : {Instant(0), Instant(40ms), Instant(1s), Instant(3s)}) {
+  for (const Instant drawing :
+       {Instant(0), kFramePeriod, Instant(40ms), Instant(1s), Instant(3s)}) {
     SCOPED_TRACE(std::to_string(drawing.count()) + " ns a picture");
     time_ = Instant(0);
     pictures_ = unfinished_ = 0;
@@ -327,6 +387,9 @@ TEST_F(SlowDevice, GameTimeHoldsThroughPicturesOfAnyLength) {
     EXPECT_LE(frames(), periods());
     if (drawing.count() == 0) {
       EXPECT_NEAR(static_cast<double>(pictures_), static_cast<double>(frames()), 1.0);
+    }
+    if (drawing.count() > 0) {
+      EXPECT_GE(pictures_ + 2, static_cast<std::uint64_t>(10s / drawing)) << "pictures drawn";
     }
     if (drawing >= 1s) {
       EXPECT_LE(pictures_, static_cast<std::uint64_t>(10s / drawing) + 1);
@@ -557,6 +620,95 @@ TEST_F(SlowDevice, ExitAfterFramesCountsEveryPeriodAPictureStands) {
                            window_->refresh_rate().value_or(60);
     EXPECT_GE(host_->frames_shown(), c.periods);
     EXPECT_LE(static_cast<double>(host_->frames_shown()), periods + 1.0);
+    host_.reset();
+  }
+}
+
+// A stall (the process stopped, the machine asleep) leaves the game a second of owed time and
+// drops the rest, and the count of frames shown keeps as much: --exit-after-frames 600 with the
+// clock stopped for 4 s at 2 s ends at game frame 600, as without the stop, under either
+// renderer and however long a picture takes; a stop shorter than that second keeps all of it.
+TEST_F(SlowDevice, ExitAfterFramesKeepsTheOwedTimeTheGameKeepsAfterAStall) {
+  struct Case {
+    const char* name;
+    graphics::Renderer renderer;
+    Instant drawing;
+    Instant stopped;
+  };
+  const Case cases[] = {
+      {"Original, 4 s", graphics::Renderer::Original, Instant(0), Instant(4s)},
+      {"Ostravel, 36 ms a picture, 4 s", graphics::Renderer::Ostravel, Instant(36ms), Instant(4s)},
+      {"Ostravel, 36 ms a picture, half a second", graphics::Renderer::Ostravel, Instant(36ms),
+       Instant(500ms)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    time_ = Instant(0);
+    left_.clear();
+    pictures_ = 0;
+    ASSERT_TRUE(use(c.renderer));
+    bool stopped = false;
+    // The stop comes while a picture is drawn, as the process may be stopped anywhere.
+    script_device([&] { return c.drawing; },
+                  [&] {
+                    if (stopped || time_ < 2s) return;
+                    time_ += c.stopped;
+                    stopped = true;
+                  });
+    Options options = options_;
+    options.exit_after_frames = 600;
+    ASSERT_TRUE(make_host(options));
+    const auto ran = host_->run(*window_, options);
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_TRUE(stopped);
+    EXPECT_NEAR(static_cast<double>(frames()), 600.0, 2.0) << "game frames";
+    host_.reset();
+  }
+}
+
+// Each wait counts the display periods it spans: without a disc the loop sleeps three periods
+// between the test scene's pictures, and --exit-after-frames 60 ends after 60 periods of the
+// clock, not 60 waits.
+TEST_F(SlowDevice, ExitAfterFramesCountsThePeriodsOfEachWait) {
+  ASSERT_TRUE(make_host(Options{}));
+  Options options;
+  options.exit_after_frames = 60;
+  const auto ran = host_->run(*window_, options);
+  ASSERT_TRUE(ran) << ran.error();
+  const double periods =
+      std::chrono::duration<double>(time_).count() * window_->refresh_rate().value_or(60);
+  EXPECT_LE(host_->iterations() * 2, 60u) << "the loop waited between the scene's pictures";
+  EXPECT_NEAR(periods, 60.0, 3.0);
+}
+
+// A game that runs nothing when it is due (stopped by an error, or held at its last frame)
+// wakes the loop once a display period, not at every millisecond; the panel the error opens
+// asks for no more.
+TEST_F(SlowDevice, AGameThatRunsNothingWakesTheLoopOnceAPeriod) {
+  struct Case {
+    const char* name;
+    Game game;
+    std::optional<std::uint64_t> limit;
+  };
+  const Case cases[] = {
+      {"stopped by an error at frame 10", Game{kDraw, 10}, std::nullopt},
+      {"held at frame 10", Game{}, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    time_ = Instant(0);
+    waits_.clear();
+    Options options;
+    options.disc = write_disc(data_ / "discs" / "game.bin", c.game);
+    ASSERT_TRUE(make_host(options));
+    if (c.limit) host_->game()->frame_limit = c.limit;
+    std::uint64_t turns = 0;
+    while (time_ < 2s && turns++ < 20'000) turn(0ns);
+    ASSERT_LT(frames(), 12u) << "the game runs nothing";
+    const std::size_t waits_settled = waits_.size();
+    while (time_ < 3s && turns++ < 20'000) turn(0ns);
+    ASSERT_LT(turns, 20'000u) << "turns that pass no time";
+    EXPECT_LE(waits_.size() - waits_settled, 62u) << "waits in a second";
     host_.reset();
   }
 }

@@ -196,8 +196,9 @@ class Host {
   // Presented iterations of the last `run`.
   std::uint64_t iterations() const { return iterations_; }
   // Frames shown since the last `run` began: each display period since then, the picture on
-  // show presented in it or standing from before, however long the next one takes to draw.
-  // --exit-after-frames counts them, so that N of them are N display periods of game time.
+  // show presented in it or standing from before, however long the next one takes to draw;
+  // of a stall, the last second's, the owed time the game keeps. --exit-after-frames counts
+  // them, so that N of them are N display periods of game time.
   std::uint64_t frames_shown() const { return frames_shown_; }
 
  private:
