@@ -66,6 +66,21 @@ Saved save_on_first_row(const CardFolder& folder, const Bytes& image, bool over)
   return saved;
 }
 
+// The load screen over the card refuses its first row: a yes only puts the notice away, nothing
+// is loaded and the file screen stays.
+void expect_the_first_row_not_loaded(const CardFolder& folder) {
+  SaveRun load(folder.path());
+  ASSERT_TRUE(load.ready() && load.open_load_screen()) << load.error;
+  const Bytes before = load.game_data();
+  ASSERT_TRUE(load.choose()) << "the refusal";
+  load.answer_yes();
+  ASSERT_GT(load.frames_until([&] { return !load.notice_open(); }, 100), 0);
+  load.idle(60);
+  EXPECT_FALSE(load.notice_open()) << "no question follows";
+  EXPECT_EQ(load.game_data(), before) << "nothing loaded";
+  EXPECT_TRUE(load.file_screen_open());
+}
+
 void expect_new_save(const Bytes& image) {
   const card_file::Listing listing = card_file::list(image);
   const card_file::Entry* save = save_named(listing, kFirstSaveName);
@@ -164,16 +179,7 @@ TEST(SaveDamagedCards, NamesLongerThanTheSearchTellsAreAnotherProgramsAndLeftWho
     expect_new_save(after);
     EXPECT_EQ(folder.read(0), after);
   }
-  SaveRun load(folder.path());
-  ASSERT_TRUE(load.ready() && load.open_load_screen()) << load.error;
-  const Bytes before = load.game_data();
-  ASSERT_TRUE(load.choose()) << "the refusal";
-  load.answer_yes();
-  ASSERT_GT(load.frames_until([&] { return !load.notice_open(); }, 100), 0);
-  load.idle(60);
-  EXPECT_FALSE(load.notice_open()) << "no question follows";
-  EXPECT_EQ(load.game_data(), before) << "nothing loaded";
-  EXPECT_TRUE(load.file_screen_open());
+  expect_the_first_row_not_loaded(folder);
 }
 
 // Damaged files of ours count as room together: a save deletes the chosen one, then the others
@@ -450,15 +456,7 @@ TEST(SaveDamagedCards, TwoFilesOfOneNameAreListedAndLeftAsTheyAre) {
       const model::File twin = model::read_file(image, d);
       EXPECT_EQ(model::held_bytes(beside.image, twin), model::held_bytes(image, twin)) << d;
     }
-    SaveRun load(folder.path());
-    ASSERT_TRUE(load.ready() && load.open_load_screen()) << load.error;
-    const Bytes before = load.game_data();
-    ASSERT_TRUE(load.choose()) << "the refusal";
-    load.answer_yes();
-    ASSERT_GT(load.frames_until([&] { return !load.notice_open(); }, 100), 0);
-    load.idle(60);
-    EXPECT_FALSE(load.notice_open()) << "no question follows";
-    EXPECT_EQ(load.game_data(), before) << "nothing loaded";
+    expect_the_first_row_not_loaded(folder);
   }
 }
 
