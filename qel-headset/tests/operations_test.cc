@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "operations/operations_fixture.h"
 #include "qel_host/assisted.h"
@@ -78,7 +79,7 @@ struct NoticeOverlay final : view::FrameRateUi {
   std::optional<std::string> notice() const override {
     return told_at ? std::optional<std::string>(text) : std::nullopt;
   }
-  void resize(std::uint32_t) override {}
+  void keep_clear(float, float, float, std::span<const view::DeckWidget>) override {}
   std::expected<void, std::string> frame(double, float, bool) override { return {}; }
   bool showing() const override { return told_at.has_value(); }
   std::optional<view::Layer> texture() const override { return std::nullopt; }

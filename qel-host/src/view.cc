@@ -195,6 +195,12 @@ void StandInOverlay::notify_state(bool saving, std::optional<std::string> error,
   state_notices.push_back({saving, std::move(error)});
 }
 
+void StandInOverlay::keep_clear(float left, float top, float scale,
+                                std::span<const DeckWidget> widgets) {
+  clear_corner = {left, top, scale};
+  clear_of.assign(widgets.begin(), widgets.end());
+}
+
 std::expected<void, std::string> StandInOverlay::frame(double, float, bool show) {
   show_fps = show;
   return {};

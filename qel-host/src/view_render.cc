@@ -37,16 +37,6 @@ std::uint32_t whole(float value) {
 
 }  // namespace
 
-std::uint32_t overlay_width(float left, float top, float scale,
-                            std::span<const DeckWidget> widgets) {
-  float width = 304;
-  for (const DeckWidget& widget : widgets) {
-    if (widget.top < top + 110 * scale && widget.top + widget.height > top)
-      width = std::min(width, (widget.left - left) / scale - 8);
-  }
-  return whole(std::clamp(width, 200.0f, 304.0f));
-}
-
 void View::set_game_frame(const qel_render::gpu::Gpu& gpu, game::Game& game) {
   const game::TimeActivity activity = game.time_activity();
   overlay_->set_activity(activity.fast_forward, activity.rewinding);
@@ -230,11 +220,7 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
           ? deck_drawing_->widgets(deck_, deck_flags,
                                    static_cast<float>(settings.assisted.touch_opacity) / 100)
           : std::vector<DeckWidget>{};
-  const std::uint32_t wanted_width = overlay_width(overlay_left, overlay_top, s, widgets);
-  if (wanted_width != overlay_width_) {
-    overlay_width_ = wanted_width;
-    overlay_->resize(wanted_width);
-  }
+  overlay_->keep_clear(overlay_left, overlay_top, s, widgets);
   if (auto framed = overlay_->frame(this->seconds(), s, settings.presentation.show_fps); !framed)
     return std::unexpected(framed.error());
 

@@ -64,12 +64,6 @@ inline constexpr std::uint32_t kPanelMaxSide = 8192;
 std::pair<std::uint32_t, std::uint32_t> panel_size(std::uint32_t width, std::uint32_t height,
                                                    float scale);
 
-// The frame-rate overlay's logical width beside the touch deck: 304, narrowed to stay 8 logical
-// pixels clear of each widget that shares its band (110 logical pixels down from `top`), at
-// least 200. The corner and the widgets are in window pixels, `scale` of them a logical pixel.
-std::uint32_t overlay_width(float left, float top, float scale,
-                            std::span<const DeckWidget> widgets);
-
 // The pad context of the game driver as the player input reads it.
 PadContext player_pad_context(const game::PadContext& pad);
 
@@ -309,7 +303,6 @@ class View {
   // Panel, overlay and shared cells.
   std::unique_ptr<SettingsUi> panel_;
   std::unique_ptr<FrameRateUi> overlay_;
-  std::uint32_t overlay_width_ = 304;
   Settings settings_;
   Cell panel_visible_;
   Cell quit_;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -153,6 +154,8 @@ class SettingsUi : public achievements::Panel {
   virtual void refresh_languages(const qel_settings::Settings& settings) = 0;
 };
 
+struct DeckWidget;
+
 // The frame-rate overlay. It is the achievements link's overlay as well.
 class FrameRateUi : public achievements::Overlay {
  public:
@@ -161,7 +164,10 @@ class FrameRateUi : public achievements::Overlay {
   virtual void notify_state(bool saving, std::optional<std::string> error, double now) = 0;
   // The notice it shows now; none while it shows none.
   virtual std::optional<std::string> notice() const { return std::nullopt; }
-  virtual void resize(std::uint32_t logical_width) = 0;
+  // Narrowed to stay clear of the touch deck's widgets beside it: its corner at `left`, `top`
+  // and the widgets in window pixels, `scale` of them a logical pixel.
+  virtual void keep_clear(float left, float top, float scale,
+                          std::span<const DeckWidget> widgets) = 0;
   virtual std::expected<void, std::string> frame(double now, float scale, bool show_fps) = 0;
   // Whether it shows anything: the rate, an activity or a notice.
   virtual bool showing() const = 0;
@@ -307,7 +313,7 @@ struct StandInOverlay final : FrameRateUi {
   void set_activity(bool fast, bool rewind) override { fast_forward = fast, rewinding = rewind; }
   std::pair<bool, bool> activity() const override { return {fast_forward, rewinding}; }
   void notify_state(bool saving, std::optional<std::string> error, double now) override;
-  void resize(std::uint32_t logical_width) override { width = logical_width; }
+  void keep_clear(float left, float top, float scale, std::span<const DeckWidget> widgets) override;
   std::expected<void, std::string> frame(double, float, bool show) override;
   bool showing() const override { return show_fps || fast_forward || rewinding; }
   std::optional<Layer> texture() const override { return std::nullopt; }
@@ -321,7 +327,9 @@ struct StandInOverlay final : FrameRateUi {
     bool operator==(const StateNotice&) const = default;
   };
   std::vector<StateNotice> state_notices;
-  std::uint32_t width = 304;
+  // What the last frame asked it to keep clear of: its corner, the scale and the widgets.
+  std::array<float, 3> clear_corner{};
+  std::vector<DeckWidget> clear_of;
   std::uint32_t notices = 0;
   bool fast_forward = false, rewinding = false, show_fps = false;
 };

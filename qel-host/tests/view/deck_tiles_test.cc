@@ -1,5 +1,6 @@
 // The glass atlas's tiles handed to the view by a scripted deck: the window shows them where
-// the deck puts them, composed premultiplied with sRGB decode over the window's black.
+// the deck puts them, composed premultiplied with sRGB decode over the window's black, and the
+// frame-rate overlay is told to keep clear of them once they show.
 
 #include <algorithm>
 #include <cmath>
@@ -53,10 +54,21 @@ TEST_F(ViewTest, TheDeckShowsTheAtlasTilesWhereItPutsThem) {
   make_view(false, std::move(doors));
   // At Integer scale the test scene lies from x 160, leaving black beside it.
   change({qel_settings::SettingChange::Scale{qel_settings::Scale::Integer}});
+  Atlas atlas;
+  script->shown.push_back(
+      {atlas.view(gpu().device, gpu().queue, Widget::plain(Widget::Reticle), 128, Style::Clear),
+       250, 20, 128, 128, 1});
+  // Until the first touch the deck is not shown, and the overlay keeps clear of nothing.
+  render_window();
+  EXPECT_EQ(overlay().clear_corner, (std::array<float, 3>{8, 8, 1}));
+  EXPECT_TRUE(overlay().clear_of.empty());
   touch(SDL_FINGERDOWN, 1, 0.99f, 0.99f);
   touch(SDL_FINGERUP, 1, 0.99f, 0.99f);
+  render_window();
+  ASSERT_EQ(overlay().clear_of.size(), 1u) << "the deck's widgets, every frame";
+  EXPECT_EQ(overlay().clear_of[0].left, 250);
+  script->shown.clear();
 
-  Atlas atlas;
   const Widget reticle = Widget::plain(Widget::Reticle);
   const Widget button = Widget::button(ButtonState::Idle, Icon::shape(Icon::Cross));
   struct Placed {

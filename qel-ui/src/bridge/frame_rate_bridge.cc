@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace qel_ui::bridge {
 
@@ -50,8 +51,13 @@ void FrameRateBridge::notify_state(bool saving, std::optional<std::string> error
   ui_->notify_state(saving, error, overlay::stamp_of(now));
 }
 
-void FrameRateBridge::resize(std::uint32_t logical_width) {
-  ui_->set_width(static_cast<float>(logical_width));
+void FrameRateBridge::keep_clear(float left, float top, float scale,
+                                 std::span<const qel_host::view::DeckWidget> widgets) {
+  std::vector<overlay::ClearRect> rects;
+  rects.reserve(widgets.size());
+  for (const qel_host::view::DeckWidget& w : widgets)
+    rects.push_back({w.left, w.top, w.width, w.height});
+  ui_->keep_clear(left, top, scale, rects);
 }
 
 void FrameRateBridge::notify(std::uint32_t kind, const std::string& title,

@@ -1,6 +1,6 @@
 // The overlay's texture on lavapipe: its size at the scale and width, the picture uploaded
 // after a frame that drew, nothing while nothing shows, and the door's times and kinds; and the
-// width the view gives it beside the touch deck.
+// width it keeps beside the touch deck.
 
 #include "qel_ui/bridge/frame_rate_bridge.h"
 
@@ -42,8 +42,13 @@ TEST_F(FrameRateBridgeTest, TheTextureFollowsScaleAndWidthAndHoldsTheDrawnPictur
   const std::size_t inside = (10 * 608 + 4) * 4;
   EXPECT_NEAR(pixels[inside + 3], 0xF0, 1);
   EXPECT_NEAR(pixels[inside + 0], std::lround(0x14 * 0xF0 / 255.0), 1);
-  // The view's clear width: a narrower texture.
-  bridge->resize(242);
+  // Kept clear of a touch widget 250 logical pixels right of its corner: a narrower texture.
+  const qel_host::view::DeckWidget widget{.icon = qel_gfx::TextureView(nullptr),
+                                          .left = 16 + 250 * 2,
+                                          .top = 16 + 20 * 2,
+                                          .width = 80,
+                                          .height = 80};
+  bridge->keep_clear(16, 16, 2, std::span(&widget, 1));
   ASSERT_TRUE(bridge->frame(1.1, 2, true));
   EXPECT_EQ(bridge->texture()->width, 484u);
   EXPECT_EQ(read_back(*bridge), bridge->ui().picture().rgba);
@@ -70,9 +75,9 @@ TEST_F(FrameRateBridgeTest, TheDoorsTimesAndKindsReachTheDriver) {
   EXPECT_TRUE(bridge->showing());
 }
 
-// The width the view gives the overlay beside the touch deck, in window pixels at the display's
-// scale: the band and the gap both scale, and the driver's own rule gives the same width.
-TEST(OverlayWidth, TheTouchDeckNarrowsItAtTheDisplaysScale) {
+// The width the overlay keeps beside the touch deck, its widgets in window pixels at the
+// display's scale: the band and the gap both scale.
+TEST_F(FrameRateBridgeTest, TheTouchDeckNarrowsItAtTheDisplaysScale) {
   const float left = 16, top = 16;
   const auto at = [&](float x, float y, float scale) {
     return qel_host::view::DeckWidget{.icon = qel_gfx::TextureView(nullptr),
@@ -99,13 +104,11 @@ TEST(OverlayWidth, TheTouchDeckNarrowsItAtTheDisplaysScale) {
       {2, {at(-20, 0, 2)}, 200},  // left of the overlay
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(qel_host::view::overlay_width(left, top, c.scale, c.widgets), c.width)
+    auto bridge = make(c.scale);
+    ASSERT_TRUE(bridge);
+    bridge->keep_clear(left, top, c.scale, c.widgets);
+    EXPECT_EQ(bridge->ui().width(), static_cast<float>(c.width))
         << c.widgets.size() << " widgets at scale " << c.scale;
-    std::vector<overlay::ClearRect> rects;
-    for (const auto& w : c.widgets) rects.push_back({w.left, w.top, w.width, w.height});
-    auto driver = overlay::FrameRateUi::create(c.scale);
-    driver->keep_clear(left, top, c.scale, rects);
-    EXPECT_EQ(driver->width(), static_cast<float>(c.width)) << "the driver at " << c.scale;
   }
 }
 

@@ -7,15 +7,16 @@
 // `FrameRateBridge`, the view's `qel_host::view::FrameRateUi` door over the
 // overlay's driver: its picture uploaded into the "frame-rate overlay" texture after each frame
 // that drew, a new texture only for a new physical size (a refused one is the next frame's error),
-// the door's `resize` the driver's `set_width`, its times and seconds in double turned into stamps
-// (nothing below 0, saturating above). `overlay_factory` is what `qel_desktop::Host::create` hands
-// the view as `Doors::overlay`.
+// the door's `keep_clear` the driver's over the widgets' rectangles, its times and seconds in
+// double turned into stamps (nothing below 0, saturating above). `overlay_factory` is what
+// `qel_desktop::Host::create` hands the view as `Doors::overlay`.
 
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "qel_gfx/gfx.h"
@@ -39,8 +40,8 @@ class FrameRateBridge final : public qel_host::view::FrameRateUi {
   std::pair<bool, bool> activity() const override { return ui_->activity(); }
   void notify_state(bool saving, std::optional<std::string> error, double now) override;
   std::optional<std::string> notice() const override { return ui_->notice(); }
-  // The view's clear width: the driver's set_width.
-  void resize(std::uint32_t logical_width) override;
+  void keep_clear(float left, float top, float scale,
+                  std::span<const qel_host::view::DeckWidget> widgets) override;
   std::expected<void, std::string> frame(double now, float scale, bool show_fps) override;
   bool showing() const override { return ui_->visible(); }
   std::optional<qel_host::view::Layer> texture() const override;
