@@ -488,7 +488,8 @@ TEST_F(RoutePictures, AWaitingLineIsPresentedAsOftenAsItsPictureChanges) {
 //   the field frames before it (the name entry's window covers two thirds of it), behind menus
 //   and dimmed fields as on the open field.
 // The stretches run side by side, each switched from the Original renderer 50 frames before its
-// first compared frame, the loop's pictures taking a display period each (every frame the game
+// first compared frame (at scale 4 the stretch after the first battle played from the boot
+// instead), the loop's pictures taking a display period each (every frame the game
 // draws presented) or one, three and six in turn (frames waiting and taken in together): at
 // scale 1 every frame shown of the whole route both ways; at scale 4, whose drawing takes four
 // times as long, every frame of the stretch after the first battle and every 100th of the rest.
@@ -498,12 +499,16 @@ struct DefaultStretch {
   bool slow_pictures;
   // The frames compared: every frame shown, or the first shown at or after each 100th.
   bool every_frame = true;
+  // Played from the boot on these settings, the frames before the stretch's presented with
+  // pictures of six periods, as a player meets the stretch; else switched to 50 frames before.
+  bool from_the_boot = false;
 };
 
 void PrintTo(const DefaultStretch& s, std::ostream* out) {
   PrintTo(s.frames, out);
   *out << " at scale " << s.scale << (s.slow_pictures ? ", pictures of 1, 3 and 6 periods" : "")
-       << (s.every_frame ? "" : ", every 100th frame");
+       << (s.every_frame ? "" : ", every 100th frame")
+       << (s.from_the_boot ? ", from the boot" : "");
 }
 
 // Whether the frame the view shows draws the interface alone (over a copied screen or a picture
@@ -613,8 +618,8 @@ FurtherOff further_off(const std::string& scene) {
 
 // At scale 1 the route in parts of about fifteen hundred frames with a period a picture, and in
 // three with pictures of several periods; at scale 4 the stretch after the first battle at every
-// frame, and the rest in parts of about a thousand frames, each switched where no screen the game
-// saved before it is shown (the view would have only its words).
+// frame from the boot, and the rest in parts of about a thousand frames, each switched where no
+// screen the game saved before it is shown (the view would have only its words).
 std::vector<DefaultStretch> default_stretches() {
   std::vector<DefaultStretch> all;
   // The first battle's stretch is switched to as the battle loads (2951): the rows below its
@@ -625,7 +630,7 @@ std::vector<DefaultStretch> default_stretches() {
     all.push_back({s, 1, false});
   for (const Stretch s : {Stretch{100, 3000}, Stretch{3001, 6100}, Stretch{6101, kRouteFrames}})
     all.push_back({s, 1, true});
-  all.push_back({{3700, 4700}, 4, false});
+  all.push_back({{3700, 4700}, 4, false, true, true});
   for (const Stretch s :
        {Stretch{100, 1500}, Stretch{1600, 2300}, Stretch{2400, 3000}, Stretch{4600, 5600},
         Stretch{5700, 6900}, Stretch{7000, 7700}, Stretch{7800, 8500}, Stretch{8600, kRouteFrames}})
@@ -683,8 +688,8 @@ class RouteOnTheDefaultSettings : public RoutePictures,
 };
 
 TEST_P(RouteOnTheDefaultSettings, EveryShownFrameHoldsToTheConsolesPicture) {
-  const auto [stretch, scale, slow_pictures, every_frame] = GetParam();
-  const std::uint64_t switched = stretch.first > 100 ? stretch.first - 50 : 0;
+  const auto [stretch, scale, slow_pictures, every_frame, from_the_boot] = GetParam();
+  const std::uint64_t switched = !from_the_boot && stretch.first > 100 ? stretch.first - 50 : 0;
   double field_share = 0;
   std::size_t compared = 0, blanked = 0;
   std::uint64_t next = stretch.first;
@@ -699,11 +704,14 @@ TEST_P(RouteOnTheDefaultSettings, EveryShownFrameHoldsToTheConsolesPicture) {
   ASSERT_TRUE(use_default(
       switched > 0 ? graphics::Renderer::Original : graphics::Renderer::Ostravel, scale));
   ASSERT_TRUE(start(true));
-  if (switched > 0) {
+  if (from_the_boot) {
+    periods_ = {6};
+    ASSERT_TRUE(loop_to(stretch.first - 1));
+  } else if (switched > 0) {
     ASSERT_TRUE(loop_to(switched));
+    ASSERT_TRUE(use_default(graphics::Renderer::Ostravel, scale));
   }
-  ASSERT_TRUE(use_default(graphics::Renderer::Ostravel, scale));
-  if (!slow_pictures) periods_ = kEveryPeriod;
+  periods_ = slow_pictures ? kSlowPictures : kEveryPeriod;
   ASSERT_TRUE(loop_to(stretch.last));
   if (every_frame) {
     EXPECT_GT(compared * (slow_pictures ? 8 : 3), game_frames(stretch)) << "frames compared";
@@ -720,7 +728,8 @@ INSTANTIATE_TEST_SUITE_P(Route, RouteOnTheDefaultSettings, ::testing::ValuesIn(d
                                   std::to_string(s.frames.last) + "AtScale" +
                                   std::to_string(s.scale) +
                                   (s.slow_pictures ? "SlowPictures" : "") +
-                                  (s.every_frame ? "" : "Every100th");
+                                  (s.every_frame ? "" : "Every100th") +
+                                  (s.from_the_boot ? "FromTheBoot" : "");
                          });
 
 // After the first battle's results the field fades in from the screen the game saved of it
