@@ -488,11 +488,12 @@ TEST_F(RoutePictures, AWaitingLineIsPresentedAsOftenAsItsPictureChanges) {
 //   the field frames before it (the name entry's window covers two thirds of it), behind menus
 //   and dimmed fields as on the open field.
 // The stretches run side by side, each switched from the Original renderer 50 frames before its
-// first compared frame (at scale 4 the stretch after the first battle played from the boot
-// instead), the loop's pictures taking a display period each (every frame the game
-// draws presented) or one, three and six in turn (frames waiting and taken in together): at
-// scale 1 every frame shown of the whole route both ways; at scale 4, whose drawing takes four
-// times as long, every frame of the stretch after the first battle and every 100th of the rest.
+// first compared frame (with pictures of several periods at scale 1 but over the first battle, and
+// at scale 4 the stretch after it, played from the boot instead), the loop's pictures taking a
+// display period each (every frame the game draws presented) or one, three and six in turn (frames
+// waiting and taken in together): at scale 1 every frame shown of the whole route both ways; at
+// scale 4, whose drawing takes four times as long, every frame of the stretch after the first
+// battle and every 100th of the rest.
 struct DefaultStretch {
   Stretch frames;
   std::uint32_t scale;
@@ -628,8 +629,12 @@ std::vector<DefaultStretch> default_stretches() {
        {Stretch{100, 1800}, Stretch{1801, 3000}, Stretch{3001, 5000}, Stretch{5001, 6300},
         Stretch{6301, 7700}, Stretch{7701, 8400}, Stretch{8401, kRouteFrames}})
     all.push_back({s, 1, false});
-  for (const Stretch s : {Stretch{100, 3000}, Stretch{3001, 6100}, Stretch{6101, kRouteFrames}})
-    all.push_back({s, 1, true});
+  // From the boot the rows below the first battle's pictures show the view's own picture of the
+  // field drawn there before (3021 to 3486), which the scene's bound holds but the battle's frames,
+  // drawing only its interface, do not name: that stretch is switched to as the battle loads.
+  all.push_back({{100, 3000}, 1, true, true, true});
+  all.push_back({{3001, 6100}, 1, true});
+  all.push_back({{6101, kRouteFrames}, 1, true, true, true});
   all.push_back({{3700, 4700}, 4, false, true, true});
   for (const Stretch s :
        {Stretch{100, 1500}, Stretch{1600, 2300}, Stretch{2400, 3000}, Stretch{4600, 5600},
