@@ -95,7 +95,8 @@ void note_written_bands(TraceRenderer& r, const std::vector<TraceOp>& ops) {
 }
 
 // The frame's regions the native copy cannot rebuild, with every kept list of regions brought up
-// to date: fills and uploads cover what they hit, copies carry what they read.
+// to date: fills and uploads cover what they hit, copies cover what they replace and carry what
+// they read.
 std::vector<VramRect> drawn_regions(TraceRenderer& r, const std::vector<TraceOp>& ops) {
   std::vector<VramRect> regions;
   const auto each_list = [&r](auto&& visit) {
@@ -119,13 +120,19 @@ std::vector<VramRect> drawn_regions(TraceRenderer& r, const std::vector<TraceOp>
     } else if (const auto* c = std::get_if<Copy>(&op)) {
       const VramRect source{c->source_x, c->source_y, c->width, c->height};
       const VramRect destination{c->destination_x, c->destination_y, c->width, c->height};
-      bool carried = any_meets(regions, source) ||
-                     offered_to_capture(r.capture, r.captures, source, destination);
-      each_list([&](std::vector<VramRect>& list) {
-        if (!any_meets(list, source)) return;
+      // The copy replaces what its destination held: a list whose drawing it reads takes the
+      // destination, any other loses its drawing there, as under a fill.
+      bool carried = offered_to_capture(r.capture, r.captures, source, destination);
+      const auto copy_over = [&](std::vector<VramRect>& list) {
+        if (!any_meets(list, source)) {
+          cover(list, destination);
+          return;
+        }
         mark(list, destination);
         carried = true;
-      });
+      };
+      each_list(copy_over);
+      copy_over(regions);
       // A copy of what only the native copy holds leaves what it rebuilds: nothing to keep.
       if (carried) mark(regions, destination);
     }

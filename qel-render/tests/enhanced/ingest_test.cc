@@ -285,6 +285,75 @@ TEST_F(Ingest, ACopyKeepsItsDestinationOnlyWhenItsSourceHoldsDrawing) {
   EXPECT_FALSE(r->pictures.has_value());
 }
 
+TEST_F(Ingest, ACopyTakesAwayTheDrawingItReplacesUnlessItReadsIt) {
+  const VramRect destination{400, 0, 8, 8};
+  struct Case {
+    const char* name;
+    Rects earlier;  // an earlier frame's regions, and the pending regions
+    qel_gpu::trace::Copy copy;
+    Rects after;
+  };
+  const Case cases[] = {
+      {"over the whole of it", {destination}, {700, 0, 400, 0, 8, 8}, {}},
+      {"over part of it", {{400, 0, 8, 16}}, {700, 0, 400, 0, 8, 8}, {{400, 8, 8, 8}}},
+      {"out of it",
+       {destination, {700, 0, 8, 8}},
+       {700, 0, 400, 0, 8, 8},
+       {destination, {700, 0, 8, 8}}},
+      {"elsewhere", {destination}, {700, 0, 600, 0, 8, 8}, {destination}},
+  };
+  for (const Case& c : cases) {
+    r.emplace(device(), queue(), 1);
+    prime();
+    keep_everything();
+    r->raw_frames = {kept_frame(c.earlier)};
+    r->pending_regions = c.earlier;
+    ingest({c.copy}, false);
+    EXPECT_EQ(r->raw_frames.front().regions, c.after) << c.name;
+    EXPECT_EQ(r->pending_regions, c.after) << c.name;
+  }
+}
+
+// Two buffers drawn in turn, each a plain background copied in, a piece of the other buffer
+// copied beside and a quad over it: a still screen's history stays three frames long, and what
+// it keeps gives the picture of every frame drawn.
+TEST_F(Ingest, BuffersCopiedOverInTurnKeepAShortHistory) {
+  const auto drawn = [](std::uint16_t i) {
+    const auto x = static_cast<std::uint16_t>(64 * (i % 2)),
+               other = static_cast<std::uint16_t>(64 - x);
+    return Ops{qel_gpu::trace::Copy{700, 0, x, 300, 64, 32},
+               qel_gpu::trace::Copy{other, 300, static_cast<std::uint16_t>(x + 40), 300, 24, 24},
+               quad({static_cast<std::uint16_t>(x + 4 * (i % 5)), 304, 16, 16})};
+  };
+  const auto picture = [&](bool retain) {
+    r.emplace(device(), queue(), 1);
+    prime();
+    ingest({upload({700, 0, 64, 32}, 0x7C1F)}, false);
+    // Without the retain flag the pictures, made now, take every frame as it comes.
+    const auto materialize = [&] {
+      qel_gfx::CommandEncoder e = device().create_command_encoder();
+      r->materialize(e);
+      queue().submit(e.finish());
+    };
+    if (!retain) materialize();
+    std::size_t longest = 0;
+    for (std::uint16_t i = 0; i < TraceRenderer::kMostFrames + 8; i++) {
+      ingest(drawn(i), retain);
+      longest = std::max(longest, r->raw_frames.size());
+    }
+    if (retain) {
+      EXPECT_EQ(longest, 3u);
+      EXPECT_TRUE(r->tiles.empty());
+      EXPECT_FALSE(r->pictures.has_value());
+    }
+    materialize();
+    return r->pictures ? qel_render_testkit::read_picture(gpu(), r->pictures->colour)
+                       : qel_render_testkit::Picture{};
+  };
+  const qel_render_testkit::Picture kept = picture(true);
+  EXPECT_TRUE(kept == picture(false));
+}
+
 TEST_F(Ingest, RetiredFramesUploadOverTilesAndEmptyTilesGo) {
   prime();
   r->raw_frames = {kept_frame({}, {upload({0, 0, 64, 64}, 1), upload({64, 0, 10, 64}, 1)}),
