@@ -258,6 +258,16 @@ endfunction()
 set(QEL_SANITIZED_OPTIONS -fsanitize=address,undefined -fno-sanitize-recover=all
   -fno-omit-frame-pointer)
 
+# Target `name` compiles as `of` does (its include directories, definitions and options), under
+# the sanitizers and with the standard library's index checks.
+function(qel_compile_sanitized_as name of)
+  target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${of},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${of},COMPILE_DEFINITIONS>
+    _GLIBCXX_ASSERTIONS)
+  target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${of},COMPILE_OPTIONS>
+    ${QEL_SANITIZED_OPTIONS})
+endfunction()
+
 # qel_add_sanitized_objects(NAME OF library [SOURCES...]): the library's sources (or those named)
 # compiled again under the sanitizers as the library compiles them; a sanitized copy linking NAME
 # takes these objects in place of the library's own.
@@ -271,11 +281,7 @@ function(qel_add_sanitized_objects name)
   endif()
   add_library(${name} OBJECT ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_OF})
-  target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${arg_OF},INCLUDE_DIRECTORIES>)
-  target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${arg_OF},COMPILE_DEFINITIONS>
-    _GLIBCXX_ASSERTIONS)
-  target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${arg_OF},COMPILE_OPTIONS>
-    ${QEL_SANITIZED_OPTIONS})
+  qel_compile_sanitized_as(${name} ${arg_OF})
 endfunction()
 
 # qel_add_sanitized_test(NAME OF program [MODULE] [UNITS...] [OBJECTS...]): the cases of test
@@ -299,11 +305,7 @@ function(qel_add_sanitized_test name)
   add_executable(${name} ${arg_UNITS})
   set_property(TARGET ${name} PROPERTY QEL_TEST_PROGRAM ON)
   target_link_libraries(${name} PRIVATE ${arg_OBJECTS} ${libs})
-  target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${arg_OF},INCLUDE_DIRECTORIES>)
-  target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${arg_OF},COMPILE_DEFINITIONS>
-    _GLIBCXX_ASSERTIONS)
-  target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${arg_OF},COMPILE_OPTIONS>
-    ${QEL_SANITIZED_OPTIONS})
+  qel_compile_sanitized_as(${name} ${arg_OF})
   target_link_options(${name} PRIVATE ${QEL_SANITIZED_OPTIONS})
   qel_batch_test_units(${name})
   gtest_discover_tests(${name} TEST_PREFIX "sanitized." DISCOVERY_TIMEOUT 60
