@@ -23,6 +23,10 @@
 #include "qel_render_testkit/trace_builder.h"
 
 namespace qel_render::enhanced::view {
+
+// Reasons print by name in failures (beside the type, where the test framework looks).
+void PrintTo(Still s, std::ostream* out) { *out << does(s).name; }
+
 namespace {
 
 namespace trace = qel_gpu::trace;
@@ -420,9 +424,6 @@ TEST(StillFrames, AChangeOnlyTheEnhancedViewSeesIsPresented) {
     }
   }
 }
-
-// Reasons print by name.
-void PrintTo(Still s, std::ostream* out) { *out << does(s).name; }
 
 // The other buffer, shown with the console's picture the same, stands for the picture on show
 // only when it holds the same drawing in its place and was drawn before the frame that shows
